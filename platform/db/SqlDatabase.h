@@ -1,0 +1,129 @@
+#pragma once
+
+#include "system/Exceptions.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringView>
+#include <QVariant>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// A failure reported by SQLite; the message is SQLite's own.
+class EDatabaseError final : public Exception
+{
+public:
+    EDatabaseError(QString message, int code);
+    // SQLite's extended result code (SQLITE_CONSTRAINT_CHECK, SQLITE_BUSY, ...).
+    int Code() const noexcept { return FCode; }
+
+private:
+    int FCode;
+};
+
+// One connection to an SQLite database file.
+// Every connection registers the collation LV_CI_AI and the T-SQL flavoured like(), turns foreign keys
+// on, waits on a busy database and uses write-ahead logging.
+class SqlDatabase final
+{
+public:
+    // Marks a Lorvane database file (PRAGMA application_id) and the schema it holds (PRAGMA user_version).
+    static constexpr int ApplicationId = 0x4C6F7276; // "Lorv"
+    static constexpr int SchemaVersion = 1;
+    static constexpr int BusyTimeoutMs = 5000;
+
+    enum class OpenMode
+    {
+        Existing, // the file must exist; only the creation routine makes new files
+        Create
+    };
+
+    SqlDatabase();
+    ~SqlDatabase();
+    SqlDatabase(const SqlDatabase&) = delete;
+    SqlDatabase& operator=(const SqlDatabase&) = delete;
+
+    // Throws EDatabaseError when the file is missing, unreadable or not a database.
+    void Open(const QString& fileName, OpenMode mode = OpenMode::Existing);
+    void Close() noexcept;
+    bool IsOpen() const noexcept { return FDb != nullptr; }
+    const QString& FileName() const noexcept { return FFileName; }
+
+    // Runs statements that take no parameters (schema text, pragmas); stops at the first error.
+    void Execute(const QString& sql);
+    // The single value of a query without parameters, or a null variant when it gives no row.
+    QVariant QueryValue(const QString& sql);
+
+    qint64 LastInsertRowId() const;
+    int Changes() const;
+    bool InTransaction() const;
+    sqlite3* Handle() const noexcept { return FDb; }
+
+    // Throws EDatabaseError with the connection's last message.
+    [[noreturn]] void Raise(int code) const;
+
+private:
+    sqlite3* FDb = nullptr;
+    QString FFileName;
+};
+
+// A prepared statement that finalises itself. Values are always bound, never pasted into the text.
+// Binding: a null QVariant is NULL; integers, doubles, QString and QByteArray map to SQLite's types;
+// a QDateTime is written as SqlDateTimeText; a bool as 1 or 0.
+class SqlStatement final
+{
+public:
+    SqlStatement(SqlDatabase& db, const QString& sql); // throws when the text does not prepare
+    ~SqlStatement();
+    SqlStatement(const SqlStatement&) = delete;
+    SqlStatement& operator=(const SqlStatement&) = delete;
+
+    SqlStatement& Bind(int index, const QVariant& value); // index from 1
+    SqlStatement& Bind(const char* name, const QVariant& value); // ":name"
+    int ParameterCount() const;
+
+    // Advances to the next row: true when a row is there, false when the statement is done.
+    bool Step();
+    // Steps to the end (for writes); the statement is reset afterwards.
+    void Exec();
+    // Resets for another run; bindings stay unless cleared.
+    void Reset(bool clearBindings = false);
+
+    int ColumnCount() const;
+    QString ColumnName(int column) const;
+    QString ColumnDeclType(int column) const; // empty for expression columns
+    bool IsNull(int column) const;
+    QVariant Value(int column) const; // NULL -> null QVariant; INTEGER -> qlonglong; REAL; TEXT; BLOB
+    qint64 Int64(int column) const;
+    QString Text(int column) const;
+    QByteArray Blob(int column) const;
+
+    SqlDatabase& Database() const noexcept { return FDbRef; }
+
+private:
+    SqlDatabase& FDbRef;
+    sqlite3_stmt* FStmt = nullptr;
+};
+
+// BEGIN IMMEDIATE on construction; rolls back in the destructor unless committed.
+class SqlTransaction final
+{
+public:
+    explicit SqlTransaction(SqlDatabase& db);
+    ~SqlTransaction();
+    SqlTransaction(const SqlTransaction&) = delete;
+    SqlTransaction& operator=(const SqlTransaction&) = delete;
+
+    void Commit();
+    void Rollback() noexcept;
+
+private:
+    SqlDatabase& FDb;
+    bool FOpen = true;
+};
+
+// smalldatetime values are kept as "yyyy-MM-dd hh:mm:ss", rounded to the minute, in local time.
+QString SqlDateTimeText(const QDateTime& value);
+// Reads that text (seconds and a 'T' separator accepted); an invalid QDateTime when it does not read.
+QDateTime SqlDateTimeFromText(const QString& text);

@@ -1,0 +1,28 @@
+#include "TestEnv.h"
+
+#include <QDir>
+
+TestEnv::TestEnv()
+{
+    FRoot = FTemp.path() + QStringLiteral("/data данные");
+    QDir().mkpath(FRoot + QStringLiteral("/home"));
+    QDir().mkpath(FRoot + QStringLiteral("/config"));
+    FHadHome = qEnvironmentVariableIsSet("LORVANE_HOME");
+    FHadConfig = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+    FOldHome = qgetenv("LORVANE_HOME");
+    FOldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("LORVANE_HOME", DataFolder().toUtf8());
+    qputenv("XDG_CONFIG_HOME", ConfigFolder().toUtf8());
+}
+
+TestEnv::~TestEnv()
+{
+    if (FHadHome)
+        qputenv("LORVANE_HOME", FOldHome);
+    else
+        qunsetenv("LORVANE_HOME");
+    if (FHadConfig)
+        qputenv("XDG_CONFIG_HOME", FOldConfig);
+    else
+        qunsetenv("XDG_CONFIG_HOME");
+}
