@@ -39,7 +39,7 @@ TOpenTarget Classify(const QString& Target, QUrl& Url, QString* Error)
     if (text.startsWith(QLatin1Char('/')))
         return ClassifyLocal(text, Url, Error);
 
-    const QUrl url(text, QUrl::StrictMode);
+    const QUrl url(text, QUrl::TolerantMode);
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || scheme.isEmpty())
         return Refuse(Error, QStringLiteral("\"%1\" is neither an absolute path nor a web address").arg(text));
