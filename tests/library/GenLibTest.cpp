@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 TEST(GenLib, IntListsTravelAsCommaTextWithoutBlanks)
 {
     EXPECT_EQ(IntListToCommaText({3, 10, 7}), QStringLiteral("3,10,7"));
@@ -24,7 +26,8 @@ TEST(GenLib, IntListsTravelAsCommaTextWithoutBlanks)
         SCOPED_TRACE(text.toStdString());
         QList<int> list{42};
         CommaTextToIntList(text, list);
-        EXPECT_EQ(list, expected);
+        // Compared as vectors: QList's own == hands a null pointer to memcmp for an empty list.
+        EXPECT_EQ(std::vector<int>(list.begin(), list.end()), std::vector<int>(expected.begin(), expected.end()));
     }
 }
 
