@@ -34,8 +34,7 @@ void PopupAtCursor(QMenu* Menu)
         Menu->popup(QCursor::pos());
 }
 
-namespace
-{
+namespace {
 // "Description (*.a)|*.a;*.b|..." becomes Qt's list "Description (*.a *.b)"; a text without "|" is
 // taken as Qt's own ";;"-separated form.
 QStringList NameFilters(const QString& Filter)
@@ -44,13 +43,13 @@ QStringList NameFilters(const QString& Filter)
         return Filter.isEmpty() ? QStringList() : Filter.split(QStringLiteral(";;"));
     const QStringList parts = Filter.split(QLatin1Char('|'));
     QStringList filters;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
-    {
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         QString description = parts[i].trimmed();
         const qsizetype open = description.lastIndexOf(QLatin1Char('('));
         if (open > 0 && description.endsWith(QLatin1Char(')')))
             description = description.left(open).trimmed();
-        const QString patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts).join(QLatin1Char(' '));
+        const QString patterns =
+            parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts).join(QLatin1Char(' '));
         filters.append(QStringLiteral("%1 (%2)").arg(description, patterns));
     }
     return filters;
@@ -59,8 +58,7 @@ QStringList NameFilters(const QString& Filter)
 
 int BrowseForFileIntoEdit(const QString& Filter, const QString& InitialDir, QLineEdit* Edit)
 {
-    try
-    {
+    try {
         if (!Edit)
             return 0;
         const QString text = Edit->text().trimmed();
@@ -78,9 +76,7 @@ int BrowseForFileIntoEdit(const QString& Filter, const QString& InitialDir, QLin
             return 2;
         Edit->setText(dialog.selectedFiles().constFirst());
         return 1;
-    }
-    catch (...)
-    {
+    } catch (...) {
         return 0;
     }
 }
@@ -104,32 +100,26 @@ bool BrowseForFolderIntoEdit(const QString& InitialFolder, QLineEdit* Edit, cons
     return true;
 }
 
-namespace
-{
+namespace {
 int SetEach(const QList<QObject*>& Items, const std::function<void(QWidget*)>& OnWidget,
             const std::function<void(QAction*)>& OnAction)
 {
-    try
-    {
-        for (QObject* item : Items)
-        {
+    try {
+        for (QObject* item : Items) {
             if (auto* widget = qobject_cast<QWidget*>(item))
                 OnWidget(widget);
             else if (auto* action = qobject_cast<QAction*>(item))
                 OnAction(action);
         }
         return 0;
-    }
-    catch (...)
-    {
+    } catch (...) {
         return 1;
     }
 }
 
 void VisitActions(const QList<QAction*>& Actions, const std::function<void(QAction*)>& Proc)
 {
-    for (QAction* action : Actions)
-    {
+    for (QAction* action : Actions) {
         Proc(action);
         if (QMenu* sub = action->menu())
             VisitActions(sub->actions(), Proc);
@@ -139,14 +129,16 @@ void VisitActions(const QList<QAction*>& Actions, const std::function<void(QActi
 
 int SetControlsEnabled(bool Enabled, const QList<QObject*>& Items)
 {
-    return SetEach(Items, [Enabled](QWidget* W) { W->setEnabled(Enabled); },
-                   [Enabled](QAction* A) { A->setEnabled(Enabled); });
+    return SetEach(
+        Items, [Enabled](QWidget* W) { W->setEnabled(Enabled); },
+        [Enabled](QAction* A) { A->setEnabled(Enabled); });
 }
 
 int SetControlsVisible(bool Visible, const QList<QObject*>& Items)
 {
-    return SetEach(Items, [Visible](QWidget* W) { W->setVisible(Visible); },
-                   [Visible](QAction* A) { A->setVisible(Visible); });
+    return SetEach(
+        Items, [Visible](QWidget* W) { W->setVisible(Visible); },
+        [Visible](QAction* A) { A->setVisible(Visible); });
 }
 
 void ForEachMenuItem(const QWidget* Menu, const std::function<void(QAction*)>& Proc)

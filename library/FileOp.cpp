@@ -9,8 +9,7 @@
 using ShellFiles::TEntryKind;
 using ShellFiles::TFolderEntry;
 
-namespace
-{
+namespace {
 void Report(QStringList* Failures, const QString& Text)
 {
     if (Failures)
@@ -28,19 +27,16 @@ QString Join(const QString& Folder, const QString& Name)
 bool StartWalk(const QString& Folder, QString& Top, QStringList* Failures)
 {
     QString error;
-    if (!ShellFiles::CheckTreePath(Folder, Top, &error))
-    {
+    if (!ShellFiles::CheckTreePath(Folder, Top, &error)) {
         Report(Failures, error);
         return false;
     }
     TFolderEntry entry;
-    if (!ShellFiles::StatEntry(Top, entry))
-    {
+    if (!ShellFiles::StatEntry(Top, entry)) {
         Report(Failures, QStringLiteral("\"%1\" does not exist").arg(Top));
         return false;
     }
-    if (entry.Kind != TEntryKind::Folder)
-    {
+    if (entry.Kind != TEntryKind::Folder) {
         Report(Failures, entry.Kind == TEntryKind::Link
                              ? QStringLiteral("\"%1\" is a symbolic link; it is not followed").arg(Top)
                              : QStringLiteral("\"%1\" is not a folder").arg(Top));
@@ -62,15 +58,12 @@ bool DeleteOlderIn(const QString& Folder, const QDateTime& Date, QStringList* Fa
 {
     QList<TFolderEntry> entries;
     bool ok = Read(Folder, entries, Failures);
-    for (const TFolderEntry& entry : entries)
-    {
+    for (const TFolderEntry& entry : entries) {
         if (entry.Kind == TEntryKind::Folder)
             ok = DeleteOlderIn(Join(Folder, entry.Name), Date, Failures) && ok;
-        else if (FileTimeToLocalDateTime(entry.Modified) < Date)
-        {
+        else if (FileTimeToLocalDateTime(entry.Modified) < Date) {
             QString error;
-            if (!ShellDeleteFile(Folder, entry.Name, false, true, false, &error))
-            {
+            if (!ShellDeleteFile(Folder, entry.Name, false, true, false, &error)) {
                 Report(Failures, error);
                 ok = false;
             }
@@ -93,8 +86,7 @@ bool DeleteEmptyIn(const QString& Folder, QStringList* Failures)
 {
     QList<TFolderEntry> entries;
     bool ok = Read(Folder, entries, Failures);
-    for (const TFolderEntry& entry : entries)
-    {
+    for (const TFolderEntry& entry : entries) {
         if (entry.Kind != TEntryKind::Folder)
             continue;
         const QString sub = Join(Folder, entry.Name);
@@ -104,8 +96,7 @@ bool DeleteEmptyIn(const QString& Folder, QStringList* Failures)
         if (SizeIn(sub, &unread) != 0 || !unread.isEmpty())
             continue;
         QString error;
-        if (!ShellDeleteFile(Folder, entry.Name, false, true, false, &error))
-        {
+        if (!ShellDeleteFile(Folder, entry.Name, false, true, false, &error)) {
             Report(Failures, error);
             ok = false;
         }
@@ -116,8 +107,7 @@ bool DeleteEmptyIn(const QString& Folder, QStringList* Failures)
 int AttributesOf(const TFolderEntry& Entry)
 {
     int attributes = 0;
-    switch (Entry.Kind)
-    {
+    switch (Entry.Kind) {
     case TEntryKind::Folder:
         attributes = faDirectory;
         break;
@@ -142,14 +132,12 @@ bool ListIn(const QString& Folder, const QString& Filter, int Attributes, QStrin
     QList<TFolderEntry> entries;
     if (!Read(Folder, entries, Failures))
         return false;
-    for (const TFolderEntry& entry : entries)
-    {
+    for (const TFolderEntry& entry : entries) {
         const int attributes = AttributesOf(entry);
         if ((attributes & (faHidden | faSysFile | faDirectory) & ~Attributes) != 0)
             continue; // not met with these search attributes
         const QString path = Join(Folder, entry.Name);
-        if (entry.Kind == TEntryKind::Folder)
-        {
+        if (entry.Kind == TEntryKind::Folder) {
             if (!Recurse)
                 continue;
             if (IncludeFolders)
@@ -210,8 +198,9 @@ int ListFolderFiles(const QString& Folder, const QString& NameFilter, int Attrib
     QString top;
     if (!StartWalk(Folder, top, Failures))
         return 1;
-    return ListIn(top, NameFilter.toLower(), Attributes, List, FullPaths, IncludeFolders, Recurse, Failures) ? 0
-                                                                                                             : 1;
+    return ListIn(top, NameFilter.toLower(), Attributes, List, FullPaths, IncludeFolders, Recurse, Failures)
+               ? 0
+               : 1;
 }
 
 bool ShellDeleteFile(const QString& Folder, const QString& Name, bool Confirm, bool Silent, bool AllowUndo,
@@ -221,13 +210,13 @@ bool ShellDeleteFile(const QString& Folder, const QString& Name, bool Confirm, b
     QString path;
     if (!ShellFiles::JoinFolderAndName(Folder, Name, path, Error))
         return false;
-    if (Confirm && !ConfirmYesNo(QStringLiteral("Are you sure you want to delete \"%1\"?").arg(path)))
-    {
+    if (Confirm && !ConfirmYesNo(QStringLiteral("Are you sure you want to delete \"%1\"?").arg(path))) {
         if (Error)
             *Error = QStringLiteral("The delete of \"%1\" was cancelled").arg(path);
         return false;
     }
-    return AllowUndo ? ShellFiles::TrashEntry(Folder, Name, Error) : ShellFiles::RemoveEntry(Folder, Name, Error);
+    return AllowUndo ? ShellFiles::TrashEntry(Folder, Name, Error)
+                     : ShellFiles::RemoveEntry(Folder, Name, Error);
 }
 
 bool ShellRenameFile(const QString& Folder, const QString& OldName, const QString& NewName, bool Overwrite,

@@ -7,8 +7,7 @@
 
 QString GetAppVersionText(bool Short)
 {
-    try
-    {
+    try {
         TBVersionInfo info;
         info.Load(QStringLiteral("***"));
         if (info.TranslationCount == 0)
@@ -20,9 +19,7 @@ QString GetAppVersionText(bool Short)
             .arg(info.MinorVersion)
             .arg(info.Release)
             .arg(info.Build);
-    }
-    catch (...)
-    {
+    } catch (...) {
         return QString();
     }
 }
@@ -36,8 +33,7 @@ QString IntListToCommaText(const QList<int>& List)
     return texts.join(QLatin1Char(','));
 }
 
-namespace
-{
+namespace {
 bool IsBlank(QChar Ch)
 {
     return Ch.unicode() >= 1 && Ch.unicode() <= 32;
@@ -50,18 +46,13 @@ QStringList SplitCommaText(const QString& Text)
     qsizetype i = 0;
     while (i < n && IsBlank(Text[i]))
         ++i;
-    while (i < n)
-    {
+    while (i < n) {
         QString item;
-        if (Text[i] == QLatin1Char('"'))
-        {
+        if (Text[i] == QLatin1Char('"')) {
             ++i;
-            while (i < n)
-            {
-                if (Text[i] == QLatin1Char('"'))
-                {
-                    if (i + 1 < n && Text[i + 1] == QLatin1Char('"'))
-                    {
+            while (i < n) {
+                if (Text[i] == QLatin1Char('"')) {
+                    if (i + 1 < n && Text[i + 1] == QLatin1Char('"')) {
                         item += QLatin1Char('"');
                         i += 2;
                         continue;
@@ -71,9 +62,7 @@ QStringList SplitCommaText(const QString& Text)
                 }
                 item += Text[i++];
             }
-        }
-        else
-        {
+        } else {
             const qsizetype start = i;
             while (i < n && !IsBlank(Text[i]) && Text[i] != QLatin1Char(','))
                 ++i;
@@ -82,8 +71,7 @@ QStringList SplitCommaText(const QString& Text)
         items.append(item);
         while (i < n && IsBlank(Text[i]))
             ++i;
-        if (i < n && Text[i] == QLatin1Char(','))
-        {
+        if (i < n && Text[i] == QLatin1Char(',')) {
             if (i + 1 == n)
                 items.append(QString());
             do
@@ -98,8 +86,7 @@ QStringList SplitCommaText(const QString& Text)
 void CommaTextToIntList(const QString& Text, QList<int>& List)
 {
     List.clear();
-    for (const QString& item : SplitCommaText(Text))
-    {
+    for (const QString& item : SplitCommaText(Text)) {
         bool ok = false;
         const int value = item.trimmed().toInt(&ok, 10);
         if (ok)

@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-namespace
-{
+namespace {
 constexpr char Digits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 }
 
@@ -31,8 +30,7 @@ QString IntToBase(qint32 Value, int Base)
         return QString();
     quint32 magnitude = Value < 0 ? 0u - quint32(Value) : quint32(Value);
     QString digits;
-    do
-    {
+    do {
         digits.append(QLatin1Char(Digits[magnitude % quint32(Base)]));
         magnitude /= quint32(Base);
     } while (magnitude != 0);

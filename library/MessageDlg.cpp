@@ -2,8 +2,7 @@
 
 #include <QApplication>
 
-namespace
-{
+namespace {
 TMessageDlgHook& Hook()
 {
     static TMessageDlgHook hook;
@@ -12,8 +11,7 @@ TMessageDlgHook& Hook()
 
 QMessageBox::Icon IconOf(TMsgDlgType Type)
 {
-    switch (Type)
-    {
+    switch (Type) {
     case TMsgDlgType::mtWarning:
         return QMessageBox::Warning;
     case TMsgDlgType::mtError:
@@ -34,8 +32,8 @@ TMessageDlgHook SetMessageDlgHook(TMessageDlgHook NewHook)
     return old;
 }
 
-QMessageBox::StandardButton MessageDlg(const QString& Text, TMsgDlgType Type, QMessageBox::StandardButtons Buttons,
-                                       QWidget* Parent)
+QMessageBox::StandardButton MessageDlg(const QString& Text, TMsgDlgType Type,
+                                       QMessageBox::StandardButtons Buttons, QWidget* Parent)
 {
     const QString caption = QGuiApplication::applicationDisplayName();
     if (Hook())

@@ -27,8 +27,8 @@ TMessageDlgHook SetMessageDlgHook(TMessageDlgHook Hook);
 
 // Shows Text with the application's display name as caption; the button pressed (Escape gives the
 // escape button of the set: Cancel, No or OK).
-QMessageBox::StandardButton MessageDlg(const QString& Text, TMsgDlgType Type, QMessageBox::StandardButtons Buttons,
-                                       QWidget* Parent = nullptr);
+QMessageBox::StandardButton MessageDlg(const QString& Text, TMsgDlgType Type,
+                                       QMessageBox::StandardButtons Buttons, QWidget* Parent = nullptr);
 
 // An information box with an OK button.
 void ShowMessage(const QString& Text, QWidget* Parent = nullptr);

@@ -5,8 +5,7 @@
 #include <QFileDialog>
 #include <QPushButton>
 
-namespace
-{
+namespace {
 constexpr int BifBrowseIncludeFiles = 0x4000;
 }
 
@@ -38,11 +37,9 @@ bool TShBrowse::Execute()
         dialog.setDirectory(InitialFolder);
     if (Left != 0 && Top != 0)
         dialog.move(Left, Top);
-    if (OnSelChange)
-    {
+    if (OnSelChange) {
         QObject::connect(&dialog, &QFileDialog::currentChanged, &dialog,
-                         [this, &dialog](const QString& Path)
-                         {
+                         [this, &dialog](const QString& Path) {
                              Folder = QDir::cleanPath(Path);
                              const bool enable = OnSelChange(this, Folder);
                              if (auto* box = dialog.findChild<QDialogButtonBox*>())

@@ -24,9 +24,9 @@ public:
     QString Folder;                                        // the chosen folder
     int Left = 0;                                          // position; centred when either is 0
     int Top = 0;
-    int ImageIndex = 0;                                    // no system image list here: always 0
+    int ImageIndex = 0; // no system image list here: always 0
     TSelChangeEvent OnSelChange;
-    QFileDialog* DialogHandle = nullptr;                   // the dialog while it is open
+    QFileDialog* DialogHandle = nullptr; // the dialog while it is open
 
     const QSet<int>& Options() const { return FOptions; }
     // Replaces the options and rebuilds the flags word from them.

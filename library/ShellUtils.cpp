@@ -17,8 +17,7 @@
 bool ShellOpenFile(const QString& FileName)
 {
     QUrl url;
-    switch (DesktopOpen::Classify(FileName, url))
-    {
+    switch (DesktopOpen::Classify(FileName, url)) {
     case DesktopOpen::TOpenTarget::Refused:
         return false;
     case DesktopOpen::TOpenTarget::LocalProgram:
@@ -53,8 +52,7 @@ void ShowFileProperties(const QString& FileName, QWidget* Parent)
     dialog.exec();
 }
 
-namespace
-{
+namespace {
 QLabel* AddRow(QFormLayout* Form, const QString& Caption, const QString& ObjectName, const QString& Text)
 {
     auto* label = new QLabel(Text);
@@ -67,7 +65,9 @@ QLabel* AddRow(QFormLayout* Form, const QString& Caption, const QString& ObjectN
 
 QString PermissionsText(QFile::Permissions P)
 {
-    const auto bit = [P](QFile::Permission Flag, char Ch) { return QLatin1Char(P.testFlag(Flag) ? Ch : '-'); };
+    const auto bit = [P](QFile::Permission Flag, char Ch) {
+        return QLatin1Char(P.testFlag(Flag) ? Ch : '-');
+    };
     QString text;
     text += bit(QFile::ReadOwner, 'r') + bit(QFile::WriteOwner, 'w') + bit(QFile::ExeOwner, 'x');
     text += bit(QFile::ReadGroup, 'r') + bit(QFile::WriteGroup, 'w') + bit(QFile::ExeGroup, 'x');
@@ -88,20 +88,19 @@ TFilePropertiesDialog::TFilePropertiesDialog(const QString& FileName, QWidget* P
     QString type;
     QString size;
     QString modified;
-    if (exists)
-    {
+    if (exists) {
         if (entry.Kind == ShellFiles::TEntryKind::Link)
             type = QStringLiteral("Symbolic link");
         else if (entry.Kind == ShellFiles::TEntryKind::Folder)
             type = QStringLiteral("Folder");
         else
             type = QMimeDatabase().mimeTypeForFile(info).comment();
-        const qint64 bytes =
-            entry.Kind == ShellFiles::TEntryKind::Folder ? GetFolderSize(info.absoluteFilePath()) : entry.Size;
+        const qint64 bytes = entry.Kind == ShellFiles::TEntryKind::Folder
+                                 ? GetFolderSize(info.absoluteFilePath())
+                                 : entry.Size;
         size = QStringLiteral("%1 (%2 bytes)").arg(locale.formattedDataSize(bytes), locale.toString(bytes));
         modified = locale.toString(FileTimeToLocalDateTime(entry.Modified), QLocale::LongFormat);
-    }
-    else
+    } else
         type = QStringLiteral("(does not exist)");
 
     auto* form = new QFormLayout;
@@ -113,7 +112,8 @@ TFilePropertiesDialog::TFilePropertiesDialog(const QString& FileName, QWidget* P
     laPermissions = AddRow(form, QStringLiteral("Permissions:"), QStringLiteral("laPermissions"),
                            exists ? PermissionsText(info.permissions()) : QString());
     if (exists && entry.Kind == ShellFiles::TEntryKind::Link)
-        laLinkTarget = AddRow(form, QStringLiteral("Link to:"), QStringLiteral("laLinkTarget"), info.symLinkTarget());
+        laLinkTarget =
+            AddRow(form, QStringLiteral("Link to:"), QStringLiteral("laLinkTarget"), info.symLinkTarget());
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);
     buttons->setObjectName(QStringLiteral("btnClose"));

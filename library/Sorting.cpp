@@ -7,17 +7,13 @@ void ShellSortList(ISortableList& List)
     if (high - low < 0)
         return;
     int gap = (high - low + 1) / 2;
-    while (gap > 0)
-    {
+    while (gap > 0) {
         int limit = high - gap;
         int lastSwap = 0;
-        do
-        {
+        do {
             lastSwap = 0;
-            for (int i = low; i <= limit; ++i)
-            {
-                if (List.Compare(i, i + gap) > 0)
-                {
+            for (int i = low; i <= limit; ++i) {
+                if (List.Compare(i, i + gap) > 0) {
                     List.Exchange(i, i + gap);
                     lastSwap = i;
                 }

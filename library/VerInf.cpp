@@ -8,8 +8,7 @@
 #error "LORVANE_VERSION must be defined by the build (the project's version)"
 #endif
 
-namespace
-{
+namespace {
 QString RunningProgram()
 {
     if (QCoreApplication::instance())
@@ -63,7 +62,8 @@ void TBVersionInfo::ReadVersionInfo()
 #endif
     TranslationCount = 1;
     TranslationIndex = 0;
-    const QString version = QStringLiteral("%1.%2.%3.%4").arg(MajorVersion).arg(MinorVersion).arg(Release).arg(Build);
+    const QString version =
+        QStringLiteral("%1.%2.%3.%4").arg(MajorVersion).arg(MinorVersion).arg(Release).arg(Build);
     const QString program = QFileInfo(FileName).fileName();
     CompanyName = OrNotAvailable(QCoreApplication::organizationName());
     FileDescription = OrNotAvailable(QString());
@@ -84,14 +84,20 @@ void TBVersionInfo::ReadVersionInfo()
 void TBVersionInfo::GetValue(const QString& Key, QString& Value) const
 {
     const QString key = Key.toLower();
-    const std::pair<const char*, const QString*> texts[] = {
-        {"company name", &CompanyName},         {"file description", &FileDescription},
-        {"file version", &FileVersion},         {"internal name", &InternalName},
-        {"legal copyright", &LegalCopyright},   {"legal trademarks", &LegalTrademarks},
-        {"original filename", &OriginalFilename}, {"product name", &ProductName},
-        {"product version", &ProductVersion},   {"comments", &Comments},
-        {"build flags", &BuildFlags},           {"customer", &Customer},
-        {"programmers", &Programmers},          {"product id", &ProductId}};
+    const std::pair<const char*, const QString*> texts[] = {{"company name", &CompanyName},
+                                                            {"file description", &FileDescription},
+                                                            {"file version", &FileVersion},
+                                                            {"internal name", &InternalName},
+                                                            {"legal copyright", &LegalCopyright},
+                                                            {"legal trademarks", &LegalTrademarks},
+                                                            {"original filename", &OriginalFilename},
+                                                            {"product name", &ProductName},
+                                                            {"product version", &ProductVersion},
+                                                            {"comments", &Comments},
+                                                            {"build flags", &BuildFlags},
+                                                            {"customer", &Customer},
+                                                            {"programmers", &Programmers},
+                                                            {"product id", &ProductId}};
     if (key == QLatin1String("major version"))
         Value = QString::number(MajorVersion);
     else if (key == QLatin1String("minor version"))
@@ -102,8 +108,7 @@ void TBVersionInfo::GetValue(const QString& Key, QString& Value) const
         Value = QString::number(Build);
     else
         for (const auto& [name, text] : texts)
-            if (key == QLatin1String(name))
-            {
+            if (key == QLatin1String(name)) {
                 Value = *text;
                 return;
             }

@@ -14,8 +14,7 @@ void ReleaseGlobalInterfaces()
     SettingsManager.reset();
 }
 
-namespace
-{
+namespace {
 Qt::CursorShape CurrentCursor()
 {
     const QCursor* cursor = QGuiApplication::overrideCursor();

@@ -22,10 +22,8 @@ int TBOSVersionInfo::GetWindowsVersionKind()
 
 int TBOSVersionInfo::WindowsVersionKind(TPlatform Family, int Major, int Minor)
 {
-    if (Family == TPlatform::Win9x && Major == 4)
-    {
-        switch (Minor)
-        {
+    if (Family == TPlatform::Win9x && Major == 4) {
+        switch (Minor) {
         case 0:
             return 1;
         case 10:
@@ -36,8 +34,7 @@ int TBOSVersionInfo::WindowsVersionKind(TPlatform Family, int Major, int Minor)
             return 0;
         }
     }
-    if (Family == TPlatform::WinNT)
-    {
+    if (Family == TPlatform::WinNT) {
         if (Major == 4 && Minor == 0)
             return 4;
         if (Major == 5 && Minor >= 0 && Minor <= 2)

@@ -3,10 +3,8 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 
-namespace DesktopOpen
-{
-namespace
-{
+namespace DesktopOpen {
+namespace {
 TOpenTarget Refuse(QString* Error, const QString& Text)
 {
     if (Error)
@@ -42,16 +40,15 @@ TOpenTarget Classify(const QString& Target, QUrl& Url, QString* Error)
     const QUrl url(text, QUrl::TolerantMode);
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || scheme.isEmpty())
-        return Refuse(Error, QStringLiteral("\"%1\" is neither an absolute path nor a web address").arg(text));
+        return Refuse(Error,
+                      QStringLiteral("\"%1\" is neither an absolute path nor a web address").arg(text));
     if (scheme == QLatin1String("file"))
         return ClassifyLocal(url.toLocalFile(), Url, Error);
-    if ((scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty())
-    {
+    if ((scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty()) {
         Url = url;
         return TOpenTarget::WebAddress;
     }
-    if (scheme == QLatin1String("mailto") && !url.path().isEmpty())
-    {
+    if (scheme == QLatin1String("mailto") && !url.path().isEmpty()) {
         Url = url;
         return TOpenTarget::WebAddress;
     }

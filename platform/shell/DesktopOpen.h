@@ -6,8 +6,7 @@
 // Opening documents, folders and web addresses with the desktop's associated programs
 // (QDesktopServices, which runs no shell). A local path becomes a URL through QUrl::fromLocalFile;
 // a web address is opened only for http, https and mailto.
-namespace DesktopOpen
-{
+namespace DesktopOpen {
 enum class TOpenTarget
 {
     Refused,       // not absolute, missing, or a web address of another scheme

@@ -16,10 +16,8 @@
 
 namespace fs = std::filesystem;
 
-namespace ShellFiles
-{
-namespace
-{
+namespace ShellFiles {
+namespace {
 bool Fail(QString* Error, const QString& Text)
 {
     if (Error)
@@ -90,7 +88,9 @@ TFolderEntry EntryOf(const QString& Name, const struct stat& Info)
 // replaces only files and empty folders. Across file systems the entry is copied, then deleted.
 bool RenamePath(const QString& Source, const QString& Target, bool Overwrite, QString* Error)
 {
-    struct stat sourceInfo{};
+    struct stat sourceInfo
+    {
+    };
     if (!LStat(Source, sourceInfo))
         return Fail(Error, QStringLiteral("\"%1\" does not exist").arg(Source));
     if (ResolvedPath(Source) == ResolvedPath(Target))
@@ -100,12 +100,13 @@ bool RenamePath(const QString& Source, const QString& Target, bool Overwrite, QS
         return Fail(Error, QStringLiteral("\"%1\" cannot be moved into itself").arg(Source));
     const QByteArray source = QFile::encodeName(Source);
     const QByteArray target = QFile::encodeName(Target);
-    struct stat targetInfo{};
+    struct stat targetInfo
+    {
+    };
     const bool targetExists = LStat(Target, targetInfo);
     if (targetExists && !Overwrite)
         return Fail(Error, QStringLiteral("\"%1\" already exists").arg(Target));
-    if (targetExists && (S_ISDIR(targetInfo.st_mode) || S_ISDIR(sourceInfo.st_mode)))
-    {
+    if (targetExists && (S_ISDIR(targetInfo.st_mode) || S_ISDIR(sourceInfo.st_mode))) {
         const QFileInfo targetPath(Target);
         if (!RemoveEntry(targetPath.path(), targetPath.fileName(), Error))
             return false;
@@ -114,13 +115,13 @@ bool RenamePath(const QString& Source, const QString& Target, bool Overwrite, QS
     int result = 0;
     if (Overwrite)
         result = ::rename(source.constData(), target.constData());
-    else
-    {
+    else {
         result = ::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE);
-        if (result != 0 && (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP))
-        {
+        if (result != 0 && (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP)) {
             // A file system without the no-replace flag (EINVAL is also a folder moved into itself).
-            struct stat again{};
+            struct stat again
+            {
+            };
             if (LStat(Target, again))
                 return Fail(Error, QStringLiteral("\"%1\" already exists").arg(Target));
             result = ::rename(source.constData(), target.constData());
@@ -130,18 +131,20 @@ bool RenamePath(const QString& Source, const QString& Target, bool Overwrite, QS
         return true;
     const int code = errno;
     if (code != EXDEV)
-        return Fail(Error,
-                    QStringLiteral("Could not move \"%1\" to \"%2\": %3").arg(Source, Target, ErrnoText(code)));
+        return Fail(
+            Error,
+            QStringLiteral("Could not move \"%1\" to \"%2\": %3").arg(Source, Target, ErrnoText(code)));
 
     // Another file system: copy, then delete the source.
     std::error_code ec;
-    fs::copy(ToPath(Source), ToPath(Target), fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
-    if (ec)
-    {
+    fs::copy(ToPath(Source), ToPath(Target), fs::copy_options::recursive | fs::copy_options::copy_symlinks,
+             ec);
+    if (ec) {
         std::error_code ignored;
         fs::remove_all(ToPath(Target), ignored);
-        return Fail(Error,
-                    QStringLiteral("Could not copy \"%1\" to \"%2\": %3").arg(Source, Target, ErrorCodeText(ec)));
+        return Fail(
+            Error,
+            QStringLiteral("Could not copy \"%1\" to \"%2\": %3").arg(Source, Target, ErrorCodeText(ec)));
     }
     const QFileInfo sourcePath(Source);
     return RemoveEntry(sourcePath.path(), sourcePath.fileName(), Error);
@@ -152,40 +155,45 @@ bool ReadFolder(const QString& Folder, QList<TFolderEntry>& Entries, QString* Er
 {
     Entries.clear();
     // O_NOFOLLOW: a folder that is itself a symbolic link is not read through.
-    const int fd = ::open(QFile::encodeName(Folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-    {
+    const int fd =
+        ::open(QFile::encodeName(Folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
         const int code = errno;
-        if (code == ELOOP || code == ENOTDIR)
-        {
-            struct stat info{};
+        if (code == ELOOP || code == ENOTDIR) {
+            struct stat info
+            {
+            };
             if (LStat(Folder, info) && S_ISLNK(info.st_mode))
-                return Fail(Error, QStringLiteral("\"%1\" is a symbolic link; it is not followed").arg(Folder));
+                return Fail(Error,
+                            QStringLiteral("\"%1\" is a symbolic link; it is not followed").arg(Folder));
         }
-        return Fail(Error, QStringLiteral("Could not read the folder \"%1\": %2").arg(Folder, ErrnoText(code)));
+        return Fail(Error,
+                    QStringLiteral("Could not read the folder \"%1\": %2").arg(Folder, ErrnoText(code)));
     }
     DIR* dir = ::fdopendir(fd);
-    if (!dir)
-    {
+    if (!dir) {
         const int code = errno;
         ::close(fd);
-        return Fail(Error, QStringLiteral("Could not read the folder \"%1\": %2").arg(Folder, ErrnoText(code)));
+        return Fail(Error,
+                    QStringLiteral("Could not read the folder \"%1\": %2").arg(Folder, ErrnoText(code)));
     }
     bool ok = true;
-    for (;;)
-    {
+    for (;;) {
         errno = 0;
         const dirent* item = ::readdir(dir);
-        if (!item)
-        {
+        if (!item) {
             if (errno != 0)
-                ok = Fail(Error, QStringLiteral("Could not read the folder \"%1\": %2").arg(Folder, ErrnoText(errno)));
+                ok = Fail(
+                    Error,
+                    QStringLiteral("Could not read the folder \"%1\": %2").arg(Folder, ErrnoText(errno)));
             break;
         }
         const QByteArray raw(item->d_name);
         if (raw == "." || raw == "..")
             continue;
-        struct stat info{};
+        struct stat info
+        {
+        };
         if (::fstatat(::dirfd(dir), item->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
             continue; // gone since it was listed
         Entries.append(EntryOf(QFile::decodeName(raw), info));
@@ -196,7 +204,9 @@ bool ReadFolder(const QString& Folder, QList<TFolderEntry>& Entries, QString* Er
 
 bool StatEntry(const QString& Path, TFolderEntry& Entry)
 {
-    struct stat info{};
+    struct stat info
+    {
+    };
     if (Path.isEmpty() || !LStat(Path, info))
         return false;
     Entry = EntryOf(QFileInfo(Path).fileName(), info);
@@ -213,20 +223,21 @@ bool CheckTreePath(const QString& Path, QString& Cleaned, QString* Error)
     const QString cleaned = QDir::cleanPath(Path);
     const QString home = QDir::cleanPath(QDir::homePath());
     const QString realHome = QFileInfo(home).canonicalFilePath();
-    const auto guarded = [&](const QString& P)
-    { return P == QLatin1String("/") || P == home || (!realHome.isEmpty() && P == realHome); };
+    const auto guarded = [&](const QString& P) {
+        return P == QLatin1String("/") || P == home || (!realHome.isEmpty() && P == realHome);
+    };
     // Resolve the links of the folders above, not of the last component: that one is what the
     // operation works on (a link there is handled as the link itself).
     QString resolved;
-    if (cleaned != QLatin1String("/"))
-    {
+    if (cleaned != QLatin1String("/")) {
         const QFileInfo info(cleaned);
         const QString parent = QFileInfo(info.path()).canonicalFilePath();
         if (!parent.isEmpty())
             resolved = JoinPath(parent, info.fileName());
     }
     if (guarded(cleaned) || (!resolved.isEmpty() && guarded(resolved)))
-        return Fail(Error, QStringLiteral("\"%1\" is the root or the home folder; it is left alone").arg(Path));
+        return Fail(Error,
+                    QStringLiteral("\"%1\" is the root or the home folder; it is left alone").arg(Path));
     Cleaned = cleaned;
     return true;
 }
@@ -255,7 +266,9 @@ bool RemoveEntry(const QString& Folder, const QString& Name, QString* Error)
     QString cleaned;
     if (!JoinFolderAndName(Folder, Name, path, Error) || !CheckTreePath(path, cleaned, Error))
         return false;
-    struct stat info{};
+    struct stat info
+    {
+    };
     if (!LStat(path, info))
         return Fail(Error, QStringLiteral("\"%1\" does not exist").arg(path));
     std::error_code ec;
@@ -271,12 +284,15 @@ bool TrashEntry(const QString& Folder, const QString& Name, QString* Error)
     QString cleaned;
     if (!JoinFolderAndName(Folder, Name, path, Error) || !CheckTreePath(path, cleaned, Error))
         return false;
-    struct stat info{};
+    struct stat info
+    {
+    };
     if (!LStat(path, info))
         return Fail(Error, QStringLiteral("\"%1\" does not exist").arg(path));
     QFile file(path);
     if (!file.moveToTrash())
-        return Fail(Error, QStringLiteral("Could not move \"%1\" to the trash: %2").arg(path, file.errorString()));
+        return Fail(Error,
+                    QStringLiteral("Could not move \"%1\" to the trash: %2").arg(path, file.errorString()));
     return true;
 }
 
@@ -285,7 +301,8 @@ bool RenameEntry(const QString& Folder, const QString& OldName, const QString& N
 {
     QString source;
     QString target;
-    if (!JoinFolderAndName(Folder, OldName, source, Error) || !JoinFolderAndName(Folder, NewName, target, Error))
+    if (!JoinFolderAndName(Folder, OldName, source, Error) ||
+        !JoinFolderAndName(Folder, NewName, target, Error))
         return false;
     return RenamePath(source, target, Overwrite, Error);
 }
@@ -309,13 +326,14 @@ bool CopyEntry(const QString& SourceFolder, const QString& Name, const QString& 
     if (!JoinFolderAndName(SourceFolder, Name, source, Error) ||
         !JoinFolderAndName(DestinationFolder, Name, target, Error))
         return false;
-    struct stat sourceInfo{};
+    struct stat sourceInfo
+    {
+    };
     if (!LStat(source, sourceInfo))
         return Fail(Error, QStringLiteral("\"%1\" does not exist").arg(source));
     if (ResolvedPath(source) == ResolvedPath(target))
         return Fail(Error, QStringLiteral("\"%1\" cannot be copied onto itself").arg(source));
-    if (S_ISDIR(sourceInfo.st_mode))
-    {
+    if (S_ISDIR(sourceInfo.st_mode)) {
         const QString realSource = QFileInfo(source).canonicalFilePath();
         const QString realTarget = QFileInfo(QDir::cleanPath(DestinationFolder)).canonicalFilePath();
         if (!realSource.isEmpty() && !realTarget.isEmpty() &&
@@ -323,22 +341,24 @@ bool CopyEntry(const QString& SourceFolder, const QString& Name, const QString& 
             return Fail(Error, QStringLiteral("\"%1\" cannot be copied into itself").arg(source));
     }
 
-    struct stat targetInfo{};
-    if (LStat(target, targetInfo))
+    struct stat targetInfo
     {
+    };
+    if (LStat(target, targetInfo)) {
         if (!Overwrite)
             return Fail(Error, QStringLiteral("\"%1\" already exists").arg(target));
         if (!RemoveEntry(QDir::cleanPath(DestinationFolder), Name, Error))
             return false;
     }
     std::error_code ec;
-    fs::copy(ToPath(source), ToPath(target), fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
-    if (ec)
-    {
+    fs::copy(ToPath(source), ToPath(target), fs::copy_options::recursive | fs::copy_options::copy_symlinks,
+             ec);
+    if (ec) {
         std::error_code ignored;
         fs::remove_all(ToPath(target), ignored);
-        return Fail(Error,
-                    QStringLiteral("Could not copy \"%1\" to \"%2\": %3").arg(source, target, ErrorCodeText(ec)));
+        return Fail(
+            Error,
+            QStringLiteral("Could not copy \"%1\" to \"%2\": %3").arg(source, target, ErrorCodeText(ec)));
     }
     return true;
 }

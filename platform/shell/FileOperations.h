@@ -9,8 +9,7 @@
 // recursive walk and delete passes first, and delete, trash, rename, move and copy of one entry given
 // as a folder and a name. Nothing here runs a shell or a program, and nothing follows a symbolic link
 // that it meets as an entry: a link is removed, renamed, moved or copied as the link itself.
-namespace ShellFiles
-{
+namespace ShellFiles {
 enum class TEntryKind
 {
     File,   // a regular file
@@ -24,9 +23,9 @@ struct TFolderEntry
 {
     QString Name;
     TEntryKind Kind = TEntryKind::Other;
-    qint64 Size = 0;      // bytes of a regular file; 0 for every other kind
-    timespec Modified{};  // last-write time of the entry itself
-    bool Hidden = false;  // the name starts with "."
+    qint64 Size = 0;       // bytes of a regular file; 0 for every other kind
+    timespec Modified{};   // last-write time of the entry itself
+    bool Hidden = false;   // the name starts with "."
     bool ReadOnly = false; // the owner may not write it
 };
 

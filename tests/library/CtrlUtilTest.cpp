@@ -14,8 +14,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-namespace
-{
+namespace {
 void Touch(const QString& Path)
 {
     QFile file(Path);
@@ -26,8 +25,7 @@ void Touch(const QString& Path)
 TEST(CtrlUtil, GridRowsAndTheSingleColumn)
 {
     QTableWidget grid(5, 1);
-    for (const auto& [row, valid] : {std::pair{-1, false}, {0, true}, {4, true}, {5, false}})
-    {
+    for (const auto& [row, valid] : {std::pair{-1, false}, {0, true}, {4, true}, {5, false}}) {
         SCOPED_TRACE(row);
         EXPECT_EQ(IsValidGridRow(&grid, row), valid);
     }
@@ -105,8 +103,7 @@ TEST(CtrlUtil, FocusGoesOnlyToControlsThatCanTakeIt)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     window.setFocus();
 
-    for (QWidget* w : std::initializer_list<QWidget*>{hidden, disabled, label})
-    {
+    for (QWidget* w : std::initializer_list<QWidget*>{hidden, disabled, label}) {
         FocusControlIfPossible(w);
         EXPECT_NE(window.focusWidget(), w);
     }
@@ -122,26 +119,23 @@ TEST_F(FreshEnvTest, BrowseForFileStartsAtTheEditsFileAndWritesTheChoice)
     QLineEdit edit;
     edit.setText(QStringLiteral("  ") + folder + QStringLiteral("/current.dat "));
 
-    WhenModal<QFileDialog>(
-        [&](QFileDialog* Dialog)
-        {
-            EXPECT_EQ(Dialog->nameFilters(), QStringList{QStringLiteral("Lorvane backup files (*.dat)")});
-            EXPECT_EQ(Dialog->directory().absolutePath(), folder);
-            Dialog->selectFile(folder + QStringLiteral("/chosen.dat"));
-            static_cast<QDialog*>(Dialog)->accept(); // runs QFileDialog::accept
-        });
-    EXPECT_EQ(BrowseForFileIntoEdit(QStringLiteral("Lorvane backup files (*.dat)|*.dat"), QStringLiteral("/"), &edit),
+    WhenModal<QFileDialog>([&](QFileDialog* Dialog) {
+        EXPECT_EQ(Dialog->nameFilters(), QStringList{QStringLiteral("Lorvane backup files (*.dat)")});
+        EXPECT_EQ(Dialog->directory().absolutePath(), folder);
+        Dialog->selectFile(folder + QStringLiteral("/chosen.dat"));
+        static_cast<QDialog*>(Dialog)->accept(); // runs QFileDialog::accept
+    });
+    EXPECT_EQ(BrowseForFileIntoEdit(QStringLiteral("Lorvane backup files (*.dat)|*.dat"), QStringLiteral("/"),
+                                    &edit),
               1);
     EXPECT_EQ(edit.text(), folder + QStringLiteral("/chosen.dat"));
 
     // No folder in the edit: the dialog starts at InitialDir; a cancel leaves the edit alone.
     edit.setText(QStringLiteral("backup.dat"));
-    WhenModal<QFileDialog>(
-        [&](QFileDialog* Dialog)
-        {
-            EXPECT_EQ(Dialog->directory().absolutePath(), folder);
-            Dialog->reject();
-        });
+    WhenModal<QFileDialog>([&](QFileDialog* Dialog) {
+        EXPECT_EQ(Dialog->directory().absolutePath(), folder);
+        Dialog->reject();
+    });
     EXPECT_EQ(BrowseForFileIntoEdit(QStringLiteral("Text (*.txt);;All (*)"), folder, &edit), 2);
     EXPECT_EQ(edit.text(), QStringLiteral("backup.dat"));
 }
@@ -149,14 +143,12 @@ TEST_F(FreshEnvTest, BrowseForFileStartsAtTheEditsFileAndWritesTheChoice)
 TEST_F(FreshEnvTest, BrowseForFolderUsesCaptionAndDefaultTitle)
 {
     QLineEdit edit;
-    WhenModal<QFileDialog>(
-        [&](QFileDialog* Dialog)
-        {
-            EXPECT_EQ(Dialog->windowTitle(), QStringLiteral("Choose the folder"));
-            EXPECT_EQ(Dialog->labelText(QFileDialog::LookIn), QStringLiteral("Select folder"));
-            EXPECT_EQ(Dialog->directory().absolutePath(), Env.Root());
-            static_cast<QDialog*>(Dialog)->accept(); // runs QFileDialog::accept
-        });
+    WhenModal<QFileDialog>([&](QFileDialog* Dialog) {
+        EXPECT_EQ(Dialog->windowTitle(), QStringLiteral("Choose the folder"));
+        EXPECT_EQ(Dialog->labelText(QFileDialog::LookIn), QStringLiteral("Select folder"));
+        EXPECT_EQ(Dialog->directory().absolutePath(), Env.Root());
+        static_cast<QDialog*>(Dialog)->accept(); // runs QFileDialog::accept
+    });
     EXPECT_TRUE(BrowseForFolderIntoEdit(Env.Root(), &edit, QStringLiteral("Choose the folder"), QString()));
     EXPECT_EQ(edit.text(), Env.Root());
 

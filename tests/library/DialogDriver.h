@@ -17,24 +17,21 @@ template <typename T> void WhenModal(std::function<void(T*)> Action)
     auto* timer = new QTimer;
     auto tries = std::make_shared<int>(0);
     timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout,
-                     [timer, tries, Action]
-                     {
-                         if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget()))
-                         {
-                             timer->stop();
-                             timer->deleteLater();
-                             Action(dialog);
-                             return;
-                         }
-                         if (++*tries < 2000)
-                             return;
-                         timer->stop();
-                         timer->deleteLater();
-                         ADD_FAILURE() << "the expected dialog did not show";
-                         for (QWidget* widget : QApplication::topLevelWidgets())
-                             if (auto* open = qobject_cast<QDialog*>(widget); open && open->isVisible())
-                                 open->reject();
-                     });
+    QObject::connect(timer, &QTimer::timeout, [timer, tries, Action] {
+        if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            Action(dialog);
+            return;
+        }
+        if (++*tries < 2000)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        ADD_FAILURE() << "the expected dialog did not show";
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* open = qobject_cast<QDialog*>(widget); open && open->isVisible())
+                open->reject();
+    });
     timer->start();
 }

@@ -12,8 +12,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-namespace
-{
+namespace {
 void WriteFile(const QString& Path, const QByteArray& Data)
 {
     QDir().mkpath(QFileInfo(Path).path());
@@ -96,7 +95,7 @@ TEST_F(FileOpTest, DeleteFilesOlderThanWalksSubFoldersAndDeletesLinksNotTargets)
     EXPECT_FALSE(Exists(Top + QStringLiteral("/sub/old link")));
     EXPECT_TRUE(Exists(Top + QStringLiteral("/new.txt")));
     EXPECT_TRUE(Exists(Top + QStringLiteral("/sub/new.log")));
-    EXPECT_TRUE(QFileInfo(Top + QStringLiteral("/sub/deeper")).isDir()); // folders stay
+    EXPECT_TRUE(QFileInfo(Top + QStringLiteral("/sub/deeper")).isDir());          // folders stay
     EXPECT_TRUE(QFileInfo(Top + QStringLiteral("/sub/folder link")).isSymLink()); // new, so kept
     EXPECT_TRUE(Exists(Outside + QStringLiteral("/keep.txt")));
 
@@ -121,11 +120,15 @@ TEST_F(FileOpTest, WalksRefuseEmptyRelativeHomeAndLinkedFolders)
 
     const QString cwd = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(Top)); // an empty or relative path must not reach this folder
-    const QString refused[] = {QString(), QStringLiteral("."), QStringLiteral("old.txt/.."), home,
-                               home + QStringLiteral("/"), Env.Root() + QStringLiteral("/linked"),
-                               Top + QStringLiteral("/old.txt"), Env.Root() + QStringLiteral("/missing")};
-    for (const QString& folder : refused)
-    {
+    const QString refused[] = {QString(),
+                               QStringLiteral("."),
+                               QStringLiteral("old.txt/.."),
+                               home,
+                               home + QStringLiteral("/"),
+                               Env.Root() + QStringLiteral("/linked"),
+                               Top + QStringLiteral("/old.txt"),
+                               Env.Root() + QStringLiteral("/missing")};
+    for (const QString& folder : refused) {
         SCOPED_TRACE(folder.toStdString());
         QStringList failures;
         EXPECT_FALSE(DeleteFilesOlderThan(folder, Cut, &failures));
@@ -213,28 +216,61 @@ TEST_F(FileOpTest, ListFolderFilesFollowsItsAttributeAndRecursionRules)
     };
     const QString t = Top + QStringLiteral("/");
     const Case cases[] = {
-        {"folders are listed only while recursing", QString(), faAnyFile, false, true, false,
-         {QStringLiteral(".hidden"), QStringLiteral("B.TXT"), QStringLiteral("a.txt"), QStringLiteral("link")}},
-        {"recursive, links not entered", QString(), faAnyFile, false, true, true,
-         {QStringLiteral(".hidden"), QStringLiteral("B.TXT"), QStringLiteral("a.txt"), QStringLiteral("c.txt"),
-          QStringLiteral("d.log"), QStringLiteral("deeper"), QStringLiteral("link"), QStringLiteral("sub")}},
-        {"recursive without folder names", QString(), faAnyFile, false, false, true,
-         {QStringLiteral(".hidden"), QStringLiteral("B.TXT"), QStringLiteral("a.txt"), QStringLiteral("c.txt"),
-          QStringLiteral("d.log"), QStringLiteral("link")}},
-        {"archive only: no folders met, hidden left out", QString(), faArchive, false, true, true,
+        {"folders are listed only while recursing",
+         QString(),
+         faAnyFile,
+         false,
+         true,
+         false,
+         {QStringLiteral(".hidden"), QStringLiteral("B.TXT"), QStringLiteral("a.txt"),
+          QStringLiteral("link")}},
+        {"recursive, links not entered",
+         QString(),
+         faAnyFile,
+         false,
+         true,
+         true,
+         {QStringLiteral(".hidden"), QStringLiteral("B.TXT"), QStringLiteral("a.txt"),
+          QStringLiteral("c.txt"), QStringLiteral("d.log"), QStringLiteral("deeper"), QStringLiteral("link"),
+          QStringLiteral("sub")}},
+        {"recursive without folder names",
+         QString(),
+         faAnyFile,
+         false,
+         false,
+         true,
+         {QStringLiteral(".hidden"), QStringLiteral("B.TXT"), QStringLiteral("a.txt"),
+          QStringLiteral("c.txt"), QStringLiteral("d.log"), QStringLiteral("link")}},
+        {"archive only: no folders met, hidden left out",
+         QString(),
+         faArchive,
+         false,
+         true,
+         true,
          {QStringLiteral("B.TXT"), QStringLiteral("a.txt"), QStringLiteral("link")}},
-        {"filter ignores case and applies to files only", QStringLiteral("TxT"), faAnyFile, false, true, true,
+        {"filter ignores case and applies to files only",
+         QStringLiteral("TxT"),
+         faAnyFile,
+         false,
+         true,
+         true,
          {QStringLiteral("B.TXT"), QStringLiteral("a.txt"), QStringLiteral("c.txt"), QStringLiteral("deeper"),
           QStringLiteral("sub")}},
-        {"full paths", QStringLiteral(".log"), faAnyFile, true, true, true,
-         {t + QStringLiteral("sub"), t + QStringLiteral("sub/deeper"), t + QStringLiteral("sub/deeper/d.log")}},
+        {"full paths",
+         QStringLiteral(".log"),
+         faAnyFile,
+         true,
+         true,
+         true,
+         {t + QStringLiteral("sub"), t + QStringLiteral("sub/deeper"),
+          t + QStringLiteral("sub/deeper/d.log")}},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         QStringList list{QStringLiteral("earlier")};
-        EXPECT_EQ(ListFolderFiles(t, c.Filter, c.Attributes, list, c.FullPaths, c.IncludeFolders, c.Recurse, true),
-                  0);
+        EXPECT_EQ(
+            ListFolderFiles(t, c.Filter, c.Attributes, list, c.FullPaths, c.IncludeFolders, c.Recurse, true),
+            0);
         EXPECT_EQ(Sorted(list), Sorted(c.Expected));
     }
 
@@ -250,8 +286,7 @@ TEST_F(FileOpTest, ShellDeleteAsksWhenToldAndRefusesNamesThatLeaveTheFolder)
     QStringList asked;
     QMessageBox::StandardButton answer = QMessageBox::No;
     const TMessageDlgHook old = SetMessageDlgHook(
-        [&](TMsgDlgType Type, const QString&, const QString& Text, QMessageBox::StandardButtons Buttons)
-        {
+        [&](TMsgDlgType Type, const QString&, const QString& Text, QMessageBox::StandardButtons Buttons) {
             EXPECT_EQ(Type, TMsgDlgType::mtConfirmation);
             EXPECT_EQ(Buttons, QMessageBox::Yes | QMessageBox::No);
             asked.append(Text);
@@ -267,8 +302,8 @@ TEST_F(FileOpTest, ShellDeleteAsksWhenToldAndRefusesNamesThatLeaveTheFolder)
 
     asked.clear();
     QString error;
-    EXPECT_FALSE(ShellDeleteFile(Top + QStringLiteral("/entry"), QStringLiteral("../other.txt"), false, true, false,
-                                 &error));
+    EXPECT_FALSE(ShellDeleteFile(Top + QStringLiteral("/entry"), QStringLiteral("../other.txt"), false, true,
+                                 false, &error));
     EXPECT_FALSE(ShellDeleteFile(QString(), QStringLiteral("other.txt"), true, true, false));
     EXPECT_TRUE(asked.isEmpty()); // refused before any question
     EXPECT_FALSE(error.isEmpty());

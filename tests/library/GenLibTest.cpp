@@ -21,20 +21,21 @@ TEST(GenLib, IntListsTravelAsCommaTextWithoutBlanks)
         {QStringLiteral("-2,+3,1.5,99999999999"), {-2, 3}},
         {QString(), {}},
     };
-    for (const auto& [text, expected] : cases)
-    {
+    for (const auto& [text, expected] : cases) {
         SCOPED_TRACE(text.toStdString());
         QList<int> list{42};
         CommaTextToIntList(text, list);
         // Compared as vectors: QList's own == hands a null pointer to memcmp for an empty list.
-        EXPECT_EQ(std::vector<int>(list.begin(), list.end()), std::vector<int>(expected.begin(), expected.end()));
+        EXPECT_EQ(std::vector<int>(list.begin(), list.end()),
+                  std::vector<int>(expected.begin(), expected.end()));
     }
 }
 
 TEST(GenLib, GuidTextsAreBraceless36UpperCaseCharacters)
 {
     const QString a = NewGuidText();
-    const QRegularExpression form(QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"));
+    const QRegularExpression form(
+        QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"));
     EXPECT_EQ(a.size(), 36);
     EXPECT_TRUE(form.match(a).hasMatch()) << a.toStdString();
     EXPECT_NE(a, NewGuidText());
@@ -46,7 +47,8 @@ TEST(GenLib, VersionTextComesFromTheBuildVersion)
     ASSERT_GE(parts.size(), 3);
     EXPECT_EQ(GetAppVersionText(true), parts[0] + QLatin1Char('.') + parts[1]);
     EXPECT_EQ(GetAppVersionText(false),
-              QStringList({parts[0], parts[1], parts[2], parts.value(3, QStringLiteral("0"))}).join(QLatin1Char('.')));
+              QStringList({parts[0], parts[1], parts[2], parts.value(3, QStringLiteral("0"))})
+                  .join(QLatin1Char('.')));
 }
 
 TEST(GenLib, AddUniqueToListAddsOnlyNewItems)

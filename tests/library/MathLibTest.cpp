@@ -16,8 +16,7 @@ TEST(MathLib, HexTextsReadWithNonDigitsAsZeroAndWrapAt32Bits)
         {QStringLiteral("100000001"), 1},
         {QStringLiteral("#10"), 16},
     };
-    for (const auto& [text, value] : cases)
-    {
+    for (const auto& [text, value] : cases) {
         SCOPED_TRACE(text.toStdString());
         EXPECT_EQ(HexToInt(text), value);
     }
@@ -45,8 +44,7 @@ TEST(MathLib, IntToBaseWritesDigitsAndSign)
         {std::numeric_limits<qint32>::min(), 16, "-80000000"},
         {std::numeric_limits<qint32>::max(), 36, "ZIK0ZJ"},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.Value) + " base " + std::to_string(c.Base));
         EXPECT_EQ(IntToBase(c.Value, c.Base), QLatin1String(c.Text));
     }

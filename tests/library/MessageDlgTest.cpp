@@ -1,5 +1,5 @@
-#include "DialogDriver.h"
 #include "MessageDlg.h"
+#include "DialogDriver.h"
 
 #include <QAbstractButton>
 #include <QGuiApplication>
@@ -14,9 +14,9 @@ TEST(MessageDlg, TheHookAnswersInPlaceOfTheBox)
     };
     QList<Shown> shown;
     QMessageBox::StandardButton answer = QMessageBox::Yes;
-    const TMessageDlgHook old = SetMessageDlgHook(
-        [&](TMsgDlgType Type, const QString& Caption, const QString& Text, QMessageBox::StandardButtons Buttons)
-        {
+    const TMessageDlgHook old =
+        SetMessageDlgHook([&](TMsgDlgType Type, const QString& Caption, const QString& Text,
+                              QMessageBox::StandardButtons Buttons) {
             shown.append({Type, Caption, Text, Buttons});
             return answer;
         });
@@ -37,12 +37,10 @@ TEST(MessageDlg, TheHookAnswersInPlaceOfTheBox)
 
 TEST(MessageDlg, WithoutAHookARealBoxIsShown)
 {
-    WhenModal<QMessageBox>(
-        [](QMessageBox* Box)
-        {
-            EXPECT_EQ(Box->text(), QStringLiteral("Delete it?"));
-            EXPECT_EQ(Box->icon(), QMessageBox::Question);
-            Box->button(QMessageBox::Yes)->click();
-        });
+    WhenModal<QMessageBox>([](QMessageBox* Box) {
+        EXPECT_EQ(Box->text(), QStringLiteral("Delete it?"));
+        EXPECT_EQ(Box->icon(), QMessageBox::Question);
+        Box->button(QMessageBox::Yes)->click();
+    });
     EXPECT_TRUE(ConfirmYesNo(QStringLiteral("Delete it?")));
 }

@@ -10,8 +10,7 @@
 #include <QFile>
 #include <QLabel>
 
-namespace
-{
+namespace {
 class TUrlRecorder : public QObject
 {
     Q_OBJECT
@@ -31,8 +30,7 @@ protected:
         for (const char* scheme : {"file", "http", "https", "mailto", "ftp", "javascript"})
             QDesktopServices::setUrlHandler(QLatin1String(scheme), &Recorder, "Open");
         FOldHook = SetMessageDlgHook(
-            [this](TMsgDlgType, const QString&, const QString& Text, QMessageBox::StandardButtons)
-            {
+            [this](TMsgDlgType, const QString&, const QString& Text, QMessageBox::StandardButtons) {
                 Questions.append(Text);
                 return Answer;
             });
@@ -92,8 +90,7 @@ TEST_F(ShellUtilsTest, ProgramsAndLaunchersOpenOnlyAfterYes)
 {
     const QString program = Make(QStringLiteral("tool"), true);
     const QString launcher = Make(QStringLiteral("start.desktop"), false);
-    for (const QString& path : {program, launcher})
-    {
+    for (const QString& path : {program, launcher}) {
         SCOPED_TRACE(path.toStdString());
         Questions.clear();
         Recorder.Opened.clear();
@@ -118,9 +115,11 @@ TEST_F(ShellUtilsTest, PropertiesDialogDescribesFilesAndLinks)
     {
         TFilePropertiesDialog dialog(path);
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("notes данные.txt Properties"));
-        EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("laName"))->text(), QStringLiteral("notes данные.txt"));
+        EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("laName"))->text(),
+                  QStringLiteral("notes данные.txt"));
         EXPECT_EQ(dialog.laFolder->text(), Env.Root());
-        EXPECT_TRUE(dialog.laSize->text().contains(QLatin1String("(5 bytes)"))) << dialog.laSize->text().toStdString();
+        EXPECT_TRUE(dialog.laSize->text().contains(QLatin1String("(5 bytes)")))
+            << dialog.laSize->text().toStdString();
         EXPECT_TRUE(dialog.laPermissions->text().startsWith(QLatin1String("rw")));
         EXPECT_EQ(dialog.laLinkTarget, nullptr);
     }

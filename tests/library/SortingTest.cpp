@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 // Items "2a" = key 2, tag a; records every call.
 class TRecordingList final : public ISortableList
 {
@@ -85,8 +84,7 @@ TEST(ShellSortList, OrderOfEqualKeysOnATableOfInputs)
         {"1a 2b 3c 4d 5e", "1a 2b 3c 4d 5e"},
         {"5a 4b 3c 2d 1e", "1e 2d 3c 4b 5a"},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.Input);
         TRecordingList list(c.Input);
         ShellSortList(list);
@@ -99,7 +97,8 @@ TEST(ShellSortList, SortedInputMakesNoExchangeAndEqualKeysNeverMove)
     TRecordingList list("1a 1b 2c 2d 3e 3f 3g");
     ShellSortList(list);
     EXPECT_EQ(list.Text(), "1a 1b 2c 2d 3e 3f 3g");
-    EXPECT_TRUE(std::none_of(list.Calls.begin(), list.Calls.end(), [](const std::string& C) { return C[0] == 'X'; }));
+    EXPECT_TRUE(
+        std::none_of(list.Calls.begin(), list.Calls.end(), [](const std::string& C) { return C[0] == 'X'; }));
 }
 
 TEST(ShellSortList, ListsNotStartingAtZeroAreSortedBetweenLowAndHigh)
@@ -114,8 +113,7 @@ TEST(ShellSortList, ListsNotStartingAtZeroAreSortedBetweenLowAndHigh)
 TEST(ShellSortList, ManyInputsEndSortedAndKeepEveryItem)
 {
     std::mt19937 random(20240611);
-    for (int round = 0; round < 200; ++round)
-    {
+    for (int round = 0; round < 200; ++round) {
         const int count = 1 + int(random() % 40);
         std::string input;
         for (int i = 0; i < count; ++i)

@@ -40,7 +40,8 @@ TEST_F(FreshEnvTest, VersionInfoOfOtherFilesReadsNothing)
     const QString other = Env.Root() + QStringLiteral("/other program");
     QFile file(other);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("\x7f" "ELF");
+    file.write("\x7f"
+               "ELF");
     file.close();
     TBVersionInfo info;
     info.Load(other);

@@ -9,8 +9,7 @@
 #include <stdexcept>
 #include <vector>
 
-namespace
-{
+namespace {
 // The shape on top of Qt's override stack, or the arrow when the stack is empty.
 Qt::CursorShape Shown()
 {
@@ -55,8 +54,7 @@ TEST(TCursorRestore, TheCursorReturnsWhenAnExceptionLeaves)
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
-namespace
-{
+namespace {
 std::vector<std::string> ReleaseLog;
 
 class TStubSettings final : public ISettingsManager

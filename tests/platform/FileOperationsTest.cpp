@@ -10,8 +10,7 @@
 
 using namespace ShellFiles;
 
-namespace
-{
+namespace {
 void WriteFile(const QString& Path, const QByteArray& Data)
 {
     QDir().mkpath(QFileInfo(Path).path());
@@ -88,15 +87,13 @@ TEST_F(FileOperationsTest, TreeGuardRefusesEmptyRelativeRootAndHome)
         {Top + QStringLiteral("/"), true},
         {home + QStringLiteral("/sub"), true},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.Path.toStdString());
         QString cleaned;
         QString error;
         EXPECT_EQ(CheckTreePath(c.Path, cleaned, &error), c.Accepted);
         EXPECT_EQ(error.isEmpty(), c.Accepted);
-        if (c.Accepted)
-        {
+        if (c.Accepted) {
             EXPECT_EQ(cleaned, QDir::cleanPath(c.Path));
         }
     }
@@ -105,15 +102,20 @@ TEST_F(FileOperationsTest, TreeGuardRefusesEmptyRelativeRootAndHome)
 TEST(FileOperationsNames, PlainNamesAreOnePathComponent)
 {
     const std::pair<QString, bool> cases[] = {
-        {QStringLiteral("a.txt"), true},     {QStringLiteral("a b данные"), true},
-        {QStringLiteral(".hidden"), true},   {QStringLiteral("..x"), true},
-        {QString(), false},                  {QStringLiteral("."), false},
-        {QStringLiteral(".."), false},       {QStringLiteral("../x"), false},
-        {QStringLiteral("x/.."), false},     {QStringLiteral("a/b"), false},
-        {QStringLiteral("/"), false},        {QStringLiteral("a") + QChar(0) + QStringLiteral("b"), false},
+        {QStringLiteral("a.txt"), true},
+        {QStringLiteral("a b данные"), true},
+        {QStringLiteral(".hidden"), true},
+        {QStringLiteral("..x"), true},
+        {QString(), false},
+        {QStringLiteral("."), false},
+        {QStringLiteral(".."), false},
+        {QStringLiteral("../x"), false},
+        {QStringLiteral("x/.."), false},
+        {QStringLiteral("a/b"), false},
+        {QStringLiteral("/"), false},
+        {QStringLiteral("a") + QChar(0) + QStringLiteral("b"), false},
     };
-    for (const auto& [name, plain] : cases)
-    {
+    for (const auto& [name, plain] : cases) {
         SCOPED_TRACE(name.toStdString());
         EXPECT_EQ(IsPlainName(name), plain);
     }
@@ -129,8 +131,7 @@ TEST_F(FileOperationsTest, ReadFolderListsLinksAsLinksAndRefusesALinkedFolder)
     QList<TFolderEntry> entries;
     ASSERT_TRUE(ReadFolder(Top, entries));
     ASSERT_EQ(entries.size(), 4);
-    for (const TFolderEntry& e : entries)
-    {
+    for (const TFolderEntry& e : entries) {
         SCOPED_TRACE(e.Name.toStdString());
         if (e.Name == QLatin1String("file.txt"))
             EXPECT_TRUE(e.Kind == TEntryKind::File && e.Size == 5 && !e.Hidden);
@@ -181,8 +182,7 @@ TEST_F(FileOperationsTest, RemoveEntryRefusesBadNamesEmptyFoldersAndHome)
         {QStringLiteral("."), QStringLiteral("x.txt")},
         {QStringLiteral("a"), QStringLiteral("x.txt")},
     };
-    for (const auto& [folder, name] : refused)
-    {
+    for (const auto& [folder, name] : refused) {
         SCOPED_TRACE(QString(folder + QStringLiteral(" | ") + name).toStdString());
         QString error;
         EXPECT_FALSE(RemoveEntry(folder, name, &error));
