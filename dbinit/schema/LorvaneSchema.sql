@@ -8,8 +8,10 @@
 --
 -- Types: int and smallint are INTEGER; char(n) and nvarchar(n) are TEXT whose length is held by a
 -- CHECK constraint named CK_<table>_<column>, so an over-long text is refused, never cut; text and
--- ntext are TEXT; image is BLOB. Dates are TEXT "yyyy-MM-dd hh:mm:ss" with the plain binary
--- collation: they are not names, and that text sorts and compares as the dates do.
+-- ntext (memos) are CLOB; image is BLOB. Dates are DATETEXT holding "yyyy-MM-dd hh:mm:ss" with the
+-- plain binary collation: they are not names, and that text sorts and compares as the dates do.
+-- CLOB and DATETEXT store text like TEXT (SQLite's affinity rules); the declared names let record
+-- sets tell memos and dates from short texts.
 -- Codes handed out by the counters of s_TableIDs are "INT NOT NULL PRIMARY KEY": not the rowid, so a
 -- row inserted without its code fails instead of getting one. Identity columns are
 -- "INTEGER PRIMARY KEY AUTOINCREMENT": like identity values, a code is never handed out twice, even
@@ -30,7 +32,7 @@ GO
 CREATE TABLE Books (
     Code INTEGER NOT NULL CONSTRAINT PK_Books PRIMARY KEY AUTOINCREMENT,
     Name TEXT NOT NULL COLLATE LV_CI_AI CONSTRAINT CK_Books_Name CHECK (length(Name) <= 120),
-    Description TEXT COLLATE LV_CI_AI
+    Description CLOB COLLATE LV_CI_AI
 );
 GO
 
@@ -67,15 +69,15 @@ CREATE TABLE Settings (
     _User TEXT NOT NULL COLLATE LV_CI_AI CONSTRAINT CK_Settings__User CHECK (length(_User) <= 64), -- user name or "ALL"
     Computer TEXT NOT NULL COLLATE LV_CI_AI CONSTRAINT CK_Settings_Computer CHECK (length(Computer) <= 64), -- computer name or "ALL"
     _Key TEXT NOT NULL COLLATE LV_CI_AI CONSTRAINT CK_Settings__Key CHECK (length(_Key) <= 255), -- settings key path
-    Comment TEXT COLLATE LV_CI_AI, -- never written
-    _Values TEXT COLLATE LV_CI_AI -- one line per value: name, equals sign, value
+    Comment CLOB COLLATE LV_CI_AI, -- never written
+    _Values CLOB COLLATE LV_CI_AI -- one line per value: name, equals sign, value
 );
 GO
 
 -- Texts the programs fill in (HTML export); no key.
 CREATE TABLE Templates (
     ID TEXT NOT NULL COLLATE LV_CI_AI CONSTRAINT CK_Templates_ID CHECK (length(ID) <= 40),
-    Text TEXT NOT NULL COLLATE LV_CI_AI
+    Text CLOB NOT NULL COLLATE LV_CI_AI
 );
 GO
 
@@ -123,15 +125,15 @@ GO
 CREATE TABLE Entries (
     Code INT NOT NULL CONSTRAINT PK_Entries PRIMARY KEY, -- from the counter "Entries"
     GUID TEXT NOT NULL COLLATE LV_CI_AI CONSTRAINT CK_Entries_GUID CHECK (length(GUID) <= 36),
-    DateCreated TEXT, -- "yyyy-MM-dd hh:mm:ss"
-    DateModified TEXT, -- "yyyy-MM-dd hh:mm:ss"
+    DateCreated DATETEXT, -- "yyyy-MM-dd hh:mm:ss"
+    DateModified DATETEXT, -- "yyyy-MM-dd hh:mm:ss"
     Title TEXT NOT NULL COLLATE LV_CI_AI CONSTRAINT CK_Entries_Title CHECK (length(Title) <= 140),
     Keywords TEXT COLLATE LV_CI_AI CONSTRAINT CK_Entries_Keywords CHECK (length(Keywords) <= 140),
     Category INTEGER CONSTRAINT FK_Entries_Categories REFERENCES Categories (Code),
     PasswordProtected INTEGER CONSTRAINT DF_Entries_PasswordProtected DEFAULT 0,
     Items BLOB, -- the zip archive of the entry's files
     Source TEXT COLLATE LV_CI_AI CONSTRAINT CK_Entries_Source CHECK (length(Source) <= 30),
-    Comments TEXT COLLATE LV_CI_AI
+    Comments CLOB COLLATE LV_CI_AI
 );
 CREATE INDEX IX_Entries_Category ON Entries (Category);
 GO
@@ -153,7 +155,7 @@ CREATE TABLE BookEntries (
     Ordering INTEGER NOT NULL,
     -- Self-referential. Parent = 0 means a top-level book entry.
     Parent INTEGER NOT NULL CONSTRAINT DF_BookEntries_Parent DEFAULT 0,
-    Text TEXT COLLATE LV_CI_AI
+    Text CLOB COLLATE LV_CI_AI
 );
 GO
 
@@ -200,7 +202,7 @@ GO
 CREATE TABLE MRUEntries (
     aUser INTEGER NOT NULL CONSTRAINT FK_MRUEntries_Users REFERENCES Users (Code),
     Entry INTEGER NOT NULL CONSTRAINT FK_MRUEntries_Entries REFERENCES Entries (Code),
-    aDate TEXT NOT NULL -- "yyyy-MM-dd hh:mm:ss"
+    aDate DATETEXT NOT NULL -- "yyyy-MM-dd hh:mm:ss"
 );
 CREATE UNIQUE INDEX IX_MRUEntries ON MRUEntries (aUser, Entry);
 GO

@@ -442,7 +442,7 @@ TEST_F(SchemaTest, OverLongTextsAreRefused)
 
 TEST_F(SchemaTest, TextsCompareIgnoringCaseAndAccentsDatesDoNot)
 {
-    // Every text column carries the collation, except the date texts.
+    // Every text and memo column carries the collation; dates compare as plain text.
     const QStringList dates{QStringLiteral("DateCreated"), QStringLiteral("DateModified"), QStringLiteral("aDate")};
     int textColumns = 0;
     for (const QString& table : DatabaseCreator::TableNames())
@@ -458,9 +458,11 @@ TEST_F(SchemaTest, TextsCompareIgnoringCaseAndAccentsDatesDoNot)
                                                     nullptr),
                       SQLITE_OK);
             SCOPED_TRACE(QString(table + u'.' + column).toStdString());
-            if (info.Text(1) == QLatin1String("TEXT"))
+            const QString type = info.Text(1);
+            if (type == QLatin1String("TEXT") || type == QLatin1String("CLOB") || type == QLatin1String("DATETEXT"))
             {
                 ++textColumns;
+                EXPECT_EQ(type == QLatin1String("DATETEXT"), dates.contains(column));
                 EXPECT_STREQ(collation, dates.contains(column) ? "BINARY" : "LV_CI_AI");
             }
             else
