@@ -44,8 +44,7 @@ struct TClientDataSet::Store
     }
 };
 
-namespace
-{
+namespace {
 QStringList SplitNames(const QString& names)
 {
     QStringList out;
@@ -176,9 +175,9 @@ int TClientDataSet::Subscribe(TDataSetObserver observer)
 
 void TClientDataSet::Unsubscribe(int id)
 {
-    FObservers.erase(std::remove_if(FObservers.begin(), FObservers.end(),
-                                    [id](const Observer& o) { return o.Id == id; }),
-                     FObservers.end());
+    FObservers.erase(
+        std::remove_if(FObservers.begin(), FObservers.end(), [id](const Observer& o) { return o.Id == id; }),
+        FObservers.end());
 }
 
 void TClientDataSet::Fire(TDataSetEvent event, TField* field)
@@ -304,8 +303,8 @@ void TClientDataSet::EnsureView() const
     bool showNone = false;
     if (FRangeActive) {
         link = order.mid(0, FMasterFieldList.size());
-        showNone = !FRangeHasRecord || link.size() < FMasterFieldList.size() ||
-                   FRangeValues.size() < link.size();
+        showNone =
+            !FRangeHasRecord || link.size() < FMasterFieldList.size() || FRangeValues.size() < link.size();
     }
 
     FView.clear();
@@ -821,8 +820,8 @@ void TClientDataSet::LinkMaster(TClientDataSet* master)
             FMaster = nullptr;
             FMasterSubscription = 0;
             RefreshMasterRange(false);
-        } else if (event == TDataSetEvent::DataChange) {
-            RefreshMasterRange(false);
+        } else {
+            RefreshMasterRange(false); // a new record, new values, or the master closed
         }
     });
 }
@@ -945,9 +944,8 @@ int TClientDataSet::ChangeCount() const
 {
     if (!FStore)
         return 0;
-    return int(std::count_if(FStore->Records.begin(), FStore->Records.end(), [](const auto& r) {
-        return r->Row.Status != TUpdateStatus::Unmodified;
-    }));
+    return int(std::count_if(FStore->Records.begin(), FStore->Records.end(),
+                             [](const auto& r) { return r->Row.Status != TUpdateStatus::Unmodified; }));
 }
 
 void TClientDataSet::MergeChangeLog()

@@ -64,8 +64,8 @@ enum class TDataSetState
 {
     Inactive, // no data (never loaded, or closed)
     Browse,
-    Edit,   // the current record is being changed (Edit)
-    Insert  // a new record is being made (Insert, Append)
+    Edit,  // the current record is being changed (Edit)
+    Insert // a new record is being made (Insert, Append)
 };
 
 // What observers of a record set are told.
@@ -114,6 +114,7 @@ using TDataSetObserver = std::function<void(TDataSetEvent event, TField* field)>
 // is seen by all, each with its own cursor, index, master link and edit buffer. Records live as long as one
 // record set that shares them.
 //
+// Field pointers (FieldByName) stay valid while the field definitions stay the same.
 // Field names are matched ignoring letter case. Errors raise EDataSetError. Not thread-safe.
 class TClientDataSet final
 {
@@ -125,18 +126,21 @@ public:
 
     // Contents
     TDataPacket Data() const; // rows with their change log; an empty packet while inactive
-    void SetData(const TDataPacket& packet); // replaces the records of this set and its clones; cursor on First
+    // Replaces the records of this set and of its clones; every cursor goes to the first record. Raises
+    // EDataSetError, changing nothing, when the packet is inconsistent or lacks a field of IndexFieldNames.
+    void SetData(const TDataPacket& packet);
     bool Active() const noexcept;
     void Close(); // leaves the records to the clones, if any; State() becomes Inactive
     TDataSetState State() const noexcept { return FState; }
     void LoadFromFile(const QString& fileName);
-    void SaveToFile(const QString& fileName) const; // posted rows and the change log; unposted edits are not saved
-    void EmptyDataSet(); // removes every record and the change log, keeps the fields
+    void
+    SaveToFile(const QString& fileName) const; // posted rows and the change log; unposted edits are not saved
+    void EmptyDataSet();                       // removes every record and the change log, keeps the fields
 
     // Fields
     int FieldCount() const;
     TField* Fields(int index) const;
-    TField* FindField(QStringView name) const; // nullptr when there is none
+    TField* FindField(QStringView name) const;   // nullptr when there is none
     TField* FieldByName(QStringView name) const; // raises EDataSetError when there is none
 
     // Cursor
@@ -146,7 +150,7 @@ public:
     void Prior();
     bool Bof() const;
     bool Eof() const;
-    int RecNo() const; // 1 .. RecordCount(), 0 without records
+    int RecNo() const;        // 1 .. RecordCount(), 0 without records
     void SetRecNo(int recNo); // outside 1 .. RecordCount() nothing happens
     int RecordCount() const;
     bool IsEmpty() const { return RecordCount() == 0; }
@@ -161,7 +165,7 @@ public:
     void Post();   // stores the edit; nothing happens in Browse state
     void Cancel(); // drops the edit
     void Delete(); // deletes the current record (in Insert state: Cancel); the next one becomes current
-    void CheckBrowseMode(); // Post when the edit changed a field, else Cancel
+    void CheckBrowseMode();         // Post when the edit changed a field, else Cancel
     bool Modified() const noexcept; // in Edit or Insert state, a field was set
 
     // Order and links

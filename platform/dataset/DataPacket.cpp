@@ -11,8 +11,7 @@
 
 #include <cstring>
 
-namespace
-{
+namespace {
 constexpr quint32 PacketMagic = 0x4C564450; // "LVDP"
 constexpr quint32 PacketVersion = 1;
 
@@ -143,7 +142,8 @@ bool ReadValues(QDataStream& in, QVariantList& values, quint32 maxCount)
 
 [[noreturn]] void RaiseConvert(const QVariant& value, const char* what)
 {
-    throw EConvertError(QStringLiteral("'%1' is not a valid %2 value").arg(value.toString(), QLatin1String(what)));
+    throw EConvertError(
+        QStringLiteral("'%1' is not a valid %2 value").arg(value.toString(), QLatin1String(what)));
 }
 } // namespace
 
@@ -172,11 +172,13 @@ void TDataPacket::Validate() const
         const bool deleted = row.Status == TUpdateStatus::Deleted;
         const bool hasOriginal = row.Status == TUpdateStatus::Modified || deleted;
         const bool logged = row.Status != TUpdateStatus::Unmodified;
-        const bool valuesOk = deleted ? (row.Values.isEmpty() || row.Values.size() == n) : row.Values.size() == n;
+        const bool valuesOk =
+            deleted ? (row.Values.isEmpty() || row.Values.size() == n) : row.Values.size() == n;
         const bool originalOk = hasOriginal ? row.OriginalValues.size() == n : row.OriginalValues.isEmpty();
         const bool orderOk = logged ? row.ChangeOrder > 0 : row.ChangeOrder == 0;
         if (!valuesOk || !originalOk || !orderOk || !IsStatus(quint8(row.Status)))
-            throw EDataSetError(QStringLiteral("Invalid data packet: row %1 does not fit its fields").arg(r + 1));
+            throw EDataSetError(
+                QStringLiteral("Invalid data packet: row %1 does not fit its fields").arg(r + 1));
     }
 }
 
@@ -185,7 +187,8 @@ void TDataPacket::SaveToFile(const QString& fileName) const
     Validate();
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
-        throw EDataSetError(QStringLiteral("Cannot create file \"%1\": %2").arg(fileName, file.errorString()));
+        throw EDataSetError(
+            QStringLiteral("Cannot create file \"%1\": %2").arg(fileName, file.errorString()));
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QDataStream out(&file);
     out.setVersion(QDataStream::Qt_6_4);

@@ -92,11 +92,11 @@ public:
     void Validate() const;
 
     // Writes the packet to a file of our own format, atomically and readable by the owner only:
-    //   quint32 magic 0x4C564450 ("LVDP"), quint32 format version 1, then in QDataStream (Qt 6.4, big endian):
-    //   quint32 field count, per field: QString name, quint8 type (TFieldType), qint32 size;
-    //   quint32 row count, per row: quint8 status (TUpdateStatus), qint64 change order,
-    //   quint32 n + n values (current), quint32 m + m values (original);
-    //   a value: quint8 tag (0 null, 1 qint64, 2 double, 3 QString, 4 QByteArray, 5 QDateTime) + its data.
+    //   quint32 magic 0x4C564450 ("LVDP"), quint32 format version 1, then in QDataStream (Qt 6.4, big
+    //   endian): quint32 field count, per field: QString name, quint8 type (TFieldType), qint32 size; quint32
+    //   row count, per row: quint8 status (TUpdateStatus), qint64 change order, quint32 n + n values
+    //   (current), quint32 m + m values (original); a value: quint8 tag (0 null, 1 qint64, 2 double, 3
+    //   QString, 4 QByteArray, 5 QDateTime) + its data.
     // Raises EDataSetError when the file cannot be written.
     void SaveToFile(const QString& fileName) const;
     // Reads a file written by SaveToFile; raises EDataSetError when it is missing, of another format or
@@ -109,8 +109,7 @@ public:
 Q_DECLARE_METATYPE(TDataPacket)
 
 // Value helpers shared by the record sets and the provider.
-namespace DataValues
-{
+namespace DataValues {
 // The text form of a date and time in packets and SQL: "yyyy-MM-dd hh:mm:ss" (QLocale::c()).
 QString DateTimeText(const QDateTime& value);
 // Orders two values as the database does: NULL first, numbers by value, dates by time, byte arrays by

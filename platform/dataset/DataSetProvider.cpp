@@ -7,8 +7,7 @@
 #include <algorithm>
 #include <optional>
 
-namespace
-{
+namespace {
 std::optional<TFieldDef> TypeFromDeclaration(const QString& name, const QString& declared)
 {
     const QString d = declared.toUpper();
@@ -16,7 +15,8 @@ std::optional<TFieldDef> TypeFromDeclaration(const QString& name, const QString&
         return std::nullopt;
     const auto has = [&d](const char* part) { return d.contains(QLatin1String(part)); };
     if (has("INT"))
-        return TFieldDef{name, (has("SMALLINT") || has("TINYINT")) ? TFieldType::SmallInt : TFieldType::Integer, 0};
+        return TFieldDef{name,
+                         (has("SMALLINT") || has("TINYINT")) ? TFieldType::SmallInt : TFieldType::Integer, 0};
     if (has("CHAR")) {
         static const QRegularExpression sizeRx(QStringLiteral("\\(\\s*(\\d+)\\s*\\)"));
         const QRegularExpressionMatch m = sizeRx.match(d);
@@ -177,8 +177,9 @@ void TDataSetProvider::ApplyUpdates(const TDataPacket& delta)
     for (const TPacketRow& row : delta.Rows)
         if (row.Status != TUpdateStatus::Unmodified)
             rows.append(&row);
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const TPacketRow* a, const TPacketRow* b) { return a->ChangeOrder < b->ChangeOrder; });
+    std::stable_sort(rows.begin(), rows.end(), [](const TPacketRow* a, const TPacketRow* b) {
+        return a->ChangeOrder < b->ChangeOrder;
+    });
 
     const QString table = Quoted(FTableName);
     for (const TPacketRow* row : std::as_const(rows)) {
@@ -224,7 +225,8 @@ void TDataSetProvider::ApplyUpdates(const TDataPacket& delta)
                 }
             if (sets.isEmpty())
                 continue; // only fields the table lacks changed
-            sql = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + sets.join(QStringLiteral(", "));
+            sql =
+                QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + sets.join(QStringLiteral(", "));
             addWhere();
             break;
         }

@@ -36,7 +36,8 @@ TDataPacket PacketFromQuery(SqlStatement& query, const QList<TFieldDef>& fieldTy
 class TDataSetProvider final
 {
 public:
-    static inline const QString RecordChangedMessage = QStringLiteral("Record not found or changed by another user");
+    static inline const QString RecordChangedMessage =
+        QStringLiteral("Record not found or changed by another user");
 
     // Raises EDataSetError when the database has no table of that name (ignoring case).
     TDataSetProvider(SqlDatabase& db, const QString& tableName);

@@ -7,8 +7,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 class DatasetFileTest : public FreshEnvTest
 {
 protected:
@@ -27,11 +26,17 @@ protected:
         p.Rows = {
             {{1LL, QStringLiteral("LORVANE\\Settings\\"), QStringLiteral("a=1\r\nb=ß\r\n"), stamp, 0.5,
               QByteArray("z\0p", 3)},
-             TUpdateStatus::Unmodified, {}, 0},
+             TUpdateStatus::Unmodified,
+             {},
+             0},
             {{2LL, QStringLiteral("LORVANE\\Forms\\"), QVariant(), QVariant(), QVariant(), QVariant()},
-             TUpdateStatus::Unmodified, {}, 0},
+             TUpdateStatus::Unmodified,
+             {},
+             0},
             {{3LL, QString::fromUtf16(u"LORVANE\\Données\\"), QString(), QVariant(), -1e300, QByteArray()},
-             TUpdateStatus::Unmodified, {}, 0},
+             TUpdateStatus::Unmodified,
+             {},
+             0},
         };
         return p;
     }

@@ -3,10 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <utility>
 
-namespace
+// Readable values in failure messages (internal linkage, found by argument-dependent lookup).
+[[maybe_unused]] static void PrintTo(const QVariant& v, std::ostream* os)
 {
+    if (v.isNull())
+        *os << "NULL";
+    else
+        *os << v.typeName() << ' ' << v.toString().toStdString();
+}
+
+namespace {
 TDataPacket MakePacket(QList<TFieldDef> fields, const QList<QVariantList>& rows)
 {
     TDataPacket p(std::move(fields));
@@ -229,8 +238,7 @@ TEST(DatasetTest, EditPostCancelAndNavigationPostsAChangedEdit)
     title->SetAsString(QStringLiteral("second"));
     ds.Next(); // moving on posts the edit
     EXPECT_EQ(ds.State(), TDataSetState::Browse);
-    EXPECT_EQ(Column(ds, QStringLiteral("title")),
-              (QVariantList{S(u"second"), S(u"two"), S(u"three")}));
+    EXPECT_EQ(Column(ds, QStringLiteral("title")), (QVariantList{S(u"second"), S(u"two"), S(u"three")}));
 
     ds.Edit(); // an unchanged edit is dropped by a move
     ds.First();
@@ -270,7 +278,7 @@ TEST(DatasetTest, InsertAppendAndDeleteKeepTheCursorWhereExpected)
     EXPECT_EQ(ds.RecordCount(), 5);
 
     ds.SetRecNo(2);
-    ds.Delete(); // a record inserted since the load leaves no trace in the log
+    ds.Delete();                     // a record inserted since the load leaves no trace in the log
     EXPECT_EQ(code->AsInteger(), 2); // the next record takes its place
     EXPECT_EQ(ds.RecNo(), 2);
     ds.Last();
@@ -408,6 +416,10 @@ TEST(DatasetTest, DetailShowsTheRecordsOfTheMastersCurrentRecordAndFollowsIt)
 
     master.SetData(TDataPacket(EntriesPacket().Fields));
     EXPECT_TRUE(files.IsEmpty());
+    master.SetData(EntriesPacket());
+    EXPECT_EQ(files.RecordCount(), 5);
+    master.Close();
+    EXPECT_TRUE(files.IsEmpty());
 }
 
 TEST(DatasetTest, DetailDropsItsMasterWhenTheMasterIsDestroyed)
@@ -495,20 +507,20 @@ TEST(DatasetTest, ChangeLogKeepsLoadedOriginalsInOrderAndMergesOrCancels)
         ds.Post();
     };
 
-    set(2, u"two'");       // change 1: modified twice, originals stay those loaded
-    ds.Append();           // change 2: inserted, then modified: still an insert
+    set(2, u"two'"); // change 1: modified twice, originals stay those loaded
+    ds.Append();     // change 2: inserted, then modified: still an insert
     ds.FieldByName(u"code")->SetAsInteger(4);
     ds.Post();
     set(4, u"four");
-    ds.Append();           // inserted then deleted: no trace
+    ds.Append(); // inserted then deleted: no trace
     ds.FieldByName(u"code")->SetAsInteger(5);
     ds.Post();
     ds.Delete();
-    set(3, u"three'");     // change 3: modified, then deleted: a delete with the loaded originals
+    set(3, u"three'"); // change 3: modified, then deleted: a delete with the loaded originals
     ds.Delete();
     set(2, u"two''");
     ASSERT_TRUE(ds.Locate(QStringLiteral("code"), 1));
-    ds.Delete();           // change 4
+    ds.Delete(); // change 4
 
     const TDataPacket delta = ds.Delta();
     EXPECT_EQ(ds.ChangeCount(), 4);
@@ -534,8 +546,7 @@ TEST(DatasetTest, ChangeLogKeepsLoadedOriginalsInOrderAndMergesOrCancels)
 
     ds.MergeChangeLog();
     EXPECT_EQ(ds.ChangeCount(), 0);
-    EXPECT_EQ(ds.Data(),
-              MakePacket(EntriesPacket().Fields, {{I(2), S(u"two''")}, {I(4), S(u"four")}}));
+    EXPECT_EQ(ds.Data(), MakePacket(EntriesPacket().Fields, {{I(2), S(u"two''")}, {I(4), S(u"four")}}));
     set(4, u"4");
     EXPECT_EQ(ds.Delta().Rows.value(0),
               (TPacketRow{{I(4), S(u"4")}, TUpdateStatus::Modified, {I(4), S(u"four")}, 1}));
