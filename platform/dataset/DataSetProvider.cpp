@@ -17,17 +17,17 @@ std::optional<TFieldDef> TypeFromDeclaration(const QString& name, const QString&
     if (has("INT"))
         return TFieldDef{name,
                          (has("SMALLINT") || has("TINYINT")) ? TFieldType::SmallInt : TFieldType::Integer, 0};
-    if (has("CHAR")) {
+    if (has("CLOB"))
+        return TFieldDef{name, TFieldType::Memo, 0};
+    if (has("DATE") || has("TIME"))
+        return TFieldDef{name, TFieldType::DateTime, 0};
+    if (has("CHAR") || has("TEXT")) {
         static const QRegularExpression sizeRx(QStringLiteral("\\(\\s*(\\d+)\\s*\\)"));
         const QRegularExpressionMatch m = sizeRx.match(d);
         return TFieldDef{name, TFieldType::String, m.hasMatch() ? m.captured(1).toInt() : 0};
     }
-    if (has("TEXT") || has("CLOB"))
-        return TFieldDef{name, TFieldType::Memo, 0};
     if (has("BLOB") || has("IMAGE") || has("BINARY"))
         return TFieldDef{name, TFieldType::Blob, 0};
-    if (has("DATE") || has("TIME"))
-        return TFieldDef{name, TFieldType::DateTime, 0};
     if (has("REAL") || has("FLOA") || has("DOUB") || has("NUMERIC") || has("DECIMAL"))
         return TFieldDef{name, TFieldType::Float, 0};
     return std::nullopt;

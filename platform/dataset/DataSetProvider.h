@@ -11,9 +11,10 @@ class SqlStatement;
 
 // Steps a prepared (and bound) statement to its end and answers its rows as a packet of Unmodified rows.
 // Field names are the result's column names. A field's type comes from, in this order: fieldTypes (a
-// definition of the same name, ignoring case), the column's declared type (INT -> Integer, SMALLINT and
-// TINYINT -> SmallInt, CHAR/VARCHAR(n) -> String of size n, TEXT -> Memo, BLOB/IMAGE -> Blob, DATE/TIME ->
-// DateTime, REAL/FLOAT/DOUBLE/NUMERIC/DECIMAL -> Float), or for expression columns the storage class of
+// definition of the same name, ignoring case), the column's declared type as the schema writes it (INT,
+// INTEGER -> Integer, SMALLINT and TINYINT -> SmallInt, CLOB -> Memo, DATETEXT and other DATE/TIME types ->
+// DateTime, TEXT and CHAR/VARCHAR(n) -> String (of size n), BLOB -> Blob, REAL/FLOAT/DOUBLE/NUMERIC/DECIMAL
+// -> Float), or for expression columns the storage class of
 // the first value that is not NULL (String when every value is NULL). Give expression columns their types
 // ("Occurences" Integer, "ReverseDateModified" Float), so an empty result has them too.
 // Date texts are read as QDateTime; a value that does not convert to its field's type is kept as it came.

@@ -2,6 +2,8 @@
 #include "dataset/DataSetProvider.h"
 #include "db/SqlDatabase.h"
 
+#include "TestDatabase.h"
+
 #include "TestEnv.h"
 
 #include <gtest/gtest.h>
@@ -27,16 +29,14 @@ protected:
         Db.Open(FileName(), SqlDatabase::OpenMode::Create);
         Db.Execute(QStringLiteral(
             "CREATE TABLE Categories (Code INT NOT NULL PRIMARY KEY, GUID CHAR(36) NOT NULL,"
-            " Name NVARCHAR(60) NOT NULL COLLATE LV_CI_AI, Description NVARCHAR(255) COLLATE LV_CI_AI,"
-            " Parent INT NOT NULL DEFAULT 0);"
-            "CREATE TABLE Entries (Code INT NOT NULL PRIMARY KEY, Title NVARCHAR(140) NOT NULL COLLATE "
-            "LV_CI_AI,"
-            " Category INT, PasswordProtected SMALLINT DEFAULT 0, DateModified SMALLDATETIME, Items BLOB,"
-            " Comments TEXT COLLATE LV_CI_AI);"
-            "CREATE TABLE Loose (Name TEXT COLLATE LV_CI_AI, Value INT);"
-            "INSERT INTO Categories VALUES (1, 'G1', 'Default', 'The default', 0), (2, 'G2', 'Work', NULL, "
-            "0),"
-            " (3, 'G3', 'Home', NULL, 1);"
+            " Name TEXT NOT NULL COLLATE LV_CI_AI, Description TEXT COLLATE LV_CI_AI,"
+            " Parent INTEGER NOT NULL DEFAULT 0);"
+            "CREATE TABLE Entries (Code INT NOT NULL PRIMARY KEY, Title TEXT NOT NULL COLLATE LV_CI_AI,"
+            " Category INTEGER, PasswordProtected SMALLINT DEFAULT 0, DateModified DATETEXT, Items BLOB,"
+            " Comments CLOB COLLATE LV_CI_AI);"
+            "CREATE TABLE Loose (Name CLOB COLLATE LV_CI_AI, Value INT);"
+            "INSERT INTO Categories VALUES (1, 'G1', 'Default', 'The default', 0),"
+            " (2, 'G2', 'Work', NULL, 0), (3, 'G3', 'Home', NULL, 1);"
             "INSERT INTO Entries VALUES (10, 'First', 1, 0, '2024-03-05 10:15:00', x'00ff', 'memo'),"
             " (11, 'Seconds', 2, 1, '2024-03-05 10:15:42', NULL, NULL),"
             " (12, 'Odd date', NULL, 0, '2024-03-05T10:15', NULL, NULL);"));
@@ -92,7 +92,7 @@ TEST_F(ProviderTest, PacketFromQueryTypesFieldsByHintDeclarationOrValue)
     using T = TFieldType;
     EXPECT_EQ(Types(p), (QList<T>{T::Integer, T::String, T::Integer, T::SmallInt, T::DateTime, T::Blob,
                                   T::Memo, T::Integer, T::Float, T::String}));
-    EXPECT_EQ(p.Fields[1].Size, 140);
+    EXPECT_EQ(Categories().Fields[1].Size, 36);                         // GUID CHAR(36)
     EXPECT_EQ(p.Fields[8].Name, QStringLiteral("ReverseDateModified")); // the query's spelling
     ASSERT_EQ(p.RowCount(), 3);
     for (const TPacketRow& row : p.Rows)
@@ -304,4 +304,93 @@ TEST_F(ProviderTest, ChangesApplyInTheirOrderInsideTheCallersTransaction)
 
     EXPECT_THROW(TDataSetProvider(Db, QStringLiteral("Nothing")), EDataSetError);
     EXPECT_EQ(TDataSetProvider(Db, QStringLiteral("ENTRIES")).TableName(), QStringLiteral("Entries"));
+}
+
+TEST_F(ProviderTest, AnEntryAndItsFilesApplyTogetherOnTheLorvaneSchema)
+{
+    SqlDatabase db;
+    db.Open(TestDatabase::MakeFresh());
+    const auto query = [&db](const QString& sql) {
+        SqlStatement st(db, sql);
+        return PacketFromQuery(st);
+    };
+    const auto apply = [&db](TClientDataSet& entry, TClientDataSet& files) {
+        SqlTransaction tx(db);
+        TDataSetProvider(db, QStringLiteral("entries")).ApplyUpdates(entry.Delta());
+        TDataSetProvider(db, QStringLiteral("entryfiles")).ApplyUpdates(files.Delta());
+        tx.Commit();
+        entry.MergeChangeLog();
+        files.MergeChangeLog();
+    };
+    const auto addFile = [](TClientDataSet& files, int code, const QString& name) {
+        files.Append();
+        files.FieldByName(u"code")->SetAsInteger(code);
+        files.FieldByName(u"entry")->SetAsInteger(1001);
+        files.FieldByName(u"type")->SetAsInteger(1);
+        files.FieldByName(u"name")->SetAsString(name);
+        files.Post();
+    };
+
+    // The empty packets of a new entry still carry every column, typed from the schema.
+    TClientDataSet entry;
+    TClientDataSet files;
+    entry.SetData(query(QStringLiteral("select * from Entries where Code = 0")));
+    files.SetData(query(QStringLiteral("select * from EntryFiles where Entry = 0")));
+    ASSERT_EQ(entry.FieldCount(), 11);
+    using T = TFieldType;
+    const struct
+    {
+        const char16_t* field;
+        TFieldType type;
+    } types[] = {{u"code", T::Integer}, {u"GUID", T::String}, {u"DateCreated", T::DateTime},
+                 {u"title", T::String}, {u"items", T::Blob},  {u"comments", T::Memo}};
+    for (const auto& t : types)
+        EXPECT_EQ(entry.FieldByName(t.field)->DataType(), t.type)
+            << QString::fromUtf16(t.field).toStdString();
+
+    const QDateTime today(QDate(2024, 6, 1), QTime(0, 0));
+    entry.Append();
+    entry.FieldByName(u"code")->SetAsInteger(1001);
+    entry.FieldByName(u"guid")->SetAsString(QStringLiteral("6F1C2A4E-0000-4000-8000-000000000001"));
+    entry.FieldByName(u"datecreated")->SetAsDateTime(today);
+    entry.FieldByName(u"datemodified")->SetAsDateTime(today);
+    entry.FieldByName(u"title")->SetAsString(QString::fromUtf16(u"Ünïcode title"));
+    entry.FieldByName(u"category")->SetAsInteger(1);
+    entry.FieldByName(u"passwordprotected")->SetAsInteger(0);
+    entry.FieldByName(u"items")->SetAsBytes(QByteArray("PK\x03\x04zip", 7));
+    entry.FieldByName(u"comments")->SetAsString(QStringLiteral(" "));
+    entry.Post();
+    addFile(files, 1001, QStringLiteral("a.txt"));
+    addFile(files, 1002, QStringLiteral("b.txt"));
+    apply(entry, files);
+
+    // Read back and saved again as the entry record saves: every file row rewritten under new codes.
+    entry.SetData(query(QStringLiteral("select * from Entries where Code = 1001")));
+    files.SetData(query(QStringLiteral("select * from EntryFiles where Entry = 1001")));
+    EXPECT_EQ(entry.FieldByName(u"datecreated")->AsDateTime(), today);
+    EXPECT_EQ(entry.FieldByName(u"title")->AsString(), QString::fromUtf16(u"Ünïcode title"));
+    EXPECT_EQ(entry.FieldByName(u"items")->AsBytes(), QByteArray("PK\x03\x04zip", 7));
+    EXPECT_EQ(files.RecordCount(), 2);
+    entry.Edit();
+    entry.FieldByName(u"title")->SetAsString(QStringLiteral("Renamed"));
+    entry.Post();
+    for (files.First(); !files.Eof();)
+        files.Delete();
+    addFile(files, 1003, QStringLiteral("c.txt"));
+    addFile(files, 1004, QString(151, QLatin1Char('x'))); // beyond the column's CHECK
+
+    // The database's own error passes on, and the caller's rollback keeps the stored entry whole.
+    EXPECT_THROW(apply(entry, files), EDatabaseError);
+    EXPECT_EQ(db.QueryValue(QStringLiteral("select Title from Entries where Code = 1001")),
+              QVariant(QString::fromUtf16(u"Ünïcode title")));
+    EXPECT_EQ(db.QueryValue(QStringLiteral("select count(*) from EntryFiles where Entry = 1001")),
+              QVariant(2LL));
+
+    ASSERT_TRUE(files.Locate(QStringLiteral("code"), 1004));
+    files.Delete();
+    apply(entry, files);
+    EXPECT_EQ(db.QueryValue(QStringLiteral("select Title from Entries where Code = 1001")),
+              QVariant(QStringLiteral("Renamed")));
+    EXPECT_EQ(db.QueryValue(QStringLiteral("select group_concat(Code) from EntryFiles where Entry = 1001")),
+              QVariant(QStringLiteral("1003")));
 }
