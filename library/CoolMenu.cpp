@@ -52,6 +52,14 @@ public:
                 Painter->save();
                 FPaint(item, *Painter, Option->rect, state);
                 Painter->restore();
+                // The system marks an item that opens a sub-menu, whoever paints the item.
+                if (!onBar && item->menu())
+                {
+                    QStyleOption arrow = *Option;
+                    arrow.rect = QRect(Option->rect.right() - 14, Option->rect.top(), 10, Option->rect.height());
+                    arrow.state = State_Enabled;
+                    QProxyStyle::drawPrimitive(PE_IndicatorArrowRight, &arrow, Painter, Widget);
+                }
                 return;
             }
         }
@@ -79,6 +87,14 @@ public:
             return;
         }
         QProxyStyle::drawPrimitive(Element, Option, Painter, Widget);
+    }
+
+    int pixelMetric(PixelMetric Metric, const QStyleOption* Option, const QWidget* Widget) const override
+    {
+        // A one-pixel frame around every drop-down.
+        if (Metric == PM_MenuPanelWidth)
+            return 1;
+        return QProxyStyle::pixelMetric(Metric, Option, Widget);
     }
 
     QSize sizeFromContents(ContentsType Type, const QStyleOption* Option, const QSize& Size,

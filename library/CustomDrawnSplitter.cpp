@@ -85,6 +85,7 @@ void TCustomDrawnSplitterHandle::SetButtonState(int Value)
 
 void TCustomDrawnSplitterHandle::MoveTo(int Position)
 {
+    Owner()->ApplyMinSize();
     moveSplitter(Owner()->ClampPosition(Position));
 }
 
@@ -368,6 +369,20 @@ int TCustomDrawnSplitter::ControlSize() const
     if (!FControl)
         return FMinSize;
     return orientation() == Qt::Vertical ? FControl->height() : FControl->width();
+}
+
+void TCustomDrawnSplitter::ApplyMinSize()
+{
+    // MinSize, not the regions' own size hints, is how small a region may get.
+    const bool heights = orientation() == Qt::Vertical;
+    for (int i = 0; i < std::min(count(), 2); ++i)
+    {
+        QWidget* region = widget(i);
+        if (heights)
+            region->setMinimumHeight(FMinSize);
+        else
+            region->setMinimumWidth(FMinSize);
+    }
 }
 
 int TCustomDrawnSplitter::ClampPosition(int Position) const

@@ -112,7 +112,8 @@ public:
     void SetDotSpacing(int Value);
     int DotMargin() const { return FDotMargin; }
     void SetDotMargin(int Value);
-    // The smallest size of either region; a minimized Control has this size.
+    // The smallest size of either region along the sizing axis (it becomes their minimum size there);
+    // a minimized Control has this size.
     int MinSize() const { return FMinSize; }
     void SetMinSize(int Value) { FMinSize = Value; }
 
@@ -143,6 +144,8 @@ private:
     int ControlSize() const;
     // Moves the bar so that Control gets Size, as a drag would, then ends the drag.
     void SetControlSize(int Size);
+    // The two regions may shrink to MinSize along the sizing axis, whatever their contents ask for.
+    void ApplyMinSize();
     // Keeps MinSize for the regions on both sides of the bar.
     int ClampPosition(int Position) const;
     // The end of a drag: remembers the size and reports minimizing and restoring.

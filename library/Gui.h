@@ -10,6 +10,7 @@
 // MakeRect builds such a rectangle from its four edges.
 
 #include <QFlags>
+#include <QFont>
 #include <QImage>
 #include <QRect>
 #include <QString>
@@ -126,6 +127,14 @@ enum class TOwnerDrawStateFlag : unsigned
 };
 Q_DECLARE_FLAGS(TOwnerDrawState, TOwnerDrawStateFlag)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TOwnerDrawState)
+
+// A font with its colour, as the program's fonts carry one (controls with a font of their own for one
+// part, such as a tab or a caption).
+struct TFont
+{
+    QFont Font;
+    TColor Color = clWindowText;
+};
 
 // The two sizes of a grip dot: First along the row, Second across it and part of the step.
 struct TDotSize

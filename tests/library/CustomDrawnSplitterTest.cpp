@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QStatusTipEvent>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -140,6 +141,22 @@ TEST(CustomDrawnSplitter, ButtonMinimizesAndRestoresTheControlOnEverySide)
         EXPECT_EQ(world.Clicked.count(), 2);
         EXPECT_EQ(world.Bar->ButtonState(), 0);
     }
+}
+
+TEST(CustomDrawnSplitter, MinSizeWinsOverTheRegionsOwnMinimum)
+{
+    SplitterWorld world(Qt::Vertical, 1);
+    // A region whose contents ask for 120 pixels.
+    auto* layout = new QVBoxLayout(world.Second);
+    auto* content = new QWidget;
+    content->setMinimumHeight(120);
+    layout->addWidget(content);
+    QCoreApplication::processEvents();
+    world.Splitter.ToggleMinimized();
+    EXPECT_EQ(world.Size(world.Second), 30);
+    EXPECT_TRUE(world.Splitter.Minimized());
+    world.Splitter.ToggleMinimized();
+    EXPECT_EQ(world.Size(world.Second), 242);
 }
 
 TEST(CustomDrawnSplitter, ClickOnTheButtonToggles)

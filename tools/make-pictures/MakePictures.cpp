@@ -123,7 +123,7 @@ QImage Splash()
     {
         const QRectF card(300 + i * 14, 60 + i * 18, 120, 80);
         p.setPen(QPen(QColor(20, 40, 70), 1.5));
-        p.setBrush(QColor(250, 248, 236, 235 - i * 10));
+        p.setBrush(QColor(232 + i * 6, 230 + i * 6, 218 + i * 6));
         p.drawRoundedRect(card, 6, 6);
         p.setPen(QPen(QColor(90, 130, 170), 2));
         for (int l = 0; l < 4; ++l)
