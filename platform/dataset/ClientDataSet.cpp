@@ -164,6 +164,7 @@ void TClientDataSet::Detach()
     FView.clear();
     FPos = -1;
     FCurrentId = 0;
+    ++FRecordsGeneration;
 }
 
 int TClientDataSet::Subscribe(TDataSetObserver observer)
@@ -342,6 +343,7 @@ void TClientDataSet::EnsureView() const
     FCurrentId = FPos < 0 ? 0 : FView[size_t(FPos)]->Id;
     FViewVersion = FStore->Version;
     FViewDirty = false;
+    ++FRecordsGeneration;
 }
 
 const TClientDataSet::Record* TClientDataSet::CurrentRecord() const
@@ -556,6 +558,12 @@ int TClientDataSet::RecordCount() const
 {
     EnsureView();
     return int(FView.size());
+}
+
+quint64 TClientDataSet::RecordsGeneration() const
+{
+    EnsureView();
+    return FRecordsGeneration;
 }
 
 bool TClientDataSet::Locate(const QString& fieldNames, const QVariant& values, TLocateOptions options)

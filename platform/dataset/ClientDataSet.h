@@ -154,6 +154,10 @@ public:
     void SetRecNo(int recNo); // outside 1 .. RecordCount() nothing happens
     int RecordCount() const;
     bool IsEmpty() const { return RecordCount() == 0; }
+    // A number that changes whenever the records this cursor shows change (which records, their order
+    // or their values: a post, delete, load, new index order, new master record, closing), and never
+    // when only the cursor moves. An observer of DataChange compares it to tell the two apart.
+    quint64 RecordsGeneration() const;
     // Moves to the first record (in index order) whose fields ("a;b") hold the values: one value, or a
     // QVariantList with one value per field. Answers false and stays put when none does.
     bool Locate(const QString& fieldNames, const QVariant& values, TLocateOptions options = {});
@@ -218,6 +222,7 @@ private:
     mutable std::vector<Record*> FView;
     mutable quint64 FViewVersion = 0;
     mutable bool FViewDirty = true;
+    mutable quint64 FRecordsGeneration = 1;
     mutable int FPos = -1;
     mutable quint64 FCurrentId = 0;
     bool FBof = true;
