@@ -1,5 +1,6 @@
 #include "CtrlUtil.h"
 
+#include "ObedientStringGrid.h"
 #include "ShBrowseU.h"
 
 #include <QAction>
@@ -153,13 +154,19 @@ void FocusControlIfPossible(QWidget* Control)
         Control->setFocus();
 }
 
-void StretchSingleColumn(QTableView* Grid)
+void StretchSingleColumn(QAbstractScrollArea* Grid)
 {
-    if (Grid)
-        Grid->setColumnWidth(0, Grid->viewport()->width());
+    if (auto* table = qobject_cast<QTableView*>(Grid))
+        table->setColumnWidth(0, table->viewport()->width());
+    else if (auto* grid = qobject_cast<TObedientScrollingGrid*>(Grid))
+        grid->SetColWidths(0, grid->viewport()->width());
 }
 
-bool IsValidGridRow(const QTableView* Grid, int Row)
+bool IsValidGridRow(const QAbstractScrollArea* Grid, int Row)
 {
-    return Grid && Grid->model() && Row >= 0 && Row < Grid->model()->rowCount();
+    if (const auto* table = qobject_cast<const QTableView*>(Grid))
+        return table->model() && Row >= 0 && Row < table->model()->rowCount();
+    if (const auto* grid = qobject_cast<const TObedientScrollingGrid*>(Grid))
+        return Row >= 0 && Row < grid->RowCount();
+    return false;
 }

@@ -6,11 +6,11 @@
 
 #include <functional>
 
+class QAbstractScrollArea;
 class QAction;
 class QLineEdit;
 class QMenu;
 class QObject;
-class QTableView;
 class QWidget;
 
 // Small routines on controls, menus and dialogs.
@@ -53,8 +53,10 @@ void ForEachMenuItem(const QWidget* Menu, const std::function<void(QAction*)>& P
 // Gives the control the focus when it can take it (shown, enabled, accepting focus).
 void FocusControlIfPossible(QWidget* Control);
 
-// Width of column 0 := the width of the grid's viewport.
-void StretchSingleColumn(QTableView* Grid);
+// Width of column 0 := the width of the grid's viewport. Grid is a QTableView or a
+// TObedientScrollingGrid; other widgets are left alone.
+void StretchSingleColumn(QAbstractScrollArea* Grid);
 
-// 0 <= Row < the number of rows of the grid's model.
-bool IsValidGridRow(const QTableView* Grid, int Row);
+// 0 <= Row < the number of rows of the grid: a QTableView's model rows or a TObedientScrollingGrid's
+// RowCount.
+bool IsValidGridRow(const QAbstractScrollArea* Grid, int Row);
