@@ -1,0 +1,148 @@
+#include "DBOwnerDrawnGrid.h"
+
+#include "CtrlUtil.h"
+#include "dataset/ClientDataSet.h"
+
+TDBOwnerDrawnGrid::TDBOwnerDrawnGrid(QWidget* Parent)
+    : TObedientScrollingGrid(Parent), FCloneDataset(std::make_unique<TClientDataSet>())
+{
+    SetOptions(TGridOptions(TGridOption::goVertLine) | TGridOption::goHorzLine | TGridOption::goRowSelect);
+    SetDefaultDrawing(false);
+    SetRowCount(1);
+    SetColCount(1);
+    SetDefaultRowHeight(18);
+    SetColWidths(0, 540);
+}
+
+TDBOwnerDrawnGrid::~TDBOwnerDrawnGrid()
+{
+    if (FDataset && FSubscription)
+        FDataset->Unsubscribe(FSubscription);
+}
+
+void TDBOwnerDrawnGrid::BeginUpdate()
+{
+    ++FUpdateCount;
+}
+
+void TDBOwnerDrawnGrid::EndUpdate()
+{
+    if (FUpdateCount == 0)
+        return;
+    if (--FUpdateCount == 0)
+        SyncWithDataset();
+}
+
+bool TDBOwnerDrawnGrid::HasRecords() const
+{
+    return FDataset && FDataset->Active() && FDataset->RecordCount() != 0;
+}
+
+void TDBOwnerDrawnGrid::SyncWithDataset()
+{
+    if (!IsUpdating())
+        Resynchronise();
+}
+
+void TDBOwnerDrawnGrid::SetDataset(TClientDataSet* Value)
+{
+    if (Value == FDataset)
+        return;
+    if (FDataset && FSubscription)
+        FDataset->Unsubscribe(FSubscription);
+    FDataset = Value;
+    FSubscription = 0;
+    FCloneValid = false;
+    if (FDataset)
+        FSubscription = FDataset->Subscribe([this](TDataSetEvent Event, TField*) {
+            if (Event == TDataSetEvent::Destroying)
+                DropDataset();
+            else
+                Resynchronise();
+        });
+    Resynchronise();
+}
+
+void TDBOwnerDrawnGrid::DropDataset()
+{
+    // Told while the record set is being destroyed: forget it, then show no records.
+    FDataset = nullptr;
+    FSubscription = 0;
+    FCloneValid = false;
+    FCloneDataset->Close();
+    Resynchronise();
+}
+
+void TDBOwnerDrawnGrid::Resynchronise()
+{
+    if (FUpdateCount > 0 || FSelecting)
+        return;
+    if (HasRecords()) {
+        // A new clone only when the records shown changed; a mere move of the cursor keeps it, so
+        // following the cursor costs the same whatever the number of records.
+        const quint64 generation = FDataset->RecordsGeneration();
+        if (!FCloneValid || generation != FClonedGeneration) {
+            FCloneDataset->CloneCursor(*FDataset, false);
+            FClonedGeneration = generation;
+            FCloneValid = true;
+        }
+        SetRowCount(FDataset->RecordCount());
+        ++FUpdateCount;
+        try {
+            SetRow(FDataset->RecNo() - 1);
+        } catch (...) {
+            --FUpdateCount;
+            throw;
+        }
+        --FUpdateCount;
+        InvalidateGrid();
+        if (AfterScroll)
+            AfterScroll(FDataset);
+    } else {
+        if (FCloneValid) {
+            FCloneValid = false;
+            FCloneDataset->Close();
+        }
+        SetRowCount(1);
+        InvalidateGrid();
+        if (OnEmpty)
+            OnEmpty(this);
+    }
+}
+
+bool TDBOwnerDrawnGrid::SelectCell(int ACol, int ARow)
+{
+    FSelecting = true;
+    try {
+        if (HasRecords()) {
+            // Only a move: setting the record it is on would end an edit of the record set.
+            if (FDataset->RecNo() != ARow + 1)
+                FDataset->SetRecNo(ARow + 1);
+            if (!IsUpdating() && AfterScroll)
+                AfterScroll(FDataset);
+        }
+    } catch (...) {
+        FSelecting = false;
+        throw;
+    }
+    FSelecting = false;
+    return TObedientScrollingGrid::SelectCell(ACol, ARow);
+}
+
+void TDBOwnerDrawnGrid::Resize()
+{
+    TObedientScrollingGrid::Resize();
+    StretchSingleColumn(this);
+}
+
+void TDBOwnerDrawnGrid::SetColorHighStart(TColor Value)
+{
+    FColorHighStart = Value;
+    InvalidateGrid();
+}
+
+void TDBOwnerDrawnGrid::SetColorHighEnd(TColor Value)
+{
+    FColorHighEnd = Value;
+    InvalidateGrid();
+}
