@@ -1,0 +1,185 @@
+// Scrolling a record grid of 100 000 entries a page at a time, painted as the entry browser paints its
+// rows (gradient current row, code and title read through the grid's clone). Each step is timed from
+// the input to the end of the repaint; a frame at 60 Hz is 16.7 ms.
+#include "DBOwnerDrawnGrid.h"
+#include "Gui.h"
+#include "dataset/ClientDataSet.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+constexpr int RecordCount = 100000;
+
+TDataPacket Entries()
+{
+    TDataPacket p({{QStringLiteral("Code"), TFieldType::Integer, 0},
+                   {QStringLiteral("Title"), TFieldType::String, 140},
+                   {QStringLiteral("PasswordProtected"), TFieldType::Integer, 0}});
+    p.Rows.reserve(RecordCount);
+    for (int i = 1; i <= RecordCount; ++i)
+        p.Rows.append(TPacketRow{{QVariant(qlonglong(i)),
+                                  QVariant(QStringLiteral("Notes on entry %1, with a title long enough to be cut")
+                                               .arg(i)),
+                                  QVariant(qlonglong(i % 7 == 0))},
+                                 TUpdateStatus::Unmodified,
+                                 {},
+                                 0});
+    return p;
+}
+
+// One grid over one record set, shown on the offscreen screen at 800 x 600.
+struct Fixture
+{
+    Fixture()
+    {
+        Data.SetData(Entries());
+        Data.SetIndexFieldNames(QStringLiteral("Title"));
+        Grid.SetDefaultRowHeight(16);
+        Grid.SetScrollBars(TScrollStyle::ssVertical);
+        Grid.OnDrawCell = [this](TObedientScrollingGrid*, int, int ARow, QPainter& Canvas, const QRect& Rect,
+                                 TGridDrawState State) { Paint(ARow, Canvas, Rect, State); };
+        Grid.resize(800, 600);
+        Grid.SetDataset(&Data);
+        Grid.show();
+        QApplication::processEvents();
+    }
+
+    void Paint(int ARow, QPainter& Canvas, const QRect& Rect, TGridDrawState State)
+    {
+        const bool selected = State.testFlag(TGridDrawStateFlag::gdSelected);
+        if (selected)
+            FillGradient(Canvas, MakeRect(Rect.left(), Rect.top(), Rect.right() + 1, Rect.bottom()),
+                         Grid.ColorHighStart(), Grid.ColorHighEnd(), false);
+        else
+            Canvas.fillRect(Rect, ToQColor(clCream));
+        if (!Grid.HasRecords())
+            return;
+        TClientDataSet* clone = Grid.CloneDataset();
+        clone->SetRecNo(ARow + 1);
+        QFont font = Canvas.font();
+        font.setBold(selected);
+        Canvas.setFont(font);
+        Canvas.setPen(selected ? QColor(Qt::black) : QColor(128, 128, 128));
+        Canvas.drawText(MakeRect(Rect.left() + 5, Rect.top() + 1, Rect.left() + 90, Rect.top() + 16),
+                        Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, clone->Fields(0)->AsString());
+        Canvas.setPen(Qt::black);
+        const QRect title = MakeRect(Rect.left() + 100, Rect.top(), Rect.right() - 23, Rect.top() + 16);
+        Canvas.drawText(title, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                        Canvas.fontMetrics().elidedText(clone->Fields(1)->AsString(), Qt::ElideRight,
+                                                        title.width()));
+    }
+
+    void Key(int KeyCode)
+    {
+        QKeyEvent press(QEvent::KeyPress, KeyCode, Qt::NoModifier);
+        QApplication::sendEvent(&Grid, &press);
+    }
+
+    void Repaint() { Grid.viewport()->repaint(); }
+
+    TClientDataSet Data;
+    TDBOwnerDrawnGrid Grid;
+};
+
+// Made in main, after the application and before the benchmarks run.
+Fixture* TheFixture = nullptr;
+
+Fixture& Shared()
+{
+    return *TheFixture;
+}
+
+void Report(benchmark::State& State, Fixture& F)
+{
+    State.counters["rows_in_view"] = F.Grid.VisibleRowCount();
+    State.counters["records"] = F.Grid.RowCount();
+}
+
+// Page Down (Page Up back from the end): the current row, the record set's cursor and the view move
+// by a page, then the grid repaints.
+void BM_PageKeyAndRepaint(benchmark::State& State)
+{
+    Fixture& f = Shared();
+    f.Key(Qt::Key_Home);
+    int step = Qt::Key_PageDown;
+    for (auto _ : State) {
+        if (f.Grid.Row() == f.Grid.RowCount() - 1)
+            step = Qt::Key_PageUp;
+        else if (f.Grid.Row() == 0)
+            step = Qt::Key_PageDown;
+        f.Key(step);
+        f.Repaint();
+    }
+    Report(State, f);
+}
+BENCHMARK(BM_PageKeyAndRepaint)->Unit(benchmark::kMicrosecond);
+
+// A page on the scroll bar: only the view moves, then the grid repaints.
+void BM_ScrollBarPageAndRepaint(benchmark::State& State)
+{
+    Fixture& f = Shared();
+    QScrollBar* bar = f.Grid.verticalScrollBar();
+    bar->setValue(0);
+    for (auto _ : State) {
+        if (bar->value() >= bar->maximum())
+            bar->setValue(0);
+        else
+            bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        f.Repaint();
+    }
+    Report(State, f);
+}
+BENCHMARK(BM_ScrollBarPageAndRepaint)->Unit(benchmark::kMicrosecond);
+
+// The record set moves a page from code; the grid follows it and repaints.
+void BM_RecordSetMoveAndRepaint(benchmark::State& State)
+{
+    Fixture& f = Shared();
+    const int page = std::max(1, f.Grid.VisibleRowCount());
+    int recNo = 1;
+    for (auto _ : State) {
+        recNo = recNo + page > RecordCount ? 1 : recNo + page;
+        f.Data.SetRecNo(recNo);
+        f.Repaint();
+    }
+    Report(State, f);
+}
+BENCHMARK(BM_RecordSetMoveAndRepaint)->Unit(benchmark::kMicrosecond);
+
+// For scale: what a change of the records costs the grid (a new clone in the index order) and the
+// record set; done when a search result arrives, not while scrolling.
+void BM_RecordsChangedAndRepaint(benchmark::State& State)
+{
+    Fixture& f = Shared();
+    for (auto _ : State) {
+        f.Data.SetIndexFieldNames(f.Data.IndexFieldNames() == QStringLiteral("Title") ? QStringLiteral("Code")
+                                                                                     : QStringLiteral("Title"));
+        f.Repaint();
+    }
+    Report(State, f);
+}
+BENCHMARK(BM_RecordsChangedAndRepaint)->Unit(benchmark::kMillisecond);
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    Fixture fixture;
+    TheFixture = &fixture;
+    benchmark::RunSpecifiedBenchmarks();
+    TheFixture = nullptr;
+    benchmark::Shutdown();
+    return 0;
+}
