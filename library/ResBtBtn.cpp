@@ -1,0 +1,377 @@
+#include "ResBtBtn.h"
+
+#include <QEnterEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <initializer_list>
+#include <mutex>
+
+// Q_INIT_RESOURCE must be used outside any namespace.
+static void InitButtonPicturesOnce()
+{
+    Q_INIT_RESOURCE(ButtonPictures);
+}
+
+namespace {
+const QLatin1String IconPrefix("ICO");
+constexpr int DefaultMargin = 6;
+const QColor DisabledCaption(164, 164, 164);
+const QColor HotCaption(0, 0, 128);
+const QColor CornerMarks(222, 3, 3);
+
+// The caption as shown: "&&" is one "&", a single "&" marks the next letter.
+QString ShownCaption(const QString& Caption)
+{
+    QString out;
+    out.reserve(Caption.size());
+    for (qsizetype i = 0; i < Caption.size(); ++i) {
+        if (Caption[i] == QLatin1Char('&')) {
+            if (i + 1 < Caption.size() && Caption[i + 1] == QLatin1Char('&')) {
+                out += QLatin1Char('&');
+                ++i;
+            }
+            continue;
+        }
+        out += Caption[i];
+    }
+    return out;
+}
+
+// A line from point to point as the Windows pen draws it: every pixel but the last point's.
+void LineTo(QPainter& Canvas, QPoint& Pen, QPoint To, const QColor& Color)
+{
+    const int dx = To.x() > Pen.x() ? 1 : (To.x() < Pen.x() ? -1 : 0);
+    const int dy = To.y() > Pen.y() ? 1 : (To.y() < Pen.y() ? -1 : 0);
+    for (QPoint p = Pen; p != To; p += QPoint(dx, dy))
+        Canvas.fillRect(QRect(p, QSize(1, 1)), Color);
+    Pen = To;
+}
+
+void Polyline(QPainter& Canvas, std::initializer_list<QPoint> Points, const QColor& Color)
+{
+    QPoint pen = *Points.begin();
+    for (const QPoint& to : Points)
+        LineTo(Canvas, pen, to, Color);
+}
+
+// Draws a picture at (X, Y): an icon with its own transparency, a bitmap keyed on olive.
+void DrawPicture(QPainter& Canvas, const QImage& Picture, bool Icon, int X, int Y)
+{
+    if (Icon)
+        Canvas.drawImage(X, Y, Picture);
+    else
+        DrawTransparentBitmap(Canvas, Picture, X, Y, clOlive);
+}
+} // namespace
+
+bool IsIconResourceName(const QString& Name)
+{
+    return Name.startsWith(IconPrefix, Qt::CaseInsensitive);
+}
+
+QImage LoadButtonPicture(const QString& Name)
+{
+    static std::once_flag once;
+    std::call_once(once, InitButtonPicturesOnce);
+    return LoadBitmapResource(Name);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// TResBitBtn
+
+TResBitBtn::TResBitBtn(QWidget* Parent) : TResBitBtn(QString(), Parent) {}
+
+TResBitBtn::TResBitBtn(const QString& Caption, QWidget* Parent) : QPushButton(Caption, Parent)
+{
+    resize(110, 25);
+    setMouseTracking(true);
+}
+
+void TResBitBtn::SetResourceId(const QString& Value)
+{
+    FResourceId = Value;
+    update();
+}
+
+void TResBitBtn::SetAlignment(TAlignment Value)
+{
+    FAlignment = Value;
+    update();
+}
+
+void TResBitBtn::SetFlat(bool Value)
+{
+    FFlat = Value;
+    update();
+}
+
+void TResBitBtn::SetMargin(int Value)
+{
+    FMargin = Value;
+    update();
+}
+
+void TResBitBtn::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    const bool enabled = isEnabled();
+    const int dx = FDown && enabled ? 1 : 0;
+    int dy = dx;
+    if (FMargin == -1)
+        FMargin = DefaultMargin;
+
+    // Face and frame; none while the mouse is outside a button that hides them.
+    QRect face = rect();
+    const bool focused = hasFocus() && (focusPolicy() & Qt::TabFocus);
+    if (FHot)
+        DrawButtonFace(p, face, ButtonHotTopColor, ButtonHotBottomColor, FDown, focused, FFlat);
+    else if (!FHideBorderOnExit)
+        DrawButtonFace(p, face, ButtonFaceTopColor, ButtonFaceBottomColor, FDown, focused, FFlat);
+
+    // Glyph; one that does not load counts as none.
+    const QString caption = text();
+    const int captionWidth = fontMetrics().horizontalAdvance(ShownCaption(caption));
+    QImage glyph = FResourceId.isEmpty() ? QImage() : LoadButtonPicture(FResourceId);
+    int start = 0;
+    if (!glyph.isNull()) {
+        const bool icon = IsIconResourceName(FResourceId);
+        const int g = glyph.width();
+        const int x = FAlignment == TAlignment::taLeftJustify ? FMargin : (width() - captionWidth - g - 12) / 2;
+        const int y = (height() - glyph.height()) / 2;
+        if (enabled)
+            DrawPicture(p, glyph, icon, x + dx, y + dy);
+        else if (!icon)
+            DrawGreyedBitmap(p, QRect(x + dx, y + dy, g, glyph.height()), glyph);
+        start = x + g + 6;
+    } else if (FAlignment == TAlignment::taLeftJustify) {
+        start = FMargin;
+    }
+
+    // Caption: one line, vertically centred.
+    if (FFlat)
+        dy += 1;
+    start += dx;
+    const bool leftAligned = FAlignment == TAlignment::taLeftJustify ||
+                             (FAlignment == TAlignment::taCenter && !glyph.isNull());
+    p.setPen(!enabled ? DisabledCaption : (FHot ? HotCaption : QColor(Qt::black)));
+    p.setFont(font());
+    p.drawText(QRect(start, dy, std::max(0, width() - start), height()),
+               (leftAligned ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter | Qt::TextSingleLine |
+                   Qt::TextShowMnemonic,
+               caption);
+}
+
+void TResBitBtn::MouseEnter()
+{
+    if (!isEnabled() || FInside)
+        return;
+    FInside = true;
+    FHot = true;
+    update();
+}
+
+void TResBitBtn::MouseLeave()
+{
+    if (!isEnabled() || !FInside)
+        return;
+    FInside = false;
+    FHot = false;
+    FDown = false;
+    update();
+}
+
+void TResBitBtn::enterEvent(QEnterEvent* Event)
+{
+    MouseEnter();
+    QPushButton::enterEvent(Event);
+}
+
+void TResBitBtn::leaveEvent(QEvent* Event)
+{
+    MouseLeave();
+    QPushButton::leaveEvent(Event);
+}
+
+void TResBitBtn::mousePressEvent(QMouseEvent* Event)
+{
+    if (isEnabled() && Event->button() == Qt::LeftButton) {
+        FDown = true;
+        update();
+    }
+    QPushButton::mousePressEvent(Event);
+}
+
+void TResBitBtn::mouseMoveEvent(QMouseEvent* Event)
+{
+    // While the button is held the mouse stays with the control; leaving and coming back still count.
+    if (rect().contains(Event->position().toPoint()))
+        MouseEnter();
+    else
+        MouseLeave();
+    QPushButton::mouseMoveEvent(Event);
+}
+
+void TResBitBtn::mouseReleaseEvent(QMouseEvent* Event)
+{
+    if (isEnabled() && Event->button() == Qt::LeftButton) {
+        FDown = false;
+        update();
+    }
+    QPushButton::mouseReleaseEvent(Event);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// TResImage
+
+TResImage::TResImage(QWidget* Parent) : QWidget(Parent) {}
+
+void TResImage::SetResourceId(const QString& Value)
+{
+    FResourceId = Value;
+    update();
+}
+
+void TResImage::paintEvent(QPaintEvent*)
+{
+    if (FResourceId.isEmpty())
+        return;
+    const QImage picture = LoadButtonPicture(FResourceId);
+    if (picture.isNull())
+        return;
+    QPainter p(this);
+    DrawPicture(p, picture, IsIconResourceName(FResourceId), 1, 1);
+}
+
+void TResImage::mousePressEvent(QMouseEvent* Event)
+{
+    if (Event->button() == Qt::LeftButton)
+        FClickPending = true;
+    QWidget::mousePressEvent(Event);
+}
+
+void TResImage::mouseReleaseEvent(QMouseEvent* Event)
+{
+    if (Event->button() == Qt::LeftButton) {
+        const bool click = FClickPending && rect().contains(Event->position().toPoint());
+        FClickPending = false;
+        if (click)
+            emit OnClick();
+    }
+    QWidget::mouseReleaseEvent(Event);
+}
+
+void TResImage::mouseDoubleClickEvent(QMouseEvent* Event)
+{
+    // The second press of a double click makes no click of its own (the base class would treat it
+    // as a press).
+    FClickPending = false;
+    if (Event->button() == Qt::LeftButton)
+        emit OnDblClick();
+    Event->accept();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// TBTransparentButton
+
+TBTransparentButton::TBTransparentButton(QWidget* Parent) : TResImage(Parent)
+{
+    setMouseTracking(true);
+}
+
+void TBTransparentButton::paintEvent(QPaintEvent*)
+{
+    QImage bitmap = LoadButtonPicture(ResourceId());
+    if (bitmap.isNull())
+        return;
+    QPainter p(this);
+    int x = (width() - bitmap.width()) / 2;
+    int y = (height() - bitmap.height()) / 2;
+    if (FDown) {
+        ++x;
+        ++y;
+    }
+    if (!isEnabled()) {
+        DrawGreyedBitmap(p, QRect(x, y, bitmap.width(), bitmap.height()), bitmap);
+        return;
+    }
+    DrawTransparentBitmap(p, bitmap, x, y, clOlive);
+    if (!FDown && !FHot)
+        return;
+    // Red marks along the edges at each corner, two pixels further in while pressed.
+    const int d = FDown ? 2 : 0;
+    const int r = width() - 1 - d;
+    const int b = height() - 1 - d;
+    Polyline(p, {QPoint(d, d + 5), QPoint(d, d), QPoint(d + 6, d)}, CornerMarks);
+    Polyline(p, {QPoint(r, d + 5), QPoint(r, d), QPoint(r - 6, d)}, CornerMarks);
+    Polyline(p, {QPoint(d, b - 5), QPoint(d, b), QPoint(d + 6, b)}, CornerMarks);
+    Polyline(p, {QPoint(r, b - 5), QPoint(r, b), QPoint(r - 6, b)}, CornerMarks);
+}
+
+void TBTransparentButton::MouseEnter()
+{
+    if (FInside)
+        return;
+    FInside = true;
+    FHot = true;
+    if (isEnabled())
+        update();
+}
+
+void TBTransparentButton::MouseLeave()
+{
+    if (!FInside)
+        return;
+    FInside = false;
+    FHot = false;
+    if (isEnabled())
+        update();
+}
+
+void TBTransparentButton::enterEvent(QEnterEvent* Event)
+{
+    MouseEnter();
+    TResImage::enterEvent(Event);
+}
+
+void TBTransparentButton::leaveEvent(QEvent* Event)
+{
+    MouseLeave();
+    TResImage::leaveEvent(Event);
+}
+
+void TBTransparentButton::mousePressEvent(QMouseEvent* Event)
+{
+    if (isEnabled() && Event->button() == Qt::LeftButton) {
+        FDown = true;
+        update();
+    }
+    TResImage::mousePressEvent(Event);
+}
+
+void TBTransparentButton::mouseDoubleClickEvent(QMouseEvent* Event)
+{
+    if (isEnabled() && Event->button() == Qt::LeftButton) {
+        FDown = true;
+        update();
+    }
+    TResImage::mouseDoubleClickEvent(Event);
+}
+
+void TBTransparentButton::mouseMoveEvent(QMouseEvent* Event)
+{
+    if (rect().contains(Event->position().toPoint()))
+        MouseEnter();
+    else
+        MouseLeave();
+    TResImage::mouseMoveEvent(Event);
+}
+
+void TBTransparentButton::mouseReleaseEvent(QMouseEvent* Event)
+{
+    if (Event->button() == Qt::LeftButton) {
+        FDown = false;
+        update();
+    }
+    TResImage::mouseReleaseEvent(Event);
+}

@@ -1,0 +1,133 @@
+#pragma once
+
+// The push buttons and images of the dialogs, drawn from pictures of the program's resources named by
+// a text, so forms carry no pictures of their own:
+// - TResBitBtn: a push button with a gradient face, a 3D frame, a hover look and a glyph;
+// - TResImage: one picture;
+// - TBTransparentButton: a borderless image button with red corner marks while the mouse is over it
+//   or it is pressed.
+// A name whose first three characters are "ICO" (any case) is an icon, drawn with its own
+// transparency; any other is a bitmap, drawn transparent on the olive key. Pictures are loaded at
+// every paint; a name that names no picture draws nothing.
+
+#include "Gui.h"
+
+#include <QImage>
+#include <QPushButton>
+#include <QString>
+#include <QWidget>
+
+enum class TAlignment
+{
+    taLeftJustify,
+    taRightJustify,
+    taCenter,
+};
+
+// True when Name names an icon.
+bool IsIconResourceName(const QString& Name);
+// The picture Name of the program's resources (those of the buttons included); null when none.
+QImage LoadButtonPicture(const QString& Name);
+
+class TResBitBtn : public QPushButton
+{
+    Q_OBJECT
+
+public:
+    explicit TResBitBtn(QWidget* Parent = nullptr);
+    TResBitBtn(const QString& Caption, QWidget* Parent);
+
+    QString ResourceId() const { return FResourceId; }
+    void SetResourceId(const QString& Value);
+    // Left: glyph at Margin and the caption after it; centred or right: glyph and caption centred.
+    TAlignment Alignment() const { return FAlignment; }
+    void SetAlignment(TAlignment Value);
+    // The flat frame; the caption sits one pixel lower.
+    bool Flat() const { return FFlat; }
+    void SetFlat(bool Value);
+    // No face and no frame while the mouse is outside.
+    bool HideBorderOnExit() const { return FHideBorderOnExit; }
+    void SetHideBorderOnExit(bool Value) { FHideBorderOnExit = Value; }
+    // Pixels from the left edge to a left-aligned glyph; -1 becomes 6 at the first paint.
+    int Margin() const { return FMargin; }
+    void SetMargin(int Value);
+
+    bool Hot() const { return FHot; }
+    bool Down() const { return FDown; }
+
+protected:
+    void paintEvent(QPaintEvent* Event) override;
+    void enterEvent(QEnterEvent* Event) override;
+    void leaveEvent(QEvent* Event) override;
+    void mousePressEvent(QMouseEvent* Event) override;
+    void mouseMoveEvent(QMouseEvent* Event) override;
+    void mouseReleaseEvent(QMouseEvent* Event) override;
+
+private:
+    void MouseEnter();
+    void MouseLeave();
+
+    QString FResourceId;
+    TAlignment FAlignment = TAlignment::taLeftJustify;
+    bool FFlat = false;
+    bool FHideBorderOnExit = false;
+    int FMargin = -1;
+    bool FHot = false;
+    bool FDown = false;
+    bool FInside = false; // the mouse is over the control, also while a button holds it
+};
+
+class TResImage : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TResImage(QWidget* Parent = nullptr);
+
+    QString ResourceId() const { return FResourceId; }
+    void SetResourceId(const QString& Value);
+
+signals:
+    void OnClick();
+    void OnDblClick();
+
+protected:
+    void paintEvent(QPaintEvent* Event) override;
+    void mousePressEvent(QMouseEvent* Event) override;
+    void mouseReleaseEvent(QMouseEvent* Event) override;
+    void mouseDoubleClickEvent(QMouseEvent* Event) override;
+
+    // A left-button press that a release inside turns into a click.
+    bool FClickPending = false;
+
+private:
+    QString FResourceId;
+};
+
+class TBTransparentButton : public TResImage
+{
+    Q_OBJECT
+
+public:
+    explicit TBTransparentButton(QWidget* Parent = nullptr);
+
+    bool Hot() const { return FHot; }
+    bool Down() const { return FDown; }
+
+protected:
+    void paintEvent(QPaintEvent* Event) override;
+    void enterEvent(QEnterEvent* Event) override;
+    void leaveEvent(QEvent* Event) override;
+    void mousePressEvent(QMouseEvent* Event) override;
+    void mouseDoubleClickEvent(QMouseEvent* Event) override;
+    void mouseMoveEvent(QMouseEvent* Event) override;
+    void mouseReleaseEvent(QMouseEvent* Event) override;
+
+private:
+    void MouseEnter();
+    void MouseLeave();
+
+    bool FHot = false;
+    bool FDown = false;
+    bool FInside = false; // the mouse is over the control, also while a button holds it
+};

@@ -1,0 +1,52 @@
+#pragma once
+
+// TResSpeedBtn3State: a small image button drawn from three bitmaps of the program's resources, one
+// for each look: BitmapNormal, BitmapHighlighted while the mouse is over it, BitmapDown while it is
+// pressed. Disabled, the current look is drawn greyed. 16 x 16 pixels after construction.
+
+#include <QString>
+#include <QWidget>
+
+class TResSpeedBtn3State : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TResSpeedBtn3State(QWidget* Parent = nullptr);
+
+    // Names of bitmap resources; stored without repainting.
+    QString BitmapNormal() const { return FBitmapNormal; }
+    void SetBitmapNormal(const QString& Value) { FBitmapNormal = Value; }
+    QString BitmapHighlighted() const { return FBitmapHighlighted; }
+    void SetBitmapHighlighted(const QString& Value) { FBitmapHighlighted = Value; }
+    QString BitmapDown() const { return FBitmapDown; }
+    void SetBitmapDown(const QString& Value) { FBitmapDown = Value; }
+
+    bool Hot() const { return FHot; }
+    bool Down() const { return FDown; }
+    // The name of the bitmap of the current look.
+    QString CurrentBitmap() const;
+
+signals:
+    void OnClick();
+
+protected:
+    void paintEvent(QPaintEvent* Event) override;
+    void enterEvent(QEnterEvent* Event) override;
+    void leaveEvent(QEvent* Event) override;
+    void mousePressEvent(QMouseEvent* Event) override;
+    void mouseMoveEvent(QMouseEvent* Event) override;
+    void mouseReleaseEvent(QMouseEvent* Event) override;
+
+private:
+    void MouseEnter();
+    void MouseLeave();
+
+    QString FBitmapNormal;
+    QString FBitmapHighlighted;
+    QString FBitmapDown;
+    bool FHot = false;
+    bool FDown = false;
+    bool FInside = false;
+    bool FClickPending = false;
+};

@@ -1,0 +1,77 @@
+#include "ResSpeedBtn3State.h"
+
+#include "ResBtBtnTestSupport.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace {
+const QString Normal = QStringLiteral("BMP_ARROWDN_CYAN_NORMAL");
+const QString Highlighted = QStringLiteral("BMP_ARROWDN_CYAN_HIGHLIGHTED");
+const QString Down = QStringLiteral("BMP_ARROWDN_CYAN_DOWN");
+
+struct SpeedButton
+{
+    SpeedButton()
+    {
+        SetTestBackground(Btn);
+        Btn.SetBitmapNormal(Normal);
+        Btn.SetBitmapHighlighted(Highlighted);
+        Btn.SetBitmapDown(Down);
+        Btn.show();
+    }
+    ::testing::AssertionResult Shows(const QString& Name)
+    {
+        return ShowsBitmap(Painted(Btn), LoadButtonPicture(Name), 0, 0);
+    }
+    TResSpeedBtn3State Btn;
+};
+} // namespace
+
+TEST(ResSpeedBtn3StateTest, TheThreeLooksComeFromTheirPictures)
+{
+    SpeedButton b;
+    EXPECT_EQ(b.Btn.size(), QSize(16, 16));
+    // The three pictures differ, so each look is told apart.
+    ASSERT_NE(LoadButtonPicture(Normal), LoadButtonPicture(Highlighted));
+    ASSERT_NE(LoadButtonPicture(Normal), LoadButtonPicture(Down));
+    EXPECT_TRUE(b.Shows(Normal));
+
+    Enter(b.Btn);
+    EXPECT_TRUE(b.Shows(Highlighted));
+    Mouse(b.Btn, QEvent::MouseButtonPress, QPoint(8, 8));
+    EXPECT_TRUE(b.Shows(Down));
+
+    // Moving out while pressed shows the normal look again and makes no click.
+    QSignalSpy clicks(&b.Btn, &TResSpeedBtn3State::OnClick);
+    Mouse(b.Btn, QEvent::MouseMove, QPoint(30, 8));
+    EXPECT_TRUE(b.Shows(Normal));
+    Mouse(b.Btn, QEvent::MouseButtonRelease, QPoint(30, 8));
+    EXPECT_TRUE(b.Shows(Normal));
+    EXPECT_EQ(clicks.count(), 0);
+
+    // A press and a release over it click once and leave it highlighted.
+    Enter(b.Btn);
+    Mouse(b.Btn, QEvent::MouseButtonPress, QPoint(8, 8));
+    Mouse(b.Btn, QEvent::MouseButtonRelease, QPoint(8, 8));
+    EXPECT_EQ(clicks.count(), 1);
+    EXPECT_TRUE(b.Shows(Highlighted));
+    Leave(b.Btn);
+    EXPECT_TRUE(b.Shows(Normal));
+}
+
+TEST(ResSpeedBtn3StateTest, DisabledItIsGreyedAndTheMouseDoesNotHighlightIt)
+{
+    SpeedButton b;
+    b.Btn.setEnabled(false);
+    EXPECT_TRUE(ShowsBitmap(Painted(b.Btn), LoadButtonPicture(Normal), 0, 0, Greyed));
+    Enter(b.Btn);
+    EXPECT_FALSE(b.Btn.Hot());
+    EXPECT_TRUE(ShowsBitmap(Painted(b.Btn), LoadButtonPicture(Normal), 0, 0, Greyed));
+
+    // Names are stored without a repaint and used at the next one; a missing picture draws nothing.
+    b.Btn.setEnabled(true);
+    b.Btn.SetBitmapNormal(QStringLiteral("NO_SUCH_PICTURE"));
+    EXPECT_TRUE(OnlyBackground(Painted(b.Btn)));
+}
