@@ -23,7 +23,10 @@ class TFancierDBGrid::Model final : public QAbstractTableModel
 public:
     explicit Model(TFancierDBGrid& Grid) : QAbstractTableModel(&Grid), FGrid(Grid) {}
 
-    int rowCount(const QModelIndex& Parent = QModelIndex()) const override { return Parent.isValid() ? 0 : FRows; }
+    int rowCount(const QModelIndex& Parent = QModelIndex()) const override
+    {
+        return Parent.isValid() ? 0 : FRows;
+    }
     int columnCount(const QModelIndex& Parent = QModelIndex()) const override
     {
         return Parent.isValid() ? 0 : int(FGrid.FColumns.size());
@@ -238,11 +241,11 @@ void TFancierDBGrid::SetOptions(TDBGridOptions Value)
 {
     FOptions = Value;
     horizontalHeader()->setVisible(FOptions.testFlag(TDBGridOption::dgTitles));
-    horizontalHeader()->setSectionResizeMode(FOptions.testFlag(TDBGridOption::dgColumnResize) ? QHeaderView::Interactive
-                                                                                               : QHeaderView::Fixed);
+    horizontalHeader()->setSectionResizeMode(
+        FOptions.testFlag(TDBGridOption::dgColumnResize) ? QHeaderView::Interactive : QHeaderView::Fixed);
     setShowGrid(FOptions.testFlag(TDBGridOption::dgColLines) || FOptions.testFlag(TDBGridOption::dgRowLines));
     setSelectionBehavior(FOptions.testFlag(TDBGridOption::dgRowSelect) ? QAbstractItemView::SelectRows
-                                                                        : QAbstractItemView::SelectItems);
+                                                                       : QAbstractItemView::SelectItems);
     if (currentIndex().isValid()) {
         const QScopedValueRollback<bool> syncing(FSyncing, true);
         selectionModel()->setCurrentIndex(currentIndex(), QItemSelectionModel::ClearAndSelect |
@@ -304,8 +307,10 @@ void TFancierDBGrid::DrawColumnCell(QPainter& Canvas, const QRect& Rect, int Row
         if (FStartColorHi == FEndColorHi) {
             Canvas.setBrush(ToQColor(FStartColorHi));
         } else {
-            FillGradient(Canvas, MakeRect(Rect.left(), Rect.top(), Rect.left() + Rect.width(), Rect.top() + Rect.height() - 1),
-                         FStartColorHi, FEndColorHi, false);
+            FillGradient(
+                Canvas,
+                MakeRect(Rect.left(), Rect.top(), Rect.left() + Rect.width(), Rect.top() + Rect.height() - 1),
+                FStartColorHi, FEndColorHi, false);
             Canvas.setBrush(Qt::NoBrush);
         }
         Canvas.setPen(ToQColor(FFontColorHi));

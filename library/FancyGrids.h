@@ -50,12 +50,12 @@ class TFancierDBGrid;
 
 // Lets the owner adjust the canvas (font, pen for the text colour, brush) just before a cell's text
 // is written.
-using TBeforeDrawDataCellTextEvent = std::function<void(TFancierDBGrid* Sender, int DataCol,
-                                                        const TColumn& Column, TGridDrawState State,
-                                                        QPainter& Canvas)>;
+using TBeforeDrawDataCellTextEvent = std::function<void(
+    TFancierDBGrid* Sender, int DataCol, const TColumn& Column, TGridDrawState State, QPainter& Canvas)>;
 // After a cell has been painted.
-using TDrawColumnCellEvent = std::function<void(TFancierDBGrid* Sender, const QRect& Rect, int DataCol,
-                                                const TColumn& Column, TGridDrawState State, QPainter& Canvas)>;
+using TDrawColumnCellEvent =
+    std::function<void(TFancierDBGrid* Sender, const QRect& Rect, int DataCol, const TColumn& Column,
+                       TGridDrawState State, QPainter& Canvas)>;
 
 class TFancierDBGrid final : public QTableView
 {

@@ -48,8 +48,7 @@ TShiftState ShiftStateOf(Qt::KeyboardModifiers Modifiers, Qt::MouseButtons Butto
     return s;
 }
 
-TObedientScrollingGrid::TObedientScrollingGrid(QWidget* Parent)
-    : QAbstractScrollArea(Parent)
+TObedientScrollingGrid::TObedientScrollingGrid(QWidget* Parent) : QAbstractScrollArea(Parent)
 {
     FColWidths.assign(5, FDefaultColWidth);
     setFocusPolicy(Qt::StrongFocus);
@@ -86,7 +85,8 @@ void TObedientScrollingGrid::SetColCount(int Value)
         return;
     FColWidths.resize(size_t(Value), FDefaultColWidth);
     FCol = std::min(FCol, Value - 1);
-    FCells.removeIf([Value](const QHash<quint64, QString>::iterator it) { return int(it.key() >> 32) >= Value; });
+    FCells.removeIf(
+        [Value](const QHash<quint64, QString>::iterator it) { return int(it.key() >> 32) >= Value; });
     UpdateScrollBars();
     viewport()->update();
 }
@@ -509,7 +509,8 @@ void TObedientScrollingGrid::DrawCell(int ACol, int ARow, QPainter& Canvas, cons
     if (FDefaultDrawing) {
         const QString text = Cells(ACol, ARow);
         if (!text.isEmpty())
-            Canvas.drawText(Rect.adjusted(2, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+            Canvas.drawText(Rect.adjusted(2, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                            text);
     }
     if (OnDrawCell)
         OnDrawCell(this, ACol, ARow, Canvas, Rect, State);
@@ -542,10 +543,9 @@ void TObedientScrollingGrid::paintEvent(QPaintEvent* Event)
                 const QRect cell(x, y, cw, rh);
                 if (cell.intersects(area)) {
                     const TGridDrawState state = DrawStateOf(c, r);
-                    const bool highlighted =
-                        state.testFlag(TGridDrawStateFlag::gdSelected) &&
-                        (!state.testFlag(TGridDrawStateFlag::gdFocused) || rowSelect ||
-                         FOptions.testFlag(TGridOption::goDrawFocusSelected));
+                    const bool highlighted = state.testFlag(TGridDrawStateFlag::gdSelected) &&
+                                             (!state.testFlag(TGridDrawStateFlag::gdFocused) || rowSelect ||
+                                              FOptions.testFlag(TGridOption::goDrawFocusSelected));
                     p.save();
                     p.setClipRect(cell);
                     p.setFont(font());

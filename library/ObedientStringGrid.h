@@ -71,13 +71,15 @@ class TObedientScrollingGrid;
 
 // Paints one cell; Canvas comes with the grid's font, a solid brush of the grid colour and the pen in
 // the window-text colour, clipped to Rect.
-using TDrawCellEvent = std::function<void(TObedientScrollingGrid* Sender, int ACol, int ARow, QPainter& Canvas,
-                                          const QRect& Rect, TGridDrawState State)>;
+using TDrawCellEvent = std::function<void(TObedientScrollingGrid* Sender, int ACol, int ARow,
+                                          QPainter& Canvas, const QRect& Rect, TGridDrawState State)>;
 // Asked before a cell becomes current; CanSelect false keeps the current cell.
-using TSelectCellEvent = std::function<void(TObedientScrollingGrid* Sender, int ACol, int ARow, bool& CanSelect)>;
-using TGridMouseEvent =
-    std::function<void(TObedientScrollingGrid* Sender, Qt::MouseButton Button, TShiftState Shift, int X, int Y)>;
-using TGridMouseMoveEvent = std::function<void(TObedientScrollingGrid* Sender, TShiftState Shift, int X, int Y)>;
+using TSelectCellEvent =
+    std::function<void(TObedientScrollingGrid* Sender, int ACol, int ARow, bool& CanSelect)>;
+using TGridMouseEvent = std::function<void(TObedientScrollingGrid* Sender, Qt::MouseButton Button,
+                                           TShiftState Shift, int X, int Y)>;
+using TGridMouseMoveEvent =
+    std::function<void(TObedientScrollingGrid* Sender, TShiftState Shift, int X, int Y)>;
 // Key is a Qt key code; a handler that sets it to 0 keeps the grid from handling the key.
 using TGridKeyEvent = std::function<void(TObedientScrollingGrid* Sender, int& Key, TShiftState Shift)>;
 using TGridNotifyEvent = std::function<void(TObedientScrollingGrid* Sender)>;

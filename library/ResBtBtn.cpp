@@ -137,7 +137,8 @@ void TResBitBtn::paintEvent(QPaintEvent*)
     if (!glyph.isNull()) {
         const bool icon = IsIconResourceName(FResourceId);
         const int g = glyph.width();
-        const int x = FAlignment == TAlignment::taLeftJustify ? FMargin : (width() - captionWidth - g - 12) / 2;
+        const int x =
+            FAlignment == TAlignment::taLeftJustify ? FMargin : (width() - captionWidth - g - 12) / 2;
         const int y = (height() - glyph.height()) / 2;
         if (enabled)
             DrawPicture(p, glyph, icon, x + dx, y + dy);
@@ -152,8 +153,8 @@ void TResBitBtn::paintEvent(QPaintEvent*)
     if (FFlat)
         dy += 1;
     start += dx;
-    const bool leftAligned = FAlignment == TAlignment::taLeftJustify ||
-                             (FAlignment == TAlignment::taCenter && !glyph.isNull());
+    const bool leftAligned =
+        FAlignment == TAlignment::taLeftJustify || (FAlignment == TAlignment::taCenter && !glyph.isNull());
     p.setPen(!enabled ? DisabledCaption : (FHot ? HotCaption : QColor(Qt::black)));
     p.setFont(font());
     p.drawText(QRect(start, dy, std::max(0, width() - start), height()),

@@ -24,13 +24,13 @@ TDataPacket Entries()
                    {QStringLiteral("PasswordProtected"), TFieldType::Integer, 0}});
     p.Rows.reserve(RecordCount);
     for (int i = 1; i <= RecordCount; ++i)
-        p.Rows.append(TPacketRow{{QVariant(qlonglong(i)),
-                                  QVariant(QStringLiteral("Notes on entry %1, with a title long enough to be cut")
-                                               .arg(i)),
-                                  QVariant(qlonglong(i % 7 == 0))},
-                                 TUpdateStatus::Unmodified,
-                                 {},
-                                 0});
+        p.Rows.append(TPacketRow{
+            {QVariant(qlonglong(i)),
+             QVariant(QStringLiteral("Notes on entry %1, with a title long enough to be cut").arg(i)),
+             QVariant(qlonglong(i % 7 == 0))},
+            TUpdateStatus::Unmodified,
+            {},
+            0});
     return p;
 }
 
@@ -71,9 +71,9 @@ struct Fixture
                         Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, clone->Fields(0)->AsString());
         Canvas.setPen(Qt::black);
         const QRect title = MakeRect(Rect.left() + 100, Rect.top(), Rect.right() - 23, Rect.top() + 16);
-        Canvas.drawText(title, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                        Canvas.fontMetrics().elidedText(clone->Fields(1)->AsString(), Qt::ElideRight,
-                                                        title.width()));
+        Canvas.drawText(
+            title, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+            Canvas.fontMetrics().elidedText(clone->Fields(1)->AsString(), Qt::ElideRight, title.width()));
     }
 
     void Key(int KeyCode)
@@ -159,8 +159,9 @@ void BM_RecordsChangedAndRepaint(benchmark::State& State)
 {
     Fixture& f = Shared();
     for (auto _ : State) {
-        f.Data.SetIndexFieldNames(f.Data.IndexFieldNames() == QStringLiteral("Title") ? QStringLiteral("Code")
-                                                                                     : QStringLiteral("Title"));
+        f.Data.SetIndexFieldNames(f.Data.IndexFieldNames() == QStringLiteral("Title")
+                                      ? QStringLiteral("Code")
+                                      : QStringLiteral("Title"));
         f.Repaint();
     }
     Report(State, f);

@@ -45,7 +45,8 @@ protected:
     QStringList PaintedTitles()
     {
         QStringList titles;
-        Grid.OnDrawCell = [&](TObedientScrollingGrid*, int, int ARow, QPainter&, const QRect&, TGridDrawState) {
+        Grid.OnDrawCell = [&](TObedientScrollingGrid*, int, int ARow, QPainter&, const QRect&,
+                              TGridDrawState) {
             if (Grid.HasRecords()) {
                 Grid.CloneDataset()->SetRecNo(ARow + 1);
                 titles << Grid.CloneDataset()->FieldByName(u"Title")->AsString();
@@ -101,7 +102,8 @@ TEST_F(DBOwnerDrawnGridTest, AClickMovesTheRecordSetOnceWithoutFollowingItBack)
     EXPECT_EQ(Data->RecNo(), 4);
     EXPECT_EQ(Grid.Row(), 3);
     // The record set moved before AfterScroll, which came before OnSelectCell; nothing in between.
-    EXPECT_EQ(Take(), (QStringList{QStringLiteral("down"), QStringLiteral("scroll 4"), QStringLiteral("select 3 at 4")}));
+    EXPECT_EQ(Take(), (QStringList{QStringLiteral("down"), QStringLiteral("scroll 4"),
+                                   QStringLiteral("select 3 at 4")}));
 
     // A click on the current row asks nothing.
     ClickRow(Grid, 3);
@@ -173,9 +175,9 @@ TEST_F(DBOwnerDrawnGridTest, RowsFollowTheRecordsAppendedDeletedAndReordered)
 
     // Another order: rows show the records in the new order.
     Data->SetIndexFieldNames(QStringLiteral("Title"));
-    EXPECT_EQ(PaintedTitles(), (QStringList{QStringLiteral("Aardvark"), QStringLiteral("Changed"),
-                                            QStringLiteral("Entry 1"), QStringLiteral("Entry 2"),
-                                            QStringLiteral("Entry 3"), QStringLiteral("Entry 5")}));
+    EXPECT_EQ(PaintedTitles(),
+              (QStringList{QStringLiteral("Aardvark"), QStringLiteral("Changed"), QStringLiteral("Entry 1"),
+                           QStringLiteral("Entry 2"), QStringLiteral("Entry 3"), QStringLiteral("Entry 5")}));
     EXPECT_EQ(Grid.Row(), Data->RecNo() - 1);
 
     // A deleted record: one row fewer.
@@ -204,7 +206,8 @@ TEST_F(DBOwnerDrawnGridTest, ADetailGridFollowsItsMastersRecord)
     TDataPacket files({{QStringLiteral("Entry"), TFieldType::Integer, 0},
                        {QStringLiteral("Title"), TFieldType::String, 80}});
     for (const auto& [entry, name] : {std::pair{1, "a"}, {2, "b"}, {1, "c"}, {2, "d"}, {2, "e"}})
-        files.Rows.append(TPacketRow{{QVariant(qlonglong(entry)), QVariant(QString::fromLatin1(name))}, {}, {}, 0});
+        files.Rows.append(
+            TPacketRow{{QVariant(qlonglong(entry)), QVariant(QString::fromLatin1(name))}, {}, {}, 0});
     Data->SetData(files);
     Data->SetIndexFieldNames(QStringLiteral("Entry"));
     Data->SetMasterSource(&master);

@@ -83,8 +83,8 @@ TEST_F(FancyGridsTest, RowsAndTheCurrentRowFollowTheRecordSetBothWays)
     Grid.setFocus();
     QTest::keyClick(&Grid, Qt::Key_Down);
     EXPECT_EQ(Data->RecNo(), 3);
-    QWheelEvent wheel(QPointF(5, 5), QPointF(Grid.viewport()->mapToGlobal(QPoint(5, 5))), QPoint(), QPoint(0, -240),
-                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent wheel(QPointF(5, 5), QPointF(Grid.viewport()->mapToGlobal(QPoint(5, 5))), QPoint(),
+                      QPoint(0, -240), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(Grid.viewport(), &wheel);
     EXPECT_EQ(Data->RecNo(), 5);
 
@@ -97,8 +97,8 @@ TEST_F(FancyGridsTest, RowsAndTheCurrentRowFollowTheRecordSetBothWays)
     EXPECT_EQ(CurrentRow(), 5);
     Data->SetIndexFieldNames(QStringLiteral("Title"));
     EXPECT_EQ(Titles(), (QStringList{QStringLiteral("A first title"), QStringLiteral("Entry 1"),
-                                     QStringLiteral("Entry 2"), QStringLiteral("Entry 3"), QStringLiteral("Entry 4"),
-                                     QStringLiteral("Entry 5")}));
+                                     QStringLiteral("Entry 2"), QStringLiteral("Entry 3"),
+                                     QStringLiteral("Entry 4"), QStringLiteral("Entry 5")}));
     EXPECT_EQ(CurrentRow(), 0);
     Data->Delete();
     EXPECT_EQ(Grid.model()->rowCount(), 5);
@@ -166,8 +166,8 @@ TEST_F(FancyGridsTest, TheFocusedGridPaintsItsSelectedRowWithTheGradient)
         if (DataCol == 1 && !State.testFlag(TGridDrawStateFlag::gdSelected))
             Canvas.setBrush(QColor(200, 0, 0));
     };
-    Grid.OnDrawColumnCell = [&](TFancierDBGrid*, const QRect& Rect, int DataCol, const TColumn&, TGridDrawState,
-                                QPainter&) {
+    Grid.OnDrawColumnCell = [&](TFancierDBGrid*, const QRect& Rect, int DataCol, const TColumn&,
+                                TGridDrawState, QPainter&) {
         told << QStringLiteral("after %1").arg(DataCol);
         EXPECT_EQ(Rect.width(), Grid.columnWidth(DataCol) - (Grid.showGrid() ? 1 : 0));
     };
@@ -178,7 +178,7 @@ TEST_F(FancyGridsTest, TheFocusedGridPaintsItsSelectedRowWithTheGradient)
     EXPECT_EQ(pixel(image, code.right() - 1, code.top()), RGB(200, 0, 0));
     ASSERT_GE(told.size(), 4);
     EXPECT_EQ(told.mid(0, 4), (QStringList{QStringLiteral("before 0 Title"), QStringLiteral("after 0"),
-                                          QStringLiteral("before 1 Code"), QStringLiteral("after 1")}));
+                                           QStringLiteral("before 1 Code"), QStringLiteral("after 1")}));
 }
 
 TEST_F(FancyGridsTest, AGridWithoutRecordsShowsNoRowsAndPaints)

@@ -23,14 +23,17 @@ struct LoggedGrid
         Grid.SetRowCount(Rows);
         Grid.SetDefaultDrawing(false);
         ShowWithClientSize(Grid, 300, 200);
-        Grid.OnMouseDown = [this](TObedientScrollingGrid*, Qt::MouseButton Button, TShiftState Shift, int, int) {
+        Grid.OnMouseDown = [this](TObedientScrollingGrid*, Qt::MouseButton Button, TShiftState Shift, int,
+                                  int) {
             Log << QStringLiteral("down %1%2 row %3")
                        .arg(Button == Qt::LeftButton ? QStringLiteral("left") : QStringLiteral("right"))
                        .arg(Shift.testFlag(TShiftStateFlag::ssDouble) ? QStringLiteral(" double") : QString())
                        .arg(Grid.Row());
         };
         Grid.OnDblClick = [this](TObedientScrollingGrid*) { Log << QStringLiteral("dblclick"); };
-        Grid.OnMouseMove = [this](TObedientScrollingGrid*, TShiftState, int, int) { Log << QStringLiteral("move"); };
+        Grid.OnMouseMove = [this](TObedientScrollingGrid*, TShiftState, int, int) {
+            Log << QStringLiteral("move");
+        };
         Grid.OnSelectCell = [this](TObedientScrollingGrid*, int, int ARow, bool& CanSelect) {
             Log << QStringLiteral("select %1").arg(ARow);
             CanSelect = !Refused.contains(ARow);
@@ -148,7 +151,8 @@ TEST(ObedientStringGridTest, KeysMoveTheCurrentRowAndScrollAsAStringGridDoes)
         EXPECT_EQ(g.Grid.Row(), c.Row);
         EXPECT_EQ(g.Grid.TopRow(), c.Top);
         // SelectCell is asked exactly when the row changes.
-        EXPECT_EQ(g.Take(), c.Row == c.StartRow ? QStringList() : QStringList{QStringLiteral("select %1").arg(c.Row)});
+        EXPECT_EQ(g.Take(),
+                  c.Row == c.StartRow ? QStringList() : QStringList{QStringLiteral("select %1").arg(c.Row)});
     }
 
     // A handler that clears the key keeps the grid from handling it.
@@ -235,7 +239,8 @@ TEST(ObedientStringGridTest, PaintingAndGeometryTouchOnlyTheRowsInView)
     g.Grid.SetOptions(TGridOptions(TGridOption::goRowSelect) | TGridOption::goHorzLine);
     g.Grid.SetRowHeights(50003, 41); // one tall row among default ones
     QList<int> painted;
-    g.Grid.OnDrawCell = [&](TObedientScrollingGrid*, int, int ARow, QPainter&, const QRect& Rect, TGridDrawState) {
+    g.Grid.OnDrawCell = [&](TObedientScrollingGrid*, int, int ARow, QPainter&, const QRect& Rect,
+                            TGridDrawState) {
         painted << ARow;
         EXPECT_EQ(Rect, g.Grid.CellRect(0, ARow));
     };
@@ -256,8 +261,8 @@ TEST(ObedientStringGridTest, PaintingAndGeometryTouchOnlyTheRowsInView)
         int Y;
         int Col;
         int Row;
-    } points[] = {{0, 0, 0, 50000}, {10, 20, 0, 50000}, {10, 21, 0, 50001}, {10, 103, 0, 50003},
-                  {10, 104, 0, 50003}, {10, 105, 0, 50004}, {281, 5, -1, -1}, {-1, 5, -1, -1}};
+    } points[] = {{0, 0, 0, 50000},    {10, 20, 0, 50000},  {10, 21, 0, 50001}, {10, 103, 0, 50003},
+                  {10, 104, 0, 50003}, {10, 105, 0, 50004}, {281, 5, -1, -1},   {-1, 5, -1, -1}};
     for (const auto& p : points) {
         SCOPED_TRACE(testing::Message() << p.X << "," << p.Y);
         int col = 0;

@@ -51,8 +51,14 @@ TEST(ResBtBtnTest, NamesBeginningWithIcoInAnyCaseAreIcons)
     {
         const char* Name;
         bool Icon;
-    } cases[] = {{"ICO_STOP_RED_16x16", true}, {"ico_test", true}, {"IcOn", true}, {"ICO", true},
-                 {"BMP_OK", false},           {"IC", false},      {"", false},     {"XICO", false}};
+    } cases[] = {{"ICO_STOP_RED_16x16", true},
+                 {"ico_test", true},
+                 {"IcOn", true},
+                 {"ICO", true},
+                 {"BMP_OK", false},
+                 {"IC", false},
+                 {"", false},
+                 {"XICO", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         EXPECT_EQ(IsIconResourceName(QString::fromLatin1(c.Name)), c.Icon);
@@ -223,9 +229,10 @@ TEST(ResBtBtnTest, ATransparentButtonMarksItsCornersWhileHotOrPressed)
         int X;
         int Y;
         bool Red;
-    } hot[] = {{0, 0, true},   {0, 5, true},   {5, 0, true},   {6, 0, false},  {0, 6, false}, {1, 1, false},
-               {23, 0, true},  {23, 5, true},  {18, 0, true},  {17, 0, false}, {0, 23, true}, {0, 18, true},
-               {5, 23, true},  {6, 23, false}, {23, 23, true}, {23, 18, true}, {18, 23, true}, {17, 23, false}};
+    } hot[] = {{0, 0, true},   {0, 5, true},   {5, 0, true},   {6, 0, false},  {0, 6, false},
+               {1, 1, false},  {23, 0, true},  {23, 5, true},  {18, 0, true},  {17, 0, false},
+               {0, 23, true},  {0, 18, true},  {5, 23, true},  {6, 23, false}, {23, 23, true},
+               {23, 18, true}, {18, 23, true}, {17, 23, false}};
     for (const auto& p : hot) {
         SCOPED_TRACE(testing::Message() << "hot " << p.X << "," << p.Y);
         EXPECT_EQ(Pixel(shown, p.X, p.Y) == red, p.Red);

@@ -24,9 +24,9 @@ TDataPacket Entries()
 
 TDataPacket Files()
 {
-    return Packet({{QStringLiteral("Code"), TFieldType::Integer, 0},
-                   {QStringLiteral("Entry"), TFieldType::Integer, 0}},
-                  {{qlonglong(10), qlonglong(1)}, {qlonglong(11), qlonglong(2)}, {qlonglong(12), qlonglong(1)}});
+    return Packet(
+        {{QStringLiteral("Code"), TFieldType::Integer, 0}, {QStringLiteral("Entry"), TFieldType::Integer, 0}},
+        {{qlonglong(10), qlonglong(1)}, {qlonglong(11), qlonglong(2)}, {qlonglong(12), qlonglong(1)}});
 }
 
 // True when Step changed the generation of ds.
