@@ -1,30 +1,14 @@
 #include "LorvaneProgram.h"
 
+#include "UserMgrVL.h"
+#include "dConnectionVL.h"
 #include "fMain.h"
 
-#include "db/SqlDatabase.h"
-#include "system/AppPaths.h"
 #include "system/ConfigKeys.h"
 #include "system/Processes.h"
 #include "system/SingleInstance.h"
 
 #include <QApplication>
-
-namespace {
-// Stands in for the gateway's connection test until dmConnection is created here: the database file
-// must open and carry Lorvane's marks.
-bool DatabaseFileIsLorvanes() noexcept
-{
-    try {
-        SqlDatabase db;
-        db.Open(AppPaths::DatabaseFileName());
-        return db.QueryValue(QStringLiteral("PRAGMA application_id")).toInt() == SqlDatabase::ApplicationId &&
-               db.QueryValue(QStringLiteral("PRAGMA user_version")).toInt() == SqlDatabase::SchemaVersion;
-    } catch (...) {
-        return false;
-    }
-}
-} // namespace
 
 QString TLorvaneProgram::Title()
 {
@@ -38,7 +22,10 @@ TLorvaneProgram::TLorvaneProgram() : TLorvaneProgram(TSingleInstance::DefaultFol
 TLorvaneProgram::~TLorvaneProgram()
 {
     FMainWindow.reset();
-    // The data modules go here, in reverse order of their creation.
+    // The data modules, in reverse order of their creation.
+    if (dmConnection == FConnection.get())
+        dmConnection = nullptr;
+    FConnection.reset();
     FInstance.reset();
 }
 
@@ -52,10 +39,10 @@ TStartupSteps TLorvaneProgram::Steps()
     steps.InitializeApplication = [] { QGuiApplication::setApplicationDisplayName(Title()); };
     steps.CreateDataModules = [this] { CreateDataModules(); };
     steps.TestConnection = [this] { return TestConnection(); };
-    // The main data module is created here once it exists; until then there is nothing to initialise,
-    // and no current user to log in.
+    // The main data module is created here once it exists; until then there is nothing to initialise.
     steps.CreateMainModule = [] { return true; };
-    steps.Login = [] { return true; };
+    // The main data module creates the current user; without it there is no one to log in.
+    steps.Login = [] { return !CurrentUser || CurrentUser->Login(); };
     steps.CreateMainWindow = [this] { CreateMainWindow(); };
     steps.RunMessageLoop = [this] { return RunMessageLoop(); };
     return steps;
@@ -74,12 +61,14 @@ bool TLorvaneProgram::CheckSingleInstance()
 
 void TLorvaneProgram::CreateDataModules()
 {
-    // The database gateway (dmConnection), then the entry-blob module (dmDB), once they exist.
+    FConnection = std::make_unique<TdmConnection>();
+    dmConnection = FConnection.get();
+    // The entry-blob module (dmDB) follows here once it exists.
 }
 
 bool TLorvaneProgram::TestConnection()
 {
-    return DatabaseFileIsLorvanes();
+    return dmConnection->TestConnection();
 }
 
 void TLorvaneProgram::CreateMainWindow()

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class TdmConnection;
 class TfrmLorvaneMain;
 class TSingleInstance;
 
@@ -40,5 +41,6 @@ private:
 
     QString FRuntimeFolder;
     std::unique_ptr<TSingleInstance> FInstance;
+    std::unique_ptr<TdmConnection> FConnection;
     std::unique_ptr<TfrmLorvaneMain> FMainWindow;
 };
