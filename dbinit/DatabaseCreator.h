@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// Creates the Lorvane database file and checks an existing one.
+//
+// The creation script (tables, keys, seed rows, then the export templates) is kept in the program's
+// resources. It is a sequence of batches, each ended by a line that holds only "GO" (letter case and
+// blanks around it do not matter).
+namespace DatabaseCreator
+{
+// Called with the text of each batch just before it runs.
+using BatchObserver = std::function<void(const QString& batch)>;
+
+// The whole creation script: the schema and seed rows followed by the templates.
+QString CreationScript();
+
+// The batches of a script: the text before each line that holds only "GO". Text after the last such
+// line is a batch too; batches holding only blanks are dropped.
+QStringList SplitBatches(const QString& script);
+
+// Creates the database file fileName with the creation script.
+// Creates its folder (mode 0700, with missing parents) and the file (mode 0600); refuses when the file
+// exists already. Runs every batch in one BEGIN IMMEDIATE transaction, on a connection that has the
+// collation LV_CI_AI, and stamps the file with SqlDatabase::ApplicationId and SchemaVersion. On any
+// failure the new file (and its -wal and -shm files) is deleted and the error passes on: an
+// EDatabaseError with SQLite's message for a failing batch.
+void CreateDatabase(const QString& fileName, const BatchObserver& observer = {});
+// The same with a given script in place of the creation script.
+void CreateDatabaseFromScript(const QString& fileName, const QString& script, const BatchObserver& observer = {});
+
+// The verdict on an existing file.
+struct DatabaseCheck
+{
+    bool Complete = false; // a complete Lorvane database of this schema version
+    QString Problem;       // why not, for the user; empty when complete
+};
+
+// Whether fileName is a complete Lorvane database: a database file with Lorvane's application id,
+// the schema version this program knows and every table of the schema. A missing, empty, foreign or
+// damaged file is not. The file is only read; nothing in it changes.
+DatabaseCheck CheckDatabase(const QString& fileName);
+
+// The tables of the schema.
+const QStringList& TableNames();
+} // namespace DatabaseCreator

@@ -1,0 +1,226 @@
+#include "FileOp.h"
+
+#include "MessageDlg.h"
+
+#include "shell/FileOperations.h"
+
+#include <QFileInfo>
+
+using ShellFiles::TEntryKind;
+using ShellFiles::TFolderEntry;
+
+namespace {
+void Report(QStringList* Failures, const QString& Text)
+{
+    if (Failures)
+        Failures->append(Text);
+}
+
+QString Join(const QString& Folder, const QString& Name)
+{
+    if (Folder == QLatin1String("/"))
+        return Folder + Name;
+    return Folder + QLatin1Char('/') + Name;
+}
+
+// The guard of a walk: a checked absolute path of a real folder (not a link to one).
+bool StartWalk(const QString& Folder, QString& Top, QStringList* Failures)
+{
+    QString error;
+    if (!ShellFiles::CheckTreePath(Folder, Top, &error)) {
+        Report(Failures, error);
+        return false;
+    }
+    TFolderEntry entry;
+    if (!ShellFiles::StatEntry(Top, entry)) {
+        Report(Failures, QStringLiteral("\"%1\" does not exist").arg(Top));
+        return false;
+    }
+    if (entry.Kind != TEntryKind::Folder) {
+        Report(Failures, entry.Kind == TEntryKind::Link
+                             ? QStringLiteral("\"%1\" is a symbolic link; it is not followed").arg(Top)
+                             : QStringLiteral("\"%1\" is not a folder").arg(Top));
+        return false;
+    }
+    return true;
+}
+
+bool Read(const QString& Folder, QList<TFolderEntry>& Entries, QStringList* Failures)
+{
+    QString error;
+    if (ShellFiles::ReadFolder(Folder, Entries, &error))
+        return true;
+    Report(Failures, error);
+    return false;
+}
+
+bool DeleteOlderIn(const QString& Folder, const QDateTime& Date, QStringList* Failures)
+{
+    QList<TFolderEntry> entries;
+    bool ok = Read(Folder, entries, Failures);
+    for (const TFolderEntry& entry : entries) {
+        if (entry.Kind == TEntryKind::Folder)
+            ok = DeleteOlderIn(Join(Folder, entry.Name), Date, Failures) && ok;
+        else if (FileTimeToLocalDateTime(entry.Modified) < Date) {
+            QString error;
+            if (!ShellDeleteFile(Folder, entry.Name, false, true, false, &error)) {
+                Report(Failures, error);
+                ok = false;
+            }
+        }
+    }
+    return ok;
+}
+
+qint64 SizeIn(const QString& Folder, QStringList* Failures)
+{
+    QList<TFolderEntry> entries;
+    Read(Folder, entries, Failures);
+    qint64 total = 0;
+    for (const TFolderEntry& entry : entries)
+        total += entry.Kind == TEntryKind::Folder ? SizeIn(Join(Folder, entry.Name), Failures) : entry.Size;
+    return total;
+}
+
+bool DeleteEmptyIn(const QString& Folder, QStringList* Failures)
+{
+    QList<TFolderEntry> entries;
+    bool ok = Read(Folder, entries, Failures);
+    for (const TFolderEntry& entry : entries) {
+        if (entry.Kind != TEntryKind::Folder)
+            continue;
+        const QString sub = Join(Folder, entry.Name);
+        ok = DeleteEmptyIn(sub, Failures) && ok;
+        // What could not be read below was reported by the call above; such a folder stays.
+        QStringList unread;
+        if (SizeIn(sub, &unread) != 0 || !unread.isEmpty())
+            continue;
+        QString error;
+        if (!ShellDeleteFile(Folder, entry.Name, false, true, false, &error)) {
+            Report(Failures, error);
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+int AttributesOf(const TFolderEntry& Entry)
+{
+    int attributes = 0;
+    switch (Entry.Kind) {
+    case TEntryKind::Folder:
+        attributes = faDirectory;
+        break;
+    case TEntryKind::File:
+    case TEntryKind::Link:
+        attributes = faArchive;
+        break;
+    case TEntryKind::Other:
+        attributes = faSysFile;
+        break;
+    }
+    if (Entry.Hidden)
+        attributes |= faHidden;
+    if (Entry.ReadOnly)
+        attributes |= faReadOnly;
+    return attributes;
+}
+
+bool ListIn(const QString& Folder, const QString& Filter, int Attributes, QStringList& List, bool FullPaths,
+            bool IncludeFolders, bool Recurse, QStringList* Failures)
+{
+    QList<TFolderEntry> entries;
+    if (!Read(Folder, entries, Failures))
+        return false;
+    for (const TFolderEntry& entry : entries) {
+        const int attributes = AttributesOf(entry);
+        if ((attributes & (faHidden | faSysFile | faDirectory) & ~Attributes) != 0)
+            continue; // not met with these search attributes
+        const QString path = Join(Folder, entry.Name);
+        if (entry.Kind == TEntryKind::Folder) {
+            if (!Recurse)
+                continue;
+            if (IncludeFolders)
+                List.append(FullPaths ? path : entry.Name);
+            if (!ListIn(path, Filter, Attributes, List, FullPaths, IncludeFolders, Recurse, Failures))
+                return false;
+            continue;
+        }
+        if (!Filter.isEmpty() && !entry.Name.toLower().contains(Filter))
+            continue;
+        if ((attributes & Attributes) != 0)
+            List.append(FullPaths ? path : entry.Name);
+    }
+    return true;
+}
+} // namespace
+
+bool DeleteFilesOlderThan(const QString& Folder, const QDateTime& Date, QStringList* Failures)
+{
+    QString top;
+    return StartWalk(Folder, top, Failures) && DeleteOlderIn(top, Date, Failures);
+}
+
+bool DeleteEmptyFolders(const QString& Folder, QStringList* Failures)
+{
+    QString top;
+    return StartWalk(Folder, top, Failures) && DeleteEmptyIn(top, Failures);
+}
+
+qint64 GetFolderSize(const QString& Folder, QStringList* Failures)
+{
+    QString top;
+    return StartWalk(Folder, top, Failures) ? SizeIn(top, Failures) : 0;
+}
+
+bool IsFolderSizeZero(const QString& Folder)
+{
+    return GetFolderSize(Folder) == 0;
+}
+
+QDateTime FileTimeToLocalDateTime(const timespec& FileTime)
+{
+    const qint64 msecs = qint64(FileTime.tv_sec) * 1000 + FileTime.tv_nsec / 1000000;
+    return QDateTime::fromMSecsSinceEpoch(msecs, Qt::LocalTime);
+}
+
+qint64 GetFileSizeByName(const QString& FileName)
+{
+    TFolderEntry entry;
+    return ShellFiles::StatEntry(FileName, entry) ? entry.Size : 0;
+}
+
+int ListFolderFiles(const QString& Folder, const QString& NameFilter, int Attributes, QStringList& List,
+                    bool FullPaths, bool IncludeFolders, bool Recurse, bool ClearList, QStringList* Failures)
+{
+    if (ClearList)
+        List.clear();
+    QString top;
+    if (!StartWalk(Folder, top, Failures))
+        return 1;
+    return ListIn(top, NameFilter.toLower(), Attributes, List, FullPaths, IncludeFolders, Recurse, Failures)
+               ? 0
+               : 1;
+}
+
+bool ShellDeleteFile(const QString& Folder, const QString& Name, bool Confirm, bool Silent, bool AllowUndo,
+                     QString* Error)
+{
+    Q_UNUSED(Silent);
+    QString path;
+    if (!ShellFiles::JoinFolderAndName(Folder, Name, path, Error))
+        return false;
+    if (Confirm && !ConfirmYesNo(QStringLiteral("Are you sure you want to delete \"%1\"?").arg(path))) {
+        if (Error)
+            *Error = QStringLiteral("The delete of \"%1\" was cancelled").arg(path);
+        return false;
+    }
+    return AllowUndo ? ShellFiles::TrashEntry(Folder, Name, Error)
+                     : ShellFiles::RemoveEntry(Folder, Name, Error);
+}
+
+bool ShellRenameFile(const QString& Folder, const QString& OldName, const QString& NewName, bool Overwrite,
+                     QString* Error)
+{
+    return ShellFiles::RenameEntry(Folder, OldName, NewName, Overwrite, Error);
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// The program's version text, lists of integers as comma text, and GUID texts.
+
+// The running program's version: Short gives "major.minor", otherwise "major.minor.release.build";
+// an empty text when there is none.
+QString GetAppVersionText(bool Short);
+
+// Adds Item unless List holds it already.
+template <typename T> void AddUniqueToList(QList<T>& List, const T& Item)
+{
+    if (!List.contains(Item))
+        List.append(Item);
+}
+
+// The integers in list order joined with "," and no blanks; an empty list gives an empty text.
+QString IntListToCommaText(const QList<int>& List);
+
+// Clears List, then reads Text as comma text (items separated by commas or blanks, double quotes group
+// an item, "" inside quotes is one quote) and adds every item that is a decimal integer; other items
+// are skipped.
+void CommaTextToIntList(const QString& Text, QList<int>& List);
+
+// A new GUID as 36 upper-case characters 8-4-4-4-12 with hyphens, without braces.
+QString NewGuidText();

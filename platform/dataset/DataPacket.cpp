@@ -1,0 +1,382 @@
+#include "dataset/DataPacket.h"
+
+#include "db/SqlDatabase.h"
+#include "db/TextFold.h"
+
+#include <QDataStream>
+#include <QDateTime>
+#include <QFile>
+#include <QLocale>
+#include <QSaveFile>
+
+#include <cstring>
+
+namespace {
+constexpr quint32 PacketMagic = 0x4C564450; // "LVDP"
+constexpr quint32 PacketVersion = 1;
+
+enum ValueTag : quint8
+{
+    TagNull = 0,
+    TagInteger = 1,
+    TagFloat = 2,
+    TagText = 3,
+    TagBytes = 4,
+    TagDateTime = 5
+};
+
+bool IsIntegral(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Bool:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsNumeric(const QVariant& v)
+{
+    return IsIntegral(v) || v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float;
+}
+
+bool IsText(const QVariant& v)
+{
+    return v.typeId() == QMetaType::QString;
+}
+
+bool IsStatus(quint8 s)
+{
+    return s <= quint8(TUpdateStatus::Deleted);
+}
+
+bool IsFieldType(quint8 t)
+{
+    return t >= quint8(TFieldType::Integer) && t <= quint8(TFieldType::Float);
+}
+
+void WriteValue(QDataStream& out, const QVariant& v)
+{
+    if (v.isNull()) {
+        out << quint8(TagNull);
+    } else if (IsIntegral(v)) {
+        out << quint8(TagInteger) << qint64(v.toLongLong());
+    } else if (IsNumeric(v)) {
+        out << quint8(TagFloat) << v.toDouble();
+    } else if (v.typeId() == QMetaType::QByteArray) {
+        out << quint8(TagBytes) << v.toByteArray();
+    } else if (v.typeId() == QMetaType::QDateTime) {
+        out << quint8(TagDateTime) << v.toDateTime();
+    } else {
+        out << quint8(TagText) << v.toString();
+    }
+}
+
+QVariant ReadValue(QDataStream& in)
+{
+    quint8 tag = 0;
+    in >> tag;
+    switch (tag) {
+    case TagNull:
+        return {};
+    case TagInteger: {
+        qint64 i = 0;
+        in >> i;
+        return QVariant(qlonglong(i));
+    }
+    case TagFloat: {
+        double d = 0;
+        in >> d;
+        return QVariant(d);
+    }
+    case TagText: {
+        QString s;
+        in >> s;
+        return QVariant(s);
+    }
+    case TagBytes: {
+        QByteArray b;
+        in >> b;
+        return QVariant(b);
+    }
+    case TagDateTime: {
+        QDateTime d;
+        in >> d;
+        return QVariant(d);
+    }
+    default:
+        in.setStatus(QDataStream::ReadCorruptData);
+        return {};
+    }
+}
+
+void WriteValues(QDataStream& out, const QVariantList& values)
+{
+    out << quint32(values.size());
+    for (const QVariant& v : values)
+        WriteValue(out, v);
+}
+
+bool ReadValues(QDataStream& in, QVariantList& values, quint32 maxCount)
+{
+    quint32 n = 0;
+    in >> n;
+    if (in.status() != QDataStream::Ok || n > maxCount)
+        return false;
+    values.reserve(int(n));
+    for (quint32 i = 0; i < n && in.status() == QDataStream::Ok; ++i)
+        values.append(ReadValue(in));
+    return in.status() == QDataStream::Ok;
+}
+
+[[noreturn]] void RaiseConvert(const QVariant& value, const char* what)
+{
+    throw EConvertError(
+        QStringLiteral("'%1' is not a valid %2 value").arg(value.toString(), QLatin1String(what)));
+}
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------------
+
+int TDataPacket::FieldIndex(QStringView name) const
+{
+    for (int i = 0; i < Fields.size(); ++i)
+        if (QStringView(Fields[i].Name).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+void TDataPacket::Validate() const
+{
+    const qsizetype n = Fields.size();
+    for (int i = 0; i < n; ++i) {
+        if (Fields[i].Name.isEmpty())
+            throw EDataSetError(QStringLiteral("Invalid data packet: field %1 has no name").arg(i + 1));
+        for (int j = 0; j < i; ++j)
+            if (Fields[j].Name.compare(Fields[i].Name, Qt::CaseInsensitive) == 0)
+                throw EDataSetError(QStringLiteral("Duplicate field name '%1'").arg(Fields[i].Name));
+    }
+    for (int r = 0; r < Rows.size(); ++r) {
+        const TPacketRow& row = Rows[r];
+        const bool deleted = row.Status == TUpdateStatus::Deleted;
+        const bool hasOriginal = row.Status == TUpdateStatus::Modified || deleted;
+        const bool logged = row.Status != TUpdateStatus::Unmodified;
+        const bool valuesOk =
+            deleted ? (row.Values.isEmpty() || row.Values.size() == n) : row.Values.size() == n;
+        const bool originalOk = hasOriginal ? row.OriginalValues.size() == n : row.OriginalValues.isEmpty();
+        const bool orderOk = logged ? row.ChangeOrder > 0 : row.ChangeOrder == 0;
+        if (!valuesOk || !originalOk || !orderOk || !IsStatus(quint8(row.Status)))
+            throw EDataSetError(
+                QStringLiteral("Invalid data packet: row %1 does not fit its fields").arg(r + 1));
+    }
+}
+
+void TDataPacket::SaveToFile(const QString& fileName) const
+{
+    Validate();
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        throw EDataSetError(
+            QStringLiteral("Cannot create file \"%1\": %2").arg(fileName, file.errorString()));
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QDataStream out(&file);
+    out.setVersion(QDataStream::Qt_6_4);
+    out << PacketMagic << PacketVersion;
+    out << quint32(Fields.size());
+    for (const TFieldDef& f : Fields)
+        out << f.Name << quint8(f.DataType) << qint32(f.Size);
+    out << quint32(Rows.size());
+    for (const TPacketRow& row : Rows) {
+        out << quint8(row.Status) << qint64(row.ChangeOrder);
+        WriteValues(out, row.Values);
+        WriteValues(out, row.OriginalValues);
+    }
+    if (out.status() != QDataStream::Ok || !file.commit())
+        throw EDataSetError(QStringLiteral("Cannot write file \"%1\": %2").arg(fileName, file.errorString()));
+}
+
+TDataPacket TDataPacket::LoadFromFile(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EDataSetError(QStringLiteral("Cannot open file \"%1\": %2").arg(fileName, file.errorString()));
+    QDataStream in(&file);
+    in.setVersion(QDataStream::Qt_6_4);
+    const auto bad = [&fileName]() {
+        return EDataSetError(QStringLiteral("File \"%1\" is not a readable data packet").arg(fileName));
+    };
+    quint32 magic = 0;
+    quint32 version = 0;
+    in >> magic >> version;
+    if (in.status() != QDataStream::Ok || magic != PacketMagic || version != PacketVersion)
+        throw bad();
+
+    TDataPacket packet;
+    quint32 fieldCount = 0;
+    in >> fieldCount;
+    // Every field takes at least 9 bytes; a count beyond the file's size is damage, not a reason to allocate.
+    if (in.status() != QDataStream::Ok || fieldCount > quint64(file.size()) / 9)
+        throw bad();
+    for (quint32 i = 0; i < fieldCount; ++i) {
+        TFieldDef f;
+        quint8 type = 0;
+        qint32 size = 0;
+        in >> f.Name >> type >> size;
+        if (in.status() != QDataStream::Ok || !IsFieldType(type) || size < 0)
+            throw bad();
+        f.DataType = TFieldType(type);
+        f.Size = size;
+        packet.Fields.append(f);
+    }
+    quint32 rowCount = 0;
+    in >> rowCount;
+    if (in.status() != QDataStream::Ok || rowCount > quint64(file.size()) / 17)
+        throw bad();
+    packet.Rows.reserve(int(rowCount));
+    for (quint32 r = 0; r < rowCount; ++r) {
+        TPacketRow row;
+        quint8 status = 0;
+        qint64 order = 0;
+        in >> status >> order;
+        if (in.status() != QDataStream::Ok || !IsStatus(status))
+            throw bad();
+        row.Status = TUpdateStatus(status);
+        row.ChangeOrder = order;
+        if (!ReadValues(in, row.Values, fieldCount) || !ReadValues(in, row.OriginalValues, fieldCount))
+            throw bad();
+        packet.Rows.append(std::move(row));
+    }
+    if (in.status() != QDataStream::Ok || !in.atEnd())
+        throw bad();
+    try {
+        packet.Validate();
+    } catch (const EDataSetError&) {
+        throw bad();
+    }
+    return packet;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+
+QString DataValues::DateTimeText(const QDateTime& value)
+{
+    return QLocale::c().toString(value, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+
+int DataValues::Compare(const QVariant& a, const QVariant& b)
+{
+    const bool an = a.isNull();
+    const bool bn = b.isNull();
+    if (an || bn)
+        return int(bn) - int(an);
+    if (IsNumeric(a) && IsNumeric(b)) {
+        if (IsIntegral(a) && IsIntegral(b)) {
+            const qlonglong x = a.toLongLong();
+            const qlonglong y = b.toLongLong();
+            return x < y ? -1 : (x > y ? 1 : 0);
+        }
+        const double x = a.toDouble();
+        const double y = b.toDouble();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    if (a.typeId() == QMetaType::QDateTime && b.typeId() == QMetaType::QDateTime) {
+        const QDateTime x = a.toDateTime();
+        const QDateTime y = b.toDateTime();
+        return x < y ? -1 : (y < x ? 1 : 0);
+    }
+    if (a.typeId() == QMetaType::QByteArray && b.typeId() == QMetaType::QByteArray) {
+        const QByteArray x = a.toByteArray();
+        const QByteArray y = b.toByteArray();
+        const int c = x.compare(y);
+        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    }
+    const auto text = [](const QVariant& v) {
+        return v.typeId() == QMetaType::QDateTime ? DateTimeText(v.toDateTime()) : v.toString();
+    };
+    const int c = TextFold::Compare(text(a), text(b));
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+QVariant DataValues::Convert(const QVariant& value, TFieldType type)
+{
+    if (value.isNull())
+        return {};
+    const bool emptyText = IsText(value) && value.toString().trimmed().isEmpty();
+    switch (type) {
+    case TFieldType::Integer:
+    case TFieldType::SmallInt: {
+        if (emptyText)
+            return {};
+        bool ok = false;
+        qlonglong i = 0;
+        if (IsIntegral(value)) {
+            i = value.toLongLong(&ok);
+        } else if (IsNumeric(value)) {
+            const double d = value.toDouble();
+            ok = d >= -9.2e18 && d <= 9.2e18;
+            i = qRound64(d);
+        } else if (IsText(value)) {
+            i = value.toString().trimmed().toLongLong(&ok);
+        }
+        if (!ok)
+            RaiseConvert(value, "integer");
+        return QVariant(i);
+    }
+    case TFieldType::Float: {
+        if (emptyText)
+            return {};
+        bool ok = false;
+        double d = 0;
+        if (IsNumeric(value))
+            d = value.toDouble(&ok);
+        else if (IsText(value))
+            d = QLocale::c().toDouble(value.toString().trimmed(), &ok);
+        if (!ok)
+            RaiseConvert(value, "floating point");
+        return QVariant(d);
+    }
+    case TFieldType::String:
+    case TFieldType::Memo:
+        if (value.typeId() == QMetaType::QDateTime)
+            return QVariant(DateTimeText(value.toDateTime()));
+        if (value.typeId() == QMetaType::QByteArray)
+            return QVariant(QString::fromUtf8(value.toByteArray()));
+        if (!value.canConvert<QString>())
+            RaiseConvert(value, "text");
+        return QVariant(value.toString());
+    case TFieldType::Blob:
+        if (value.typeId() == QMetaType::QByteArray)
+            return value;
+        if (IsText(value))
+            return QVariant(value.toString().toUtf8());
+        RaiseConvert(value, "binary");
+    case TFieldType::DateTime: {
+        if (emptyText)
+            return {};
+        if (value.typeId() == QMetaType::QDateTime) {
+            const QDateTime d = value.toDateTime();
+            return d.isValid() ? QVariant(d) : QVariant();
+        }
+        if (value.typeId() == QMetaType::QDate)
+            return QVariant(value.toDate().startOfDay());
+        if (IsText(value)) {
+            const QDateTime d = SqlDateTimeFromText(value.toString().trimmed());
+            if (d.isValid())
+                return QVariant(d);
+        }
+        RaiseConvert(value, "date and time");
+    }
+    }
+    RaiseConvert(value, "field");
+}

@@ -1,0 +1,260 @@
+#include "dataset/DataSetProvider.h"
+
+#include "db/SqlDatabase.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <optional>
+
+namespace {
+std::optional<TFieldDef> TypeFromDeclaration(const QString& name, const QString& declared)
+{
+    const QString d = declared.toUpper();
+    if (d.isEmpty())
+        return std::nullopt;
+    const auto has = [&d](const char* part) { return d.contains(QLatin1String(part)); };
+    if (has("INT"))
+        return TFieldDef{name,
+                         (has("SMALLINT") || has("TINYINT")) ? TFieldType::SmallInt : TFieldType::Integer, 0};
+    if (has("CLOB"))
+        return TFieldDef{name, TFieldType::Memo, 0};
+    if (has("DATE") || has("TIME"))
+        return TFieldDef{name, TFieldType::DateTime, 0};
+    if (has("CHAR") || has("TEXT")) {
+        static const QRegularExpression sizeRx(QStringLiteral("\\(\\s*(\\d+)\\s*\\)"));
+        const QRegularExpressionMatch m = sizeRx.match(d);
+        return TFieldDef{name, TFieldType::String, m.hasMatch() ? m.captured(1).toInt() : 0};
+    }
+    if (has("BLOB") || has("IMAGE") || has("BINARY"))
+        return TFieldDef{name, TFieldType::Blob, 0};
+    if (has("REAL") || has("FLOA") || has("DOUB") || has("NUMERIC") || has("DECIMAL"))
+        return TFieldDef{name, TFieldType::Float, 0};
+    return std::nullopt;
+}
+
+TFieldType TypeFromValue(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::LongLong:
+        return TFieldType::Integer;
+    case QMetaType::Double:
+        return TFieldType::Float;
+    case QMetaType::QByteArray:
+        return TFieldType::Blob;
+    default:
+        return TFieldType::String;
+    }
+}
+
+// A value as SQLite gave it, in its field's type when that loses nothing; otherwise unchanged.
+QVariant Normalise(const QVariant& raw, TFieldType type)
+{
+    if (raw.isNull())
+        return {};
+    const int id = raw.typeId();
+    switch (type) {
+    case TFieldType::Float:
+        if (id == QMetaType::LongLong)
+            return QVariant(raw.toDouble());
+        return raw;
+    case TFieldType::DateTime:
+        if (id == QMetaType::QString) {
+            const QString text = raw.toString();
+            const QDateTime d = SqlDateTimeFromText(text);
+            if (d.isValid() && DataValues::DateTimeText(d) == text)
+                return QVariant(d);
+        }
+        return raw;
+    default:
+        return raw;
+    }
+}
+
+QString Quoted(const QString& identifier)
+{
+    QString q = identifier;
+    q.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+bool SameValue(const QVariant& a, const QVariant& b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull();
+    return a == b;
+}
+
+// Originals are bound exactly as they were read: a date goes back as its full text, seconds included.
+QVariant WhereValue(const QVariant& original)
+{
+    if (original.typeId() == QMetaType::QDateTime)
+        return QVariant(DataValues::DateTimeText(original.toDateTime()));
+    return original;
+}
+
+bool FindsRowBy(TFieldType type)
+{
+    return type != TFieldType::Memo && type != TFieldType::Blob;
+}
+
+const QString RowSavepoint = QStringLiteral("lv_apply_row");
+} // namespace
+
+TDataPacket PacketFromQuery(SqlStatement& query, const QList<TFieldDef>& fieldTypes)
+{
+    const int n = query.ColumnCount();
+    TDataPacket packet;
+    TDataPacket hints(fieldTypes);
+    std::vector<bool> typed(size_t(n), true);
+    for (int c = 0; c < n; ++c) {
+        const QString name = query.ColumnName(c);
+        if (packet.FieldIndex(name) >= 0)
+            throw EDataSetError(QStringLiteral("Duplicate field name '%1'").arg(name));
+        const int h = hints.FieldIndex(name);
+        if (h >= 0) {
+            TFieldDef def = fieldTypes[h];
+            def.Name = name;
+            packet.Fields.append(def);
+        } else if (const auto def = TypeFromDeclaration(name, query.ColumnDeclType(c))) {
+            packet.Fields.append(*def);
+        } else {
+            packet.Fields.append(TFieldDef{name, TFieldType::String, 0});
+            typed[size_t(c)] = false;
+        }
+    }
+    while (query.Step()) {
+        TPacketRow row;
+        row.Values.reserve(n);
+        for (int c = 0; c < n; ++c)
+            row.Values.append(query.Value(c));
+        packet.Rows.append(std::move(row));
+    }
+    for (int c = 0; c < n; ++c) {
+        if (typed[size_t(c)])
+            continue;
+        for (const TPacketRow& row : std::as_const(packet.Rows))
+            if (!row.Values[c].isNull()) {
+                packet.Fields[c].DataType = TypeFromValue(row.Values[c]);
+                break;
+            }
+    }
+    for (TPacketRow& row : packet.Rows)
+        for (int c = 0; c < n; ++c)
+            row.Values[c] = Normalise(row.Values[c], packet.Fields[c].DataType);
+    return packet;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+
+TDataSetProvider::TDataSetProvider(SqlDatabase& db, const QString& tableName) : FDb(db)
+{
+    SqlStatement table(db, QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'table' AND name = ?1 "
+                                          "COLLATE NOCASE"));
+    table.Bind(1, tableName);
+    if (!table.Step())
+        throw EDataSetError(QStringLiteral("Table '%1' not found").arg(tableName));
+    FTableName = table.Text(0);
+    SqlStatement columns(db, QStringLiteral("SELECT name FROM pragma_table_info(?1)"));
+    columns.Bind(1, FTableName);
+    while (columns.Step())
+        FColumns.append(columns.Text(0));
+}
+
+void TDataSetProvider::ApplyUpdates(const TDataPacket& delta)
+{
+    delta.Validate();
+    const int n = int(delta.Fields.size());
+    QStringList column(n); // the table's spelling of each field, empty for fields the table lacks
+    for (int i = 0; i < n; ++i)
+        for (const QString& c : std::as_const(FColumns))
+            if (c.compare(delta.Fields[i].Name, Qt::CaseInsensitive) == 0) {
+                column[i] = c;
+                break;
+            }
+
+    QList<const TPacketRow*> rows;
+    for (const TPacketRow& row : delta.Rows)
+        if (row.Status != TUpdateStatus::Unmodified)
+            rows.append(&row);
+    std::stable_sort(rows.begin(), rows.end(), [](const TPacketRow* a, const TPacketRow* b) {
+        return a->ChangeOrder < b->ChangeOrder;
+    });
+
+    const QString table = Quoted(FTableName);
+    for (const TPacketRow* row : std::as_const(rows)) {
+        QString sql;
+        QVariantList params;
+        const auto addWhere = [&]() {
+            QStringList terms;
+            for (int i = 0; i < n; ++i) {
+                if (column[i].isEmpty() || !FindsRowBy(delta.Fields[i].DataType))
+                    continue;
+                terms.append(Quoted(column[i]) + QStringLiteral(" IS ?"));
+                params.append(WhereValue(row->OriginalValues[i]));
+            }
+            if (terms.isEmpty())
+                throw EDataSetError(
+                    QStringLiteral("Table '%1' has no field to find the record by").arg(FTableName));
+            sql += QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND "));
+        };
+
+        switch (row->Status) {
+        case TUpdateStatus::Inserted: {
+            QStringList names;
+            for (int i = 0; i < n; ++i)
+                if (!column[i].isEmpty() && !row->Values[i].isNull()) {
+                    names.append(Quoted(column[i]));
+                    params.append(row->Values[i]);
+                }
+            if (names.isEmpty())
+                sql = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" DEFAULT VALUES");
+            else
+                sql = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") +
+                      names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+                      QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", ")) +
+                      QLatin1Char(')');
+            break;
+        }
+        case TUpdateStatus::Modified: {
+            QStringList sets;
+            for (int i = 0; i < n; ++i)
+                if (!column[i].isEmpty() && !SameValue(row->Values[i], row->OriginalValues[i])) {
+                    sets.append(Quoted(column[i]) + QStringLiteral(" = ?"));
+                    params.append(row->Values[i]);
+                }
+            if (sets.isEmpty())
+                continue; // only fields the table lacks changed
+            sql =
+                QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + sets.join(QStringLiteral(", "));
+            addWhere();
+            break;
+        }
+        case TUpdateStatus::Deleted:
+            sql = QStringLiteral("DELETE FROM ") + table;
+            addWhere();
+            break;
+        case TUpdateStatus::Unmodified:
+            continue;
+        }
+
+        FDb.Execute(QStringLiteral("SAVEPOINT ") + RowSavepoint);
+        try {
+            SqlStatement statement(FDb, sql);
+            for (int p = 0; p < params.size(); ++p)
+                statement.Bind(p + 1, params[p]);
+            statement.Exec();
+            if (FDb.Changes() != 1)
+                throw EDataSetError(RecordChangedMessage);
+        } catch (...) {
+            try {
+                FDb.Execute(QStringLiteral("ROLLBACK TO ") + RowSavepoint);
+                FDb.Execute(QStringLiteral("RELEASE ") + RowSavepoint);
+            } catch (...) {
+                // The row's own failure is the one to report.
+            }
+            throw;
+        }
+        FDb.Execute(QStringLiteral("RELEASE ") + RowSavepoint);
+    }
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "dataset/DataPacket.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class SqlDatabase;
+class SqlStatement;
+
+// Steps a prepared (and bound) statement to its end and answers its rows as a packet of Unmodified rows.
+// Field names are the result's column names. A field's type comes from, in this order: fieldTypes (a
+// definition of the same name, ignoring case), the column's declared type as the schema writes it (INT,
+// INTEGER -> Integer, SMALLINT and TINYINT -> SmallInt, CLOB -> Memo, DATETEXT and other DATE/TIME types ->
+// DateTime, TEXT and CHAR/VARCHAR(n) -> String (of size n), BLOB -> Blob, REAL/FLOAT/DOUBLE/NUMERIC/DECIMAL
+// -> Float), or for expression columns the storage class of
+// the first value that is not NULL (String when every value is NULL). Give expression columns their types
+// ("Occurences" Integer, "ReverseDateModified" Float), so an empty result has them too.
+// Date texts are read as QDateTime; a value that does not convert to its field's type is kept as it came.
+// Two columns of the same name raise EDataSetError.
+TDataPacket PacketFromQuery(SqlStatement& query, const QList<TFieldDef>& fieldTypes = {});
+
+// Applies a change log (TClientDataSet::Delta()) to one table, row by row in the log's order; the first
+// row that fails raises and stops the apply. The caller holds the transaction; each row runs under its own
+// savepoint, so a failing row leaves the table as it was before that row.
+// - Inserted rows: an INSERT of the row's values that are not NULL (NULL fields are left to the table's
+//   defaults), for the fields the table has.
+// - Modified rows: an UPDATE of the fields whose value differs from the original; nothing when no field
+//   of the table changed.
+// - Deleted rows: a DELETE.
+// Updates and deletes find their row by the original values of every field the table has, compared with
+// IS (so NULL matches NULL), Memo and Blob fields excepted. Unless exactly one row changes, the apply
+// raises EDataSetError "Record not found or changed by another user".
+// Fields that the table lacks (computed packet columns such as "Occurences") are left out. The columns
+// come from PRAGMA table_info; statements bind every value and quote the table's own column names.
+class TDataSetProvider final
+{
+public:
+    static inline const QString RecordChangedMessage =
+        QStringLiteral("Record not found or changed by another user");
+
+    // Raises EDataSetError when the database has no table of that name (ignoring case).
+    TDataSetProvider(SqlDatabase& db, const QString& tableName);
+
+    const QString& TableName() const noexcept { return FTableName; } // as the database spells it
+    void ApplyUpdates(const TDataPacket& delta);
+
+private:
+    SqlDatabase& FDb;
+    QString FTableName;
+    QStringList FColumns;
+};

@@ -1,0 +1,392 @@
+#include "db/SqlDatabase.h"
+
+#include "db/TextFold.h"
+
+#include <QFileInfo>
+#include <QLocale>
+
+#include <sqlite3.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+EDatabaseError::EDatabaseError(QString message, int code) : Exception(std::move(message)), FCode(code) {}
+
+namespace
+{
+// --- collation and like() ---------------------------------------------------------------------------
+
+int CollateCiAi(void*, int lengthA, const void* a, int lengthB, const void* b)
+{
+    return TextFold::CompareUtf8(static_cast<const char*>(a), lengthA, static_cast<const char*>(b), lengthB);
+}
+
+void SqlLike(sqlite3_context* context, int argc, sqlite3_value** argv)
+{
+    for (int i = 0; i < argc; ++i)
+        if (sqlite3_value_type(argv[i]) == SQLITE_NULL)
+        {
+            sqlite3_result_null(context);
+            return;
+        }
+    QChar escape;
+    if (argc == 3)
+    {
+        const QString text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[2])),
+                                               sqlite3_value_bytes(argv[2]));
+        if (text.size() != 1)
+        {
+            sqlite3_result_error(context, "ESCAPE expression must be a single character", -1);
+            return;
+        }
+        escape = text.at(0);
+    }
+    // SQLite calls like(pattern, value): the pattern comes first. The compiled pattern is kept with the
+    // statement while the pattern argument stays the same.
+    const char* value = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
+    const int valueBytes = sqlite3_value_bytes(argv[1]);
+    const auto* cached = static_cast<const TextFold::LikePattern*>(sqlite3_get_auxdata(context, 0));
+    if (cached && cached->Escape() == escape)
+    {
+        sqlite3_result_int(context, cached->MatchesUtf8(value, valueBytes) ? 1 : 0);
+        return;
+    }
+    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])),
+                                           sqlite3_value_bytes(argv[0]));
+    auto compiled = std::make_unique<TextFold::LikePattern>(text, escape);
+    sqlite3_result_int(context, compiled->MatchesUtf8(value, valueBytes) ? 1 : 0);
+    sqlite3_set_auxdata(context, 0, compiled.release(),
+                        [](void* p) { delete static_cast<TextFold::LikePattern*>(p); });
+}
+
+QString Utf8ToString(const char* text)
+{
+    return text ? QString::fromUtf8(text) : QString();
+}
+} // namespace
+
+// --- SqlDatabase -------------------------------------------------------------------------------------
+
+SqlDatabase::SqlDatabase() = default;
+
+SqlDatabase::~SqlDatabase()
+{
+    Close();
+}
+
+void SqlDatabase::Open(const QString& fileName, OpenMode mode)
+{
+    Close();
+    if (mode == OpenMode::Existing && !QFileInfo(fileName).isFile())
+        throw EDatabaseError(QStringLiteral("The database file \"%1\" does not exist.").arg(fileName),
+                             SQLITE_CANTOPEN);
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+    if (mode == OpenMode::Create)
+        flags |= SQLITE_OPEN_CREATE;
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(fileName.toUtf8().constData(), &db, flags, nullptr);
+    FDb = db;
+    FFileName = fileName;
+    if (rc != SQLITE_OK)
+    {
+        const QString message = db ? Utf8ToString(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+        Close();
+        throw EDatabaseError(QStringLiteral("%1: %2").arg(message, fileName), rc);
+    }
+    try
+    {
+        sqlite3_extended_result_codes(FDb, 1);
+        sqlite3_busy_timeout(FDb, BusyTimeoutMs);
+        if (sqlite3_create_collation_v2(FDb, "LV_CI_AI", SQLITE_UTF8, nullptr, CollateCiAi, nullptr) != SQLITE_OK)
+            Raise(sqlite3_extended_errcode(FDb));
+        const int functionFlags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
+        for (int argc : {2, 3})
+            if (sqlite3_create_function_v2(FDb, "like", argc, functionFlags, nullptr, SqlLike, nullptr, nullptr,
+                                           nullptr) != SQLITE_OK)
+                Raise(sqlite3_extended_errcode(FDb));
+        // Reading the journal mode is the first read of the file: a file that is no database fails here.
+        Execute(QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON;"));
+    }
+    catch (const EDatabaseError& error)
+    {
+        Close();
+        throw EDatabaseError(QStringLiteral("%1: %2").arg(error.Message(), fileName), error.Code());
+    }
+}
+
+void SqlDatabase::Close() noexcept
+{
+    if (FDb)
+        sqlite3_close_v2(FDb);
+    FDb = nullptr;
+}
+
+void SqlDatabase::Execute(const QString& sql)
+{
+    if (!FDb)
+        throw EDatabaseError(QStringLiteral("The database is not open."), SQLITE_MISUSE);
+    char* error = nullptr;
+    const int rc = sqlite3_exec(FDb, sql.toUtf8().constData(), nullptr, nullptr, &error);
+    if (rc != SQLITE_OK)
+    {
+        QString message = error ? QString::fromUtf8(error) : Utf8ToString(sqlite3_errstr(rc));
+        sqlite3_free(error);
+        throw EDatabaseError(message, sqlite3_extended_errcode(FDb));
+    }
+}
+
+QVariant SqlDatabase::QueryValue(const QString& sql)
+{
+    SqlStatement statement(*this, sql);
+    return statement.Step() ? statement.Value(0) : QVariant();
+}
+
+qint64 SqlDatabase::LastInsertRowId() const
+{
+    return sqlite3_last_insert_rowid(FDb);
+}
+
+int SqlDatabase::Changes() const
+{
+    return sqlite3_changes(FDb);
+}
+
+bool SqlDatabase::InTransaction() const
+{
+    return FDb && sqlite3_get_autocommit(FDb) == 0;
+}
+
+void SqlDatabase::Raise(int code) const
+{
+    throw EDatabaseError(FDb ? Utf8ToString(sqlite3_errmsg(FDb)) : Utf8ToString(sqlite3_errstr(code)), code);
+}
+
+// --- SqlStatement ------------------------------------------------------------------------------------
+
+SqlStatement::SqlStatement(SqlDatabase& db, const QString& sql) : FDbRef(db)
+{
+    if (!db.Handle())
+        throw EDatabaseError(QStringLiteral("The database is not open."), SQLITE_MISUSE);
+    const QByteArray text = sql.toUtf8();
+    const char* tail = nullptr;
+    const int rc = sqlite3_prepare_v2(db.Handle(), text.constData(), int(text.size()), &FStmt, &tail);
+    if (rc != SQLITE_OK)
+        db.Raise(rc);
+    if (!FStmt)
+        throw EDatabaseError(QStringLiteral("The statement is empty."), SQLITE_MISUSE);
+    if (tail && QByteArray(tail).trimmed().size() > 0)
+    {
+        sqlite3_finalize(FStmt);
+        FStmt = nullptr;
+        throw EDatabaseError(QStringLiteral("Only one statement can be prepared at a time."), SQLITE_MISUSE);
+    }
+}
+
+SqlStatement::~SqlStatement()
+{
+    sqlite3_finalize(FStmt);
+}
+
+SqlStatement& SqlStatement::Bind(int index, const QVariant& value)
+{
+    int rc = SQLITE_OK;
+    if (!value.isValid() || value.isNull())
+        rc = sqlite3_bind_null(FStmt, index);
+    else
+        switch (value.typeId())
+        {
+        case QMetaType::Bool:
+            rc = sqlite3_bind_int(FStmt, index, value.toBool() ? 1 : 0);
+            break;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Long:
+        case QMetaType::LongLong:
+        case QMetaType::ULong:
+        case QMetaType::ULongLong:
+        case QMetaType::Char:
+        case QMetaType::SChar:
+        case QMetaType::UChar:
+            rc = sqlite3_bind_int64(FStmt, index, value.toLongLong());
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            rc = sqlite3_bind_double(FStmt, index, value.toDouble());
+            break;
+        case QMetaType::QByteArray:
+        {
+            const QByteArray bytes = value.toByteArray();
+            // A zero-length blob, not NULL: sqlite3_bind_blob with no data would bind NULL.
+            rc = bytes.isEmpty() ? sqlite3_bind_zeroblob(FStmt, index, 0)
+                                 : sqlite3_bind_blob64(FStmt, index, bytes.constData(), sqlite3_uint64(bytes.size()),
+                                                       SQLITE_TRANSIENT);
+            break;
+        }
+        case QMetaType::QDateTime:
+            return Bind(index, SqlDateTimeText(value.toDateTime()));
+        case QMetaType::QDate:
+            return Bind(index, QLocale::c().toString(value.toDate(), QStringLiteral("yyyy-MM-dd")));
+        default:
+        {
+            const QByteArray text = value.toString().toUtf8();
+            rc = sqlite3_bind_text64(FStmt, index, text.constData(), sqlite3_uint64(text.size()), SQLITE_TRANSIENT,
+                                     SQLITE_UTF8);
+            break;
+        }
+        }
+    if (rc != SQLITE_OK)
+        FDbRef.Raise(rc);
+    return *this;
+}
+
+SqlStatement& SqlStatement::Bind(const char* name, const QVariant& value)
+{
+    const int index = sqlite3_bind_parameter_index(FStmt, name);
+    if (index == 0)
+        throw EDatabaseError(QStringLiteral("No parameter named %1.").arg(QString::fromUtf8(name)), SQLITE_RANGE);
+    return Bind(index, value);
+}
+
+int SqlStatement::ParameterCount() const
+{
+    return sqlite3_bind_parameter_count(FStmt);
+}
+
+bool SqlStatement::Step()
+{
+    const int rc = sqlite3_step(FStmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    const QString message = Utf8ToString(sqlite3_errmsg(FDbRef.Handle()));
+    const int code = sqlite3_extended_errcode(FDbRef.Handle());
+    sqlite3_reset(FStmt);
+    throw EDatabaseError(message, code);
+}
+
+void SqlStatement::Exec()
+{
+    while (Step())
+    {
+    }
+    sqlite3_reset(FStmt);
+}
+
+void SqlStatement::Reset(bool clearBindings)
+{
+    sqlite3_reset(FStmt);
+    if (clearBindings)
+        sqlite3_clear_bindings(FStmt);
+}
+
+int SqlStatement::ColumnCount() const
+{
+    return sqlite3_column_count(FStmt);
+}
+
+QString SqlStatement::ColumnName(int column) const
+{
+    return Utf8ToString(sqlite3_column_name(FStmt, column));
+}
+
+QString SqlStatement::ColumnDeclType(int column) const
+{
+    return Utf8ToString(sqlite3_column_decltype(FStmt, column));
+}
+
+bool SqlStatement::IsNull(int column) const
+{
+    return sqlite3_column_type(FStmt, column) == SQLITE_NULL;
+}
+
+QVariant SqlStatement::Value(int column) const
+{
+    switch (sqlite3_column_type(FStmt, column))
+    {
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_column_int64(FStmt, column)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(FStmt, column));
+    case SQLITE_TEXT:
+        return QVariant(Text(column));
+    case SQLITE_BLOB:
+        return QVariant(Blob(column));
+    default:
+        return QVariant();
+    }
+}
+
+qint64 SqlStatement::Int64(int column) const
+{
+    return sqlite3_column_int64(FStmt, column);
+}
+
+QString SqlStatement::Text(int column) const
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(FStmt, column));
+    return text ? QString::fromUtf8(text, sqlite3_column_bytes(FStmt, column)) : QString();
+}
+
+QByteArray SqlStatement::Blob(int column) const
+{
+    const void* data = sqlite3_column_blob(FStmt, column);
+    const int size = sqlite3_column_bytes(FStmt, column);
+    return data ? QByteArray(static_cast<const char*>(data), size) : QByteArray();
+}
+
+// --- SqlTransaction ----------------------------------------------------------------------------------
+
+SqlTransaction::SqlTransaction(SqlDatabase& db) : FDb(db)
+{
+    FDb.Execute(QStringLiteral("BEGIN IMMEDIATE"));
+}
+
+SqlTransaction::~SqlTransaction()
+{
+    Rollback();
+}
+
+void SqlTransaction::Commit()
+{
+    if (!FOpen)
+        throw EDatabaseError(QStringLiteral("The transaction has ended already."), SQLITE_MISUSE);
+    FDb.Execute(QStringLiteral("COMMIT"));
+    FOpen = false;
+}
+
+void SqlTransaction::Rollback() noexcept
+{
+    if (!FOpen)
+        return;
+    FOpen = false;
+    if (FDb.InTransaction())
+        sqlite3_exec(FDb.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+// --- date texts --------------------------------------------------------------------------------------
+
+QString SqlDateTimeText(const QDateTime& value)
+{
+    if (!value.isValid())
+        return QString();
+    QDateTime local = value.toLocalTime().addSecs(30);
+    local.setTime(QTime(local.time().hour(), local.time().minute(), 0));
+    return QLocale::c().toString(local, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+
+QDateTime SqlDateTimeFromText(const QString& text)
+{
+    QString normal = text.trimmed();
+    normal.replace(QLatin1Char('T'), QLatin1Char(' '));
+    for (const auto* format : {"yyyy-MM-dd hh:mm:ss", "yyyy-MM-dd hh:mm:ss.zzz", "yyyy-MM-dd hh:mm", "yyyy-MM-dd"})
+    {
+        QDateTime value = QLocale::c().toDateTime(normal, QString::fromLatin1(format));
+        if (value.isValid())
+            return value;
+    }
+    return QDateTime();
+}

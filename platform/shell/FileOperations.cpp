@@ -1,0 +1,365 @@
+#include "shell/FileOperations.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace ShellFiles {
+namespace {
+bool Fail(QString* Error, const QString& Text)
+{
+    if (Error)
+        *Error = Text;
+    return false;
+}
+
+QString ErrnoText(int Code)
+{
+    return qt_error_string(Code);
+}
+
+fs::path ToPath(const QString& Path)
+{
+    return fs::path(QFile::encodeName(Path).toStdString());
+}
+
+QString ErrorCodeText(const std::error_code& Code)
+{
+    return QString::fromLocal8Bit(Code.message().c_str());
+}
+
+QString JoinPath(const QString& Folder, const QString& Name)
+{
+    if (Folder == QLatin1String("/"))
+        return Folder + Name;
+    return Folder + QLatin1Char('/') + Name;
+}
+
+// Path with the links of the folders above resolved, the last component kept as it is.
+QString ResolvedPath(const QString& Path)
+{
+    const QFileInfo info(QDir::cleanPath(Path));
+    const QString parent = QFileInfo(info.path()).canonicalFilePath();
+    return parent.isEmpty() ? info.filePath() : JoinPath(parent, info.fileName());
+}
+
+bool LStat(const QString& Path, struct stat& Info)
+{
+    return ::lstat(QFile::encodeName(Path).constData(), &Info) == 0;
+}
+
+TEntryKind KindOfMode(mode_t Mode)
+{
+    if (S_ISLNK(Mode))
+        return TEntryKind::Link;
+    if (S_ISDIR(Mode))
+        return TEntryKind::Folder;
+    if (S_ISREG(Mode))
+        return TEntryKind::File;
+    return TEntryKind::Other;
+}
+
+TFolderEntry EntryOf(const QString& Name, const struct stat& Info)
+{
+    TFolderEntry entry;
+    entry.Name = Name;
+    entry.Kind = KindOfMode(Info.st_mode);
+    entry.Size = entry.Kind == TEntryKind::File ? qint64(Info.st_size) : 0;
+    entry.Modified = Info.st_mtim;
+    entry.Hidden = Name.startsWith(QLatin1Char('.'));
+    entry.ReadOnly = (Info.st_mode & S_IWUSR) == 0;
+    return entry;
+}
+
+// The one place where a rename happens: refuses to replace an existing target unless Overwrite;
+// a folder target (or any target of a folder) is removed first when Overwrite, since rename(2)
+// replaces only files and empty folders. Across file systems the entry is copied, then deleted.
+bool RenamePath(const QString& Source, const QString& Target, bool Overwrite, QString* Error)
+{
+    struct stat sourceInfo
+    {
+    };
+    if (!LStat(Source, sourceInfo))
+        return Fail(Error, QStringLiteral("\"%1\" does not exist").arg(Source));
+    if (ResolvedPath(Source) == ResolvedPath(Target))
+        return true; // the same entry: nothing to do, and nothing may be removed
+    if (S_ISDIR(sourceInfo.st_mode) &&
+        ResolvedPath(Target).startsWith(QFileInfo(Source).canonicalFilePath() + QLatin1Char('/')))
+        return Fail(Error, QStringLiteral("\"%1\" cannot be moved into itself").arg(Source));
+    const QByteArray source = QFile::encodeName(Source);
+    const QByteArray target = QFile::encodeName(Target);
+    struct stat targetInfo
+    {
+    };
+    const bool targetExists = LStat(Target, targetInfo);
+    if (targetExists && !Overwrite)
+        return Fail(Error, QStringLiteral("\"%1\" already exists").arg(Target));
+    if (targetExists && (S_ISDIR(targetInfo.st_mode) || S_ISDIR(sourceInfo.st_mode))) {
+        const QFileInfo targetPath(Target);
+        if (!RemoveEntry(targetPath.path(), targetPath.fileName(), Error))
+            return false;
+    }
+
+    int result = 0;
+    if (Overwrite)
+        result = ::rename(source.constData(), target.constData());
+    else {
+        result = ::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE);
+        if (result != 0 && (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP)) {
+            // A file system without the no-replace flag (EINVAL is also a folder moved into itself).
+            struct stat again
+            {
+            };
+            if (LStat(Target, again))
+                return Fail(Error, QStringLiteral("\"%1\" already exists").arg(Target));
+            result = ::rename(source.constData(), target.constData());
+        }
+    }
+    if (result == 0)
+        return true;
+    const int code = errno;
+    if (code != EXDEV)
+        return Fail(
+            Error,
+            QStringLiteral("Could not move \"%1\" to \"%2\": %3").arg(Source, Target, ErrnoText(code)));
+
+    // Another file system: copy, then delete the source.
+    std::error_code ec;
+    fs::copy(ToPath(Source), ToPath(Target), fs::copy_options::recursive | fs::copy_options::copy_symlinks,
+             ec);
+    if (ec) {
+        std::error_code ignored;
+        fs::remove_all(ToPath(Target), ignored);
+        return Fail(
+            Error,
+            QStringLiteral("Could not copy \"%1\" to \"%2\": %3").arg(Source, Target, ErrorCodeText(ec)));
+    }
+    const QFileInfo sourcePath(Source);
+    return RemoveEntry(sourcePath.path(), sourcePath.fileName(), Error);
+}
+} // namespace
+
+bool ReadFolder(const QString& Folder, QList<TFolderEntry>& Entries, QString* Error)
+{
+    Entries.clear();
+    // O_NOFOLLOW: a folder that is itself a symbolic link is not read through.
+    const int fd =
+        ::open(QFile::encodeName(Folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        const int code = errno;
+        if (code == ELOOP || code == ENOTDIR) {
+            struct stat info
+            {
+            };
+            if (LStat(Folder, info) && S_ISLNK(info.st_mode))
+                return Fail(Error,
+                            QStringLiteral("\"%1\" is a symbolic link; it is not followed").arg(Folder));
+        }
+        return Fail(Error,
+                    QStringLiteral("Could not read the folder \"%1\": %2").arg(Folder, ErrnoText(code)));
+    }
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        const int code = errno;
+        ::close(fd);
+        return Fail(Error,
+                    QStringLiteral("Could not read the folder \"%1\": %2").arg(Folder, ErrnoText(code)));
+    }
+    bool ok = true;
+    for (;;) {
+        errno = 0;
+        const dirent* item = ::readdir(dir);
+        if (!item) {
+            if (errno != 0)
+                ok = Fail(
+                    Error,
+                    QStringLiteral("Could not read the folder \"%1\": %2").arg(Folder, ErrnoText(errno)));
+            break;
+        }
+        const QByteArray raw(item->d_name);
+        if (raw == "." || raw == "..")
+            continue;
+        struct stat info
+        {
+        };
+        if (::fstatat(::dirfd(dir), item->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+            continue; // gone since it was listed
+        Entries.append(EntryOf(QFile::decodeName(raw), info));
+    }
+    ::closedir(dir);
+    return ok;
+}
+
+bool StatEntry(const QString& Path, TFolderEntry& Entry)
+{
+    struct stat info
+    {
+    };
+    if (Path.isEmpty() || !LStat(Path, info))
+        return false;
+    Entry = EntryOf(QFileInfo(Path).fileName(), info);
+    return true;
+}
+
+bool CheckTreePath(const QString& Path, QString& Cleaned, QString* Error)
+{
+    Cleaned.clear();
+    if (Path.trimmed().isEmpty())
+        return Fail(Error, QStringLiteral("No folder was given"));
+    if (!Path.startsWith(QLatin1Char('/')))
+        return Fail(Error, QStringLiteral("\"%1\" is not an absolute path").arg(Path));
+    const QString cleaned = QDir::cleanPath(Path);
+    const QString home = QDir::cleanPath(QDir::homePath());
+    const QString realHome = QFileInfo(home).canonicalFilePath();
+    const auto guarded = [&](const QString& P) {
+        return P == QLatin1String("/") || P == home || (!realHome.isEmpty() && P == realHome);
+    };
+    // Resolve the links of the folders above, not of the last component: that one is what the
+    // operation works on (a link there is handled as the link itself).
+    QString resolved;
+    if (cleaned != QLatin1String("/")) {
+        const QFileInfo info(cleaned);
+        const QString parent = QFileInfo(info.path()).canonicalFilePath();
+        if (!parent.isEmpty())
+            resolved = JoinPath(parent, info.fileName());
+    }
+    if (guarded(cleaned) || (!resolved.isEmpty() && guarded(resolved)))
+        return Fail(Error,
+                    QStringLiteral("\"%1\" is the root or the home folder; it is left alone").arg(Path));
+    Cleaned = cleaned;
+    return true;
+}
+
+bool IsPlainName(const QString& Name)
+{
+    return !Name.isEmpty() && Name != QLatin1String(".") && Name != QLatin1String("..") &&
+           !Name.contains(QLatin1Char('/')) && !Name.contains(QChar(0));
+}
+
+bool JoinFolderAndName(const QString& Folder, const QString& Name, QString& Path, QString* Error)
+{
+    if (Folder.trimmed().isEmpty())
+        return Fail(Error, QStringLiteral("No folder was given"));
+    if (!Folder.startsWith(QLatin1Char('/')))
+        return Fail(Error, QStringLiteral("\"%1\" is not an absolute path").arg(Folder));
+    if (!IsPlainName(Name))
+        return Fail(Error, QStringLiteral("\"%1\" is not a plain file name").arg(Name));
+    Path = JoinPath(QDir::cleanPath(Folder), Name);
+    return true;
+}
+
+bool RemoveEntry(const QString& Folder, const QString& Name, QString* Error)
+{
+    QString path;
+    QString cleaned;
+    if (!JoinFolderAndName(Folder, Name, path, Error) || !CheckTreePath(path, cleaned, Error))
+        return false;
+    struct stat info
+    {
+    };
+    if (!LStat(path, info))
+        return Fail(Error, QStringLiteral("\"%1\" does not exist").arg(path));
+    std::error_code ec;
+    fs::remove_all(ToPath(path), ec); // unlinks a link, never follows one inside
+    if (ec)
+        return Fail(Error, QStringLiteral("Could not delete \"%1\": %2").arg(path, ErrorCodeText(ec)));
+    return true;
+}
+
+bool TrashEntry(const QString& Folder, const QString& Name, QString* Error)
+{
+    QString path;
+    QString cleaned;
+    if (!JoinFolderAndName(Folder, Name, path, Error) || !CheckTreePath(path, cleaned, Error))
+        return false;
+    struct stat info
+    {
+    };
+    if (!LStat(path, info))
+        return Fail(Error, QStringLiteral("\"%1\" does not exist").arg(path));
+    QFile file(path);
+    if (!file.moveToTrash())
+        return Fail(Error,
+                    QStringLiteral("Could not move \"%1\" to the trash: %2").arg(path, file.errorString()));
+    return true;
+}
+
+bool RenameEntry(const QString& Folder, const QString& OldName, const QString& NewName, bool Overwrite,
+                 QString* Error)
+{
+    QString source;
+    QString target;
+    if (!JoinFolderAndName(Folder, OldName, source, Error) ||
+        !JoinFolderAndName(Folder, NewName, target, Error))
+        return false;
+    return RenamePath(source, target, Overwrite, Error);
+}
+
+bool MoveEntry(const QString& SourceFolder, const QString& Name, const QString& DestinationFolder,
+               bool Overwrite, QString* Error)
+{
+    QString source;
+    QString target;
+    if (!JoinFolderAndName(SourceFolder, Name, source, Error) ||
+        !JoinFolderAndName(DestinationFolder, Name, target, Error))
+        return false;
+    return RenamePath(source, target, Overwrite, Error);
+}
+
+bool CopyEntry(const QString& SourceFolder, const QString& Name, const QString& DestinationFolder,
+               bool Overwrite, QString* Error)
+{
+    QString source;
+    QString target;
+    if (!JoinFolderAndName(SourceFolder, Name, source, Error) ||
+        !JoinFolderAndName(DestinationFolder, Name, target, Error))
+        return false;
+    struct stat sourceInfo
+    {
+    };
+    if (!LStat(source, sourceInfo))
+        return Fail(Error, QStringLiteral("\"%1\" does not exist").arg(source));
+    if (ResolvedPath(source) == ResolvedPath(target))
+        return Fail(Error, QStringLiteral("\"%1\" cannot be copied onto itself").arg(source));
+    if (S_ISDIR(sourceInfo.st_mode)) {
+        const QString realSource = QFileInfo(source).canonicalFilePath();
+        const QString realTarget = QFileInfo(QDir::cleanPath(DestinationFolder)).canonicalFilePath();
+        if (!realSource.isEmpty() && !realTarget.isEmpty() &&
+            (realTarget == realSource || realTarget.startsWith(realSource + QLatin1Char('/'))))
+            return Fail(Error, QStringLiteral("\"%1\" cannot be copied into itself").arg(source));
+    }
+
+    struct stat targetInfo
+    {
+    };
+    if (LStat(target, targetInfo)) {
+        if (!Overwrite)
+            return Fail(Error, QStringLiteral("\"%1\" already exists").arg(target));
+        if (!RemoveEntry(QDir::cleanPath(DestinationFolder), Name, Error))
+            return false;
+    }
+    std::error_code ec;
+    fs::copy(ToPath(source), ToPath(target), fs::copy_options::recursive | fs::copy_options::copy_symlinks,
+             ec);
+    if (ec) {
+        std::error_code ignored;
+        fs::remove_all(ToPath(target), ignored);
+        return Fail(
+            Error,
+            QStringLiteral("Could not copy \"%1\" to \"%2\": %3").arg(source, target, ErrorCodeText(ec)));
+    }
+    return true;
+}
+} // namespace ShellFiles

@@ -1,0 +1,159 @@
+#include "TestEnv.h"
+
+#include "CtrlUtil.h"
+#include "DialogDriver.h"
+
+#include <QAction>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace {
+void Touch(const QString& Path)
+{
+    QFile file(Path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+}
+} // namespace
+
+TEST(CtrlUtil, GridRowsAndTheSingleColumn)
+{
+    QTableWidget grid(5, 1);
+    for (const auto& [row, valid] : {std::pair{-1, false}, {0, true}, {4, true}, {5, false}}) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(IsValidGridRow(&grid, row), valid);
+    }
+    EXPECT_FALSE(IsValidGridRow(nullptr, 0));
+
+    grid.resize(320, 200);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    StretchSingleColumn(&grid);
+    EXPECT_EQ(grid.columnWidth(0), grid.viewport()->width());
+    EXPECT_GT(grid.columnWidth(0), 200);
+}
+
+TEST(CtrlUtil, EnabledAndVisibleGoToWidgetsAndActionsOnly)
+{
+    QPushButton button;
+    QAction action(nullptr);
+    QObject other;
+    EXPECT_EQ(SetControlsEnabled(false, {&button, &other, nullptr, &action}), 0);
+    EXPECT_FALSE(button.isEnabled());
+    EXPECT_FALSE(action.isEnabled());
+    EXPECT_EQ(SetControlsVisible(false, {&button, &action}), 0);
+    EXPECT_TRUE(button.isHidden());
+    EXPECT_FALSE(action.isVisible());
+    EXPECT_EQ(SetControlsVisible(true, {&action}), 0);
+    EXPECT_EQ(SetControlsEnabled(true, {&action}), 0);
+    EXPECT_TRUE(action.isVisible());
+    EXPECT_TRUE(action.isEnabled());
+    EXPECT_FALSE(button.isEnabled());
+}
+
+TEST(CtrlUtil, MenuItemsAreVisitedDepthFirstInOrder)
+{
+    QMenu menu;
+    menu.addAction(QStringLiteral("A"));
+    QMenu* sub = menu.addMenu(QStringLiteral("S"));
+    sub->addAction(QStringLiteral("S1"));
+    QMenu* deeper = sub->addMenu(QStringLiteral("S2"));
+    deeper->addAction(QStringLiteral("S2a"));
+    menu.addSeparator()->setText(QStringLiteral("-"));
+    menu.addAction(QStringLiteral("B"));
+
+    QStringList visited;
+    ForEachMenuItem(&menu, [&](QAction* Item) { visited.append(Item->text()); });
+    EXPECT_EQ(visited, (QStringList{QStringLiteral("A"), QStringLiteral("S"), QStringLiteral("S1"),
+                                    QStringLiteral("S2"), QStringLiteral("S2a"), QStringLiteral("-"),
+                                    QStringLiteral("B")}));
+}
+
+TEST(CtrlUtil, ChainOffsetAddsEveryParentUpToTheWindow)
+{
+    QWidget window;
+    window.move(100, 50);
+    auto* panel = new QWidget(&window);
+    panel->move(10, 20);
+    auto* edit = new QLineEdit(panel);
+    edit->move(3, 4);
+    EXPECT_EQ(GetControlChainOffset(edit), QPoint(113, 74));
+    EXPECT_EQ(GetControlChainOffset(nullptr), QPoint(0, 0));
+}
+
+TEST(CtrlUtil, FocusGoesOnlyToControlsThatCanTakeIt)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* hidden = new QLineEdit;
+    auto* disabled = new QLineEdit;
+    auto* label = new QLabel(QStringLiteral("no focus"));
+    auto* edit = new QLineEdit;
+    for (QWidget* w : std::initializer_list<QWidget*>{hidden, disabled, label, edit})
+        layout->addWidget(w);
+    hidden->hide();
+    disabled->setEnabled(false);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.setFocus();
+
+    for (QWidget* w : std::initializer_list<QWidget*>{hidden, disabled, label}) {
+        FocusControlIfPossible(w);
+        EXPECT_NE(window.focusWidget(), w);
+    }
+    FocusControlIfPossible(edit);
+    EXPECT_EQ(window.focusWidget(), edit);
+}
+
+TEST_F(FreshEnvTest, BrowseForFileStartsAtTheEditsFileAndWritesTheChoice)
+{
+    const QString folder = Env.Root();
+    Touch(folder + QStringLiteral("/current.dat"));
+    Touch(folder + QStringLiteral("/chosen.dat"));
+    QLineEdit edit;
+    edit.setText(QStringLiteral("  ") + folder + QStringLiteral("/current.dat "));
+
+    WhenModal<QFileDialog>([&](QFileDialog* Dialog) {
+        EXPECT_EQ(Dialog->nameFilters(), QStringList{QStringLiteral("Lorvane backup files (*.dat)")});
+        EXPECT_EQ(Dialog->directory().absolutePath(), folder);
+        Dialog->selectFile(folder + QStringLiteral("/chosen.dat"));
+        static_cast<QDialog*>(Dialog)->accept(); // runs QFileDialog::accept
+    });
+    EXPECT_EQ(BrowseForFileIntoEdit(QStringLiteral("Lorvane backup files (*.dat)|*.dat"), QStringLiteral("/"),
+                                    &edit),
+              1);
+    EXPECT_EQ(edit.text(), folder + QStringLiteral("/chosen.dat"));
+
+    // No folder in the edit: the dialog starts at InitialDir; a cancel leaves the edit alone.
+    edit.setText(QStringLiteral("backup.dat"));
+    WhenModal<QFileDialog>([&](QFileDialog* Dialog) {
+        EXPECT_EQ(Dialog->directory().absolutePath(), folder);
+        Dialog->reject();
+    });
+    EXPECT_EQ(BrowseForFileIntoEdit(QStringLiteral("Text (*.txt);;All (*)"), folder, &edit), 2);
+    EXPECT_EQ(edit.text(), QStringLiteral("backup.dat"));
+}
+
+TEST_F(FreshEnvTest, BrowseForFolderUsesCaptionAndDefaultTitle)
+{
+    QLineEdit edit;
+    WhenModal<QFileDialog>([&](QFileDialog* Dialog) {
+        EXPECT_EQ(Dialog->windowTitle(), QStringLiteral("Choose the folder"));
+        EXPECT_EQ(Dialog->labelText(QFileDialog::LookIn), QStringLiteral("Select folder"));
+        EXPECT_EQ(Dialog->directory().absolutePath(), Env.Root());
+        static_cast<QDialog*>(Dialog)->accept(); // runs QFileDialog::accept
+    });
+    EXPECT_TRUE(BrowseForFolderIntoEdit(Env.Root(), &edit, QStringLiteral("Choose the folder"), QString()));
+    EXPECT_EQ(edit.text(), Env.Root());
+
+    edit.setText(QStringLiteral("kept"));
+    WhenModal<QFileDialog>([](QFileDialog* Dialog) { Dialog->reject(); });
+    EXPECT_FALSE(BrowseForFolderIntoEdit(Env.Root(), &edit, QString(), QString()));
+    EXPECT_EQ(edit.text(), QStringLiteral("kept"));
+}

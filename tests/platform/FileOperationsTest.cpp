@@ -1,0 +1,309 @@
+// The shell layer's file operations on real temporary trees: links inside, names with "../",
+// existing targets, and the guard against empty, relative, root and home paths.
+#include "TestEnv.h"
+
+#include "shell/FileOperations.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+using namespace ShellFiles;
+
+namespace {
+void WriteFile(const QString& Path, const QByteArray& Data)
+{
+    QDir().mkpath(QFileInfo(Path).path());
+    QFile file(Path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << Path.toStdString();
+    file.write(Data);
+}
+
+QByteArray ReadFile(const QString& Path)
+{
+    QFile file(Path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+bool IsLink(const QString& Path)
+{
+    return QFileInfo(Path).isSymLink();
+}
+
+// HOME pointed at a folder of the test's tree while it lives, so that refusing the home folder is
+// tested without any risk to the real one.
+class FakeHome
+{
+public:
+    explicit FakeHome(const QString& Folder) : FOld(qgetenv("HOME"))
+    {
+        QDir().mkpath(Folder);
+        qputenv("HOME", QFile::encodeName(Folder));
+    }
+    ~FakeHome() { qputenv("HOME", FOld); }
+
+private:
+    QByteArray FOld;
+};
+
+class FileOperationsTest : public FreshEnvTest
+{
+protected:
+    void SetUp() override
+    {
+        Top = Env.Root() + QStringLiteral("/tree");
+        Outside = Env.Root() + QStringLiteral("/outside");
+        WriteFile(Outside + QStringLiteral("/keep.txt"), "outside");
+        QDir().mkpath(Top);
+    }
+    QString Top;
+    QString Outside;
+};
+} // namespace
+
+TEST_F(FileOperationsTest, TreeGuardRefusesEmptyRelativeRootAndHome)
+{
+    const QString home = Env.Root() + QStringLiteral("/home of user");
+    FakeHome fake(home);
+    QFile::link(QFileInfo(home).path(), Env.Root() + QStringLiteral("/up"));
+    struct Case
+    {
+        QString Path;
+        bool Accepted;
+    };
+    const Case cases[] = {
+        {QString(), false},
+        {QStringLiteral("   "), false},
+        {QStringLiteral("relative/folder"), false},
+        {QStringLiteral("./x"), false},
+        {QStringLiteral("/"), false},
+        {QStringLiteral("//"), false},
+        {QStringLiteral("/tmp/.."), false},
+        {home, false},
+        {home + QStringLiteral("/"), false},
+        {home + QStringLiteral("/sub/.."), false},
+        {Env.Root() + QStringLiteral("/up/home of user"), false}, // home reached through a link above
+        {Top, true},
+        {Top + QStringLiteral("/"), true},
+        {home + QStringLiteral("/sub"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Path.toStdString());
+        QString cleaned;
+        QString error;
+        EXPECT_EQ(CheckTreePath(c.Path, cleaned, &error), c.Accepted);
+        EXPECT_EQ(error.isEmpty(), c.Accepted);
+        if (c.Accepted) {
+            EXPECT_EQ(cleaned, QDir::cleanPath(c.Path));
+        }
+    }
+}
+
+TEST(FileOperationsNames, PlainNamesAreOnePathComponent)
+{
+    const std::pair<QString, bool> cases[] = {
+        {QStringLiteral("a.txt"), true},
+        {QStringLiteral("a b данные"), true},
+        {QStringLiteral(".hidden"), true},
+        {QStringLiteral("..x"), true},
+        {QString(), false},
+        {QStringLiteral("."), false},
+        {QStringLiteral(".."), false},
+        {QStringLiteral("../x"), false},
+        {QStringLiteral("x/.."), false},
+        {QStringLiteral("a/b"), false},
+        {QStringLiteral("/"), false},
+        {QStringLiteral("a") + QChar(0) + QStringLiteral("b"), false},
+    };
+    for (const auto& [name, plain] : cases) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(IsPlainName(name), plain);
+    }
+}
+
+TEST_F(FileOperationsTest, ReadFolderListsLinksAsLinksAndRefusesALinkedFolder)
+{
+    WriteFile(Top + QStringLiteral("/file.txt"), "12345");
+    WriteFile(Top + QStringLiteral("/.hidden"), "");
+    QDir().mkpath(Top + QStringLiteral("/sub"));
+    ASSERT_TRUE(QFile::link(Outside, Top + QStringLiteral("/to outside")));
+
+    QList<TFolderEntry> entries;
+    ASSERT_TRUE(ReadFolder(Top, entries));
+    ASSERT_EQ(entries.size(), 4);
+    for (const TFolderEntry& e : entries) {
+        SCOPED_TRACE(e.Name.toStdString());
+        if (e.Name == QLatin1String("file.txt"))
+            EXPECT_TRUE(e.Kind == TEntryKind::File && e.Size == 5 && !e.Hidden);
+        else if (e.Name == QLatin1String(".hidden"))
+            EXPECT_TRUE(e.Kind == TEntryKind::File && e.Hidden);
+        else if (e.Name == QLatin1String("sub"))
+            EXPECT_TRUE(e.Kind == TEntryKind::Folder && e.Size == 0);
+        else
+            EXPECT_TRUE(e.Name == QLatin1String("to outside") && e.Kind == TEntryKind::Link && e.Size == 0);
+    }
+
+    QString error;
+    EXPECT_FALSE(ReadFolder(Top + QStringLiteral("/to outside"), entries, &error));
+    EXPECT_TRUE(entries.isEmpty());
+    EXPECT_TRUE(error.contains(QLatin1String("symbolic link"))) << error.toStdString();
+}
+
+TEST_F(FileOperationsTest, RemoveEntryDeletesATreeWithoutFollowingItsLinks)
+{
+    WriteFile(Top + QStringLiteral("/entry/a.txt"), "a");
+    WriteFile(Top + QStringLiteral("/entry/deeper/b.txt"), "b");
+    ASSERT_TRUE(QFile::link(Outside, Top + QStringLiteral("/entry/deeper/to outside")));
+    ASSERT_TRUE(QFile::link(Outside + QStringLiteral("/keep.txt"), Top + QStringLiteral("/file link")));
+
+    EXPECT_TRUE(RemoveEntry(Top, QStringLiteral("entry")));
+    EXPECT_FALSE(QFileInfo::exists(Top + QStringLiteral("/entry")));
+    EXPECT_TRUE(RemoveEntry(Top, QStringLiteral("file link")));
+    EXPECT_FALSE(IsLink(Top + QStringLiteral("/file link")));
+    EXPECT_EQ(ReadFile(Outside + QStringLiteral("/keep.txt")), "outside");
+
+    QString error;
+    EXPECT_FALSE(RemoveEntry(Top, QStringLiteral("missing"), &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+TEST_F(FileOperationsTest, RemoveEntryRefusesBadNamesEmptyFoldersAndHome)
+{
+    WriteFile(Top + QStringLiteral("/a/x.txt"), "x");
+    QDir().mkpath(Top + QStringLiteral("/b"));
+    // An empty folder setting must not become "/" or the current folder.
+    const QString cwd = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(Top + QStringLiteral("/a")));
+    const std::pair<QString, QString> refused[] = {
+        {Top + QStringLiteral("/b"), QStringLiteral("../a")},
+        {Top + QStringLiteral("/b"), QStringLiteral("..")},
+        {Top, QStringLiteral("a/x.txt")},
+        {QString(), QStringLiteral("x.txt")},
+        {QStringLiteral("."), QStringLiteral("x.txt")},
+        {QStringLiteral("a"), QStringLiteral("x.txt")},
+    };
+    for (const auto& [folder, name] : refused) {
+        SCOPED_TRACE(QString(folder + QStringLiteral(" | ") + name).toStdString());
+        QString error;
+        EXPECT_FALSE(RemoveEntry(folder, name, &error));
+        EXPECT_FALSE(error.isEmpty());
+    }
+    QDir::setCurrent(cwd);
+    EXPECT_EQ(ReadFile(Top + QStringLiteral("/a/x.txt")), "x");
+
+    const QString home = Env.Root() + QStringLiteral("/home");
+    FakeHome fake(home);
+    WriteFile(home + QStringLiteral("/mine.txt"), "mine");
+    EXPECT_FALSE(RemoveEntry(QFileInfo(home).path(), QFileInfo(home).fileName()));
+    EXPECT_EQ(ReadFile(home + QStringLiteral("/mine.txt")), "mine");
+}
+
+TEST_F(FileOperationsTest, RenameKeepsAnExistingTargetUnlessAsked)
+{
+    WriteFile(Top + QStringLiteral("/old.txt"), "old");
+    WriteFile(Top + QStringLiteral("/new.txt"), "existing");
+
+    QString error;
+    EXPECT_FALSE(RenameEntry(Top, QStringLiteral("old.txt"), QStringLiteral("new.txt"), false, &error));
+    EXPECT_TRUE(error.contains(QLatin1String("already exists"))) << error.toStdString();
+    EXPECT_EQ(ReadFile(Top + QStringLiteral("/new.txt")), "existing");
+    EXPECT_EQ(ReadFile(Top + QStringLiteral("/old.txt")), "old");
+
+    EXPECT_TRUE(RenameEntry(Top, QStringLiteral("old.txt"), QStringLiteral("new.txt"), true));
+    EXPECT_EQ(ReadFile(Top + QStringLiteral("/new.txt")), "old");
+    EXPECT_FALSE(QFileInfo::exists(Top + QStringLiteral("/old.txt")));
+
+    // A name that leaves the folder is refused, whichever side it is on.
+    EXPECT_FALSE(RenameEntry(Top, QStringLiteral("new.txt"), QStringLiteral("../escaped.txt"), true));
+    EXPECT_FALSE(RenameEntry(Top, QStringLiteral("../outside"), QStringLiteral("x"), true));
+    EXPECT_FALSE(QFileInfo::exists(Env.Root() + QStringLiteral("/escaped.txt")));
+    EXPECT_TRUE(QFileInfo::exists(Outside + QStringLiteral("/keep.txt")));
+}
+
+TEST_F(FileOperationsTest, RenameOfALinkRenamesTheLinkItself)
+{
+    ASSERT_TRUE(QFile::link(Outside, Top + QStringLiteral("/link")));
+    EXPECT_TRUE(RenameEntry(Top, QStringLiteral("link"), QStringLiteral("renamed"), false));
+    EXPECT_TRUE(IsLink(Top + QStringLiteral("/renamed")));
+    EXPECT_TRUE(QFileInfo::exists(Outside + QStringLiteral("/keep.txt")));
+    EXPECT_EQ(QDir(Env.Root()).entryList({QStringLiteral("outside")}, QDir::Dirs).size(), 1);
+}
+
+TEST_F(FileOperationsTest, MoveRefusesExistingTargetsAndReplacesAFolderOnlyWhenAsked)
+{
+    const QString from = Top + QStringLiteral("/from");
+    const QString to = Top + QStringLiteral("/to");
+    WriteFile(from + QStringLiteral("/doc.txt"), "moved");
+    WriteFile(from + QStringLiteral("/dir/inner.txt"), "inner");
+    WriteFile(to + QStringLiteral("/doc.txt"), "existing");
+    WriteFile(to + QStringLiteral("/dir/other.txt"), "other");
+
+    EXPECT_FALSE(MoveEntry(from, QStringLiteral("doc.txt"), to, false));
+    EXPECT_FALSE(MoveEntry(from, QStringLiteral("dir"), to, false));
+    EXPECT_EQ(ReadFile(to + QStringLiteral("/doc.txt")), "existing");
+    EXPECT_EQ(ReadFile(to + QStringLiteral("/dir/other.txt")), "other");
+
+    EXPECT_TRUE(MoveEntry(from, QStringLiteral("doc.txt"), to, true));
+    EXPECT_TRUE(MoveEntry(from, QStringLiteral("dir"), to, true));
+    EXPECT_EQ(ReadFile(to + QStringLiteral("/doc.txt")), "moved");
+    EXPECT_EQ(ReadFile(to + QStringLiteral("/dir/inner.txt")), "inner");
+    EXPECT_FALSE(QFileInfo::exists(to + QStringLiteral("/dir/other.txt")));
+    EXPECT_TRUE(QDir(from).isEmpty());
+
+    WriteFile(from + QStringLiteral("/fresh.txt"), "fresh");
+    EXPECT_TRUE(MoveEntry(from, QStringLiteral("fresh.txt"), to, false));
+    EXPECT_EQ(ReadFile(to + QStringLiteral("/fresh.txt")), "fresh");
+}
+
+TEST_F(FileOperationsTest, MoveOntoItselfOrIntoItselfLosesNothing)
+{
+    const QString real = Top + QStringLiteral("/real");
+    WriteFile(real + QStringLiteral("/dir/inner.txt"), "inner");
+    ASSERT_TRUE(QFile::link(real, Top + QStringLiteral("/alias")));
+
+    // The same entry reached through a linked folder: with Overwrite it must not be deleted first.
+    EXPECT_TRUE(MoveEntry(real, QStringLiteral("dir"), Top + QStringLiteral("/alias"), true));
+    EXPECT_EQ(ReadFile(real + QStringLiteral("/dir/inner.txt")), "inner");
+
+    QDir().mkpath(real + QStringLiteral("/dir/sub/dir"));
+    EXPECT_FALSE(MoveEntry(real, QStringLiteral("dir"), real + QStringLiteral("/dir/sub"), true));
+    EXPECT_EQ(ReadFile(real + QStringLiteral("/dir/inner.txt")), "inner");
+    EXPECT_TRUE(QFileInfo(real + QStringLiteral("/dir/sub/dir")).isDir());
+}
+
+TEST_F(FileOperationsTest, CopyCopiesLinksAsLinksAndKeepsExistingTargets)
+{
+    const QString from = Top + QStringLiteral("/from");
+    const QString to = Top + QStringLiteral("/to");
+    WriteFile(from + QStringLiteral("/entry/a.txt"), "a");
+    ASSERT_TRUE(QFile::link(Outside, from + QStringLiteral("/entry/to outside")));
+    QDir().mkpath(to);
+
+    EXPECT_TRUE(CopyEntry(from, QStringLiteral("entry"), to, false));
+    EXPECT_EQ(ReadFile(to + QStringLiteral("/entry/a.txt")), "a");
+    EXPECT_TRUE(IsLink(to + QStringLiteral("/entry/to outside")));
+    EXPECT_EQ(ReadFile(from + QStringLiteral("/entry/a.txt")), "a");
+
+    WriteFile(from + QStringLiteral("/entry/a.txt"), "changed");
+    EXPECT_FALSE(CopyEntry(from, QStringLiteral("entry"), to, false));
+    EXPECT_EQ(ReadFile(to + QStringLiteral("/entry/a.txt")), "a");
+    EXPECT_TRUE(CopyEntry(from, QStringLiteral("entry"), to, true));
+    EXPECT_EQ(ReadFile(to + QStringLiteral("/entry/a.txt")), "changed");
+
+    EXPECT_FALSE(CopyEntry(from, QStringLiteral("../outside"), to, true));
+    EXPECT_FALSE(QFileInfo::exists(Top + QStringLiteral("/outside")));
+}
+
+TEST_F(FileOperationsTest, CopyOntoItselfOrIntoItselfIsRefusedAndLosesNothing)
+{
+    const QString from = Top + QStringLiteral("/from");
+    WriteFile(from + QStringLiteral("/doc.txt"), "doc");
+    WriteFile(from + QStringLiteral("/entry/a.txt"), "a");
+
+    EXPECT_FALSE(CopyEntry(from, QStringLiteral("doc.txt"), from, true));
+    EXPECT_FALSE(CopyEntry(from, QStringLiteral("entry"), from, true));
+    EXPECT_FALSE(CopyEntry(from, QStringLiteral("entry"), from + QStringLiteral("/entry"), true));
+    EXPECT_EQ(ReadFile(from + QStringLiteral("/doc.txt")), "doc");
+    EXPECT_EQ(ReadFile(from + QStringLiteral("/entry/a.txt")), "a");
+    EXPECT_FALSE(QFileInfo::exists(from + QStringLiteral("/entry/entry")));
+}

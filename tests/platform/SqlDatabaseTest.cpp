@@ -1,0 +1,283 @@
+#include "db/RecordCodes.h"
+#include "db/SqlDatabase.h"
+#include "db/TextFold.h"
+
+#include "TestEnv.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <set>
+
+namespace
+{
+class SqlDatabaseTest : public FreshEnvTest
+{
+protected:
+    QString FileName() const { return Env.Root() + QStringLiteral("/test.db"); }
+
+    void OpenNew(SqlDatabase& db)
+    {
+        db.Open(FileName(), SqlDatabase::OpenMode::Create);
+        db.Execute(QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS t (id INT NOT NULL PRIMARY KEY, name TEXT COLLATE LV_CI_AI, data BLOB);"
+            "CREATE TABLE IF NOT EXISTS s_TableIDs (Tablename TEXT COLLATE LV_CI_AI, LastId INTEGER);"));
+    }
+
+    static bool Equal(SqlDatabase& db, const QString& a, const QString& b)
+    {
+        SqlStatement st(db, QStringLiteral("SELECT ?1 = ?2 COLLATE LV_CI_AI"));
+        st.Bind(1, a).Bind(2, b);
+        EXPECT_TRUE(st.Step());
+        return st.Int64(0) == 1;
+    }
+
+    static bool Like(SqlDatabase& db, const QString& value, const QString& pattern, const QString& escape = {})
+    {
+        SqlStatement st(db, escape.isEmpty() ? QStringLiteral("SELECT ?1 LIKE ?2")
+                                             : QStringLiteral("SELECT ?1 LIKE ?2 ESCAPE ?3"));
+        st.Bind(1, value).Bind(2, pattern);
+        if (!escape.isEmpty())
+            st.Bind(3, escape);
+        EXPECT_TRUE(st.Step());
+        return st.Int64(0) == 1;
+    }
+};
+
+TEST_F(SqlDatabaseTest, CollationIgnoresCaseAccentsAndTrailingBlanks)
+{
+    SqlDatabase db;
+    OpenNew(db);
+    struct Case
+    {
+        const char16_t* a;
+        const char16_t* b;
+        bool equal;
+    } cases[] = {
+        {u"Café", u"CAFE", true},         {u"Straße ", u"straße", true}, {u"naïve", u"NAIVE", true},
+        {u"Ærø", u"ærø", true},           {u"abc", u"abd", false},       {u" abc", u"abc", false},
+        {u"source", u"Source", true},     {u"Ελλάδα", u"ΕΛΛΑΔΑ", true},  {u"", u"   ", true},
+        {u"Crème brûlée", u"creme brulee", true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(QString::fromUtf16(c.a).toStdString() + " / " + QString::fromUtf16(c.b).toStdString());
+        EXPECT_EQ(Equal(db, QString::fromUtf16(c.a), QString::fromUtf16(c.b)), c.equal);
+        EXPECT_EQ(TextFold::Same(QString::fromUtf16(c.a), QString::fromUtf16(c.b)), c.equal);
+    }
+}
+
+TEST_F(SqlDatabaseTest, LikeFollowsTransactSqlPatterns)
+{
+    SqlDatabase db;
+    OpenNew(db);
+    struct Case
+    {
+        const char16_t* value;
+        const char16_t* pattern;
+        const char16_t* escape;
+        bool matches;
+    } cases[] = {
+        {u"Café au lait", u"%caf%", u"", true},
+        {u"CAFE", u"café", u"", true},
+        {u"hello", u"[h-i]%", u"", true},
+        {u"Iceland", u"[h-i]%", u"", true},
+        {u"jelly", u"[h-i]%", u"", false},
+        {u"apple", u"[^a]%", u"", false},
+        {u"Banana", u"[^a]%", u"", true},
+        {u"Ábaco", u"[^a]%", u"", false},
+        {u"50% off", u"50!%%", u"!", true},
+        {u"500 off", u"50!%%", u"!", false},
+        {u"a_b", u"a!_b", u"!", true},
+        {u"axb", u"a!_b", u"!", false},
+        {u"O'Brien", u"o'b%", u"", true},
+        {u"x[y", u"x[y", u"", true},
+        {u"abc", u"a_c", u"", true},
+        {u"ac", u"a_c", u"", false},
+        {u"abc", u"%", u"", true},
+        {u"", u"%", u"", true},
+        {u"", u"_", u"", false},
+        {u"mississippi", u"%iss%ppi", u"", true},
+        {u"x", u"[abcx]", u"", true},
+    };
+    for (const auto& c : cases)
+    {
+        const QString value = QString::fromUtf16(c.value), pattern = QString::fromUtf16(c.pattern);
+        const QString escape = QString::fromUtf16(c.escape);
+        SCOPED_TRACE(QString(value + QStringLiteral(" LIKE ") + pattern).toStdString());
+        EXPECT_EQ(Like(db, value, pattern, escape), c.matches);
+        EXPECT_EQ(TextFold::Like(pattern, value, escape.isEmpty() ? QChar() : escape.at(0)), c.matches);
+    }
+}
+
+TEST_F(SqlDatabaseTest, LikeOverColumnsAndNullAndBadEscape)
+{
+    SqlDatabase db;
+    OpenNew(db);
+    SqlStatement insert(db, QStringLiteral("INSERT INTO t (id, name) VALUES (?1, ?2)"));
+    const char16_t* names[] = {u"Café", u"cafeteria", u"Tea", nullptr};
+    int id = 0;
+    for (const char16_t* name : names)
+    {
+        insert.Bind(1, ++id).Bind(2, name ? QVariant(QString::fromUtf16(name)) : QVariant());
+        insert.Exec();
+    }
+    SqlStatement count(db, QStringLiteral("SELECT count(*) FROM t WHERE name LIKE ?1"));
+    count.Bind(1, QStringLiteral("CAF%"));
+    ASSERT_TRUE(count.Step());
+    EXPECT_EQ(count.Int64(0), 2); // the NULL name matches nothing
+
+    EXPECT_THROW(db.QueryValue(QStringLiteral("SELECT 'a' LIKE 'a' ESCAPE 'xy'")), EDatabaseError);
+}
+
+TEST_F(SqlDatabaseTest, OrdersByTheFold)
+{
+    SqlDatabase db;
+    OpenNew(db);
+    SqlStatement insert(db, QStringLiteral("INSERT INTO t (id, name) VALUES (?1, ?2)"));
+    const QStringList names{QStringLiteral("banana"), QStringLiteral("Éclair"), QStringLiteral("apple"),
+                            QStringLiteral("Apricot"), QStringLiteral("eagle")};
+    for (int i = 0; i < names.size(); ++i)
+    {
+        insert.Bind(1, i).Bind(2, names[i]);
+        insert.Exec();
+    }
+    SqlStatement select(db, QStringLiteral("SELECT name FROM t ORDER BY name"));
+    QStringList ordered;
+    while (select.Step())
+        ordered << select.Text(0);
+    EXPECT_EQ(ordered, (QStringList{QStringLiteral("apple"), QStringLiteral("Apricot"), QStringLiteral("banana"),
+                                    QStringLiteral("eagle"), QStringLiteral("Éclair")}));
+}
+
+TEST_F(SqlDatabaseTest, OpenRefusesMissingAndForeignFiles)
+{
+    SqlDatabase db;
+    try
+    {
+        db.Open(FileName());
+        FAIL() << "a missing file opened";
+    }
+    catch (const EDatabaseError& error)
+    {
+        EXPECT_TRUE(error.Message().contains(FileName()));
+    }
+    EXPECT_FALSE(QFile::exists(FileName())) << "opening must never create the file";
+
+    QFile foreign(FileName());
+    ASSERT_TRUE(foreign.open(QIODevice::WriteOnly));
+    foreign.write(QByteArray(4096, 'x'));
+    foreign.close();
+    EXPECT_THROW(db.Open(FileName()), EDatabaseError);
+    EXPECT_FALSE(db.IsOpen());
+}
+
+TEST_F(SqlDatabaseTest, ConnectionSettings)
+{
+    SqlDatabase db;
+    OpenNew(db);
+    EXPECT_EQ(db.QueryValue(QStringLiteral("PRAGMA foreign_keys")).toInt(), 1);
+    EXPECT_EQ(db.QueryValue(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
+    EXPECT_GT(db.QueryValue(QStringLiteral("PRAGMA busy_timeout")).toInt(), 0);
+}
+
+TEST_F(SqlDatabaseTest, ValuesRoundTrip)
+{
+    SqlDatabase db;
+    OpenNew(db);
+    SqlStatement st(db, QStringLiteral("SELECT ?1, ?2, ?3, ?4, ?5, ?6, typeof(?5), ?7"));
+    const QDateTime moment(QDate(2006, 3, 7), QTime(14, 5, 40));
+    st.Bind(1, QVariant()).Bind(2, 42).Bind(3, 2.5).Bind(4, QStringLiteral("Ünïcode ✓")).Bind(5, QByteArray());
+    st.Bind(6, QByteArray("\0\1\2", 3)).Bind(7, moment);
+    ASSERT_TRUE(st.Step());
+    EXPECT_TRUE(st.IsNull(0));
+    EXPECT_FALSE(st.Value(0).isValid());
+    EXPECT_EQ(st.Value(1).toLongLong(), 42);
+    EXPECT_DOUBLE_EQ(st.Value(2).toDouble(), 2.5);
+    EXPECT_EQ(st.Value(3).toString(), QStringLiteral("Ünïcode ✓"));
+    EXPECT_EQ(st.Text(6), QStringLiteral("blob")) << "an empty byte array is an empty blob, not NULL";
+    EXPECT_EQ(st.Blob(5), QByteArray("\0\1\2", 3));
+    EXPECT_EQ(st.Text(7), QStringLiteral("2006-03-07 14:06:00")) << "smalldatetime rounds to the minute";
+    EXPECT_EQ(SqlDateTimeFromText(st.Text(7)), QDateTime(QDate(2006, 3, 7), QTime(14, 6)));
+}
+
+TEST_F(SqlDatabaseTest, StatementErrorsCarrySqliteMessages)
+{
+    SqlDatabase db;
+    OpenNew(db);
+    try
+    {
+        SqlStatement st(db, QStringLiteral("SELECT * FROM missing_table"));
+        FAIL();
+    }
+    catch (const EDatabaseError& error)
+    {
+        EXPECT_TRUE(error.Message().contains(QStringLiteral("no such table: missing_table")));
+    }
+    EXPECT_THROW(SqlStatement(db, QStringLiteral("SELECT 1; SELECT 2")), EDatabaseError);
+    SqlStatement insert(db, QStringLiteral("INSERT INTO t (id) VALUES (?1)"));
+    insert.Bind(1, QVariant());
+    EXPECT_THROW(insert.Exec(), EDatabaseError) << "INT NOT NULL PRIMARY KEY refuses a missing code";
+}
+
+TEST_F(SqlDatabaseTest, TransactionRollsBackUnlessCommitted)
+{
+    SqlDatabase db;
+    OpenNew(db);
+    try
+    {
+        SqlTransaction transaction(db);
+        db.Execute(QStringLiteral("INSERT INTO t (id, name) VALUES (1, 'kept?')"));
+        db.Execute(QStringLiteral("INSERT INTO t (id, name) VALUES (1, 'duplicate')"));
+        transaction.Commit();
+        FAIL();
+    }
+    catch (const EDatabaseError&)
+    {
+    }
+    EXPECT_FALSE(db.InTransaction());
+    EXPECT_EQ(db.QueryValue(QStringLiteral("SELECT count(*) FROM t")).toInt(), 0);
+    {
+        SqlTransaction transaction(db);
+        db.Execute(QStringLiteral("INSERT INTO t (id, name) VALUES (2, 'kept')"));
+        transaction.Commit();
+    }
+    EXPECT_EQ(db.QueryValue(QStringLiteral("SELECT count(*) FROM t")).toInt(), 1);
+}
+
+TEST_F(SqlDatabaseTest, RecordCodes)
+{
+    SqlDatabase db;
+    OpenNew(db);
+    db.Execute(QStringLiteral("INSERT INTO s_TableIDs VALUES ('Entries', 1000), ('EntryFiles', 1000)"));
+    EXPECT_EQ(RecordCodes::GetNextRecID(db, QStringLiteral("entries")), 1001);
+    const int first = RecordCodes::ReserveNextRecIDs(db, QStringLiteral("ENTRYFILES"), 5);
+    EXPECT_EQ(first, 1001);
+    EXPECT_EQ(RecordCodes::GetNextRecID(db, QStringLiteral("EntryFiles")), first + 5);
+    EXPECT_EQ(RecordCodes::ReserveNextRecIDs(db, QStringLiteral("EntryFiles"), 0), first + 6);
+    EXPECT_EQ(RecordCodes::GetNextRecID(db, QStringLiteral("EntryFiles")), first + 6);
+    EXPECT_THROW(RecordCodes::GetNextRecID(db, QStringLiteral("Nope")), EDatabaseError);
+    EXPECT_THROW(RecordCodes::ReserveNextRecIDs(db, QStringLiteral("Entries"), -1), EDatabaseError);
+    EXPECT_EQ(RecordCodes::GetNextRecID(db, QStringLiteral("Entries")), 1002) << "a refused call changes nothing";
+}
+
+TEST_F(SqlDatabaseTest, TwoConnectionsNeverShareACode)
+{
+    SqlDatabase a, b;
+    OpenNew(a);
+    a.Execute(QStringLiteral("INSERT INTO s_TableIDs VALUES ('Categories', 1000)"));
+    b.Open(FileName());
+    std::set<int> seen;
+    for (int i = 0; i < 50; ++i)
+    {
+        SqlDatabase& db = (i % 2) ? a : b;
+        const int code = (i % 3) ? RecordCodes::GetNextRecID(db, QStringLiteral("Categories"))
+                                 : RecordCodes::ReserveNextRecIDs(db, QStringLiteral("Categories"), 3);
+        const int count = (i % 3) ? 1 : 3;
+        for (int c = code; c < code + count; ++c)
+            EXPECT_TRUE(seen.insert(c).second) << "code " << c << " handed out twice";
+    }
+    EXPECT_EQ(*seen.begin(), 1001);
+    EXPECT_EQ(int(seen.size()), *seen.rbegin() - 1000) << "no gaps and no repeats";
+}
+} // namespace

@@ -1,0 +1,45 @@
+#include "TestDatabase.h"
+
+#include "DatabaseCreator.h"
+#include "system/AppPaths.h"
+#include "system/Exceptions.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace TestDatabase
+{
+QString PristineFileName()
+{
+    static std::unique_ptr<QTemporaryDir> folder;
+    static QString fileName;
+    if (!folder)
+    {
+        auto made = std::make_unique<QTemporaryDir>();
+        if (!made->isValid())
+            throw Exception(QStringLiteral("Cannot make a temporary folder: %1").arg(made->errorString()));
+        const QString name = made->filePath(QStringLiteral("pristine/Lorvane_Data.db"));
+        DatabaseCreator::CreateDatabase(name);
+        folder = std::move(made);
+        fileName = name;
+    }
+    return fileName;
+}
+
+QString MakeFresh()
+{
+    const QString source = PristineFileName();
+    const QString target = AppPaths::DatabaseFileName();
+    if (!QDir().mkpath(AppPaths::DatabaseFolder()))
+        throw Exception(QStringLiteral("Cannot create the folder %1").arg(AppPaths::DatabaseFolder()));
+    for (const auto* suffix : {"", "-wal", "-shm"})
+        QFile::remove(target + QLatin1String(suffix));
+    if (!QFile::copy(source, target))
+        throw Exception(QStringLiteral("Cannot copy %1 to %2").arg(source, target));
+    QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return target;
+}
+} // namespace TestDatabase

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+// Real Lorvane databases for tests, made by the wizard's own creation routine.
+namespace TestDatabase
+{
+// The pristine database of this test program: made once, on first use, in a temporary folder that
+// lives as long as the program. Tests copy it; they never write to it.
+QString PristineFileName();
+
+// A copy of the pristine database at AppPaths::DatabaseFileName(), in the database folder of the
+// running test's LORVANE_HOME (created when missing); answers its path. A file already there is
+// replaced. Throws Exception when the copy fails.
+QString MakeFresh();
+} // namespace TestDatabase
