@@ -2,8 +2,7 @@
 
 #include "system/Exceptions.h"
 
-namespace
-{
+namespace {
 std::shared_ptr<IUiServices>& Installed()
 {
     static std::shared_ptr<IUiServices> services;

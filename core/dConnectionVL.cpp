@@ -10,8 +10,7 @@
 
 TdmConnection* dmConnection = nullptr;
 
-namespace
-{
+namespace {
 constexpr int NotADatabase = 26; // SQLite's SQLITE_NOTADB
 
 // Raises, naming the file, unless the open connection holds a complete Lorvane database.
@@ -19,20 +18,21 @@ void CheckLorvaneDatabase(SqlDatabase& db)
 {
     const QString shown = QDir::toNativeSeparators(db.FileName());
     if (db.QueryValue(QStringLiteral("PRAGMA application_id")).toLongLong() != SqlDatabase::ApplicationId)
-        throw EDatabaseError(QStringLiteral("The file \"%1\" is not a Lorvane database.").arg(shown), NotADatabase);
+        throw EDatabaseError(QStringLiteral("The file \"%1\" is not a Lorvane database.").arg(shown),
+                             NotADatabase);
     const qlonglong version = db.QueryValue(QStringLiteral("PRAGMA user_version")).toLongLong();
     if (version != SqlDatabase::SchemaVersion)
-        throw EDatabaseError(QStringLiteral("The Lorvane database \"%1\" has the schema version %2; this program "
-                                            "works with version %3.")
-                                 .arg(shown)
-                                 .arg(version)
-                                 .arg(SqlDatabase::SchemaVersion),
-                             NotADatabase);
+        throw EDatabaseError(
+            QStringLiteral("The Lorvane database \"%1\" has the schema version %2; this program "
+                           "works with version %3.")
+                .arg(shown)
+                .arg(version)
+                .arg(SqlDatabase::SchemaVersion),
+            NotADatabase);
     QStringList missing;
     SqlStatement table(db, QStringLiteral("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?1 "
                                           "COLLATE NOCASE"));
-    for (const QString& name : TdmServerData::TablesUsed())
-    {
+    for (const QString& name : TdmServerData::TablesUsed()) {
         table.Bind(1, name);
         if (!table.Step())
             missing.append(name);
@@ -53,7 +53,8 @@ TDataPacket PacketAt(const QVariantList& reply, int index)
 }
 } // namespace
 
-TdmConnection::TdmConnection(QObject* owner, QString fileName) : QObject(owner), FFileName(std::move(fileName))
+TdmConnection::TdmConnection(QObject* owner, QString fileName)
+    : QObject(owner), FFileName(std::move(fileName))
 {
     setObjectName(QStringLiteral("dmConnection"));
 }
@@ -70,12 +71,9 @@ void TdmConnection::OpenDatabase()
     if (ADOcon.IsOpen())
         return;
     ADOcon.Open(FFileName, SqlDatabase::OpenMode::Existing);
-    try
-    {
+    try {
         CheckLorvaneDatabase(ADOcon);
-    }
-    catch (...)
-    {
+    } catch (...) {
         ADOcon.Close();
         throw;
     }
@@ -88,13 +86,10 @@ void TdmConnection::CloseDatabase() noexcept
 
 bool TdmConnection::TestConnection() noexcept
 {
-    try
-    {
+    try {
         OpenDatabase();
         return true;
-    }
-    catch (...)
-    {
+    } catch (...) {
         CloseDatabase();
         return false;
     }
@@ -114,8 +109,7 @@ bool TdmConnection::HasObjectRight(int Code, int Right) const
 }
 
 // One call: a fresh server module for exactly one request, freed when the request ends or raises.
-template <class Request>
-auto TdmConnection::Call(Request&& request)
+template <class Request> auto TdmConnection::Call(Request&& request)
 {
     TdmServerData server(GetConnection());
     return std::forward<Request>(request)(server);
@@ -137,12 +131,9 @@ int TdmConnection::CountEntries(const QString& Where)
 
 int TdmConnection::DeleteEntryRows(const QString& CodeList)
 {
-    try
-    {
+    try {
         return Call([&](TdmServerData& s) { return s.DeleteEntryRows(CodeList); });
-    }
-    catch (...)
-    {
+    } catch (...) {
         return 0; // the database could not be opened
     }
 }

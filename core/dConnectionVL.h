@@ -86,13 +86,13 @@ public:
     QVariantList FetchEntry(int Code);
     // [categories packet with the integer Occurences]; Parent 0 gives every category.
     QVariantList FetchCategories(int Parent);
-    QVariantList FetchBooks();                 // [books packet]
-    QVariantList FetchBookmarkSets();          // [bookmark sets packet]
-    QVariantList FetchBookmarkSet(int Code);   // [bookmark set packet, bookmarks packet]
+    QVariantList FetchBooks();               // [books packet]
+    QVariantList FetchBookmarkSets();        // [bookmark sets packet]
+    QVariantList FetchBookmarkSet(int Code); // [bookmark set packet, bookmarks packet]
     // [settings packet]: rows whose user is "ALL" or User, or whose computer is "ALL" or Computer,
     // ordered by user, computer and key.
     QVariantList FetchSettingRows(const QString& User, const QString& Computer);
-    QVariantList FetchCharsets();              // [packet of usercode and name, ordered by name]
+    QVariantList FetchCharsets();                  // [packet of usercode and name, ordered by name]
     QVariantList FetchTemplate(const QString& Id); // [packet of the template's text; empty when none]
     // Record set i receives the packet of select text i; record sets beyond the texts stay untouched.
     // Raises, running nothing, when there are fewer record sets than texts or one is missing.
@@ -106,8 +106,7 @@ public:
     void ApplySettingRows(const TDataPacket& Delta);    // the settings change log; no transaction
 
 private:
-    template <class Request>
-    auto Call(Request&& request);
+    template <class Request> auto Call(Request&& request);
 
     QString FFileName;
     SqlDatabase ADOcon;

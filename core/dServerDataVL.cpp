@@ -7,11 +7,9 @@
 
 #include <QStringList>
 
-namespace
-{
+namespace {
 // The tables of the requests, as the schema spells them.
-namespace Tables
-{
+namespace Tables {
 const QString BookmarkSets = QStringLiteral("BookmarkSets");
 const QString Bookmarks = QStringLiteral("Bookmarks");
 const QString Books = QStringLiteral("Books");
@@ -58,8 +56,7 @@ QString CodeListAsJson(const QString& codeList)
 {
     QStringList codes;
     if (!codeList.trimmed().isEmpty())
-        for (const QString& item : codeList.split(QLatin1Char(',')))
-        {
+        for (const QString& item : codeList.split(QLatin1Char(','))) {
             bool ok = false;
             const int code = item.trimmed().toInt(&ok, 10);
             if (!ok)
@@ -97,8 +94,7 @@ QVariantList TdmServerData::FetchCategories(int Parent)
                                  "Entries.Category = Categories.Code) AS ") +
                   OccurencesField + QStringLiteral(" FROM Categories");
     QVariantList params;
-    if (Parent != 0)
-    {
+    if (Parent != 0) {
         sql += QStringLiteral(" WHERE Parent = ?1");
         params.append(Parent);
     }
@@ -152,7 +148,8 @@ QVariantList TdmServerData::FetchQueries(const QList<TQueryRequest>& Request)
 
 int TdmServerData::CountCategoryEntries(int CategoryCode)
 {
-    return CountOf(FConnection, QStringLiteral("SELECT count(Code) AS Entrycount FROM Entries WHERE Category = ?1"),
+    return CountOf(FConnection,
+                   QStringLiteral("SELECT count(Code) AS Entrycount FROM Entries WHERE Category = ?1"),
                    {CategoryCode});
 }
 
@@ -168,22 +165,20 @@ int TdmServerData::CountEntries(const QString& Where)
 
 int TdmServerData::DeleteEntryRows(const QString& CodeList)
 {
-    try
-    {
+    try {
         SqlStatement statement(FConnection, QStringLiteral("DELETE FROM Entries WHERE ") + CodeInList);
         statement.Bind(1, CodeListAsJson(CodeList));
         statement.Exec();
         return 1;
-    }
-    catch (...)
-    {
+    } catch (...) {
         return 0;
     }
 }
 
 void TdmServerData::SetEntriesCategory(const QString& CodeList, int CategoryCode)
 {
-    SqlStatement statement(FConnection, QStringLiteral("UPDATE Entries SET Category = ?2 WHERE ") + CodeInList);
+    SqlStatement statement(FConnection,
+                           QStringLiteral("UPDATE Entries SET Category = ?2 WHERE ") + CodeInList);
     statement.Bind(1, CodeListAsJson(CodeList)).Bind(2, CategoryCode);
     statement.Exec();
 }
@@ -193,10 +188,10 @@ void TdmServerData::AddMRUItem(const QVariantList& Request)
     if (Request.size() != 3)
         throw EDataSetError(QStringLiteral("An MRU item request holds the user, the list and the text."));
     // Text has the collation LV_CI_AI: the comparison ignores letter case and accents.
-    SqlStatement statement(FConnection,
-                           QStringLiteral("INSERT INTO MRUListItems (aUser, MRUList, Text) SELECT ?1, ?2, ?3 "
-                                          "WHERE NOT EXISTS (SELECT 1 FROM MRUListItems WHERE MRUList = ?2 AND "
-                                          "Text = ?3)"));
+    SqlStatement statement(
+        FConnection, QStringLiteral("INSERT INTO MRUListItems (aUser, MRUList, Text) SELECT ?1, ?2, ?3 "
+                                    "WHERE NOT EXISTS (SELECT 1 FROM MRUListItems WHERE MRUList = ?2 AND "
+                                    "Text = ?3)"));
     statement.Bind(1, Request[0]).Bind(2, Request[1]).Bind(3, Request[2]);
     statement.Exec();
 }
@@ -218,12 +213,14 @@ int TdmServerData::ReserveRecordIds(const QString& TableName, int Count)
 void TdmServerData::ApplyDelta(const QString& Table, const QVariantList& Deltas, int Index)
 {
     if (Index >= Deltas.size())
-        throw EDataSetError(QStringLiteral("The request lacks the change log %1 of table '%2'.").arg(Index).arg(Table));
+        throw EDataSetError(
+            QStringLiteral("The request lacks the change log %1 of table '%2'.").arg(Index).arg(Table));
     const QVariant& delta = Deltas[Index];
     if (delta.isNull())
         return;
     if (delta.metaType() != QMetaType::fromType<TDataPacket>())
-        throw EDataSetError(QStringLiteral("The change log %1 of table '%2' is not a packet.").arg(Index).arg(Table));
+        throw EDataSetError(
+            QStringLiteral("The change log %1 of table '%2' is not a packet.").arg(Index).arg(Table));
     TDataSetProvider(FConnection, Table).ApplyUpdates(delta.value<TDataPacket>());
 }
 
