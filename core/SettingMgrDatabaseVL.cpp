@@ -13,6 +13,8 @@
 #include <QRegularExpression>
 #include <QWidget>
 
+#include <type_traits>
+
 namespace {
 // The columns of the table Settings, and the order of the cache.
 const QString UserField = QStringLiteral("_User");
