@@ -1,6 +1,6 @@
 #include "uStartup.h"
 
-#include "MessageDlg.h"
+#include "IUiServices.h"
 #include "StrLib.h"
 #include "StringResources.h"
 #include "system/Exceptions.h"
@@ -8,7 +8,7 @@
 namespace {
 void ShowError(const QString& Text)
 {
-    MessageDlg(Text, TMsgDlgType::mtError, QMessageBox::Ok);
+    UiServices().MessageDlg(Text, TMsgDlgType::mtError, QMessageBox::Ok);
 }
 
 void RunOptional(const std::function<void()>& Step)

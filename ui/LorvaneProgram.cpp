@@ -3,6 +3,7 @@
 #include "UserMgrVL.h"
 #include "dConnectionVL.h"
 #include "fMain.h"
+#include "uUiServices.h"
 
 #include "system/ConfigKeys.h"
 #include "system/Processes.h"
@@ -15,7 +16,11 @@ QString TLorvaneProgram::Title()
     return QStringLiteral("Lorvane");
 }
 
-TLorvaneProgram::TLorvaneProgram(QString RuntimeFolder) : FRuntimeFolder(std::move(RuntimeFolder)) {}
+TLorvaneProgram::TLorvaneProgram(QString RuntimeFolder)
+    : FRuntimeFolder(std::move(RuntimeFolder)), FUiServices(std::make_shared<TUiServices>()),
+      FPreviousUiServices(SetUiServices(FUiServices))
+{
+}
 
 TLorvaneProgram::TLorvaneProgram() : TLorvaneProgram(TSingleInstance::DefaultFolder()) {}
 
@@ -27,6 +32,7 @@ TLorvaneProgram::~TLorvaneProgram()
         dmConnection = nullptr;
     FConnection.reset();
     FInstance.reset();
+    SetUiServices(std::move(FPreviousUiServices));
 }
 
 TStartupSteps TLorvaneProgram::Steps()

@@ -11,8 +11,12 @@ class TfrmLorvaneMain;
 class TSingleInstance;
 
 // The real steps of the program block and the objects they create, owned for the life of the process.
+// The user-interface services the core calls are installed while the object lives.
 // They are destroyed in reverse order of creation: the main window, the data modules, and last the
 // single-instance lock, so that the program counts as running until it has finished.
+class TUiServices;
+class IUiServices;
+
 class TLorvaneProgram final
 {
 public:
@@ -40,6 +44,8 @@ private:
     int RunMessageLoop();
 
     QString FRuntimeFolder;
+    std::shared_ptr<TUiServices> FUiServices;
+    std::shared_ptr<IUiServices> FPreviousUiServices;
     std::unique_ptr<TSingleInstance> FInstance;
     std::unique_ptr<TdmConnection> FConnection;
     std::unique_ptr<TfrmLorvaneMain> FMainWindow;

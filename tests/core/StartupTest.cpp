@@ -1,7 +1,7 @@
 // The start-up order: which steps run, which box is shown and how the program ends, for every way out.
 #include "uStartup.h"
 
-#include "MessageDlg.h"
+#include "FakeUiServices.h"
 #include "StrLib.h"
 #include "StringResources.h"
 #include "system/Exceptions.h"
@@ -49,17 +49,21 @@ QStringList Then(QStringList Steps, const QStringList& More)
 class StartupTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
+    // Runs the start-up with fresh user-interface services that answer OK to at most one box, and
+    // collects the boxes shown (every one an error box with OK alone).
+    TStartupResult Start(const TStartupSteps& Steps, bool ExpectBox)
     {
-        FOldHook = SetMessageDlgHook([this](TMsgDlgType Type, const QString&, const QString& Text,
-                                            QMessageBox::StandardButtons Buttons) {
-            EXPECT_EQ(Type, TMsgDlgType::mtError);
-            EXPECT_EQ(Buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-            Shown << Text;
-            return QMessageBox::Ok;
-        });
+        FakeUiServices ui;
+        if (ExpectBox)
+            ui.QueueAnswer(QMessageBox::Ok);
+        const TStartupResult result = RunStartup(Steps);
+        for (const FakeUiServices::Shown& shown : ui.Messages()) {
+            EXPECT_EQ(shown.Type, TMsgDlgType::mtError);
+            EXPECT_EQ(shown.Buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+            Shown << shown.Text;
+        }
+        return result;
     }
-    void TearDown() override { SetMessageDlgHook(std::move(FOldHook)); }
 
     TStartupSteps StepsOf(const TScript& Script)
     {
@@ -89,9 +93,6 @@ protected:
 
     QStringList Run;
     QStringList Shown;
-
-private:
-    TMessageDlgHook FOldHook;
 };
 } // namespace
 
@@ -173,7 +174,7 @@ TEST_F(StartupTest, EveryWayOutRunsItsStepsShowsItsBoxAndEndsWithItsCode)
         SCOPED_TRACE(c.Name);
         Run.clear();
         Shown.clear();
-        const TStartupResult result = RunStartup(StepsOf(c.Script));
+        const TStartupResult result = Start(StepsOf(c.Script), !c.Shown.isEmpty());
         EXPECT_EQ(Run, c.Steps);
         EXPECT_EQ(Shown, c.Shown.isEmpty() ? QStringList() : QStringList{c.Shown});
         EXPECT_EQ(result.Outcome, c.Outcome);
@@ -187,7 +188,7 @@ TEST_F(StartupTest, OptionalStepsMayBeLeftOut)
     steps.SetApplicationIcon = {};
     steps.ShowSplash = {};
     steps.InitializeApplication = {};
-    const TStartupResult result = RunStartup(steps);
+    const TStartupResult result = Start(steps, false);
     EXPECT_EQ(result.Outcome, TStartupOutcome::Ran);
     EXPECT_EQ(Run, (QStringList{u"flag"_s, u"single"_s, u"modules"_s, u"test"_s, u"main"_s, u"login"_s,
                                 u"window"_s, u"loop"_s}));
