@@ -1,0 +1,254 @@
+#include "CoolMenu.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QPainter>
+#include <QPointer>
+#include <QProxyStyle>
+#include <QSet>
+#include <QStyleFactory>
+#include <QStyleOption>
+
+#include <cmath>
+
+namespace
+{
+// Marks an item that HookItems has handed to an owner-drawn menu.
+const char* const HookedProperty = "lorvaneCoolMenuItem";
+
+using TPaintItem = std::function<void(QAction* Item, QPainter& Canvas, const QRect& Rect, TOwnerDrawState State)>;
+using TMeasureItem = std::function<void(bool TopLevel, int& Width, int& Height)>;
+
+// A style over the application's own that paints hooked menu items with the menu's painter and
+// sizes every item with the menu's measurer.
+class TCoolMenuStyle final : public QProxyStyle
+{
+public:
+    TCoolMenuStyle(TPaintItem Paint, TMeasureItem Measure, QObject* Owner)
+        : QProxyStyle(QStyleFactory::create(QApplication::style()->name())), FPaint(std::move(Paint)),
+          FMeasure(std::move(Measure))
+    {
+        setParent(Owner);
+    }
+
+    void drawControl(ControlElement Element, const QStyleOption* Option, QPainter* Painter,
+                     const QWidget* Widget) const override
+    {
+        if (Element == CE_MenuItem || Element == CE_MenuBarItem)
+        {
+            const bool onBar = Element == CE_MenuBarItem;
+            QAction* item = ItemAt(Widget, Option->rect.center());
+            if (item && item->property(HookedProperty).toBool())
+            {
+                TOwnerDrawState state;
+                if (!(Option->state & State_Enabled))
+                    state |= TOwnerDrawStateFlag::odDisabled | TOwnerDrawStateFlag::odGrayed;
+                if (Option->state & State_Selected)
+                    state |= onBar ? TOwnerDrawStateFlag::odHotLight : TOwnerDrawStateFlag::odSelected;
+                if (onBar && (Option->state & State_Sunken))
+                    state |= TOwnerDrawStateFlag::odSelected;
+                if (item->isChecked())
+                    state |= TOwnerDrawStateFlag::odChecked;
+                Painter->save();
+                FPaint(item, *Painter, Option->rect, state);
+                Painter->restore();
+                // The system marks an item that opens a sub-menu, whoever paints the item.
+                if (!onBar && item->menu())
+                {
+                    QStyleOption arrow = *Option;
+                    arrow.rect = QRect(Option->rect.right() - 14, Option->rect.top(), 10, Option->rect.height());
+                    arrow.state = State_Enabled;
+                    QProxyStyle::drawPrimitive(PE_IndicatorArrowRight, &arrow, Painter, Widget);
+                }
+                return;
+            }
+        }
+        else if (Element == CE_MenuBarEmptyArea || Element == CE_MenuEmptyArea)
+        {
+            Painter->fillRect(Option->rect, ToQColor(MenuBackgroundColor));
+            return;
+        }
+        QProxyStyle::drawControl(Element, Option, Painter, Widget);
+    }
+
+    void drawPrimitive(PrimitiveElement Element, const QStyleOption* Option, QPainter* Painter,
+                       const QWidget* Widget) const override
+    {
+        if (Element == PE_PanelMenu || Element == PE_PanelMenuBar)
+        {
+            Painter->fillRect(Option->rect, ToQColor(MenuBackgroundColor));
+            if (Element == PE_PanelMenu)
+                DrawFrame(*Painter, Option->rect);
+            return;
+        }
+        if (Element == PE_FrameMenu)
+        {
+            DrawFrame(*Painter, Option->rect);
+            return;
+        }
+        QProxyStyle::drawPrimitive(Element, Option, Painter, Widget);
+    }
+
+    int pixelMetric(PixelMetric Metric, const QStyleOption* Option, const QWidget* Widget) const override
+    {
+        // A one-pixel frame around every drop-down.
+        if (Metric == PM_MenuPanelWidth)
+            return 1;
+        return QProxyStyle::pixelMetric(Metric, Option, Widget);
+    }
+
+    QSize sizeFromContents(ContentsType Type, const QStyleOption* Option, const QSize& Size,
+                           const QWidget* Widget) const override
+    {
+        QSize size = QProxyStyle::sizeFromContents(Type, Option, Size, Widget);
+        if (Type == CT_MenuItem || Type == CT_MenuBarItem)
+        {
+            int width = size.width();
+            int height = size.height();
+            FMeasure(Type == CT_MenuBarItem, width, height);
+            size = QSize(width, height);
+        }
+        return size;
+    }
+
+private:
+    static QAction* ItemAt(const QWidget* Widget, QPoint Point)
+    {
+        if (const auto* menu = qobject_cast<const QMenu*>(Widget))
+            return menu->actionAt(Point);
+        if (const auto* bar = qobject_cast<const QMenuBar*>(Widget))
+            return bar->actionAt(Point);
+        return nullptr;
+    }
+
+    static void DrawFrame(QPainter& Painter, const QRect& Rect)
+    {
+        Painter.save();
+        Painter.setPen(QColor(128, 128, 128));
+        Painter.setBrush(Qt::NoBrush);
+        Painter.drawRect(Rect.adjusted(0, 0, -1, -1));
+        Painter.restore();
+    }
+
+    TPaintItem FPaint;
+    TMeasureItem FMeasure;
+};
+
+// Delphi-style rounding: halves go to the even neighbour.
+int RoundHalfEven(double Value)
+{
+    return static_cast<int>(std::nearbyint(Value));
+}
+
+void MeasureMainMenuItem(bool TopLevel, int& Width, int& Height)
+{
+    Width = RoundHalfEven(Width * 1.1);
+    Height += 2;
+    if (!TopLevel)
+        Width += 24;
+}
+
+void MeasurePopupMenuItem(int& Width, int& Height)
+{
+    Width = RoundHalfEven(Width * 1.1) + 24;
+    Height += 2;
+}
+
+// Marks every item below Actions and gives every drop-down menu the style; each menu once.
+void HookActions(const QList<QAction*>& Actions, QStyle* Style, QSet<const QMenu*>& Seen)
+{
+    for (QAction* item : Actions)
+    {
+        item->setProperty(HookedProperty, true);
+        QMenu* menu = item->menu();
+        if (!menu || Seen.contains(menu))
+            continue;
+        Seen.insert(menu);
+        if (menu->style() != Style)
+            menu->setStyle(Style);
+        HookActions(menu->actions(), Style, Seen);
+    }
+}
+} // namespace
+
+TCoolMenu::TCoolMenu(QWidget* Parent)
+    : QMenuBar(Parent)
+{
+    FStyle = new TCoolMenuStyle(
+        [this](QAction* Item, QPainter& Canvas, const QRect& Rect, TOwnerDrawState State) {
+            DrawItem(Item, Canvas, Rect, State);
+        },
+        MeasureMainMenuItem, this);
+    setStyle(FStyle);
+}
+
+TCoolMenu::~TCoolMenu() = default;
+
+void TCoolMenu::HookItems()
+{
+    QSet<const QMenu*> seen;
+    HookActions(actions(), FStyle, seen);
+    update();
+}
+
+void TCoolMenu::DrawItem(QAction* Item, QPainter& Canvas, const QRect& Rect, TOwnerDrawState State)
+{
+    if (OnDrawMenuItem)
+        OnDrawMenuItem(Item, Canvas, Rect, State);
+    else
+        DrawCoolMenuItem(Item, Canvas, Rect, State, FPenColor, FBrushColor, clBlack);
+}
+
+void TCoolMenu::MeasureItem(QAction* Item, int& Width, int& Height) const
+{
+    MeasureMainMenuItem(actions().contains(Item), Width, Height);
+}
+
+TCoolPopupMenu::TCoolPopupMenu(QWidget* Parent)
+    : QMenu(Parent)
+{
+    FStyle = new TCoolMenuStyle(
+        [this](QAction* Item, QPainter& Canvas, const QRect& Rect, TOwnerDrawState State) {
+            DrawItem(Item, Canvas, Rect, State);
+        },
+        [](bool, int& Width, int& Height) { MeasurePopupMenuItem(Width, Height); }, this);
+    setStyle(FStyle);
+}
+
+TCoolPopupMenu::~TCoolPopupMenu() = default;
+
+void TCoolPopupMenu::HookItems()
+{
+    QSet<const QMenu*> seen{this};
+    HookActions(actions(), FStyle, seen);
+    update();
+}
+
+void TCoolPopupMenu::DrawItem(QAction* Item, QPainter& Canvas, const QRect& Rect, TOwnerDrawState State)
+{
+    if (OnDrawMenuItem)
+        OnDrawMenuItem(Item, Canvas, Rect, State);
+    else
+        DrawCoolMenuItem(Item, Canvas, Rect, State, FPenColor, FBrushColor, clBlack);
+}
+
+void TCoolPopupMenu::MeasureItem(QAction*, int& Width, int& Height) const
+{
+    MeasurePopupMenuItem(Width, Height);
+}
+
+void SetCoolMenuColors(QObject* Owner, TColor PenColor, TColor BrushColor)
+{
+    if (!Owner)
+        return;
+    for (TCoolMenu* menu : Owner->findChildren<TCoolMenu*>())
+    {
+        menu->SetPenColor(PenColor);
+        menu->SetBrushColor(BrushColor);
+    }
+    for (TCoolPopupMenu* menu : Owner->findChildren<TCoolPopupMenu*>())
+    {
+        menu->SetPenColor(PenColor);
+        menu->SetBrushColor(BrushColor);
+    }
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+// Owner-drawn menus: the main menu (a menu bar) and the popup menu of every window, painted item by
+// item with DrawCoolMenuItem. The look comes from a proxy style that the menu sets on itself when it is
+// made and, in HookItems, on each of its drop-down menus; items that HookItems has not seen keep the
+// ordinary look. A tray icon keeps the look only when the program pops the menu up itself (a menu
+// handed to the desktop's tray is drawn by the desktop).
+
+#include "Gui.h"
+
+#include <QMenu>
+#include <QMenuBar>
+
+#include <functional>
+
+class QObject;
+class QPainter;
+class QStyle;
+
+// A painter that replaces the built-in one for every item of a menu.
+using TMenuDrawItemEvent =
+    std::function<void(QAction* Item, QPainter& Canvas, const QRect& Rect, TOwnerDrawState State)>;
+
+class TCoolMenu final : public QMenuBar
+{
+    Q_OBJECT
+
+public:
+    explicit TCoolMenu(QWidget* Parent = nullptr);
+    ~TCoolMenu() override;
+
+    TColor PenColor() const { return FPenColor; }
+    void SetPenColor(TColor Value) { FPenColor = Value; }
+    TColor BrushColor() const { return FBrushColor; }
+    void SetBrushColor(TColor Value) { FBrushColor = Value; }
+
+    // Nil after construction; when set, it paints every item of this menu.
+    TMenuDrawItemEvent OnDrawMenuItem;
+
+    // Every item of the menu, sub-items included, gets the menu's painter and measurer; run it again
+    // after adding items.
+    void HookItems();
+
+    // The painter and the measurer of the hooked items.
+    void DrawItem(QAction* Item, QPainter& Canvas, const QRect& Rect, TOwnerDrawState State);
+    void MeasureItem(QAction* Item, int& Width, int& Height) const;
+
+private:
+    QStyle* FStyle = nullptr;
+    TColor FPenColor = RGB(49, 105, 198);
+    TColor FBrushColor = RGB(198, 211, 239);
+};
+
+class TCoolPopupMenu final : public QMenu
+{
+    Q_OBJECT
+
+public:
+    explicit TCoolPopupMenu(QWidget* Parent = nullptr);
+    ~TCoolPopupMenu() override;
+
+    TColor PenColor() const { return FPenColor; }
+    void SetPenColor(TColor Value) { FPenColor = Value; }
+    TColor BrushColor() const { return FBrushColor; }
+    void SetBrushColor(TColor Value) { FBrushColor = Value; }
+
+    TMenuDrawItemEvent OnDrawMenuItem;
+
+    void HookItems();
+
+    void DrawItem(QAction* Item, QPainter& Canvas, const QRect& Rect, TOwnerDrawState State);
+    void MeasureItem(QAction* Item, int& Width, int& Height) const;
+
+private:
+    QStyle* FStyle = nullptr;
+    TColor FPenColor = RGB(49, 105, 198);
+    TColor FBrushColor = RGB(198, 211, 239);
+};
+
+// Sets both colours of every TCoolMenu and TCoolPopupMenu that Owner holds (its children at any
+// depth); other objects are left alone.
+void SetCoolMenuColors(QObject* Owner, TColor PenColor, TColor BrushColor);

@@ -1,0 +1,195 @@
+#include "FancyComboBoxes.h"
+
+#include <QAbstractItemView>
+#include <QIcon>
+#include <QPainter>
+#include <QStyleOptionComboBox>
+#include <QStyledItemDelegate>
+#include <QStylePainter>
+
+namespace
+{
+// The brush of a selected item, for painters of their own.
+const TColor SelectedBrush = RGB(219, 238, 235);
+
+struct TFancyColors
+{
+    TColor StartColorHi;
+    TColor EndColorHi;
+    TColor FontColorHi;
+};
+
+// The item painting both controls share.
+void PaintFancyItem(QWidget* Control, const TDrawItemEvent& OnDrawItem, const TFancyColors& Colors,
+                    const QString& Text, QPainter& Canvas, int Index, const QRect& Rect, TOwnerDrawState State)
+{
+    const bool selected = State.testFlag(TOwnerDrawStateFlag::odSelected);
+    const QColor brush = selected ? ToQColor(SelectedBrush) : Control->palette().color(QPalette::Base);
+    const QColor pen = selected ? ToQColor(Colors.FontColorHi) : Control->palette().color(QPalette::Text);
+    Canvas.setBrush(brush);
+    Canvas.setPen(pen);
+    if (OnDrawItem)
+    {
+        OnDrawItem(Control, Index, Canvas, Rect, State);
+        return;
+    }
+    if (selected)
+        FillGradient(Canvas, MakeRect(Rect.x(), Rect.y(), Rect.x() + Rect.width(), Rect.y() + Rect.height() - 1),
+                     Colors.StartColorHi, Colors.EndColorHi, false);
+    else
+        Canvas.fillRect(Rect, brush);
+    if (Index < 0)
+        return;
+    Canvas.setPen(pen);
+    Canvas.drawText(QRect(Rect.x() + 2, Rect.y(), Rect.width() - 2, Rect.height()),
+                    Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, Text);
+}
+
+TOwnerDrawState StateOf(const QStyleOptionViewItem& Option)
+{
+    TOwnerDrawState state;
+    if (Option.state & QStyle::State_Selected)
+        state |= TOwnerDrawStateFlag::odSelected;
+    if (Option.state & QStyle::State_HasFocus)
+        state |= TOwnerDrawStateFlag::odFocused;
+    if (!(Option.state & QStyle::State_Enabled))
+        state |= TOwnerDrawStateFlag::odDisabled;
+    return state;
+}
+
+// Hands the items of a list view to the control's painter, ItemHeight pixels high.
+class TFancyItemDelegate final : public QStyledItemDelegate
+{
+public:
+    using TPaint = std::function<void(QPainter&, int, const QRect&, TOwnerDrawState)>;
+
+    TFancyItemDelegate(TPaint Paint, std::function<int()> ItemHeight, QObject* Parent)
+        : QStyledItemDelegate(Parent), FPaint(std::move(Paint)), FItemHeight(std::move(ItemHeight))
+    {
+    }
+
+    void paint(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override
+    {
+        Painter->save();
+        FPaint(*Painter, Index.row(), Option.rect, StateOf(Option));
+        Painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& Option, const QModelIndex& Index) const override
+    {
+        return QSize(QStyledItemDelegate::sizeHint(Option, Index).width(), FItemHeight());
+    }
+
+private:
+    TPaint FPaint;
+    std::function<int()> FItemHeight;
+};
+} // namespace
+
+// --- combo box ------------------------------------------------------------------------------------
+
+TFancyComboBox::TFancyComboBox(QWidget* Parent)
+    : QComboBox(Parent)
+{
+    setItemDelegate(new TFancyItemDelegate(
+        [this](QPainter& Canvas, int Index, const QRect& Rect, TOwnerDrawState State) {
+            DrawItem(Canvas, Index, Rect, State);
+        },
+        [this] { return FItemHeight; }, this));
+}
+
+void TFancyComboBox::SetStartColorHi(TColor Value)
+{
+    FStartColorHi = Value;
+    update();
+}
+
+void TFancyComboBox::SetEndColorHi(TColor Value)
+{
+    FEndColorHi = Value;
+    update();
+}
+
+void TFancyComboBox::SetFontColorHi(TColor Value)
+{
+    FFontColorHi = Value;
+    update();
+}
+
+void TFancyComboBox::SetItemHeight(int Value)
+{
+    FItemHeight = Value;
+    view()->doItemsLayout();
+    update();
+}
+
+void TFancyComboBox::DrawItem(QPainter& Canvas, int Index, const QRect& Rect, TOwnerDrawState State)
+{
+    PaintFancyItem(this, OnDrawItem, {FStartColorHi, FEndColorHi, FFontColorHi}, Index >= 0 ? itemText(Index) : QString(),
+                   Canvas, Index, Rect, State);
+}
+
+void TFancyComboBox::paintEvent(QPaintEvent*)
+{
+    // The frame and the arrow as usual; the edit part is the current item, drawn selected while the
+    // control has the focus.
+    QStylePainter painter(this);
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    option.currentText.clear();
+    option.currentIcon = QIcon();
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    const QRect edit = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    TOwnerDrawState state = TOwnerDrawStateFlag::odComboBoxEdit;
+    if (hasFocus())
+        state |= TOwnerDrawStateFlag::odSelected | TOwnerDrawStateFlag::odFocused;
+    if (!isEnabled())
+        state |= TOwnerDrawStateFlag::odDisabled;
+    painter.save();
+    DrawItem(painter, currentIndex(), edit, state);
+    painter.restore();
+}
+
+// --- list box -------------------------------------------------------------------------------------
+
+TFancyListBox::TFancyListBox(QWidget* Parent)
+    : QListWidget(Parent)
+{
+    setItemDelegate(new TFancyItemDelegate(
+        [this](QPainter& Canvas, int Index, const QRect& Rect, TOwnerDrawState State) {
+            DrawItem(Canvas, Index, Rect, State);
+        },
+        [this] { return FItemHeight; }, this));
+}
+
+void TFancyListBox::SetStartColorHi(TColor Value)
+{
+    FStartColorHi = Value;
+    viewport()->update();
+}
+
+void TFancyListBox::SetEndColorHi(TColor Value)
+{
+    FEndColorHi = Value;
+    viewport()->update();
+}
+
+void TFancyListBox::SetFontColorHi(TColor Value)
+{
+    FFontColorHi = Value;
+    viewport()->update();
+}
+
+void TFancyListBox::SetItemHeight(int Value)
+{
+    FItemHeight = Value;
+    doItemsLayout();
+    viewport()->update();
+}
+
+void TFancyListBox::DrawItem(QPainter& Canvas, int Index, const QRect& Rect, TOwnerDrawState State)
+{
+    const QListWidgetItem* entry = item(Index);
+    PaintFancyItem(this, OnDrawItem, {FStartColorHi, FEndColorHi, FFontColorHi}, entry ? entry->text() : QString(),
+                   Canvas, Index, Rect, State);
+}

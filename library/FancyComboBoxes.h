@@ -1,0 +1,76 @@
+#pragma once
+
+// Owner-drawn lists whose selected item is a gradient bar: a combo box (its drop-down list and its edit
+// part) and a list box.
+
+#include "Gui.h"
+
+#include <QComboBox>
+#include <QListWidget>
+
+#include <functional>
+
+class QPainter;
+
+// Paints one item instead of the control (Control, Index, Canvas, Rect, State). The canvas comes with
+// the brush and the pen (text colour) the control would use.
+using TDrawItemEvent =
+    std::function<void(QWidget* Control, int Index, QPainter& Canvas, const QRect& Rect, TOwnerDrawState State)>;
+
+class TFancyComboBox final : public QComboBox
+{
+    Q_OBJECT
+
+public:
+    explicit TFancyComboBox(QWidget* Parent = nullptr);
+
+    TColor StartColorHi() const { return FStartColorHi; }
+    void SetStartColorHi(TColor Value);
+    TColor EndColorHi() const { return FEndColorHi; }
+    void SetEndColorHi(TColor Value);
+    TColor FontColorHi() const { return FFontColorHi; }
+    void SetFontColorHi(TColor Value);
+    int ItemHeight() const { return FItemHeight; }
+    void SetItemHeight(int Value);
+
+    TDrawItemEvent OnDrawItem;
+
+    // Paints item Index (-1: no item) in Rect.
+    void DrawItem(QPainter& Canvas, int Index, const QRect& Rect, TOwnerDrawState State);
+
+protected:
+    void paintEvent(QPaintEvent* Event) override;
+
+private:
+    TColor FStartColorHi = RGB(248, 250, 250);
+    TColor FEndColorHi = RGB(209, 222, 220);
+    TColor FFontColorHi = clBlack;
+    int FItemHeight = 16;
+};
+
+class TFancyListBox final : public QListWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TFancyListBox(QWidget* Parent = nullptr);
+
+    TColor StartColorHi() const { return FStartColorHi; }
+    void SetStartColorHi(TColor Value);
+    TColor EndColorHi() const { return FEndColorHi; }
+    void SetEndColorHi(TColor Value);
+    TColor FontColorHi() const { return FFontColorHi; }
+    void SetFontColorHi(TColor Value);
+    int ItemHeight() const { return FItemHeight; }
+    void SetItemHeight(int Value);
+
+    TDrawItemEvent OnDrawItem;
+
+    void DrawItem(QPainter& Canvas, int Index, const QRect& Rect, TOwnerDrawState State);
+
+private:
+    TColor FStartColorHi = RGB(248, 250, 250);
+    TColor FEndColorHi = RGB(209, 222, 220);
+    TColor FFontColorHi = clBlack;
+    int FItemHeight = 16;
+};

@@ -1,0 +1,194 @@
+#pragma once
+
+// Drawing routines shared by the painted controls of the library and by several forms: transparent
+// bitmap blits keyed on olive, two-colour gradients, grip dots, greyed bitmaps, the face of the bitmap
+// buttons, the painter of one owner-drawn menu item, colour arithmetic and the JPEG pictures of
+// AppResources.rcc. Every routine draws on a painter handed to it and keeps no reference to it.
+//
+// Rectangles follow one convention throughout: a QRect's right and bottom edges are exclusive, as in
+// the program's colour-and-rectangle arithmetic (Right = left() + width(), Bottom = top() + height()).
+// MakeRect builds such a rectangle from its four edges.
+
+#include <QFlags>
+#include <QFont>
+#include <QImage>
+#include <QRect>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+class QAction;
+class QColor;
+class QCursor;
+class QPainter;
+class QPixmap;
+class QWidget;
+
+// A colour value: low byte red, then green, then blue. Values with the top byte 0xFF are system
+// colours (negative as 32-bit integers), resolved from the application's palette when painted.
+using TColor = std::int32_t;
+
+constexpr TColor RGB(int Red, int Green, int Blue)
+{
+    return (Red & 0xFF) | ((Green & 0xFF) << 8) | ((Blue & 0xFF) << 16);
+}
+constexpr int GetRValue(TColor Color) { return Color & 0xFF; }
+constexpr int GetGValue(TColor Color) { return (Color >> 8) & 0xFF; }
+constexpr int GetBValue(TColor Color) { return (Color >> 16) & 0xFF; }
+
+constexpr TColor clBlack = RGB(0, 0, 0);
+constexpr TColor clMaroon = RGB(128, 0, 0);
+constexpr TColor clGreen = RGB(0, 128, 0);
+constexpr TColor clOlive = RGB(128, 128, 0); // 32896, the transparent key of every bitmap
+constexpr TColor clNavy = RGB(0, 0, 128);
+constexpr TColor clPurple = RGB(128, 0, 128);
+constexpr TColor clTeal = RGB(0, 128, 128);
+constexpr TColor clGray = RGB(128, 128, 128);
+constexpr TColor clSilver = RGB(192, 192, 192);
+constexpr TColor clRed = RGB(255, 0, 0);
+constexpr TColor clLime = RGB(0, 255, 0);
+constexpr TColor clYellow = RGB(255, 255, 0);
+constexpr TColor clBlue = RGB(0, 0, 255);
+constexpr TColor clFuchsia = RGB(255, 0, 255);
+constexpr TColor clAqua = RGB(0, 255, 255);
+constexpr TColor clWhite = RGB(255, 255, 255);
+constexpr TColor clCream = RGB(255, 251, 240);
+
+// System colours: the top byte marks them, the low byte is the system colour's number.
+constexpr TColor clSystemColor = static_cast<TColor>(0xFF000000u);
+constexpr TColor clScrollBar = clSystemColor | 0;
+constexpr TColor clBackground = clSystemColor | 1;
+constexpr TColor clActiveCaption = clSystemColor | 2;
+constexpr TColor clMenu = clSystemColor | 4;
+constexpr TColor clWindow = clSystemColor | 5;
+constexpr TColor clMenuText = clSystemColor | 7;
+constexpr TColor clWindowText = clSystemColor | 8;
+constexpr TColor clHighlight = clSystemColor | 13;
+constexpr TColor clHighlightText = clSystemColor | 14;
+constexpr TColor clBtnFace = clSystemColor | 15;
+constexpr TColor clBtnShadow = clSystemColor | 16;
+constexpr TColor clGrayText = clSystemColor | 17;
+constexpr TColor clBtnText = clSystemColor | 18;
+constexpr TColor clBtnHighlight = clSystemColor | 20;
+constexpr TColor cl3DDkShadow = clSystemColor | 21;
+constexpr TColor cl3DLight = clSystemColor | 22;
+constexpr TColor clInfoText = clSystemColor | 23;
+constexpr TColor clInfoBk = clSystemColor | 24;
+constexpr TColor clMenuHighlight = clSystemColor | 29;
+constexpr TColor clMenuBar = clSystemColor | 30;
+
+// A plain colour value for any colour, system colours resolved from the application's palette.
+TColor ColorToRGB(TColor Color);
+// The colour to paint with (system colours resolved) and back.
+QColor ToQColor(TColor Color);
+TColor FromQColor(const QColor& Color);
+
+// Unit values.
+constexpr TColor ButtonFaceTopColor = RGB(236, 233, 216);
+constexpr TColor ButtonFaceBottomColor = RGB(172, 172, 165);
+constexpr TColor ButtonHotTopColor = RGB(249, 249, 238);
+constexpr TColor ButtonHotBottomColor = RGB(192, 192, 175);
+// Background of menu items that are not selected. The menu-bar colour of one old desktop does not
+// apply here: always the menu colour.
+constexpr TColor MenuBackgroundColor = clMenu;
+
+// Bits per pixel of the screen, read once on first use. Painters draw gradients only when it is
+// greater than 23 and a flat colour otherwise.
+int ScreenBitsPerPixel();
+// Replaces the query that gives the screen's depth (tests use it for both looks) and reads the value
+// again; an empty function restores the query of the primary screen.
+void SetScreenDepthQuery(std::function<int()> Query);
+
+// The program's "CUR_PROHIBITED" cursor (the screen cursor 101 of the program).
+constexpr int crProhibited = 101;
+QCursor ProhibitedCursor();
+
+// The pictures compiled into the library ("BMP_..." bitmaps and the cursor). Safe to call more than
+// once; LoadBitmapResource calls it itself.
+void InitLibraryResources();
+// A picture of the program's resources by name; a null image when there is none of that name.
+QImage LoadBitmapResource(const QString& Name);
+
+// The state of an owner-drawn item.
+enum class TOwnerDrawStateFlag : unsigned
+{
+    odSelected = 0x0001,
+    odGrayed = 0x0002,
+    odDisabled = 0x0004,
+    odChecked = 0x0008,
+    odFocused = 0x0010,
+    odDefault = 0x0020,
+    odHotLight = 0x0040,
+    odInactive = 0x0080,
+    odNoAccel = 0x0100,
+    odNoFocusRect = 0x0200,
+    odComboBoxEdit = 0x1000,
+};
+Q_DECLARE_FLAGS(TOwnerDrawState, TOwnerDrawStateFlag)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TOwnerDrawState)
+
+// A font with its colour, as the program's fonts carry one (controls with a font of their own for one
+// part, such as a tab or a caption).
+struct TFont
+{
+    QFont Font;
+    TColor Color = clWindowText;
+};
+
+// The two sizes of a grip dot: First along the row, Second across it and part of the step.
+struct TDotSize
+{
+    int First = 3;
+    int Second = 3;
+};
+
+// A rectangle from its edges; Right and Bottom are exclusive.
+inline QRect MakeRect(int Left, int Top, int Right, int Bottom)
+{
+    return QRect(Left, Top, Right - Left, Bottom - Top);
+}
+
+// Draws Bitmap with its top-left corner at (X, Y); its pixels of TransparentColor leave the
+// destination unchanged. 0, or 1 when the drawing failed.
+int DrawTransparentBitmap(QPainter& DC, const QImage& Bitmap, int X, int Y, TColor TransparentColor);
+int DrawTransparentBitmap(QPainter& DC, const QPixmap& Bitmap, int X, int Y, TColor TransparentColor);
+
+// Two-colour gradient, one line per pixel. Vertical: rows Top..Bottom (Bottom included), each from
+// Left to Right - 1, StartColor at the top. Horizontal: columns Left..Right (Right included), each from
+// Top to Bottom - 1, StartColor at the left. Equal colours fill (Left, Top, Right, Bottom + 1).
+// 0, or 1 when the drawing failed.
+int FillGradientDC(QPainter& DC, const QRect& Rect, TColor StartColor, TColor EndColor, bool Horizontal);
+int FillGradient(QPainter& Canvas, const QRect& Rect, TColor StartColor, TColor EndColor, bool Horizontal);
+
+// A centred row of small 3D dots; Spacing -1 takes twice the dot size.
+void DrawGripDots(const QRect& Rect, QPainter& DC, bool Vertical, TDotSize DotSize, int Spacing,
+                  bool Inverted);
+// DrawGripDots over the control's whole client rectangle, not inverted.
+void DrawControlGripDots(const QWidget& Control, QPainter& Canvas, bool Vertical, TDotSize DotSize,
+                         int Spacing);
+
+// Turns Bitmap to grey in place (olive stays) and draws it transparent at Rect's top-left corner.
+void DrawGreyedBitmap(QPainter& DC, const QRect& Rect, QImage& Bitmap);
+void DrawGreyedBitmapHandle(QPainter& DC, const QRect& Rect, QPixmap& Bitmap);
+
+// Gradient face and 3D frame of a button; Rect comes back as the area for glyph and caption.
+// 0, or 1 when the drawing failed.
+int DrawButtonFace(QPainter& DC, QRect& Rect, TColor StartColor, TColor EndColor, bool Down, bool Focused,
+                   bool Flat);
+
+// Paints one owner-drawn menu item. The item is in a drop-down unless the painter paints a menu bar.
+void DrawCoolMenuItem(QAction* Item, QPainter& Canvas, const QRect& Rect, TOwnerDrawState State,
+                      TColor PenColor, TColor BrushColor, TColor TextColor);
+
+// Colour arithmetic on plain colour values.
+TColor LightenColor(TColor Color, int Amount);
+TColor DarkenColor(TColor Color, int Amount);
+TColor DarkenSysColor(TColor Color, int Amount);
+std::uint8_t ColorLuminance(TColor Color);
+TColor GreyColor(TColor Color);
+
+// Loads the JPEG picture ResourceName from a resource file into Picture. An empty LibraryName means
+// "AppResources.rcc"; a relative name is looked up beside the program. A resource file that cannot
+// be loaded leaves Picture unchanged; a missing resource or undecodable data throws Exception.
+void LoadJpegResource(QImage& Picture, const QString& ResourceName, const QString& LibraryName = QString());
