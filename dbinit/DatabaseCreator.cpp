@@ -170,12 +170,13 @@ QStringList SplitBatches(const QString& script)
     return batches;
 }
 
-void CreateDatabase(const QString& fileName, const BatchObserver& observer)
+void CreateDatabase(const QString& fileName, const BatchObserver& observer, const Completion& completion)
 {
-    CreateDatabaseFromScript(fileName, CreationScript(), observer);
+    CreateDatabaseFromScript(fileName, CreationScript(), observer, completion);
 }
 
-void CreateDatabaseFromScript(const QString& fileName, const QString& script, const BatchObserver& observer)
+void CreateDatabaseFromScript(const QString& fileName, const QString& script, const BatchObserver& observer,
+                              const Completion& completion)
 {
     const QString path = QFileInfo(fileName).absoluteFilePath();
     MakeFolder(QFileInfo(path).absolutePath());
@@ -192,6 +193,8 @@ void CreateDatabaseFromScript(const QString& fileName, const QString& script, co
                 observer(batch);
             db.Execute(batch);
         }
+        if (completion)
+            completion(db);
         // Stamped in the same transaction: a file that carries the marks holds the whole schema.
         db.Execute(QStringLiteral("PRAGMA application_id = %1; PRAGMA user_version = %2;")
                        .arg(SqlDatabase::ApplicationId)

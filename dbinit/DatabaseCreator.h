@@ -5,6 +5,8 @@
 
 #include <functional>
 
+class SqlDatabase;
+
 // Creates the Lorvane database file and checks an existing one.
 //
 // The creation script (tables, keys, seed rows, then the export templates) is kept in the program's
@@ -14,6 +16,9 @@ namespace DatabaseCreator
 {
 // Called with the text of each batch just before it runs.
 using BatchObserver = std::function<void(const QString& batch)>;
+// Called on the new database after the last batch, inside the creation's transaction, to add rows
+// of the caller's; what it throws fails the creation like a failing batch.
+using Completion = std::function<void(SqlDatabase& db)>;
 
 // The whole creation script: the schema and seed rows followed by the templates.
 QString CreationScript();
@@ -28,9 +33,11 @@ QStringList SplitBatches(const QString& script);
 // collation LV_CI_AI, and stamps the file with SqlDatabase::ApplicationId and SchemaVersion. On any
 // failure the new file (and its -wal and -shm files) is deleted and the error passes on: an
 // EDatabaseError with SQLite's message for a failing batch.
-void CreateDatabase(const QString& fileName, const BatchObserver& observer = {});
+void CreateDatabase(const QString& fileName, const BatchObserver& observer = {},
+                    const Completion& completion = {});
 // The same with a given script in place of the creation script.
-void CreateDatabaseFromScript(const QString& fileName, const QString& script, const BatchObserver& observer = {});
+void CreateDatabaseFromScript(const QString& fileName, const QString& script, const BatchObserver& observer = {},
+                              const Completion& completion = {});
 
 // The verdict on an existing file.
 struct DatabaseCheck

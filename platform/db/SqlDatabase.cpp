@@ -105,8 +105,13 @@ void SqlDatabase::Open(const QString& fileName, OpenMode mode)
             if (sqlite3_create_function_v2(FDb, "like", argc, functionFlags, nullptr, SqlLike, nullptr, nullptr,
                                            nullptr) != SQLITE_OK)
                 Raise(sqlite3_extended_errcode(FDb));
-        // Reading the journal mode is the first read of the file: a file that is no database fails here.
-        Execute(QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON;"));
+        // The first read of the file: a file that is no database fails here.
+        const int applicationId = QueryValue(QStringLiteral("PRAGMA application_id")).toInt();
+        // Write-ahead logging changes the file itself: only for our own databases, never for a foreign
+        // file that is merely being looked at.
+        if (mode == OpenMode::Create || applicationId == ApplicationId)
+            Execute(QStringLiteral("PRAGMA journal_mode=WAL"));
+        Execute(QStringLiteral("PRAGMA foreign_keys=ON"));
     }
     catch (const EDatabaseError& error)
     {

@@ -273,4 +273,28 @@ TEST_F(DatabaseCreatorTest, CheckAdoptsOnlyCompleteLorvaneDatabases)
     const auto check = DatabaseCreator::CheckDatabase(TestDatabase::MakeFresh());
     EXPECT_TRUE(check.Complete) << check.Problem.toStdString();
 }
+
+TEST_F(DatabaseCreatorTest, TheCompletionAddsItsRowsInTheSameTransaction)
+{
+    const QString fileName = NewFileName();
+    int batchesRun = 0;
+    const int batches = DatabaseCreator::SplitBatches(DatabaseCreator::CreationScript()).size();
+    DatabaseCreator::CreateDatabase(
+        fileName, [&](const QString&) { ++batchesRun; },
+        [&](SqlDatabase& db)
+        {
+            EXPECT_EQ(batchesRun, batches) << "after the last batch";
+            EXPECT_TRUE(db.InTransaction());
+            db.Execute(QStringLiteral("INSERT INTO Books (Name) VALUES ('mine')"));
+        });
+    SqlDatabase db;
+    db.Open(fileName);
+    EXPECT_EQ(db.QueryValue(QStringLiteral("SELECT Name FROM Books")).toString(), QStringLiteral("mine"));
+    db.Close();
+
+    // What the completion throws fails the creation: no file.
+    const QString other = Env.Root() + QStringLiteral("/other/Lorvane_Data.db");
+    EXPECT_THROW(DatabaseCreator::CreateDatabase(other, {}, [](SqlDatabase&) { throw EAbort(); }), EAbort);
+    EXPECT_FALSE(AnyFileOf(other));
+}
 } // namespace

@@ -1,6 +1,7 @@
 // Folder walks and clean-ups on real temporary trees: links inside are never followed, refused
 // folders stay untouched, and what could not be done is reported.
 #include "TestEnv.h"
+#include "TestFiles.h"
 
 #include "FileOp.h"
 #include "MessageDlg.h"
@@ -13,14 +14,6 @@
 #include <sys/stat.h>
 
 namespace {
-void WriteFile(const QString& Path, const QByteArray& Data)
-{
-    QDir().mkpath(QFileInfo(Path).path());
-    QFile file(Path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << Path.toStdString();
-    file.write(Data);
-}
-
 // Sets the last-write time of Path itself (a link is not followed).
 void SetModified(const QString& Path, const QDateTime& When)
 {
@@ -40,20 +33,6 @@ QStringList Sorted(QStringList List)
     List.sort();
     return List;
 }
-
-class FakeHome
-{
-public:
-    explicit FakeHome(const QString& Folder) : FOld(qgetenv("HOME"))
-    {
-        QDir().mkpath(Folder);
-        qputenv("HOME", QFile::encodeName(Folder));
-    }
-    ~FakeHome() { qputenv("HOME", FOld); }
-
-private:
-    QByteArray FOld;
-};
 
 class FileOpTest : public FreshEnvTest
 {

@@ -1,6 +1,7 @@
 // The shell layer's file operations on real temporary trees: links inside, names with "../",
 // existing targets, and the guard against empty, relative, root and home paths.
 #include "TestEnv.h"
+#include "TestFiles.h"
 
 #include "shell/FileOperations.h"
 
@@ -11,40 +12,10 @@
 using namespace ShellFiles;
 
 namespace {
-void WriteFile(const QString& Path, const QByteArray& Data)
-{
-    QDir().mkpath(QFileInfo(Path).path());
-    QFile file(Path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << Path.toStdString();
-    file.write(Data);
-}
-
-QByteArray ReadFile(const QString& Path)
-{
-    QFile file(Path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
 bool IsLink(const QString& Path)
 {
     return QFileInfo(Path).isSymLink();
 }
-
-// HOME pointed at a folder of the test's tree while it lives, so that refusing the home folder is
-// tested without any risk to the real one.
-class FakeHome
-{
-public:
-    explicit FakeHome(const QString& Folder) : FOld(qgetenv("HOME"))
-    {
-        QDir().mkpath(Folder);
-        qputenv("HOME", QFile::encodeName(Folder));
-    }
-    ~FakeHome() { qputenv("HOME", FOld); }
-
-private:
-    QByteArray FOld;
-};
 
 class FileOperationsTest : public FreshEnvTest
 {

@@ -181,6 +181,27 @@ TEST_F(SqlDatabaseTest, ConnectionSettings)
     EXPECT_GT(db.QueryValue(QStringLiteral("PRAGMA busy_timeout")).toInt(), 0);
 }
 
+TEST_F(SqlDatabaseTest, AForeignDatabaseIsNotSwitchedToWriteAheadLogging)
+{
+    {
+        SqlDatabase foreign;
+        foreign.Open(FileName(), SqlDatabase::OpenMode::Create);
+        foreign.Execute(QStringLiteral("PRAGMA journal_mode=DELETE; CREATE TABLE x (a)"));
+    }
+    SqlDatabase db;
+    db.Open(FileName());
+    EXPECT_EQ(db.QueryValue(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("delete"));
+    db.Close();
+
+    {
+        SqlDatabase ours;
+        ours.Open(FileName());
+        ours.Execute(QStringLiteral("PRAGMA application_id = %1").arg(SqlDatabase::ApplicationId));
+    }
+    db.Open(FileName());
+    EXPECT_EQ(db.QueryValue(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
+}
+
 TEST_F(SqlDatabaseTest, ValuesRoundTrip)
 {
     SqlDatabase db;

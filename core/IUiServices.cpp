@@ -1,0 +1,24 @@
+#include "IUiServices.h"
+
+#include "system/Exceptions.h"
+
+namespace {
+std::shared_ptr<IUiServices>& Installed()
+{
+    static std::shared_ptr<IUiServices> services;
+    return services;
+}
+} // namespace
+
+std::shared_ptr<IUiServices> SetUiServices(std::shared_ptr<IUiServices> Services)
+{
+    Installed().swap(Services);
+    return Services;
+}
+
+IUiServices& UiServices()
+{
+    if (!Installed())
+        throw Exception(QStringLiteral("The user-interface services are not installed."));
+    return *Installed();
+}

@@ -1,0 +1,643 @@
+#include "SettingMgrDatabaseVL.h"
+
+#include "StrLib.h"
+#include "UserMgrVL.h"
+#include "dConnectionVL.h"
+
+#include "dataset/ClientDataSet.h"
+#include "db/TextFold.h"
+#include "system/AppPaths.h"
+#include "system/Exceptions.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+#include <QWidget>
+
+#include <type_traits>
+
+namespace {
+// The columns of the table Settings, and the order of the cache.
+const QString UserField = QStringLiteral("_User");
+const QString ComputerField = QStringLiteral("Computer");
+const QString KeyField = QStringLiteral("_Key");
+const QString ValuesField = QStringLiteral("_Values");
+const QString CacheIndex = QStringLiteral("_user;computer;_key");
+
+const QString AllScope = QStringLiteral("ALL");
+const QString AnyKey = QStringLiteral("*");
+const QString KeySeparator = QStringLiteral("\\");
+const QString LineBreak = QStringLiteral("\r\n");
+const QString CacheFileSuffix = QStringLiteral("AppSettings.dat");
+const QString UnknownControlKey = QStringLiteral("Unknown\\");
+const QString FormsKey = QStringLiteral("Forms\\");
+const char* const PersistentFormClass = "TFrmPersistent";
+
+// The lines of a value text: CR LF, LF and CR each end a line; a final line break starts no further line.
+QStringList TextLines(const QString& Text)
+{
+    if (Text.isEmpty())
+        return {};
+    static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
+    QStringList lines = Text.split(breaks);
+    if (Text.endsWith(QLatin1Char('\n')) || Text.endsWith(QLatin1Char('\r')))
+        lines.removeLast();
+    return lines;
+}
+
+// Every line followed by CR LF.
+QString LinesText(const QStringList& Lines)
+{
+    QString text;
+    for (const QString& line : Lines)
+        text += line + LineBreak;
+    return text;
+}
+
+// The name of a value line: the text before its first "=", empty when it has none.
+QString LineName(const QString& Line)
+{
+    const qsizetype eq = Line.indexOf(QLatin1Char('='));
+    return eq < 0 ? QString() : Line.left(eq);
+}
+
+QString LineValue(const QString& Line)
+{
+    const qsizetype eq = Line.indexOf(QLatin1Char('='));
+    return eq < 0 ? QString() : Line.mid(eq + 1);
+}
+
+bool HoldsLineBreak(const QString& Text)
+{
+    return Text.contains(QLatin1Char('\r')) || Text.contains(QLatin1Char('\n'));
+}
+
+// Does Text begin with Prefix, compared as the database compares?
+bool StartsWithFolded(const QString& Text, const QString& Prefix)
+{
+    return TextFold::Fold(Text, false).startsWith(TextFold::Fold(Prefix, false));
+}
+
+QString WithTrailingSeparator(const QString& Key)
+{
+    return Key.endsWith(KeySeparator) ? Key : Key + KeySeparator;
+}
+
+[[noreturn]] void RaiseConvert(const QString& Text, const char* TypeName)
+{
+    throw EConvertError(
+        QStringLiteral("'%1' is not a valid %2 value").arg(Text, QString::fromLatin1(TypeName)));
+}
+
+// The text forms of the typed values.
+QString BoolText(bool Value)
+{
+    return Value ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+QString FloatText(double Value)
+{
+    return QLocale::c().toString(Value, 'g', QLocale::FloatingPointShortest);
+}
+
+QString TimeText(const QTime& Value)
+{
+    return QLocale::c().toString(Value, QStringLiteral("HH:mm:ss"));
+}
+
+int IntegerFromText(const QString& Text)
+{
+    bool ok = false;
+    const int value = Text.trimmed().toInt(&ok, 10);
+    if (!ok)
+        RaiseConvert(Text, "integer");
+    return value;
+}
+
+QTime TimeFromText(const QString& Text)
+{
+    const QTime value = QTime::fromString(Text.trimmed(), Qt::ISODate);
+    if (!value.isValid())
+        RaiseConvert(Text, "time");
+    return value;
+}
+} // namespace
+
+// ---- Creation and destruction ---------------------------------------------------------------------
+
+TDatabaseSettingsManager::TDatabaseSettingsManager(const TUser& User, TdmConnection& Connection)
+    : FConnection(Connection), FThisUser(User.Name()), FThisComputer(GetComputerNameText())
+{
+    // Linux programs carry no extension, so the root is upper-cased here as well: "LORVANE\".
+    FRootKey = UpperBaseName(GetAppFileName()).toUpper() + KeySeparator;
+    FUserName = FThisUser;
+    FComputerName = FThisComputer;
+
+    // The user and computer name become part of a file name: a name that would not be one file name
+    // of the data folder falls back to the plain name.
+    const QString folder = AddTrailingBackslash(AppPaths::DataFolder());
+    const QString owner = FThisUser + FThisComputer;
+    const bool plainName = owner.contains(QLatin1Char('/')) || owner.contains(QChar(0));
+    FCacheFileName = folder + (plainName ? QString() : owner) + CacheFileSuffix;
+
+    DownloadSettings();
+}
+
+TDatabaseSettingsManager::~TDatabaseSettingsManager() = default;
+
+std::unique_ptr<TClientDataSet> TDatabaseSettingsManager::CreateCache()
+{
+    return std::make_unique<TClientDataSet>();
+}
+
+void TDatabaseSettingsManager::DownloadSettings()
+{
+    const std::unique_ptr<TClientDataSet> cache = CreateCache();
+    const QVariantList reply = FConnection.FetchSettingRows(FUserName, FComputerName);
+    if (reply.isEmpty() || !reply.at(0).canConvert<TDataPacket>())
+        throw Exception(QStringLiteral("The settings rows did not arrive"));
+    cache->SetData(reply.at(0).value<TDataPacket>());
+    cache->SaveToFile(FCacheFileName);
+}
+
+// ---- Update brackets ------------------------------------------------------------------------------
+
+void TDatabaseSettingsManager::BeginUpdate()
+{
+    if (!FCache) {
+        std::unique_ptr<TClientDataSet> cache = CreateCache();
+        cache->LoadFromFile(FCacheFileName);
+        cache->SetIndexFieldNames(CacheIndex);
+        FCache = std::move(cache);
+        FKeyChanged = true;
+    }
+    ++FUpdateCount;
+}
+
+void TDatabaseSettingsManager::EndUpdate()
+{
+    if (FUpdateCount == 0)
+        return;
+    --FUpdateCount;
+    if (FUpdateCount == 0 && FCache)
+        SaveAndReleaseCache();
+}
+
+void TDatabaseSettingsManager::SaveAndReleaseCache()
+{
+    // A failing save keeps the cache loaded, so its changes are saved by the next bracket.
+    FCache->SaveToFile(FCacheFileName);
+    FCache.reset();
+    FKeyChanged = true;
+}
+
+template <class Body> auto TDatabaseSettingsManager::Bracketed(Body&& body)
+{
+    BeginUpdate();
+    try {
+        if constexpr (std::is_void_v<decltype(body())>) {
+            body();
+            EndUpdate();
+        } else {
+            auto result = body();
+            EndUpdate();
+            return result;
+        }
+    } catch (...) {
+        // The first failure is the one the caller hears of; the bracket closes in any case.
+        if (FUpdateCount > 0) {
+            try {
+                EndUpdate();
+            } catch (const std::exception&) {
+            }
+        }
+        throw;
+    }
+}
+
+// ---- Keys and scopes -----------------------------------------------------------------------------
+
+QString TDatabaseSettingsManager::GetRootKey()
+{
+    return FRootKey;
+}
+
+void TDatabaseSettingsManager::SetRootKey(const QString& Value)
+{
+    FRootKey = Value;
+}
+
+QString TDatabaseSettingsManager::GetCurrentKey()
+{
+    return FCurrentKey;
+}
+
+void TDatabaseSettingsManager::OpenKey(const QString& Key)
+{
+    Bracketed([&] { LocateKey(Key); });
+}
+
+bool TDatabaseSettingsManager::FindKeyRow(const QString& Key)
+{
+    // Walked here rather than with Locate: the three names compare as the database compares.
+    const QString fullKey = FRootKey + Key;
+    TField* user = FCache->FieldByName(UserField);
+    TField* computer = FCache->FieldByName(ComputerField);
+    TField* key = FCache->FieldByName(KeyField);
+    for (FCache->First(); !FCache->Eof(); FCache->Next())
+        if (TextFold::Same(key->AsString(), fullKey) && TextFold::Same(user->AsString(), FUserName) &&
+            TextFold::Same(computer->AsString(), FComputerName))
+            return true;
+    return false;
+}
+
+bool TDatabaseSettingsManager::LocateKey(QString Key)
+{
+    if (Key != AnyKey && !Key.isEmpty())
+        Key = WithTrailingSeparator(Key);
+    if (Key == AnyKey) {
+        if (!FKeyChanged)
+            return true;
+        Key = FCurrentKey;
+    } else if (Key == FCurrentKey && !FKeyChanged) {
+        return true;
+    }
+
+    bool opened = false;
+    if (FindKeyRow(Key)) {
+        FCurrentKey = Key;
+        LoadValues();
+        opened = true;
+    } else {
+        try {
+            AddKeyRow(Key);
+            if (FindKeyRow(Key)) {
+                FCurrentKey = Key;
+                LoadValues();
+                opened = true;
+            }
+        } catch (const std::exception&) {
+        }
+    }
+    if (opened) {
+        FKeyChanged = false;
+    } else {
+        // Unopened: the cursor is on no row of this key, so the next use must look again (and reads give
+        // their defaults, writes raise) rather than work on whatever row the cursor is on.
+        FCurrentKey = Key;
+        FValues.clear();
+    }
+    return opened;
+}
+
+void TDatabaseSettingsManager::AddKeyRow(const QString& Key)
+{
+    FCache->Append();
+    try {
+        FCache->FieldByName(UserField)->SetAsString(FUserName);
+        FCache->FieldByName(ComputerField)->SetAsString(FComputerName);
+        FCache->FieldByName(KeyField)->SetAsString(FRootKey + Key);
+        FCache->Post();
+    } catch (...) {
+        FCache->Cancel();
+        throw;
+    }
+}
+
+void TDatabaseSettingsManager::LoadValues()
+{
+    FValues = TextLines(FCache->FieldByName(ValuesField)->AsString());
+}
+
+int TDatabaseSettingsManager::IndexOfValue(const QString& Name) const
+{
+    for (int i = 0; i < FValues.size(); ++i)
+        if (TextFold::Same(LineName(FValues.at(i)), Name))
+            return i;
+    return -1;
+}
+
+void TDatabaseSettingsManager::SetScope(const QString& User, const QString& Computer)
+{
+    if (User == FUserName && Computer == FComputerName)
+        return;
+    FUserName = User;
+    FComputerName = Computer;
+    FKeyChanged = true;
+}
+
+void TDatabaseSettingsManager::UseAllUsersAllComputers()
+{
+    SetScope(AllScope, AllScope);
+}
+
+void TDatabaseSettingsManager::UseAllUsersThisComputer()
+{
+    SetScope(AllScope, FThisComputer);
+}
+
+void TDatabaseSettingsManager::UseThisUserAllComputers()
+{
+    SetScope(FThisUser, AllScope);
+}
+
+void TDatabaseSettingsManager::UseThisUserThisComputer()
+{
+    SetScope(FThisUser, FThisComputer);
+}
+
+void TDatabaseSettingsManager::DeleteKey(const QString& Key)
+{
+    const int updateCount = FUpdateCount;
+    if (FCache)
+        SaveAndReleaseCache();
+    std::unique_ptr<TClientDataSet> cache = CreateCache();
+    cache->LoadFromFile(FCacheFileName);
+    cache->SetIndexFieldNames(CacheIndex);
+
+    // The key and every key below it, in this scope only.
+    const QString prefix = FRootKey + WithTrailingSeparator(Key);
+    TField* user = cache->FieldByName(UserField);
+    TField* computer = cache->FieldByName(ComputerField);
+    TField* key = cache->FieldByName(KeyField);
+    cache->First();
+    while (!cache->Eof()) {
+        if (StartsWithFolded(key->AsString(), prefix) && TextFold::Same(user->AsString(), FUserName) &&
+            TextFold::Same(computer->AsString(), FComputerName))
+            cache->Delete(); // the next row becomes current
+        else
+            cache->Next();
+    }
+
+    if (updateCount == 0)
+        cache->SaveToFile(FCacheFileName);
+    else
+        FCache = std::move(cache);
+    FUpdateCount = updateCount;
+    FCurrentKey.clear();
+    FValues.clear();
+    FKeyChanged = true;
+}
+
+QString TDatabaseSettingsManager::GetControlKey(QWidget* Control)
+{
+    try {
+        if (!Control)
+            return UnknownControlKey;
+        QString key;
+        if (auto* provider = dynamic_cast<ISettingsKeyProvider*>(Control))
+            key = provider->GetSettingsKey();
+        if (key.isEmpty()) {
+            const QWidget* form = Control->window();
+            const QString formClass = QString::fromLatin1(form->metaObject()->className());
+            const QString name = Control->objectName();
+            // A persistent form keeps its settings under its class name (GetPersistentFormKey).
+            if (form->inherits(PersistentFormClass))
+                key = formClass + KeySeparator + name + KeySeparator;
+            else
+                key = FormsKey + formClass + KeySeparator + name + KeySeparator;
+        }
+        return key;
+    } catch (...) {
+        return UnknownControlKey;
+    }
+}
+
+// ---- Values ---------------------------------------------------------------------------------------
+
+void TDatabaseSettingsManager::GetValueNames(QStringList& List)
+{
+    List.clear();
+    for (const QString& line : std::as_const(FValues))
+        List.append(LineName(line));
+}
+
+bool TDatabaseSettingsManager::ValueExists(const QString& Name)
+{
+    const int i = IndexOfValue(Name);
+    return i >= 0 && !LineValue(FValues.at(i)).isEmpty();
+}
+
+std::optional<QString> TDatabaseSettingsManager::ReadValue(const QString& Name, const QString& Key)
+{
+    return Bracketed([&]() -> std::optional<QString> {
+        if (!LocateKey(Key) || !ValueExists(Name))
+            return std::nullopt;
+        return LineValue(FValues.at(IndexOfValue(Name)));
+    });
+}
+
+void TDatabaseSettingsManager::WriteValue(const QString& Name, const QString& Value, const QString& Key)
+{
+    if (Name.contains(QLatin1Char('=')) || HoldsLineBreak(Name))
+        throw Exception(
+            QStringLiteral("The settings value name \"%1\" holds \"=\" or a line break").arg(Name));
+    if (HoldsLineBreak(Value))
+        throw Exception(QStringLiteral("The settings value \"%1\" holds a line break").arg(Name));
+    Bracketed([&] {
+        if (!LocateKey(Key))
+            throw Exception(QStringLiteral("The settings key \"%1\" could not be opened").arg(Key));
+        QStringList values = FValues;
+        const QString line = Name + QLatin1Char('=') + Value;
+        const int i = IndexOfValue(Name);
+        if (i >= 0)
+            values[i] = line;
+        else
+            values.append(line);
+        FCache->Edit();
+        try {
+            FCache->FieldByName(ValuesField)->SetAsString(LinesText(values));
+            FCache->Post();
+        } catch (...) {
+            FCache->Cancel();
+            throw;
+        }
+        FValues = values;
+    });
+}
+
+bool TDatabaseSettingsManager::ReadPlaceholder(qint32 Value, const QString& Key)
+{
+    Q_UNUSED(Value);
+    Q_UNUSED(Key);
+    return true;
+}
+
+void TDatabaseSettingsManager::WritePlaceholder(qint32 Value, const QString& Key)
+{
+    Q_UNUSED(Value);
+    Q_UNUSED(Key);
+}
+
+bool TDatabaseSettingsManager::ReadBool(const QString& Name, bool Default, const QString& Key)
+{
+    const std::optional<QString> text = ReadValue(Name, Key);
+    return text ? *text == QLatin1String("1") : Default;
+}
+
+QDate TDatabaseSettingsManager::ReadDate(const QString& Name, const QDate& Default, const QString& Key)
+{
+    const std::optional<QString> text = ReadValue(Name, Key);
+    return text ? UsTextToDate(*text) : Default;
+}
+
+QDateTime TDatabaseSettingsManager::ReadDateTime(const QString& Name, const QDateTime& Default,
+                                                 const QString& Key)
+{
+    const std::optional<QString> text = ReadValue(Name, Key);
+    return text ? UsTextToDateTime(*text) : Default;
+}
+
+double TDatabaseSettingsManager::ReadFloat(const QString& Name, double Default, const QString& Key)
+{
+    const std::optional<QString> text = ReadValue(Name, Key);
+    return text ? TextToFloatAnySeparator(*text) : Default;
+}
+
+int TDatabaseSettingsManager::ReadInteger(const QString& Name, int Default, const QString& Key)
+{
+    const std::optional<QString> text = ReadValue(Name, Key);
+    return text ? IntegerFromText(*text) : Default;
+}
+
+QString TDatabaseSettingsManager::ReadString(const QString& Name, const QString& Default, const QString& Key)
+{
+    return ReadValue(Name, Key).value_or(Default);
+}
+
+QTime TDatabaseSettingsManager::ReadTime(const QString& Name, const QTime& Default, const QString& Key)
+{
+    const std::optional<QString> text = ReadValue(Name, Key);
+    return text ? TimeFromText(*text) : Default;
+}
+
+void TDatabaseSettingsManager::WriteBool(const QString& Name, bool Value, const QString& Key)
+{
+    WriteValue(Name, BoolText(Value), Key);
+}
+
+void TDatabaseSettingsManager::WriteDate(const QString& Name, const QDate& Value, const QString& Key)
+{
+    WriteValue(Name, DateToUsText(Value), Key);
+}
+
+void TDatabaseSettingsManager::WriteDateTime(const QString& Name, const QDateTime& Value, const QString& Key)
+{
+    // The text holds no zone: it is this computer's local time, as it reads back.
+    WriteValue(Name, DateTimeToUsText(Value.toLocalTime()), Key);
+}
+
+void TDatabaseSettingsManager::WriteFloat(const QString& Name, double Value, const QString& Key)
+{
+    WriteValue(Name, FloatText(Value), Key);
+}
+
+void TDatabaseSettingsManager::WriteInteger(const QString& Name, int Value, const QString& Key)
+{
+    WriteValue(Name, QString::number(Value), Key);
+}
+
+void TDatabaseSettingsManager::WriteString(const QString& Name, const QString& Value, const QString& Key)
+{
+    WriteValue(Name, Value, Key);
+}
+
+void TDatabaseSettingsManager::WriteTime(const QString& Name, const QTime& Value, const QString& Key)
+{
+    WriteValue(Name, TimeText(Value), Key);
+}
+
+// ---- Whole lists and sections ---------------------------------------------------------------------
+
+bool TDatabaseSettingsManager::ReadStrings(QStringList& List, const QString& Key)
+{
+    return Bracketed([&] {
+        List.clear();
+        if (!LocateKey(Key))
+            return false;
+        try {
+            TField* values = FCache->FieldByName(ValuesField);
+            if (!values->IsNull()) {
+                const QString text = values->AsString();
+                if (text != QLatin1String(" "))
+                    List = TextLines(text);
+            }
+            return true;
+        } catch (const std::exception&) {
+            return false;
+        }
+    });
+}
+
+void TDatabaseSettingsManager::WriteStrings(const QStringList& List, const QString& Key)
+{
+    Bracketed([&] {
+        if (!LocateKey(Key))
+            throw Exception(QStringLiteral("The settings key \"%1\" could not be opened").arg(Key));
+        const QString text = LinesText(List);
+        FCache->Edit();
+        try {
+            FCache->FieldByName(ValuesField)->SetAsString(text.isEmpty() ? QStringLiteral(" ") : text);
+            FCache->Post();
+        } catch (...) {
+            FCache->Cancel();
+            throw;
+        }
+        // The open key's lines follow the row, so a later value write keeps this list.
+        LoadValues();
+    });
+}
+
+int TDatabaseSettingsManager::ReadSection(QStringList& Names, QStringList* Values, const QString& Key)
+{
+    try {
+        Bracketed([&] {
+            if (!LocateKey(Key))
+                return;
+            for (const QString& line : std::as_const(FValues)) {
+                const QString name = LineName(line);
+                if (name.isEmpty())
+                    continue;
+                Names.append(name);
+                if (Values)
+                    Values->append(LineValue(line));
+            }
+        });
+        return 0;
+    } catch (const std::exception&) {
+        return 1;
+    }
+}
+
+int TDatabaseSettingsManager::WriteSection(const QStringList& Names, const QStringList* Values,
+                                           const QString& Key)
+{
+    try {
+        Bracketed([&] {
+            LocateKey(Key);
+            for (int i = 0; i < Names.size(); ++i)
+                WriteString(Names.at(i), Values ? Values->value(i) : QString(), AnyKey);
+        });
+        return 0;
+    } catch (const std::exception&) {
+        return 1;
+    }
+}
+
+// ---- Upload ---------------------------------------------------------------------------------------
+
+void TDatabaseSettingsManager::FlushSettings()
+{
+    if (FCache)
+        SaveAndReleaseCache();
+    const std::unique_ptr<TClientDataSet> cache = CreateCache();
+    cache->LoadFromFile(FCacheFileName);
+    ApplyChanges(*cache);
+}
+
+void TDatabaseSettingsManager::ApplyChanges(TClientDataSet& Cache)
+{
+    if (Cache.ChangeCount() == 0)
+        return;
+    FConnection.ApplySettingRows(Cache.Delta());
+    Cache.MergeChangeLog();
+}

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "bClasses.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+class TClientDataSet;
+class TUser;
+class TdmConnection;
+
+// The settings store of the main program: registry-like keys in the table Settings, one row per key and
+// scope (user name or "ALL" times computer name or "ALL"), the values of a key as "name=value" lines.
+//
+// The store works on a local cache file in the data folder, named by the user, the computer and
+// "AppSettings.dat": the constructor downloads the rows of this user and this computer once and writes
+// them there (replacing the file of an earlier run); every read and write then goes to the file; only
+// FlushSettings, called once when the program ends, sends the change log to the database. The file
+// keeps the rows and the change log together, so the log survives every load and save during the run.
+//
+// Loading and saving the file happen once per outermost BeginUpdate/EndUpdate bracket: callers bracket
+// every batch of reads and writes. Key paths are given without the root key and gain a trailing "\";
+// "*" stands for the key opened last. Users, computers, keys and value names compare as the database
+// compares (letter case and accents ignored).
+//
+// Value texts: Booleans "1"/"0" (only "1" reads true), integers in decimal, floats with "." (either "."
+// or "," reads), dates "MM/dd/yyyy", date-times "MM/dd/yyyy, hh:mm:ss" in local time, times "hh:mm:ss".
+// A value that is absent or empty reads as the default; a stored text that does not convert raises
+// EConvertError. A value name must hold neither "=" nor a line break, a value no line break: a write
+// that breaks this raises and changes nothing.
+//
+// GetControlKey, OpenKey, the four scope operations and DeleteKey may be replaced by a derived store;
+// the other operations may not. Single-threaded.
+class TDatabaseSettingsManager : public ISettingsManager
+{
+public:
+    // Downloads the rows of User and this computer through Connection (TdmConnection::FetchSettingRows)
+    // into a fresh cache file; the scope starts as this user / this computer. A failing download raises
+    // and leaves no store. Connection must outlive the store.
+    TDatabaseSettingsManager(const TUser& User, TdmConnection& Connection);
+    // Drops a loaded cache without saving it.
+    ~TDatabaseSettingsManager() override;
+    TDatabaseSettingsManager(const TDatabaseSettingsManager&) = delete;
+    TDatabaseSettingsManager& operator=(const TDatabaseSettingsManager&) = delete;
+
+    // The full path of the cache file.
+    const QString& CacheFileName() const noexcept { return FCacheFileName; }
+
+    QString GetRootKey() final;
+    void SetRootKey(const QString& Value) final;
+    QString GetCurrentKey() final;
+    void OpenKey(const QString& Key) override;
+    bool ReadPlaceholder(qint32 Value, const QString& Key) final;
+    bool ReadBool(const QString& Name, bool Default, const QString& Key) final;
+    QDate ReadDate(const QString& Name, const QDate& Default, const QString& Key) final;
+    QDateTime ReadDateTime(const QString& Name, const QDateTime& Default, const QString& Key) final;
+    double ReadFloat(const QString& Name, double Default, const QString& Key) final;
+    int ReadInteger(const QString& Name, int Default, const QString& Key) final;
+    QString ReadString(const QString& Name, const QString& Default, const QString& Key) final;
+    bool ReadStrings(QStringList& List, const QString& Key) final;
+    QTime ReadTime(const QString& Name, const QTime& Default, const QString& Key) final;
+    void WritePlaceholder(qint32 Value, const QString& Key) final;
+    void WriteBool(const QString& Name, bool Value, const QString& Key) final;
+    void WriteDate(const QString& Name, const QDate& Value, const QString& Key) final;
+    void WriteDateTime(const QString& Name, const QDateTime& Value, const QString& Key) final;
+    void WriteFloat(const QString& Name, double Value, const QString& Key) final;
+    void WriteInteger(const QString& Name, int Value, const QString& Key) final;
+    void WriteString(const QString& Name, const QString& Value, const QString& Key) final;
+    void WriteStrings(const QStringList& List, const QString& Key) final;
+    void WriteTime(const QString& Name, const QTime& Value, const QString& Key) final;
+    void UseAllUsersAllComputers() override;
+    void UseAllUsersThisComputer() override;
+    void UseThisUserAllComputers() override;
+    void UseThisUserThisComputer() override;
+    void DeleteKey(const QString& Key) override;
+    QString GetControlKey(QWidget* Control) override;
+    void GetValueNames(QStringList& List) final;
+    int ReadSection(QStringList& Names, QStringList* Values, const QString& Key) final;
+    int WriteSection(const QStringList& Names, const QStringList* Values, const QString& Key) final;
+    bool ValueExists(const QString& Name) final;
+    void BeginUpdate() final;
+    void EndUpdate() final;
+    void FlushSettings() final;
+
+private:
+    void DownloadSettings();
+    static std::unique_ptr<TClientDataSet> CreateCache();
+    // Opens Key in the current scope (the cache must be loaded); false when its row could not be made.
+    bool LocateKey(QString Key);
+    // Moves the cache's cursor to the row of the scope and RootKey + Key; false when there is none.
+    bool FindKeyRow(const QString& Key);
+    void AddKeyRow(const QString& Key);
+    void LoadValues();
+    int IndexOfValue(const QString& Name) const;
+    // The stored text of Name in Key; none when the key could not be opened or the value is empty.
+    std::optional<QString> ReadValue(const QString& Name, const QString& Key);
+    void WriteValue(const QString& Name, const QString& Value, const QString& Key);
+    void ApplyChanges(TClientDataSet& Cache);
+    void SetScope(const QString& User, const QString& Computer);
+    // Saves the loaded cache (rows and change log) and releases it.
+    void SaveAndReleaseCache();
+    // Runs Body inside its own update bracket, closed also when Body raises.
+    template <class Body> auto Bracketed(Body&& body);
+
+    std::unique_ptr<TClientDataSet> FCache; // none while no update is open
+    bool FKeyChanged = true;                // the open key must be located again before it is used
+    QString FCacheFileName;
+    QString FRootKey;    // with its trailing "\"
+    QString FCurrentKey; // without the root, with its trailing "\"; empty when none
+    QString FUserName;   // user part of the current scope
+    QString FComputerName;
+    int FUpdateCount = 0;
+    QStringList FValues; // the lines of the open key
+
+    TdmConnection& FConnection;
+    QString FThisUser;
+    QString FThisComputer;
+};

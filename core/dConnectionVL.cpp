@@ -1,0 +1,252 @@
+#include "dConnectionVL.h"
+
+#include "UserMgrVL.h"
+#include "dServerDataVL.h"
+
+#include "dataset/ClientDataSet.h"
+#include "dataset/DataPacket.h"
+
+#include <QDir>
+
+TdmConnection* dmConnection = nullptr;
+
+namespace {
+constexpr int NotADatabase = 26; // SQLite's SQLITE_NOTADB
+
+// Raises, naming the file, unless the open connection holds a complete Lorvane database.
+void CheckLorvaneDatabase(SqlDatabase& db)
+{
+    const QString shown = QDir::toNativeSeparators(db.FileName());
+    if (db.QueryValue(QStringLiteral("PRAGMA application_id")).toLongLong() != SqlDatabase::ApplicationId)
+        throw EDatabaseError(QStringLiteral("The file \"%1\" is not a Lorvane database.").arg(shown),
+                             NotADatabase);
+    const qlonglong version = db.QueryValue(QStringLiteral("PRAGMA user_version")).toLongLong();
+    if (version != SqlDatabase::SchemaVersion)
+        throw EDatabaseError(
+            QStringLiteral("The Lorvane database \"%1\" has the schema version %2; this program "
+                           "works with version %3.")
+                .arg(shown)
+                .arg(version)
+                .arg(SqlDatabase::SchemaVersion),
+            NotADatabase);
+    QStringList missing;
+    SqlStatement table(db, QStringLiteral("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?1 "
+                                          "COLLATE NOCASE"));
+    for (const QString& name : TdmServerData::TablesUsed()) {
+        table.Bind(1, name);
+        if (!table.Step())
+            missing.append(name);
+        table.Reset();
+    }
+    if (!missing.isEmpty())
+        throw EDatabaseError(QStringLiteral("The Lorvane database \"%1\" is incomplete; missing tables: %2.")
+                                 .arg(shown, missing.join(QStringLiteral(", "))),
+                             NotADatabase);
+}
+
+// The packet of a reply element, checked.
+TDataPacket PacketAt(const QVariantList& reply, int index)
+{
+    if (index >= reply.size() || reply[index].metaType() != QMetaType::fromType<TDataPacket>())
+        throw EDataSetError(QStringLiteral("The reply lacks the packet %1.").arg(index));
+    return reply[index].value<TDataPacket>();
+}
+} // namespace
+
+TdmConnection::TdmConnection(QObject* owner, QString fileName)
+    : QObject(owner), FFileName(std::move(fileName))
+{
+    setObjectName(QStringLiteral("dmConnection"));
+}
+
+TdmConnection::~TdmConnection()
+{
+    CloseDatabase();
+}
+
+// --- the connection ---------------------------------------------------------------------------------------
+
+void TdmConnection::OpenDatabase()
+{
+    if (ADOcon.IsOpen())
+        return;
+    ADOcon.Open(FFileName, SqlDatabase::OpenMode::Existing);
+    try {
+        CheckLorvaneDatabase(ADOcon);
+    } catch (...) {
+        ADOcon.Close();
+        throw;
+    }
+}
+
+void TdmConnection::CloseDatabase() noexcept
+{
+    ADOcon.Close();
+}
+
+bool TdmConnection::TestConnection() noexcept
+{
+    try {
+        OpenDatabase();
+        return true;
+    } catch (...) {
+        CloseDatabase();
+        return false;
+    }
+}
+
+SqlDatabase& TdmConnection::GetConnection()
+{
+    OpenDatabase();
+    return ADOcon;
+}
+
+bool TdmConnection::HasObjectRight(int Code, int Right) const
+{
+    Q_UNUSED(Code);
+    Q_UNUSED(Right);
+    return true;
+}
+
+// One call: a fresh server module for exactly one request, freed when the request ends or raises.
+template <class Request> auto TdmConnection::Call(Request&& request)
+{
+    TdmServerData server(GetConnection());
+    return std::forward<Request>(request)(server);
+}
+
+// --- counts -----------------------------------------------------------------------------------------------
+
+bool TdmConnection::CategoryHasEntries(int CategoryCode)
+{
+    return Call([&](TdmServerData& s) { return s.CountCategoryEntries(CategoryCode); }) > 0;
+}
+
+int TdmConnection::CountEntries(const QString& Where)
+{
+    return Call([&](TdmServerData& s) { return s.CountEntries(Where); });
+}
+
+// --- writes without a change log --------------------------------------------------------------------------
+
+int TdmConnection::DeleteEntryRows(const QString& CodeList)
+{
+    try {
+        return Call([&](TdmServerData& s) { return s.DeleteEntryRows(CodeList); });
+    } catch (...) {
+        return 0; // the database could not be opened
+    }
+}
+
+void TdmConnection::SetEntriesCategory(const QString& CodeList, int CategoryCode)
+{
+    Call([&](TdmServerData& s) { s.SetEntriesCategory(CodeList, CategoryCode); });
+}
+
+void TdmConnection::AddMRUItem(int ListCode, const QString& Text)
+{
+    if (!CurrentUser)
+        throw Exception(QStringLiteral("There is no current user."));
+    const QVariantList request{CurrentUser->Code(), ListCode, Text};
+    Call([&](TdmServerData& s) { s.AddMRUItem(request); });
+}
+
+// --- record codes -----------------------------------------------------------------------------------------
+
+int TdmConnection::NewEntryCode()
+{
+    return GetNextRecordId(QStringLiteral("entries"));
+}
+
+int TdmConnection::GetNextRecordId(const QString& TableName)
+{
+    return Call([&](TdmServerData& s) { return s.GetNextRecordId(TableName); });
+}
+
+int TdmConnection::ReserveRecordIds(const QString& TableName, int Count)
+{
+    return Call([&](TdmServerData& s) { return s.ReserveRecordIds(TableName, Count); });
+}
+
+// --- reads ------------------------------------------------------------------------------------------------
+
+QVariantList TdmConnection::FetchEntry(int Code)
+{
+    return Call([&](TdmServerData& s) { return s.FetchEntry(Code); });
+}
+
+QVariantList TdmConnection::FetchCategories(int Parent)
+{
+    return Call([&](TdmServerData& s) { return s.FetchCategories(Parent); });
+}
+
+QVariantList TdmConnection::FetchBooks()
+{
+    return Call([](TdmServerData& s) { return s.FetchBooks(); });
+}
+
+QVariantList TdmConnection::FetchBookmarkSets()
+{
+    return Call([](TdmServerData& s) { return s.FetchBookmarkSets(); });
+}
+
+QVariantList TdmConnection::FetchBookmarkSet(int Code)
+{
+    return Call([&](TdmServerData& s) { return s.FetchBookmarkSet(Code); });
+}
+
+QVariantList TdmConnection::FetchSettingRows(const QString& User, const QString& Computer)
+{
+    return Call([&](TdmServerData& s) { return s.FetchSettingRows(User, Computer); });
+}
+
+QVariantList TdmConnection::FetchCharsets()
+{
+    return Call([](TdmServerData& s) { return s.FetchCharsets(); });
+}
+
+QVariantList TdmConnection::FetchTemplate(const QString& Id)
+{
+    return Call([&](TdmServerData& s) { return s.FetchTemplate(Id); });
+}
+
+void TdmConnection::FetchQueries(const QList<TQueryRequest>& Sql, const QList<TClientDataSet*>& DataSets)
+{
+    if (DataSets.size() < Sql.size())
+        throw EDataSetError(QStringLiteral("%1 select texts need as many record sets; %2 given.")
+                                .arg(Sql.size())
+                                .arg(DataSets.size()));
+    for (qsizetype i = 0; i < Sql.size(); ++i)
+        if (!DataSets[i])
+            throw EDataSetError(QStringLiteral("The record set %1 is missing.").arg(i));
+    const QVariantList reply = Call([&](TdmServerData& s) { return s.FetchQueries(Sql); });
+    for (int i = 0; i < Sql.size(); ++i)
+        DataSets[i]->SetData(PacketAt(reply, i));
+}
+
+// --- applies ----------------------------------------------------------------------------------------------
+
+void TdmConnection::ApplyEntries(const QVariantList& Deltas)
+{
+    Call([&](TdmServerData& s) { s.ApplyEntries(Deltas); });
+}
+
+void TdmConnection::ApplyCategories(const QVariantList& Deltas)
+{
+    Call([&](TdmServerData& s) { s.ApplyCategories(Deltas); });
+}
+
+void TdmConnection::ApplyBookmarkSets(const QVariantList& Deltas)
+{
+    Call([&](TdmServerData& s) { s.ApplyBookmarkSets(Deltas); });
+}
+
+void TdmConnection::ApplyBookmarkSet(const QVariantList& Deltas)
+{
+    Call([&](TdmServerData& s) { s.ApplyBookmarkSet(Deltas); });
+}
+
+void TdmConnection::ApplySettingRows(const TDataPacket& Delta)
+{
+    Call([&](TdmServerData& s) { s.ApplySettingRows(Delta); });
+}

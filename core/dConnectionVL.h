@@ -1,0 +1,116 @@
+#pragma once
+
+#include "db/SqlDatabase.h"
+#include "system/AppPaths.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+class TClientDataSet;
+class TDataPacket;
+class TdmServerData;
+
+// One select text of TdmConnection::FetchQueries with the values of its parameters (bound by position).
+struct TQueryRequest
+{
+    QString Sql;
+    QVariantList Params;
+};
+
+// The database gateway: the only way from the rest of the program to the database. It owns the one
+// connection, on the embedded database file; there is no server, login or password. The connection
+// opens with the first call (or TestConnection) and stays open until CloseDatabase or the gateway goes.
+//
+// Every database operation creates a fresh TdmServerData, runs exactly one request there and frees it,
+// also when the request raises; nothing of it outlives the call.
+//
+// Shapes: replies are QVariantLists whose elements are packets (QVariant::fromValue(TDataPacket));
+// change logs travel the same way, a null QVariant meaning "nothing to apply". Errors raise Exception
+// subclasses: EDatabaseError with SQLite's message, EDataSetError "Record not found or changed by another
+// user" for an optimistic update that finds no row. The applies of entries, categories and bookmark sets
+// run in one transaction each and leave the database as it was when they raise; settings rows are applied
+// without one. Only TestConnection and DeleteEntryRows swallow errors.
+class TdmConnection final : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TdmConnection(QObject* owner = nullptr, QString fileName = AppPaths::DatabaseFileName());
+    ~TdmConnection() override; // closes the connection
+
+    const QString& DatabaseFileName() const noexcept { return FFileName; }
+
+    // --- the connection --------------------------------------------------------------------------------
+    // Opens the connection (nothing when it is open) and checks that the file is a complete Lorvane
+    // database of this schema version; raises EDatabaseError when it is not, leaving the connection closed.
+    void OpenDatabase();
+    void CloseDatabase() noexcept;
+    // Whether the database can be used: opens and checks it as OpenDatabase does. Never raises; the
+    // connection stays open after a success and is closed after a failure.
+    bool TestConnection() noexcept;
+    // The open connection (opened and checked when closed); the server module runs on it.
+    SqlDatabase& GetConnection();
+    // Always true (1 view, 2 modify, 4 delete); no database call.
+    bool HasObjectRight(int Code, int Right) const;
+
+    // --- counts ----------------------------------------------------------------------------------------
+    // True when at least one entry belongs to the category.
+    bool CategoryHasEntries(int CategoryCode);
+    // The number of entries, of all when Where is empty. Where is a condition the program writes itself
+    // and is pasted into the statement: it must never carry a text typed by the user or read from a row.
+    int CountEntries(const QString& Where);
+
+    // --- writes without a change log -------------------------------------------------------------------
+    // Deletes the entries of CodeList (codes joined by commas, "3,10,7"); 1 when the delete ran, 0 when it
+    // failed (for a list that is not one of integers too). Codes that do not exist delete nothing.
+    int DeleteEntryRows(const QString& CodeList);
+    // Moves the entries of CodeList to the category; raises EConvertError for a list that is not one of
+    // integers.
+    void SetEntriesCategory(const QString& CodeList, int CategoryCode);
+    // Adds Text to the MRU list for the current user, unless the list holds it already in any letter
+    // case or accents, whoever typed it.
+    void AddMRUItem(int ListCode, const QString& Text);
+
+    // --- record codes ----------------------------------------------------------------------------------
+    // "entries", "entryfiles", "categories", "bookmarksets" (letter case does not matter).
+    int NewEntryCode();
+    int GetNextRecordId(const QString& TableName);
+    // The first of Count consecutive new codes of the table.
+    int ReserveRecordIds(const QString& TableName, int Count);
+
+    // --- reads -----------------------------------------------------------------------------------------
+    // [entries packet, entryfiles packet]; code 0 gives both empty with every column.
+    QVariantList FetchEntry(int Code);
+    // [categories packet with the integer Occurences]; Parent 0 gives every category.
+    QVariantList FetchCategories(int Parent);
+    QVariantList FetchBooks();               // [books packet]
+    QVariantList FetchBookmarkSets();        // [bookmark sets packet]
+    QVariantList FetchBookmarkSet(int Code); // [bookmark set packet, bookmarks packet]
+    // [settings packet]: rows whose user is "ALL" or User, or whose computer is "ALL" or Computer,
+    // ordered by user, computer and key.
+    QVariantList FetchSettingRows(const QString& User, const QString& Computer);
+    QVariantList FetchCharsets();                  // [packet of usercode and name, ordered by name]
+    QVariantList FetchTemplate(const QString& Id); // [packet of the template's text; empty when none]
+    // Record set i receives the packet of select text i; record sets beyond the texts stay untouched.
+    // Raises, running nothing, when there are fewer record sets than texts or one is missing.
+    void FetchQueries(const QList<TQueryRequest>& Sql, const QList<TClientDataSet*>& DataSets);
+
+    // --- applies ---------------------------------------------------------------------------------------
+    void ApplyEntries(const QVariantList& Deltas);      // [entries log or Null, entryfiles log or Null]
+    void ApplyCategories(const QVariantList& Deltas);   // [categories log]
+    void ApplyBookmarkSets(const QVariantList& Deltas); // [bookmark sets log or Null]
+    void ApplyBookmarkSet(const QVariantList& Deltas);  // [bookmark sets log or Null, bookmarks log or Null]
+    void ApplySettingRows(const TDataPacket& Delta);    // the settings change log; no transaction
+
+private:
+    template <class Request> auto Call(Request&& request);
+
+    QString FFileName;
+    SqlDatabase ADOcon;
+};
+
+// The one gateway of the program, created at start-up.
+extern TdmConnection* dmConnection;

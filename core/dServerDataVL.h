@@ -1,0 +1,74 @@
+#pragma once
+
+#include "dConnectionVL.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+class SqlDatabase;
+class TDataPacket;
+
+// The server side of the gateway: every statement of the program's requests, in SQLite's dialect. The
+// gateway makes one for each call, runs one method and frees it. Every value that comes from outside the
+// program's own constants (names, texts, codes, lists of codes) is a bound parameter; lists of codes are
+// checked to be integers and bound as one JSON array.
+//
+// Reads answer one packet per statement. The applies hand each change log to a TDataSetProvider, which
+// writes the fields the table has (computed packet columns such as Occurences are left out), finds
+// updated and deleted rows by their original values and raises on the first row that fails.
+class TdmServerData final
+{
+public:
+    explicit TdmServerData(SqlDatabase& Connection);
+    TdmServerData(const TdmServerData&) = delete;
+    TdmServerData& operator=(const TdmServerData&) = delete;
+
+    SqlDatabase& GetConnection() const noexcept { return FConnection; }
+
+    // The tables these requests use; a database lacking one of them cannot serve the program.
+    static const QStringList& TablesUsed();
+
+    // Reads.
+    QVariantList FetchEntry(int Code);
+    QVariantList FetchCategories(int Parent);
+    QVariantList FetchBooks();
+    QVariantList FetchBookmarkSets();
+    QVariantList FetchBookmarkSet(int Code);
+    QVariantList FetchSettingRows(const QString& User, const QString& Computer);
+    QVariantList FetchCharsets();
+    QVariantList FetchTemplate(const QString& Id);
+    // One packet per request, in order; each text must hold one statement.
+    QVariantList FetchQueries(const QList<TQueryRequest>& Request);
+
+    // Counts (0 when no row matches).
+    int CountCategoryEntries(int CategoryCode);
+    // Where is pasted into the statement: only conditions the program writes itself, never user text.
+    int CountEntries(const QString& Where);
+
+    // Writes without a change log.
+    // 1 when the delete ran, 0 when it raised (the error is not passed on).
+    int DeleteEntryRows(const QString& CodeList);
+    void SetEntriesCategory(const QString& CodeList, int CategoryCode);
+    // Request: [UserCode, ListCode, Text]. Inserts the item unless the list holds the text already,
+    // compared ignoring letter case and accents, whatever user added it.
+    void AddMRUItem(const QVariantList& Request);
+
+    // Record codes.
+    int GetNextRecordId(const QString& TableName);
+    int ReserveRecordIds(const QString& TableName, int Count);
+
+    // Applies: one transaction each, rolled back when a row fails; a Null element applies nothing.
+    void ApplyEntries(const QVariantList& Deltas);
+    void ApplyCategories(const QVariantList& Deltas);
+    void ApplyBookmarkSets(const QVariantList& Deltas);
+    void ApplyBookmarkSet(const QVariantList& Deltas);
+    // Without a transaction: rows applied before a failing row stay applied.
+    void ApplySettingRows(const TDataPacket& Delta);
+
+private:
+    // Applies element Index of Deltas to Table unless it is Null.
+    void ApplyDelta(const QString& Table, const QVariantList& Deltas, int Index);
+
+    SqlDatabase& FConnection;
+};

@@ -1,0 +1,92 @@
+#include "uStartup.h"
+
+#include "IUiServices.h"
+#include "StrLib.h"
+#include "StringResources.h"
+#include "system/Exceptions.h"
+
+namespace {
+void ShowError(const QString& Text)
+{
+    UiServices().MessageDlg(Text, TMsgDlgType::mtError, QMessageBox::Ok);
+}
+
+void RunOptional(const std::function<void()>& Step)
+{
+    if (Step)
+        Step();
+}
+
+bool ReadFlag(const TStartupSteps& Steps)
+{
+    try {
+        return Steps.IsDatabaseInitialized();
+    } catch (...) {
+        return false;
+    }
+}
+
+TStartupResult Ended(TStartupOutcome Outcome)
+{
+    const bool normal =
+        Outcome == TStartupOutcome::WizardStarted || Outcome == TStartupOutcome::AnotherCopyActivated;
+    return {Outcome, normal ? 0 : StartupFailedExitCode};
+}
+
+TStartupResult RunGuarded(const TStartupSteps& Steps)
+{
+    if (Steps.CheckSingleInstance())
+        return Ended(TStartupOutcome::AnotherCopyActivated);
+
+    RunOptional(Steps.SetApplicationIcon);
+    RunOptional(Steps.ShowSplash);
+    RunOptional(Steps.InitializeApplication);
+
+    Steps.CreateDataModules();
+    if (!Steps.TestConnection()) {
+        ShowError(StringResources::SDatabaseCouldNotStart());
+        return Ended(TStartupOutcome::ConnectionFailed);
+    }
+
+    try {
+        if (!Steps.CreateMainModule()) {
+            ShowError(StringResources::SInitializationFailed());
+            return Ended(TStartupOutcome::NotInitialized);
+        }
+        if (!Steps.Login())
+            return Ended(TStartupOutcome::Failed);
+        Steps.CreateMainWindow();
+    } catch (...) {
+        // Whatever went wrong was the module's or the window's to report.
+        return Ended(TStartupOutcome::Failed);
+    }
+
+    return {TStartupOutcome::Ran, Steps.RunMessageLoop()};
+}
+} // namespace
+
+TStartupResult RunStartup(const TStartupSteps& Steps)
+{
+    if (!ReadFlag(Steps)) {
+        try {
+            Steps.StartWizard();
+        } catch (...) {
+            // Not started: the program ends all the same, and says nothing.
+        }
+        return Ended(TStartupOutcome::WizardStarted);
+    }
+
+    try {
+        return RunGuarded(Steps);
+    } catch (const EAbort&) {
+    } catch (const Exception& e) {
+        ShowError(e.Message());
+    } catch (...) {
+    }
+    return Ended(TStartupOutcome::Failed);
+}
+
+QString WizardFileName()
+{
+    return GetAppFolder() + QStringLiteral("LorvaneDBInit");
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QLockFile>
+#include <QObject>
+#include <QString>
+
+class QLocalServer;
+
+// One running copy of Lorvane per user.
+//
+// The copy that runs holds a lock file "TfrmLorvaneMain.lock" in the user's runtime folder for as long
+// as it lives, and listens on a local socket in the same folder. A later start finds the lock held,
+// connects to that socket to ask the running copy to come to the front, and ends. The lock of a copy
+// that was killed is taken over by the next start (the lock file names a process that no longer runs).
+class TSingleInstance final : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The name of the guard: the lock file's base name and the socket's prefix.
+    static QString Name();
+    // The user's runtime folder (XDG_RUNTIME_DIR, private to the user).
+    static QString DefaultFolder();
+
+    // Folder: where the lock file and the socket live (tests pass their own).
+    explicit TSingleInstance(QString Folder = DefaultFolder(), QObject* Parent = nullptr);
+    ~TSingleInstance() override;
+
+    // True when another copy runs; it has then been asked to come to the front (when it already listens;
+    // otherwise the request goes nowhere and the answer is still true). False when this copy is the only
+    // one: it holds the lock from now on and signals ActivationRequested for every later start.
+    // When the lock cannot be made at all (no runtime folder, no rights), this copy runs unguarded: false.
+    bool CheckSingleInstance();
+
+    // True after CheckSingleInstance made this copy the running one.
+    bool IsOwner() const noexcept { return FLock.isLocked(); }
+
+    QString LockFileName() const;
+    QString ServerName() const;
+
+signals:
+    // A later start asked this copy to come to the front.
+    void ActivationRequested();
+
+private:
+    void Listen();
+    void AcceptConnections();
+
+    QString FFolder;
+    QLockFile FLock;
+    QLocalServer* FServer = nullptr;
+};
+
+namespace SingleInstance {
+// True when a copy of Lorvane holds the lock in Folder, without keeping the lock (the uninstaller's
+// test). A lock left by a killed copy does not count.
+bool IsProgramRunning(const QString& Folder = TSingleInstance::DefaultFolder());
+} // namespace SingleInstance

@@ -1,0 +1,269 @@
+// The gateway's applies: change logs of record sets written in one transaction per call (settings rows
+// without one), rolled back entirely by the first failing row.
+#include "GatewayFixture.h"
+
+#include "dataset/DataSetProvider.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+class ApplyTest : public GatewayTest
+{
+protected:
+    // Record sets over a reply of the gateway, one per packet.
+    void Load(const QVariantList& reply, TClientDataSet& first, TClientDataSet* second = nullptr)
+    {
+        first.SetData(PacketAt(reply, 0));
+        if (second)
+            second->SetData(PacketAt(reply, 1));
+    }
+
+    void AppendEntry(TClientDataSet& entries, int code, const QString& title)
+    {
+        entries.Append();
+        entries.FieldByName(u"Code")->SetAsInteger(code);
+        entries.FieldByName(u"GUID")->SetAsString(QStringLiteral("G"));
+        entries.FieldByName(u"Title")->SetAsString(title);
+        entries.FieldByName(u"Category")->SetAsInteger(1);
+        entries.FieldByName(u"DateCreated")->SetAsDateTime(QDateTime(QDate(2024, 3, 5), QTime(10, 15)));
+        entries.FieldByName(u"Items")->SetAsBytes(QByteArray("PK\x03\x04", 4));
+        entries.Post();
+    }
+
+    void AppendFile(TClientDataSet& files, int code, int entry, const QString& name)
+    {
+        files.Append();
+        files.FieldByName(u"Code")->SetAsInteger(code);
+        files.FieldByName(u"Entry")->SetAsInteger(entry);
+        files.FieldByName(u"Type")->SetAsInteger(1);
+        files.FieldByName(u"Name")->SetAsString(name);
+        files.Post();
+    }
+
+    QStringList FileNamesOf(int entry)
+    {
+        QStringList names;
+        SqlStatement rows(Other,
+                          QStringLiteral("SELECT Name FROM EntryFiles WHERE Entry = ?1 ORDER BY Code"));
+        rows.Bind(1, entry);
+        while (rows.Step())
+            names.append(rows.Text(0));
+        return names;
+    }
+};
+
+TEST_F(ApplyTest, ApplyEntriesWritesEntryAndFilesInOneTransaction)
+{
+    TClientDataSet entries, files;
+    Load(Gateway.FetchEntry(0), entries, &files);
+    AppendEntry(entries, 1001, QStringLiteral("New entry"));
+    AppendFile(files, 2001, 1001, QStringLiteral("a.txt"));
+    AppendFile(files, 2002, 1001, QStringLiteral("b.txt"));
+
+    StatementTrace trace(Gateway.GetConnection());
+    Gateway.ApplyEntries({DeltaOf(entries), DeltaOf(files)});
+    EXPECT_EQ(trace.TransactionSteps(),
+              (QStringList{QStringLiteral("BEGIN IMMEDIATE"), QStringLiteral("COMMIT")}));
+    EXPECT_EQ(trace.Writes().size(), 3);
+    EXPECT_FALSE(Gateway.GetConnection().InTransaction());
+
+    const QVariantList stored = Gateway.FetchEntry(1001);
+    EXPECT_EQ(ColumnValues(PacketAt(stored, 0), QStringLiteral("Title")),
+              QVariantList{QStringLiteral("New entry")});
+    EXPECT_EQ(ColumnValues(PacketAt(stored, 0), QStringLiteral("Items")),
+              QVariantList{QByteArray("PK\x03\x04", 4)});
+    EXPECT_EQ(FileNamesOf(1001), (QStringList{QStringLiteral("a.txt"), QStringLiteral("b.txt")}));
+}
+
+TEST_F(ApplyTest, NullChangeLogsApplyNothingButStillCommitATransaction)
+{
+    AddEntry(1001, QStringLiteral("Kept"), 1);
+    struct Case
+    {
+        const char* name;
+        std::function<void()> call;
+    };
+    const Case cases[] = {
+        {"entries",
+         [&] {
+             Gateway.ApplyEntries({QVariant(), QVariant()});
+         }},
+        {"bookmark sets", [&] { Gateway.ApplyBookmarkSets({QVariant()}); }},
+        {"bookmark set",
+         [&] {
+             Gateway.ApplyBookmarkSet({QVariant(), QVariant()});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StatementTrace trace(Gateway.GetConnection());
+        c.call();
+        EXPECT_EQ(trace.TransactionSteps(),
+                  (QStringList{QStringLiteral("BEGIN IMMEDIATE"), QStringLiteral("COMMIT")}));
+        EXPECT_TRUE(trace.Writes().isEmpty());
+    }
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT Title FROM Entries")).toString(), QStringLiteral("Kept"));
+    // A request without its elements, or with something else than a change log, is refused.
+    EXPECT_THROW(Gateway.ApplyEntries({QVariant()}), EDataSetError);
+    EXPECT_THROW(Gateway.ApplyEntries({QVariant(QStringLiteral("no packet")), QVariant()}), EDataSetError);
+    EXPECT_FALSE(Gateway.GetConnection().InTransaction());
+}
+
+TEST_F(ApplyTest, ARowChangedByAnotherProgramRollsBackTheWholeCall)
+{
+    AddEntry(1001, QStringLiteral("Original"), 1);
+    AddEntryFile(2001, 1001, QStringLiteral("a.txt"));
+
+    struct Case
+    {
+        const char* name;
+        const char* otherProgram; // what another program changes after the gateway read the rows
+    };
+    const Case cases[] = {
+        {"changed entry", "UPDATE Entries SET Title = 'Changed elsewhere' WHERE Code = 1001"},
+        {"deleted entry file", "DELETE FROM EntryFiles WHERE Code = 2001"},
+        {"changed entry file", "UPDATE EntryFiles SET FileSize = 99 WHERE Code = 2001"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TClientDataSet entries, files;
+        Load(Gateway.FetchEntry(1001), entries, &files);
+        Exec(QString::fromLatin1(c.otherProgram));
+        const QVariant titleBefore = Scalar(QStringLiteral("SELECT Title FROM Entries WHERE Code = 1001"));
+        const QStringList filesBefore = FileNamesOf(1001);
+
+        entries.Edit();
+        entries.FieldByName(u"Title")->SetAsString(QStringLiteral("Mine"));
+        entries.Post();
+        files.Edit();
+        files.FieldByName(u"Name")->SetAsString(QStringLiteral("renamed.txt"));
+        files.Post();
+        AppendFile(files, 2002, 1001, QStringLiteral("new.txt"));
+
+        StatementTrace trace(Gateway.GetConnection());
+        try {
+            Gateway.ApplyEntries({DeltaOf(entries), DeltaOf(files)});
+            ADD_FAILURE() << "the apply must fail";
+        } catch (const EDataSetError& error) {
+            EXPECT_EQ(error.Message(), QStringLiteral("Record not found or changed by another user"));
+        }
+        EXPECT_EQ(trace.TransactionSteps(),
+                  (QStringList{QStringLiteral("BEGIN IMMEDIATE"), QStringLiteral("ROLLBACK")}));
+        EXPECT_FALSE(Gateway.GetConnection().InTransaction());
+        // Neither the entry nor its files hold anything of the failed call.
+        EXPECT_EQ(Scalar(QStringLiteral("SELECT Title FROM Entries WHERE Code = 1001")), titleBefore);
+        EXPECT_EQ(FileNamesOf(1001), filesBefore);
+
+        // Put the rows back for the next case.
+        Exec(QStringLiteral("UPDATE Entries SET Title = 'Original' WHERE Code = 1001"));
+        Exec(QStringLiteral("INSERT OR REPLACE INTO EntryFiles (Code, Entry, Type, Name, FileSize) "
+                            "VALUES (2001, 1001, 1, 'a.txt', 10)"));
+    }
+}
+
+TEST_F(ApplyTest, TheDatabasesMessageReachesTheCallerAndEarlierRowsAreRolledBack)
+{
+    TClientDataSet entries, files;
+    Load(Gateway.FetchEntry(0), entries, &files);
+    AppendEntry(entries, 1001, QStringLiteral("Stored first"));
+    AppendFile(files, 2001, 1001, QStringLiteral("a.txt"));
+    AppendFile(files, 2002, 4711, QStringLiteral("of no entry")); // the foreign key refuses it
+    try {
+        Gateway.ApplyEntries({DeltaOf(entries), DeltaOf(files)});
+        ADD_FAILURE() << "the apply must fail";
+    } catch (const EDatabaseError& error) {
+        EXPECT_EQ(error.Message(), QStringLiteral("FOREIGN KEY constraint failed"));
+    }
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM Entries")).toInt(), 0);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM EntryFiles")).toInt(), 0);
+}
+
+TEST_F(ApplyTest, CategoriesAreAppliedWithoutTheirComputedColumn)
+{
+    AddEntry(1001, QStringLiteral("e"), 1);
+    TClientDataSet categories;
+    Load(Gateway.FetchCategories(0), categories);
+    ASSERT_TRUE(categories.Locate(QStringLiteral("Code"), 1));
+    categories.Edit();
+    categories.FieldByName(u"Name")->SetAsString(QStringLiteral("Renamed"));
+    categories.FieldByName(u"Occurences")->SetAsInteger(42);
+    categories.Post();
+    categories.Append();
+    categories.FieldByName(u"Code")->SetAsInteger(1001);
+    categories.FieldByName(u"GUID")->SetAsString(QStringLiteral("G"));
+    categories.FieldByName(u"Name")->SetAsString(QStringLiteral("New"));
+    categories.FieldByName(u"Parent")->SetAsInteger(1);
+    categories.FieldByName(u"Occurences")->SetAsInteger(3);
+    categories.Post();
+
+    StatementTrace trace(Gateway.GetConnection());
+    Gateway.ApplyCategories({DeltaOf(categories)});
+    for (const QString& write : trace.Writes())
+        EXPECT_FALSE(write.contains(QLatin1String("Occurences"), Qt::CaseInsensitive)) << write.toStdString();
+    const TDataPacket stored = PacketAt(Gateway.FetchCategories(0), 0);
+    EXPECT_EQ(ColumnValues(stored, QStringLiteral("Name")),
+              (QVariantList{QStringLiteral("Renamed"), QStringLiteral("New")}));
+    EXPECT_EQ(ColumnValues(stored, QStringLiteral("Occurences")), (QVariantList{1, 0}));
+}
+
+TEST_F(ApplyTest, ABookmarkSetAndItsBookmarksAreAppliedTogether)
+{
+    AddEntry(1001, QStringLiteral("e1"), 1);
+    AddEntry(1002, QStringLiteral("e2"), 1);
+    TClientDataSet sets, bookmarks;
+    Load(Gateway.FetchBookmarkSet(0), sets, &bookmarks);
+    sets.Append();
+    sets.FieldByName(u"Code")->SetAsInteger(1001);
+    sets.FieldByName(u"GUID")->SetAsString(QStringLiteral("G"));
+    sets.FieldByName(u"Name")->SetAsString(QStringLiteral("Reading"));
+    sets.Post();
+    for (int entry : {1002, 1001}) {
+        bookmarks.Append();
+        bookmarks.FieldByName(u"BookmarkSet")->SetAsInteger(1001);
+        bookmarks.FieldByName(u"Entry")->SetAsInteger(entry);
+        bookmarks.FieldByName(u"Ordering")->SetAsInteger(entry - 1000);
+        bookmarks.Post();
+    }
+    Gateway.ApplyBookmarkSet({DeltaOf(sets), DeltaOf(bookmarks)});
+    const QVariantList stored = Gateway.FetchBookmarkSet(1001);
+    EXPECT_EQ(ColumnValues(PacketAt(stored, 1), QStringLiteral("Entry")), (QVariantList{1002, 1001}));
+
+    // The list of sets alone: deleting the new set takes its bookmarks along (cascade).
+    TClientDataSet all;
+    Load(Gateway.FetchBookmarkSets(), all);
+    ASSERT_TRUE(all.Locate(QStringLiteral("Code"), 1001));
+    all.Delete();
+    Gateway.ApplyBookmarkSets({DeltaOf(all)});
+    EXPECT_EQ(ColumnValues(PacketAt(Gateway.FetchBookmarkSets(), 0), QStringLiteral("Code")),
+              QVariantList{1});
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM Bookmarks")).toInt(), 0);
+}
+
+TEST_F(ApplyTest, SettingRowsAreAppliedWithoutATransaction)
+{
+    TClientDataSet settings;
+    settings.SetData(
+        PacketAt(Gateway.FetchSettingRows(QStringLiteral("DEFAULT"), QStringLiteral("MYPC")), 0));
+    const auto append = [&](const QVariant& key) {
+        settings.Append();
+        settings.FieldByName(u"_User")->SetAsString(QStringLiteral("DEFAULT"));
+        settings.FieldByName(u"Computer")->SetAsString(QStringLiteral("MYPC"));
+        settings.FieldByName(u"_Key")->SetAsVariant(key);
+        settings.FieldByName(u"_Values")->SetAsString(QStringLiteral("Name=Value\r\n"));
+        settings.Post();
+    };
+    append(QStringLiteral("LORVANE\\Settings\\folders\\"));
+    append(QVariant()); // _Key is required: this row fails
+
+    StatementTrace trace(Gateway.GetConnection());
+    EXPECT_THROW(Gateway.ApplySettingRows(settings.Delta()), EDatabaseError);
+    EXPECT_TRUE(trace.TransactionSteps().isEmpty());
+    // The row before the failing one stays applied.
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT _Key FROM Settings")).toString(),
+              QStringLiteral("LORVANE\\Settings\\folders\\"));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM Settings")).toInt(), 1);
+    EXPECT_FALSE(Gateway.GetConnection().InTransaction());
+}
+} // namespace

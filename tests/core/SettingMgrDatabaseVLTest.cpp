@@ -1,0 +1,516 @@
+// The settings store against a real Lorvane database: download at start, the cache file, scopes, typed
+// values, brackets, deletes, control keys and the upload of the change log at the end.
+#include "SettingMgrDatabaseVL.h"
+
+#include "StrLib.h"
+#include "UserMgrVL.h"
+#include "dConnectionVL.h"
+
+#include "dataset/DataPacket.h"
+#include "db/SqlDatabase.h"
+#include "system/AppPaths.h"
+#include "system/Exceptions.h"
+
+#include "TestDatabase.h"
+#include "TestEnv.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimeZone>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <ostream>
+
+[[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+// Stand-ins for forms of the program: a persistent form base of that name, and forms on it or not.
+class TFrmPersistent : public QWidget
+{
+    Q_OBJECT
+};
+
+class TfrmMailEntries final : public TFrmPersistent
+{
+    Q_OBJECT
+};
+
+class TfrmPlain final : public QWidget
+{
+    Q_OBJECT
+};
+
+namespace {
+class TKeyedCombo final : public QComboBox, public ISettingsKeyProvider
+{
+public:
+    QString Key;
+    QString GetSettingsKey() override { return Key; }
+};
+
+struct SettingsRow
+{
+    QString User;
+    QString Computer;
+    QString Key;
+    QVariant Values;
+};
+
+class SettingsStoreTest : public FreshEnvTest
+{
+protected:
+    void SetUp() override
+    {
+        Db.Open(TestDatabase::MakeFresh());
+        Connection = std::make_unique<TdmConnection>(nullptr, AppPaths::DatabaseFileName());
+        Root = UpperBaseName(GetAppFileName()).toUpper() + QStringLiteral("\\");
+    }
+
+    // A start of the program: a new store downloads over the cache file.
+    std::unique_ptr<TDatabaseSettingsManager> Start()
+    {
+        return std::make_unique<TDatabaseSettingsManager>(User, *Connection);
+    }
+
+    void Insert(const QString& user, const QString& computer, const QString& key, const QVariant& values)
+    {
+        SqlStatement st(Db, QStringLiteral("insert into Settings (_User, Computer, _Key, _Values)"
+                                           " values (?, ?, ?, ?)"));
+        st.Bind(1, user).Bind(2, computer).Bind(3, key).Bind(4, values).Exec();
+    }
+
+    QList<SettingsRow> Rows()
+    {
+        QList<SettingsRow> rows;
+        SqlStatement st(Db,
+                        QStringLiteral("select _User, Computer, _Key, _Values from Settings order by Code"));
+        while (st.Step())
+            rows.append({st.Text(0), st.Text(1), st.Text(2), st.Value(3)});
+        return rows;
+    }
+
+    // The _Values of the row of that scope and key (NULL when the row has none), or "missing".
+    QVariant StoredValues(const QString& user, const QString& computer, const QString& key)
+    {
+        SqlStatement st(Db, QStringLiteral("select _Values from Settings where _User = ? and Computer = ?"
+                                           " and _Key = ?"));
+        st.Bind(1, user).Bind(2, computer).Bind(3, QString(Root + key));
+        return st.Step() ? st.Value(0) : QVariant(QStringLiteral("missing"));
+    }
+
+    QString Host = GetComputerNameText();
+    QString Root;
+    TUser User;
+    SqlDatabase Db; // a second connection on the same file, as another program would have
+    std::unique_ptr<TdmConnection> Connection;
+};
+
+const QString Here = QStringLiteral("*");
+const QString Folders = QStringLiteral("Settings\\folders");
+} // namespace
+
+TEST_F(SettingsStoreTest, ANewUserReadsTheDefaultsAndTheUploadLeavesTheEmptyKeyRows)
+{
+    auto store = Start();
+    EXPECT_EQ(store->CacheFileName(),
+              AppPaths::DataFolder() + QStringLiteral("/DEFAULT") + Host + QStringLiteral("AppSettings.dat"));
+    EXPECT_EQ(QFileInfo(store->CacheFileName()).permissions(),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                  QFileDevice::WriteUser);
+
+    store->BeginUpdate();
+    store->OpenKey(Folders);
+    EXPECT_EQ(store->GetCurrentKey(), Folders + QStringLiteral("\\"));
+    EXPECT_TRUE(store->ReadBool(QStringLiteral("Clean"), true, Here));
+    EXPECT_EQ(store->ReadInteger(QStringLiteral("Width"), -1, Here), -1);
+    EXPECT_EQ(store->ReadString(QStringLiteral("Extract"), QStringLiteral("/tmp/x"), Here),
+              QStringLiteral("/tmp/x"));
+    EXPECT_EQ(store->ReadDate(QStringLiteral("Since"), QDate(), Here), QDate()); // a null default as well
+    EXPECT_DOUBLE_EQ(store->ReadFloat(QStringLiteral("Ratio"), 0.1, Here), 0.1);
+    QStringList list{QStringLiteral("stale")};
+    EXPECT_TRUE(store->ReadStrings(list, QStringLiteral("Lists\\recent")));
+    EXPECT_TRUE(list.isEmpty());
+    store->EndUpdate();
+
+    EXPECT_TRUE(Rows().isEmpty()); // one download at start, nothing written before the upload
+    store->FlushSettings();
+    const QList<SettingsRow> rows = Rows();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].User, QStringLiteral("DEFAULT"));
+    EXPECT_EQ(rows[0].Computer, Host);
+    EXPECT_EQ(rows[0].Key, Root + QStringLiteral("Settings\\folders\\"));
+    EXPECT_TRUE(rows[0].Values.isNull());
+    EXPECT_EQ(rows[1].Key, Root + QStringLiteral("Lists\\recent\\"));
+}
+
+TEST_F(SettingsStoreTest, TheFourScopesKeepTheirOwnRowsOfOneKeyPath)
+{
+    // Rows of other users and computers, and of this user spelled in another letter case and with accents.
+    Insert(QStringLiteral("OTHER"), QStringLiteral("ALL"), Root + QStringLiteral("Settings\\folders\\"),
+           QStringLiteral("Mode=other\r\n"));
+    Insert(QStringLiteral("ALL"), QStringLiteral("elsewhere"), Root + QStringLiteral("Settings\\folders\\"),
+           QStringLiteral("Mode=elsewhere\r\n"));
+    Insert(QStringLiteral("default"), Host.toUpper(), Root.toLower() + QStringLiteral("séttings\\FOLDERS\\"),
+           QStringLiteral("Mödé=mine\r\n"));
+
+    auto store = Start();
+    struct Scope
+    {
+        void (ISettingsManager::*Use)();
+        QString User;
+        QString Computer;
+        QString Mode;
+    };
+    const QList<Scope> scopes = {
+        {&ISettingsManager::UseThisUserThisComputer, QStringLiteral("DEFAULT"), Host, QStringLiteral("mine")},
+        {&ISettingsManager::UseThisUserAllComputers, QStringLiteral("DEFAULT"), QStringLiteral("ALL"), {}},
+        {&ISettingsManager::UseAllUsersThisComputer, QStringLiteral("ALL"), Host, {}},
+        {&ISettingsManager::UseAllUsersAllComputers, QStringLiteral("ALL"), QStringLiteral("ALL"), {}},
+    };
+
+    store->BeginUpdate();
+    store->OpenKey(Folders);
+    for (const Scope& scope : scopes) {
+        SCOPED_TRACE(QString(scope.User + QLatin1Char('/') + scope.Computer).toStdString());
+        (store.get()->*scope.Use)(); // the key stays: "*" opens the same path in the new scope
+        EXPECT_EQ(store->ReadString(QStringLiteral("mode"), QStringLiteral("none"), Here),
+                  scope.Mode.isEmpty() ? QStringLiteral("none") : scope.Mode);
+        store->WriteString(QStringLiteral("Scope"), scope.User + QLatin1Char('/') + scope.Computer, Here);
+    }
+    store->EndUpdate();
+
+    store->FlushSettings();
+    for (const Scope& scope : scopes) {
+        SCOPED_TRACE(QString(scope.User + QLatin1Char('/') + scope.Computer).toStdString());
+        const QString scopeLine = QStringLiteral("Scope=") + scope.User + QLatin1Char('/') + scope.Computer;
+        // The first scope is the accented row: the fold found it, no second row was made.
+        const QString expected = (scope.Mode.isEmpty() ? QString() : QStringLiteral("Mödé=mine\r\n")) +
+                                 scopeLine + QStringLiteral("\r\n");
+        SqlStatement st(Db, QStringLiteral("select _Values from Settings where _User = ? and Computer = ?"
+                                           " and _Key = ?"));
+        st.Bind(1, scope.User)
+            .Bind(2, scope.Computer)
+            .Bind(3, QString(Root + QStringLiteral("Settings\\folders\\")));
+        ASSERT_TRUE(st.Step());
+        EXPECT_EQ(st.Text(0), expected);
+        EXPECT_FALSE(st.Step()); // one row per scope and key
+    }
+    EXPECT_EQ(Rows().size(), 6);
+
+    // The next start reads each scope's own value back.
+    auto next = Start();
+    next->BeginUpdate();
+    next->OpenKey(QStringLiteral("settings\\Folders\\"));
+    for (const Scope& scope : scopes) {
+        (next.get()->*scope.Use)();
+        EXPECT_EQ(next->ReadString(QStringLiteral("SCOPE"), {}, Here),
+                  scope.User + QLatin1Char('/') + scope.Computer);
+    }
+    next->EndUpdate();
+}
+
+TEST_F(SettingsStoreTest, NestedBracketsLoadTheFileOnceAndSaveItOnceAtTheOuterEnd)
+{
+    auto store = Start();
+    const QString file = store->CacheFileName();
+    const TDataPacket downloaded = TDataPacket::LoadFromFile(file);
+
+    store->BeginUpdate();
+    store->WriteInteger(QStringLiteral("Left"), 10, QStringLiteral("TfrmEntry"));
+    store->BeginUpdate();
+    store->WriteInteger(QStringLiteral("Top"), 20, Here);
+    store->EndUpdate();
+    EXPECT_EQ(TDataPacket::LoadFromFile(file), downloaded); // the inner end saves nothing
+
+    // The loaded cache is used to the end of the bracket: the file is not read again.
+    ASSERT_TRUE(QFile::remove(file));
+    EXPECT_EQ(store->ReadInteger(QStringLiteral("left"), -1, QStringLiteral("TfrmEntry\\")), 10);
+    store->EndUpdate();
+
+    const TDataPacket saved = TDataPacket::LoadFromFile(file);
+    ASSERT_EQ(saved.RowCount(), 1);
+    EXPECT_EQ(saved.Rows[0].Status, TUpdateStatus::Inserted);
+    EXPECT_EQ(saved.Rows[0].Values[saved.FieldIndex(u"_Values")].toString(),
+              QStringLiteral("Left=10\r\nTop=20\r\n"));
+
+    // Without a bracket each call loads and saves the file itself.
+    store->WriteBool(QStringLiteral("Max"), true, QStringLiteral("TfrmEntry"));
+    EXPECT_EQ(TDataPacket::LoadFromFile(file).Rows[0].Values[saved.FieldIndex(u"_Values")].toString(),
+              QStringLiteral("Left=10\r\nTop=20\r\nMax=1\r\n"));
+    // An extra end closes nothing and saves nothing.
+    store->EndUpdate();
+    store->BeginUpdate();
+    store->EndUpdate();
+}
+
+TEST_F(SettingsStoreTest, EveryStartRebuildsTheCacheFileFromTheDatabase)
+{
+    Insert(QStringLiteral("DEFAULT"), Host, Root + QStringLiteral("TfrmEntry\\"),
+           QStringLiteral("Left=5\r\n"));
+    {
+        auto first = Start();
+        first->WriteInteger(QStringLiteral("Left"), 99, QStringLiteral("TfrmEntry"));
+        first->WriteString(QStringLiteral("Lost"), QStringLiteral("yes"), QStringLiteral("Unsent"));
+        // The run ends without the upload; meanwhile another program changes the row.
+    }
+    SqlStatement(Db, QStringLiteral("update Settings set _Values = 'Left=7' || char(13, 10)")).Exec();
+
+    auto next = Start();
+    const TDataPacket file = TDataPacket::LoadFromFile(next->CacheFileName());
+    ASSERT_EQ(file.RowCount(), 1);
+    EXPECT_EQ(file.Rows[0].Status, TUpdateStatus::Unmodified);
+    EXPECT_EQ(next->ReadInteger(QStringLiteral("Left"), -1, QStringLiteral("TfrmEntry")), 7);
+    EXPECT_EQ(next->ReadString(QStringLiteral("Lost"), QStringLiteral("default"), QStringLiteral("Unsent")),
+              QStringLiteral("default"));
+    next->FlushSettings(); // only this run's key row goes up
+    EXPECT_EQ(Rows().size(), 2);
+    EXPECT_EQ(StoredValues(QStringLiteral("DEFAULT"), Host, QStringLiteral("Unsent\\")), QVariant());
+}
+
+TEST_F(SettingsStoreTest, TheUploadSendsTheChangeLogKeptAcrossBracketsOnce)
+{
+    Insert(QStringLiteral("DEFAULT"), Host, Root + QStringLiteral("TfrmEntry\\"),
+           QStringLiteral("Left=5\r\n"));
+    Insert(QStringLiteral("DEFAULT"), Host, Root + QStringLiteral("TfrmEntry\\edSource\\"),
+           QStringLiteral("a=1\r\n"));
+    Insert(QStringLiteral("DEFAULT"), Host, Root + QStringLiteral("TfrmEntryBrowser\\"),
+           QStringLiteral("b=2\r\n"));
+    Insert(QStringLiteral("ALL"), Host, Root + QStringLiteral("TfrmEntry\\"), QStringLiteral("c=3\r\n"));
+    Insert(QStringLiteral("DEFAULT"), Host, Root + QStringLiteral("Search\\"), QStringLiteral("Keys=x\r\n"));
+    Insert(QStringLiteral("DEFAULT"), Host, Root + QStringLiteral("Old\\"), QStringLiteral("d=4\r\n"));
+
+    auto store = Start();
+    store->DeleteKey(QStringLiteral("Old")); // deleted, outside a bracket: saved at once
+    const TDataPacket afterDelete = TDataPacket::LoadFromFile(store->CacheFileName());
+    EXPECT_EQ(std::count_if(afterDelete.Rows.cbegin(), afterDelete.Rows.cend(),
+                            [](const TPacketRow& row) { return row.Status == TUpdateStatus::Deleted; }),
+              1);
+    store->WriteInteger(QStringLiteral("Width"), 640, QStringLiteral("Search"));      // modified
+    store->WriteString(QStringLiteral("Folder"), QStringLiteral("/home/ü"), Folders); // inserted
+    store->BeginUpdate();
+    store->WriteString(QStringLiteral("Folder"), QStringLiteral("/home/ö"),
+                       Folders);                   // inserted, changed again
+    store->DeleteKey(QStringLiteral("tfrmentry")); // deleted, inside a bracket
+    store->WriteString(QStringLiteral("Keys"), QStringLiteral("y"), QStringLiteral("Search"));
+    store->EndUpdate();
+
+    store->FlushSettings();
+    EXPECT_EQ(StoredValues(QStringLiteral("DEFAULT"), Host, QStringLiteral("Search\\")),
+              QVariant(QStringLiteral("Keys=y\r\nWidth=640\r\n")));
+    EXPECT_EQ(StoredValues(QStringLiteral("DEFAULT"), Host, QStringLiteral("Settings\\folders\\")),
+              QVariant(QStringLiteral("Folder=/home/ö\r\n")));
+    // The key and the keys below it went in this scope; the key of a longer name and other scopes stay.
+    EXPECT_EQ(StoredValues(QStringLiteral("DEFAULT"), Host, QStringLiteral("TfrmEntry\\")),
+              QVariant(QStringLiteral("missing")));
+    EXPECT_EQ(StoredValues(QStringLiteral("DEFAULT"), Host, QStringLiteral("TfrmEntry\\edSource\\")),
+              QVariant(QStringLiteral("missing")));
+    EXPECT_EQ(StoredValues(QStringLiteral("DEFAULT"), Host, QStringLiteral("TfrmEntryBrowser\\")),
+              QVariant(QStringLiteral("b=2\r\n")));
+    EXPECT_EQ(StoredValues(QStringLiteral("ALL"), Host, QStringLiteral("TfrmEntry\\")),
+              QVariant(QStringLiteral("c=3\r\n")));
+    EXPECT_EQ(StoredValues(QStringLiteral("DEFAULT"), Host, QStringLiteral("Old\\")),
+              QVariant(QStringLiteral("missing")));
+    EXPECT_EQ(Rows().size(), 4);
+}
+
+TEST_F(SettingsStoreTest, AFailingUploadKeepsTheRowsAppliedBeforeTheFailingOne)
+{
+    Insert(QStringLiteral("DEFAULT"), Host, Root + QStringLiteral("Search\\"), QStringLiteral("Keys=x\r\n"));
+    auto store = Start();
+    store->WriteString(QStringLiteral("First"), QStringLiteral("1"), QStringLiteral("Before"));
+    store->WriteString(QStringLiteral("Keys"), QStringLiteral("y"), QStringLiteral("Search"));
+    store->WriteString(QStringLiteral("Third"), QStringLiteral("3"), QStringLiteral("After"));
+
+    // Another program removes the row this run changed.
+    SqlStatement(Db, QStringLiteral("delete from Settings")).Exec();
+    try {
+        store->FlushSettings();
+        FAIL() << "the upload should fail";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Record not found or changed by another user"));
+    }
+    const QList<SettingsRow> rows = Rows();
+    ASSERT_EQ(rows.size(), 1); // no transaction: the row before the failing one stays applied
+    EXPECT_EQ(rows[0].Key, Root + QStringLiteral("Before\\"));
+    EXPECT_EQ(rows[0].Values, QVariant(QStringLiteral("First=1\r\n")));
+}
+
+TEST_F(SettingsStoreTest, TypedValuesKeepTheirTextsAndReadBack)
+{
+    auto store = Start();
+    const QString key = QStringLiteral("Typed");
+    store->BeginUpdate();
+    store->OpenKey(key);
+    const QDateTime utc(QDate(2006, 3, 7), QTime(14, 5, 9), Qt::UTC);
+    const QDateTime east(QDate(2024, 10, 27), QTime(2, 30, 0), QTimeZone(5 * 3600));
+    store->WriteDateTime(QStringLiteral("Utc"), utc, Here);
+    store->WriteDateTime(QStringLiteral("East"), east, Here);
+    store->WriteDate(QStringLiteral("Day"), QDate(2006, 3, 7), Here);
+    store->WriteBool(QStringLiteral("On"), true, Here);
+    store->WriteBool(QStringLiteral("Off"), false, Here);
+    store->WriteInteger(QStringLiteral("Neg"), -42, Here);
+    store->WriteFloat(QStringLiteral("Pi"), 3.25, Here);
+    store->WriteTime(QStringLiteral("At"), QTime(7, 8, 9), Here);
+    store->WriteString(QStringLiteral("Empty"), QString(), Here);
+    store->WriteString(QStringLiteral("CASE"), QStringLiteral("old"), Here);
+    store->WriteString(QStringLiteral("case"), QStringLiteral("a=b"), Here); // same value, spelled anew
+    store->EndUpdate();
+
+    QStringList lines;
+    ASSERT_TRUE(store->ReadStrings(lines, key));
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("Utc=") + DateTimeToUsText(utc.toLocalTime()),
+                                  QStringLiteral("East=") + DateTimeToUsText(east.toLocalTime()),
+                                  QStringLiteral("Day=03/07/2006"), QStringLiteral("On=1"),
+                                  QStringLiteral("Off=0"), QStringLiteral("Neg=-42"),
+                                  QStringLiteral("Pi=3.25"), QStringLiteral("At=07:08:09"),
+                                  QStringLiteral("Empty="), QStringLiteral("case=a=b")}));
+
+    store->BeginUpdate();
+    store->OpenKey(key);
+    EXPECT_EQ(store->ReadDateTime(QStringLiteral("utc"), {}, Here), utc); // the same moment
+    EXPECT_EQ(store->ReadDateTime(QStringLiteral("East"), {}, Here), east);
+    EXPECT_EQ(store->ReadDate(QStringLiteral("Day"), {}, Here), QDate(2006, 3, 7));
+    EXPECT_TRUE(store->ReadBool(QStringLiteral("On"), false, Here));
+    EXPECT_FALSE(store->ReadBool(QStringLiteral("Off"), true, Here));
+    EXPECT_EQ(store->ReadInteger(QStringLiteral("Neg"), 0, Here), -42);
+    EXPECT_DOUBLE_EQ(store->ReadFloat(QStringLiteral("Pi"), 0, Here), 3.25);
+    EXPECT_EQ(store->ReadTime(QStringLiteral("At"), {}, Here), QTime(7, 8, 9));
+    EXPECT_EQ(store->ReadString(QStringLiteral("Empty"), QStringLiteral("dflt"), Here),
+              QStringLiteral("dflt"));
+    EXPECT_FALSE(store->ValueExists(QStringLiteral("Empty")));
+    EXPECT_TRUE(store->ValueExists(QStringLiteral("CÄSE")));
+    EXPECT_EQ(store->ReadString(QStringLiteral("Case"), {}, Here), QStringLiteral("a=b"));
+    store->EndUpdate();
+}
+
+TEST_F(SettingsStoreTest, StoredTextsConvertOrRaise)
+{
+    Insert(QStringLiteral("DEFAULT"), Host, Root + QStringLiteral("Texts\\"),
+           QStringLiteral("T=true\r\nTwo=2\r\nOne=1\r\nComma=1,5\r\nPoint=2.5\r\nBad=abc\r\n"
+                          "Us=03/07/2006, 14:05:09\r\nNoDay=13/45/2006\r\n"));
+    auto store = Start();
+    store->BeginUpdate();
+    store->OpenKey(QStringLiteral("Texts"));
+    EXPECT_FALSE(store->ReadBool(QStringLiteral("T"), true, Here)); // only "1" is true
+    EXPECT_FALSE(store->ReadBool(QStringLiteral("Two"), true, Here));
+    EXPECT_TRUE(store->ReadBool(QStringLiteral("One"), false, Here));
+    EXPECT_DOUBLE_EQ(store->ReadFloat(QStringLiteral("Comma"), 0, Here), 1.5);
+    EXPECT_DOUBLE_EQ(store->ReadFloat(QStringLiteral("Point"), 0, Here), 2.5);
+    EXPECT_EQ(store->ReadDateTime(QStringLiteral("Us"), {}, Here),
+              QDateTime(QDate(2006, 3, 7), QTime(14, 5, 9)));
+    EXPECT_THROW(store->ReadInteger(QStringLiteral("Bad"), 0, Here), EConvertError);
+    EXPECT_THROW(store->ReadFloat(QStringLiteral("Bad"), 0, Here), EConvertError);
+    EXPECT_THROW(store->ReadTime(QStringLiteral("Bad"), {}, Here), EConvertError);
+    EXPECT_THROW(store->ReadDate(QStringLiteral("NoDay"), {}, Here), EConvertError);
+    EXPECT_THROW(store->ReadDateTime(QStringLiteral("Bad"), {}, Here), EConvertError);
+    store->EndUpdate();
+    // A raising read inside its own bracket still closes that bracket.
+    EXPECT_THROW(store->ReadInteger(QStringLiteral("Bad"), 0, QStringLiteral("Texts")), EConvertError);
+    ASSERT_TRUE(QFile::remove(store->CacheFileName()));
+    EXPECT_THROW(store->ReadInteger(QStringLiteral("One"), 0, QStringLiteral("Texts")), Exception);
+}
+
+TEST_F(SettingsStoreTest, AValueThatWouldBreakItsLinesIsRefused)
+{
+    auto store = Start();
+    store->WriteString(QStringLiteral("Keep"), QStringLiteral("1"), QStringLiteral("Lines"));
+    EXPECT_THROW(
+        store->WriteString(QStringLiteral("Keep"), QStringLiteral("2\r\nForged=1"), QStringLiteral("Lines")),
+        Exception);
+    EXPECT_THROW(store->WriteString(QStringLiteral("a=b"), QStringLiteral("x"), QStringLiteral("Lines")),
+                 Exception);
+    EXPECT_THROW(store->WriteString(QStringLiteral("a\nb"), QStringLiteral("x"), QStringLiteral("Lines")),
+                 Exception);
+    QStringList names;
+    QStringList values;
+    EXPECT_EQ(
+        store->WriteSection({QStringLiteral("ok"), QStringLiteral("bad=")}, nullptr, QStringLiteral("Lines")),
+        1);
+    EXPECT_EQ(store->ReadSection(names, &values, QStringLiteral("Lines")), 0);
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Keep"), QStringLiteral("ok")}));
+    EXPECT_EQ(values, (QStringList{QStringLiteral("1"), QString()}));
+}
+
+TEST_F(SettingsStoreTest, ListsAndSections)
+{
+    auto store = Start();
+    const QString key = QStringLiteral("Forms\\TfrmX\\coTo\\");
+    const QStringList names{QStringLiteral("Item0"), QStringLiteral("Item1")};
+    const QStringList values{QStringLiteral("a@b.c"), QStringLiteral("x y")};
+    EXPECT_EQ(store->WriteSection(names, &values, key), 0);
+    QStringList readNames{QStringLiteral("kept")};
+    QStringList readValues;
+    EXPECT_EQ(store->ReadSection(readNames, &readValues, key), 0);
+    EXPECT_EQ(readNames,
+              (QStringList{QStringLiteral("kept"), QStringLiteral("Item0"), QStringLiteral("Item1")}));
+    EXPECT_EQ(readValues, values);
+    EXPECT_EQ(store->ReadSection(readNames, nullptr, key), 0);
+    EXPECT_EQ(readNames.size(), 5);
+
+    store->BeginUpdate();
+    store->OpenKey(key);
+    QStringList valueNames{QStringLiteral("stale")};
+    store->GetValueNames(valueNames);
+    EXPECT_EQ(valueNames, names);
+    store->EndUpdate();
+
+    // Whole lists: an empty one is kept as a single blank and reads back empty.
+    QStringList list;
+    store->WriteStrings({}, QStringLiteral("Empty"));
+    EXPECT_TRUE(store->ReadStrings(list, QStringLiteral("Empty")));
+    EXPECT_TRUE(list.isEmpty());
+    store->BeginUpdate();
+    store->OpenKey(QStringLiteral("List"));
+    store->WriteStrings({QStringLiteral("one"), QString(), QStringLiteral("k=v")}, Here);
+    store->WriteString(QStringLiteral("more"), QStringLiteral("1"), Here); // adds to the list just written
+    store->EndUpdate();
+    EXPECT_TRUE(store->ReadStrings(list, QStringLiteral("List")));
+    EXPECT_EQ(list, (QStringList{QStringLiteral("one"), QString(), QStringLiteral("k=v"),
+                                 QStringLiteral("more=1")}));
+    store->FlushSettings();
+    EXPECT_EQ(StoredValues(QStringLiteral("DEFAULT"), Host, QStringLiteral("Empty\\")),
+              QVariant(QStringLiteral(" ")));
+
+    // With the cache file gone, sections report the failure instead of raising.
+    ASSERT_TRUE(QFile::remove(store->CacheFileName()));
+    EXPECT_EQ(store->ReadSection(readNames, nullptr, key), 1);
+    EXPECT_EQ(store->WriteSection(names, &values, key), 1);
+    EXPECT_THROW(store->BeginUpdate(), Exception);
+    EXPECT_THROW(store->ReadStrings(list, key), Exception);
+}
+
+TEST_F(SettingsStoreTest, ControlKeys)
+{
+    auto store = Start();
+    TfrmMailEntries mail;
+    auto* onMail = new QComboBox(&mail);
+    onMail->setObjectName(QStringLiteral("coTo"));
+    TfrmPlain plain;
+    auto* onPlain = new QComboBox(&plain);
+    onPlain->setObjectName(QStringLiteral("coTo"));
+    auto* keyed = new TKeyedCombo;
+    keyed->setParent(&plain);
+    keyed->setObjectName(QStringLiteral("coKeyed"));
+
+    EXPECT_EQ(store->GetControlKey(onMail), QStringLiteral("TfrmMailEntries\\coTo\\"));
+    EXPECT_EQ(store->GetControlKey(onPlain), QStringLiteral("Forms\\TfrmPlain\\coTo\\"));
+    EXPECT_EQ(store->GetControlKey(keyed), QStringLiteral("Forms\\TfrmPlain\\coKeyed\\")); // empty: default
+    keyed->Key = QStringLiteral("Own\\key\\");
+    EXPECT_EQ(store->GetControlKey(keyed), QStringLiteral("Own\\key\\"));
+    EXPECT_EQ(store->GetControlKey(nullptr), QStringLiteral("Unknown\\"));
+}
+
+TEST_F(SettingsStoreTest, AFailingDownloadLeavesNoStore)
+{
+    TdmConnection missing(nullptr, Env.Root() + QStringLiteral("/no such.db"));
+    EXPECT_THROW(TDatabaseSettingsManager(User, missing), Exception);
+}
+
+#include "SettingMgrDatabaseVLTest.moc"

@@ -1,0 +1,410 @@
+// The gateway's connection, reads, counts, writes without a change log and record codes, on real
+// database files made by the creation routine.
+#include "GatewayFixture.h"
+
+#include "UserMgrVL.h"
+#include "dServerDataVL.h"
+
+#include "system/AppPaths.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+// --- the connection ---------------------------------------------------------------------------------------
+
+TEST(TdmConnectionTest, TestConnectionAcceptsOnlyACompleteLorvaneDatabase)
+{
+    struct Case
+    {
+        const char* name;
+        bool expected;
+        std::function<void(const QString& file)> make; // prepares the file at that path
+    };
+    const auto alter = [](const char* sql) {
+        return [sql](const QString& file) {
+            QFile::copy(TestDatabase::PristineFileName(), file);
+            SqlDatabase db;
+            db.Open(file);
+            db.Execute(QString::fromLatin1(sql));
+        };
+    };
+    const Case cases[] = {
+        {"fresh database", true,
+         [](const QString& file) { QFile::copy(TestDatabase::PristineFileName(), file); }},
+        {"missing file", false, [](const QString&) {}},
+        {"text file", false,
+         [](const QString& file) {
+             QFile f(file);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write("This is not a database, only some text that is long enough to fill a header........");
+         }},
+        {"empty file", false,
+         [](const QString& file) {
+             QFile f(file);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+         }},
+        {"foreign database", false,
+         [](const QString& file) {
+             SqlDatabase db;
+             db.Open(file, SqlDatabase::OpenMode::Create);
+             db.Execute(QStringLiteral("CREATE TABLE Entries (Code INT)"));
+         }},
+        {"other schema version", false, alter("PRAGMA user_version = 2")},
+        {"missing table", false, alter("DROP TABLE Templates")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestEnv env;
+        QDir().mkpath(AppPaths::DatabaseFolder());
+        const QString file = AppPaths::DatabaseFileName();
+        c.make(file);
+        TdmConnection gateway; // the default file of the running data folder
+        EXPECT_EQ(gateway.DatabaseFileName(), file);
+        EXPECT_EQ(gateway.TestConnection(), c.expected);
+        if (c.expected) {
+            EXPECT_TRUE(gateway.GetConnection().IsOpen());
+        } else {
+            // Calls refuse the file too; the one that swallows errors answers 0.
+            EXPECT_THROW(gateway.FetchBooks(), EDatabaseError);
+            EXPECT_EQ(gateway.DeleteEntryRows(QStringLiteral("1")), 0);
+        }
+        if (QLatin1String(c.name) == QLatin1String("missing file")) {
+            EXPECT_FALSE(QFile::exists(file)) << "the test must not create the file";
+        }
+    }
+}
+
+TEST_F(GatewayTest, ConnectionOpensWithTheFirstCallAndStaysOpen)
+{
+    EXPECT_EQ(PacketAt(Gateway.FetchBookmarkSets(), 0).RowCount(), 1); // the default set
+    SqlDatabase& connection = Gateway.GetConnection();
+    EXPECT_TRUE(connection.IsOpen());
+    EXPECT_TRUE(Gateway.TestConnection());
+    EXPECT_EQ(&Gateway.GetConnection(), &connection);
+    Gateway.CloseDatabase();
+    EXPECT_FALSE(connection.IsOpen());
+    Gateway.CategoryHasEntries(1); // a call opens it again
+    EXPECT_TRUE(connection.IsOpen());
+    EXPECT_TRUE(Gateway.HasObjectRight(1001, 4));
+}
+
+// --- reads ------------------------------------------------------------------------------------------------
+
+TEST_F(GatewayTest, FetchEntryOfCodeZeroGivesEmptyPacketsWithEveryColumn)
+{
+    const QVariantList reply = Gateway.FetchEntry(0);
+    ASSERT_EQ(reply.size(), 2);
+    const TDataPacket entry = PacketAt(reply, 0);
+    const TDataPacket files = PacketAt(reply, 1);
+    EXPECT_EQ(entry.RowCount(), 0);
+    EXPECT_EQ(files.RowCount(), 0);
+    EXPECT_EQ(FieldNames(entry), Columns(QStringLiteral("Entries")));
+    EXPECT_EQ(FieldNames(files), Columns(QStringLiteral("EntryFiles")));
+    // Types come from the schema, so a new entry can be built on the empty packet.
+    EXPECT_EQ(entry.Fields[entry.FieldIndex(u"DateCreated")].DataType, TFieldType::DateTime);
+    EXPECT_EQ(entry.Fields[entry.FieldIndex(u"Items")].DataType, TFieldType::Blob);
+    EXPECT_EQ(entry.Fields[entry.FieldIndex(u"Comments")].DataType, TFieldType::Memo);
+    EXPECT_EQ(entry.Fields[entry.FieldIndex(u"Code")].DataType, TFieldType::Integer);
+}
+
+TEST_F(GatewayTest, FetchEntryGivesTheEntryAndOnlyItsFiles)
+{
+    AddEntry(1001, QStringLiteral("First"), 1);
+    AddEntry(1002, QStringLiteral("Second"), 1);
+    AddEntryFile(2001, 1001, QStringLiteral("a.txt"));
+    AddEntryFile(2002, 1001, QStringLiteral("b.txt"));
+    AddEntryFile(2003, 1002, QStringLiteral("c.txt"));
+    const QVariantList reply = Gateway.FetchEntry(1001);
+    EXPECT_EQ(ColumnValues(PacketAt(reply, 0), QStringLiteral("Title")),
+              QVariantList{QStringLiteral("First")});
+    EXPECT_EQ(ColumnValues(PacketAt(reply, 1), QStringLiteral("Name")),
+              (QVariantList{QStringLiteral("a.txt"), QStringLiteral("b.txt")}));
+    EXPECT_EQ(ColumnValues(PacketAt(reply, 0), QStringLiteral("DateCreated")),
+              QVariantList{QVariant(QDateTime(QDate(2024, 3, 5), QTime(10, 15)))});
+}
+
+TEST_F(GatewayTest, FetchCategoriesCountsEntriesAndParentZeroGivesEveryLevel)
+{
+    AddCategory(1001, QStringLiteral("Work"), 0);
+    AddCategory(1002, QStringLiteral("Projects"), 1001);
+    AddCategory(1003, QStringLiteral("Old projects"), 1002);
+    AddEntry(1001, QStringLiteral("e1"), 1002);
+    AddEntry(1002, QStringLiteral("e2"), 1002);
+    AddEntry(1003, QStringLiteral("e3"), 1);
+
+    struct Case
+    {
+        int parent;
+        QVariantList codes;
+        QVariantList occurences;
+    };
+    const Case cases[] = {
+        {0, {1, 1001, 1002, 1003}, {1, 0, 2, 0}},
+        {1001, {1002}, {2}},
+        {1003, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.parent);
+        const TDataPacket packet = PacketAt(Gateway.FetchCategories(c.parent), 0);
+        QStringList expectedFields = Columns(QStringLiteral("Categories"));
+        expectedFields.append(QStringLiteral("Occurences"));
+        EXPECT_EQ(FieldNames(packet), expectedFields);
+        EXPECT_EQ(packet.Fields.last().DataType, TFieldType::Integer); // also in an empty packet
+        QVariantList codes = ColumnValues(packet, QStringLiteral("Code"));
+        EXPECT_EQ(codes, c.codes);
+        EXPECT_EQ(ColumnValues(packet, QStringLiteral("Occurences")), c.occurences);
+    }
+}
+
+TEST_F(GatewayTest, FetchSettingRowsTakesTheRowsOfEitherScopePartInOrder)
+{
+    // (user, computer, key); the request asks for user "DEFAULT" or computer "MYPC".
+    const char* rows[][3] = {
+        {"DEFAULT", "MYPC", "LORVANE\\b\\"},    {"ALL", "ALL", "LORVANE\\a\\"},
+        {"other", "OTHERPC", "LORVANE\\x\\"},   {"other", "mypc", "LORVANE\\c\\"},
+        {"default", "OTHERPC", "LORVANE\\d\\"}, {"ALL", "MYPC", "LORVANE\\a\\"},
+        {"DEFAULT", "MYPC", "LORVANE\\a\\"},
+    };
+    for (const auto& row : rows)
+        Exec(QStringLiteral(
+                 "INSERT INTO Settings (_User, Computer, _Key, _Values) VALUES (?1, ?2, ?3, 'v=1')"),
+             {QString::fromLatin1(row[0]), QString::fromLatin1(row[1]), QString::fromLatin1(row[2])});
+    const TDataPacket packet =
+        PacketAt(Gateway.FetchSettingRows(QStringLiteral("DEFAULT"), QStringLiteral("MYPC")), 0);
+    EXPECT_EQ(FieldNames(packet), Columns(QStringLiteral("Settings")));
+    QStringList got;
+    for (const TPacketRow& row : packet.Rows)
+        got.append(row.Values[packet.FieldIndex(u"_User")].toString() + QLatin1Char('/') +
+                   row.Values[packet.FieldIndex(u"Computer")].toString() + QLatin1Char('/') +
+                   row.Values[packet.FieldIndex(u"_Key")].toString());
+    // Ordered by user, computer and key, ignoring case; the row of another user on another computer is not
+    // there.
+    EXPECT_EQ(
+        got, (QStringList{
+                 QStringLiteral("ALL/ALL/LORVANE\\a\\"), QStringLiteral("ALL/MYPC/LORVANE\\a\\"),
+                 QStringLiteral("DEFAULT/MYPC/LORVANE\\a\\"), QStringLiteral("DEFAULT/MYPC/LORVANE\\b\\"),
+                 QStringLiteral("default/OTHERPC/LORVANE\\d\\"), QStringLiteral("other/mypc/LORVANE\\c\\")}));
+    // A name with a quote in it is a value like any other.
+    EXPECT_EQ(PacketAt(Gateway.FetchSettingRows(QStringLiteral("O'Brien"), QStringLiteral("x' OR 1=1 --")), 0)
+                  .RowCount(),
+              2); // only the rows of user ALL
+}
+
+TEST_F(GatewayTest, SmallReadsGiveTheirTables)
+{
+    Exec(QStringLiteral("INSERT INTO Books (Name) VALUES ('Manual')"));
+    Exec(QStringLiteral("INSERT INTO BookmarkSets (Code, GUID, Name) VALUES (1001, 'G', 'Reading')"));
+    AddEntry(1001, QStringLiteral("e1"), 1);
+    AddEntry(1002, QStringLiteral("e2"), 1);
+    Exec(QStringLiteral("INSERT INTO Bookmarks (BookmarkSet, Entry, Ordering) VALUES (1001, 1001, 1), "
+                        "(1001, 1002, 2), (1, 1002, 1)"));
+
+    EXPECT_EQ(ColumnValues(PacketAt(Gateway.FetchBooks(), 0), QStringLiteral("Name")),
+              QVariantList{QStringLiteral("Manual")});
+    EXPECT_EQ(ColumnValues(PacketAt(Gateway.FetchBookmarkSets(), 0), QStringLiteral("Code")),
+              (QVariantList{1, 1001}));
+    const QVariantList set = Gateway.FetchBookmarkSet(1001);
+    EXPECT_EQ(ColumnValues(PacketAt(set, 0), QStringLiteral("Name")),
+              QVariantList{QStringLiteral("Reading")});
+    EXPECT_EQ(ColumnValues(PacketAt(set, 1), QStringLiteral("Entry")), (QVariantList{1001, 1002}));
+
+    const TDataPacket charsets = PacketAt(Gateway.FetchCharsets(), 0);
+    EXPECT_EQ(FieldNames(charsets), (QStringList{QStringLiteral("Usercode"), QStringLiteral("Name")}));
+    EXPECT_EQ(charsets.RowCount(), 119);
+    const QVariantList names = ColumnValues(charsets, QStringLiteral("Name"));
+    for (int i = 1; i < names.size(); ++i)
+        EXPECT_LE(DataValues::Compare(names[i - 1], names[i]), 0) << i;
+
+    const TDataPacket body = PacketAt(Gateway.FetchTemplate(QStringLiteral("html_export_body")), 0);
+    ASSERT_EQ(body.RowCount(), 1);
+    EXPECT_TRUE(body.Rows[0].Values[0].toString().contains(QLatin1String("Entries exported by Lorvane")));
+    const TDataPacket none = PacketAt(Gateway.FetchTemplate(QStringLiteral("NO_SUCH' OR '1'='1")), 0);
+    EXPECT_EQ(FieldNames(none), QStringList{QStringLiteral("Text")});
+    EXPECT_EQ(none.RowCount(), 0);
+}
+
+TEST_F(GatewayTest, FetchQueriesFillsOneRecordSetPerTextAndLeavesTheRestAlone)
+{
+    AddEntry(1001, QStringLiteral("e1"), 1);
+    AddEntry(1002, QStringLiteral("e2"), 1);
+    TClientDataSet first, second, extra;
+    TDataPacket kept({TFieldDef{QStringLiteral("Mine"), TFieldType::Integer, 0}});
+    kept.Rows.append(TPacketRow{{qlonglong(7)}, TUpdateStatus::Unmodified, {}, 0});
+    extra.SetData(kept);
+
+    Gateway.FetchQueries(
+        {{QStringLiteral("SELECT Code, Title FROM Entries WHERE Code > ?1 ORDER BY Code"), {1001}},
+         {QStringLiteral("SELECT Name FROM MRULists WHERE Name = ?1"), {QStringLiteral("source")}}},
+        {&first, &second, &extra});
+    EXPECT_EQ(first.RecordCount(), 1);
+    EXPECT_EQ(first.FieldByName(u"Title")->AsString(), QStringLiteral("e2"));
+    EXPECT_EQ(second.RecordCount(), 1);
+    EXPECT_EQ(second.FieldByName(u"Name")->AsString(), QStringLiteral("Source"));
+    EXPECT_EQ(extra.Data(), kept);
+
+    // Fewer record sets than texts, a missing one, or a text that is not a statement: nothing is filled.
+    TClientDataSet untouched;
+    EXPECT_THROW(Gateway.FetchQueries({{QStringLiteral("SELECT 1"), {}}, {QStringLiteral("SELECT 2"), {}}},
+                                      {&untouched}),
+                 EDataSetError);
+    EXPECT_THROW(Gateway.FetchQueries({{QStringLiteral("SELECT 1"), {}}}, {nullptr}), EDataSetError);
+    EXPECT_THROW(Gateway.FetchQueries({{QStringLiteral("SELECT 1"), {}}, {QStringLiteral("SELEC 2"), {}}},
+                                      {&untouched, &second}),
+                 EDatabaseError);
+    EXPECT_FALSE(untouched.Active());
+    EXPECT_EQ(second.FieldByName(u"Name")->AsString(), QStringLiteral("Source"));
+}
+
+// --- counts -----------------------------------------------------------------------------------------------
+
+TEST_F(GatewayTest, CountsAnswerZeroWithoutRows)
+{
+    AddCategory(1001, QStringLiteral("Unused"), 0);
+    EXPECT_EQ(Gateway.CountEntries(QString()), 0);
+    EXPECT_FALSE(Gateway.CategoryHasEntries(1));
+    AddEntry(1001, QStringLiteral("e1"), 1);
+    AddEntry(1002, QStringLiteral("e2"), 1);
+    EXPECT_TRUE(Gateway.CategoryHasEntries(1));
+    EXPECT_FALSE(Gateway.CategoryHasEntries(1001));
+    EXPECT_FALSE(Gateway.CategoryHasEntries(4711));
+    EXPECT_EQ(Gateway.CountEntries(QString()), 2);
+    EXPECT_EQ(Gateway.CountEntries(QStringLiteral("Code > 1001")), 1);
+    EXPECT_THROW(Gateway.CountEntries(QStringLiteral("NoSuchColumn = 1")), EDatabaseError);
+}
+
+// --- writes without a change log --------------------------------------------------------------------------
+
+TEST_F(GatewayTest, DeleteEntryRowsDeletesListedCodesAndReportsFailureAsZero)
+{
+    struct Case
+    {
+        const char* codes;
+        bool referenced; // entry 1004 is still referred to by MRUEntries, whose key refuses the delete
+        int result;
+        QVariantList left; // entry codes left afterwards
+    };
+    const QVariantList all{1001, 1002, 1003, 1004};
+    const Case cases[] = {
+        {"1001,1003", false, 1, {1002, 1004}},
+        {"9998,9999", false, 1, all}, // codes that do not exist
+        {"", false, 1, all},
+        {" 1002 , 1004", false, 1, {1001, 1003}},
+        {"1001,abc", false, 0, all},      // not a list of integers: nothing runs
+        {"1001) OR (1=1", false, 0, all}, // never pasted into the statement
+        {"1001,,1002", false, 0, all},    // an empty item
+        {"1001,1004", true, 0, all},      // the database refuses: the whole statement fails
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.codes);
+        Exec(QStringLiteral("DELETE FROM MRUEntries"));
+        Exec(QStringLiteral("DELETE FROM Entries"));
+        for (int code = 1001; code <= 1004; ++code)
+            AddEntry(code, QStringLiteral("e"), 1);
+        AddEntryFile(2001, 1001, QStringLiteral("a.txt"));
+        if (c.referenced)
+            Exec(QStringLiteral(
+                "INSERT INTO MRUEntries (aUser, Entry, aDate) VALUES (1, 1004, '2024-01-01 00:00:00')"));
+
+        EXPECT_EQ(Gateway.DeleteEntryRows(QString::fromLatin1(c.codes)), c.result);
+        QVariantList left;
+        SqlStatement rows(Other, QStringLiteral("SELECT Code FROM Entries ORDER BY Code"));
+        while (rows.Step())
+            left.append(rows.Value(0));
+        EXPECT_EQ(left, c.left);
+        // The files of a deleted entry go with it.
+        EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM EntryFiles")).toInt(),
+                  c.left.contains(1001) ? 1 : 0);
+    }
+}
+
+TEST_F(GatewayTest, SetEntriesCategoryMovesTheListedEntriesOnly)
+{
+    AddCategory(1001, QStringLiteral("Target"), 0);
+    for (int code = 1001; code <= 1003; ++code)
+        AddEntry(code, QStringLiteral("e"), 1);
+    Gateway.SetEntriesCategory(QStringLiteral("1001,1003,9999"), 1001);
+    EXPECT_EQ(ColumnValues(PacketAt(Gateway.FetchCategories(0), 0), QStringLiteral("Occurences")),
+              (QVariantList{1, 2}));
+    EXPECT_THROW(Gateway.SetEntriesCategory(QStringLiteral("1002;DELETE FROM Entries"), 1001), EConvertError);
+    EXPECT_THROW(Gateway.SetEntriesCategory(QStringLiteral("1002"), 4711),
+                 EDatabaseError); // no such category
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT Category FROM Entries WHERE Code = 1002")).toInt(), 1);
+}
+
+TEST_F(GatewayTest, AddMRUItemIgnoresCaseAccentsAndTheUserWhoTypedIt)
+{
+    TUser user;
+    CurrentUser = nullptr;
+    EXPECT_THROW(Gateway.AddMRUItem(1, QStringLiteral("x")), Exception);
+    CurrentUser = &user;
+    Exec(QStringLiteral(
+        "INSERT INTO Users (GUID, Name, Password, IsAdmin, Permit_Entry_List, Permit_Entry_View, "
+        "Permit_Entry_Edit, Permit_Entry_Add, Permit_Entry_Delete, Permit_Book_List, "
+        "Permit_Book_View, Permit_Book_Edit, Permit_Book_Add, Permit_Book_Delete) "
+        "VALUES ('G', 'other', '', 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1)"));
+    Exec(QStringLiteral("INSERT INTO MRUListItems (MRUList, aUser, Text) VALUES (1, 2, 'Café Müller')"));
+
+    struct Case
+    {
+        int list;
+        const char* text; // UTF-8
+        bool inserted;
+    };
+    const Case cases[] = {
+        {1, "Café Müller", false},
+        {1, "CAFE MULLER", false},
+        {1, "café müller  ", false},
+        {2, "Café Müller", true},
+        {1, "Café Müllers", true},
+        {1, "it's; DROP TABLE MRUListItems", true},
+        {1, "IT'S; drop table mrulistitems", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const int before = Scalar(QStringLiteral("SELECT count(*) FROM MRUListItems")).toInt();
+        Gateway.AddMRUItem(c.list, QString::fromUtf8(c.text));
+        EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM MRUListItems")).toInt(),
+                  before + (c.inserted ? 1 : 0));
+        if (c.inserted) {
+            EXPECT_EQ(Scalar(QStringLiteral("SELECT aUser || '/' || MRUList || '/' || Text FROM MRUListItems "
+                                            "ORDER BY code DESC LIMIT 1"))
+                          .toString(),
+                      QStringLiteral("1/%1/%2").arg(c.list).arg(QString::fromUtf8(c.text)));
+        }
+    }
+    CurrentUser = nullptr;
+}
+
+// --- record codes -----------------------------------------------------------------------------------------
+
+TEST_F(GatewayTest, RecordCodesComeFromTheCountersInAnyLetterCase)
+{
+    EXPECT_EQ(Gateway.NewEntryCode(), 1001);
+    EXPECT_EQ(Gateway.GetNextRecordId(QStringLiteral("ENTRIES")), 1002);
+    EXPECT_EQ(Gateway.GetNextRecordId(QStringLiteral("bookmarkSets")), 1001);
+    EXPECT_EQ(Gateway.GetNextRecordId(QStringLiteral("bookmarksets")), 1002);
+    EXPECT_EQ(Gateway.ReserveRecordIds(QStringLiteral("entryfiles"), 5), 1001);
+    EXPECT_EQ(Gateway.GetNextRecordId(QStringLiteral("EntryFiles")), 1006);
+    EXPECT_EQ(Gateway.ReserveRecordIds(QStringLiteral("categories"), 1), 1001);
+    // Stored at once: another connection sees the counters moved.
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT LastId FROM s_TableIDs WHERE Tablename = 'Entries'")).toInt(),
+              1002);
+    EXPECT_THROW(Gateway.GetNextRecordId(QStringLiteral("books")), EDatabaseError);
+    EXPECT_THROW(Gateway.ReserveRecordIds(QStringLiteral("entries"), -1), EDatabaseError);
+}
+
+TEST(TUserTest, TheOneUserHasEveryRight)
+{
+    TUser user;
+    EXPECT_EQ(user.Code(), 1);
+    EXPECT_EQ(user.Name(), QStringLiteral("DEFAULT"));
+    EXPECT_TRUE(user.HasRight(3));
+    EXPECT_TRUE(user.CanManageCategories());
+    EXPECT_TRUE(user.Login());
+}
+} // namespace

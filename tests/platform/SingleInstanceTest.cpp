@@ -1,0 +1,135 @@
+// The single-instance guard in one process: two guards on one folder, a lock and a socket left by a
+// copy that was killed, and the uninstaller's test that must not keep the lock.
+#include "system/SingleInstance.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using SingleInstance::IsProgramRunning;
+
+namespace {
+// A process id that no longer runs: a child that ended and was reaped.
+qint64 DeadProcessId()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
+// What a copy killed while it ran leaves behind: its lock file (naming its process) and its socket file.
+void LeaveKilledCopy(const TSingleInstance& Guard)
+{
+    QByteArray content;
+    {
+        QLockFile real(Guard.LockFileName());
+        ASSERT_TRUE(real.tryLock(0));
+        QFile file(Guard.LockFileName());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        content = file.readAll();
+    }
+    const qsizetype endOfPid = content.indexOf('\n');
+    ASSERT_GT(endOfPid, 0);
+    content.replace(0, endOfPid, QByteArray::number(DeadProcessId()));
+    QFile file(Guard.LockFileName());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.close();
+
+    const QByteArray path = QFile::encodeName(Guard.ServerName());
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(static_cast<size_t>(path.size()), sizeof(address.sun_path));
+    std::copy(path.begin(), path.end(), address.sun_path);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ::close(fd);
+    ASSERT_TRUE(QFileInfo::exists(Guard.ServerName()));
+}
+
+class SingleInstanceTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(Folder.isValid()); }
+    QTemporaryDir Folder;
+};
+} // namespace
+
+TEST_F(SingleInstanceTest, SecondGuardAsksTheFirstAndEndsUntilTheFirstIsGone)
+{
+    auto first = std::make_unique<TSingleInstance>(Folder.path());
+    QSignalSpy asked(first.get(), &TSingleInstance::ActivationRequested);
+    EXPECT_FALSE(IsProgramRunning(Folder.path()));
+
+    ASSERT_FALSE(first->CheckSingleInstance());
+    EXPECT_TRUE(first->IsOwner());
+    EXPECT_FALSE(first->CheckSingleInstance()) << "asking again keeps the lock";
+    EXPECT_TRUE(IsProgramRunning(Folder.path()));
+    {
+        // A copy that has run for a day still holds its lock.
+        QFile lockFile(first->LockFileName());
+        ASSERT_TRUE(lockFile.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(lockFile.setFileTime(QDateTime::currentDateTime().addDays(-1),
+                                         QFileDevice::FileModificationTime));
+    }
+
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start);
+        TSingleInstance second(Folder.path());
+        EXPECT_TRUE(second.CheckSingleInstance());
+        EXPECT_FALSE(second.IsOwner());
+        ASSERT_TRUE(asked.size() >= start || asked.wait()) << "the first copy was not asked";
+        EXPECT_EQ(asked.size(), start);
+    }
+    EXPECT_TRUE(first->IsOwner()) << "a later start must not take the lock";
+    EXPECT_TRUE(IsProgramRunning(Folder.path())) << "the uninstaller's test must not take the lock";
+
+    first.reset();
+    EXPECT_FALSE(QFileInfo::exists(Folder.filePath(TSingleInstance::Name() + QStringLiteral(".lock"))));
+    EXPECT_FALSE(IsProgramRunning(Folder.path()));
+    TSingleInstance next(Folder.path());
+    EXPECT_FALSE(next.CheckSingleInstance());
+    EXPECT_TRUE(next.IsOwner());
+}
+
+TEST_F(SingleInstanceTest, LockAndSocketOfAKilledCopyAreTakenOver)
+{
+    TSingleInstance guard(Folder.path());
+    LeaveKilledCopy(guard);
+    if (HasFailure())
+        return;
+
+    EXPECT_FALSE(IsProgramRunning(Folder.path()));
+    ASSERT_FALSE(guard.CheckSingleInstance());
+    EXPECT_TRUE(guard.IsOwner());
+
+    // The stale socket was replaced: a later start reaches this copy.
+    QSignalSpy asked(&guard, &TSingleInstance::ActivationRequested);
+    TSingleInstance later(Folder.path());
+    EXPECT_TRUE(later.CheckSingleInstance());
+    EXPECT_TRUE(asked.size() == 1 || asked.wait());
+}
+
+TEST_F(SingleInstanceTest, NoFolderForTheLockRunsUnguarded)
+{
+    TSingleInstance guard(Folder.filePath(QStringLiteral("missing")));
+    EXPECT_FALSE(guard.CheckSingleInstance());
+    EXPECT_FALSE(guard.IsOwner());
+    EXPECT_FALSE(IsProgramRunning(Folder.filePath(QStringLiteral("missing"))));
+}

@@ -1,0 +1,163 @@
+// The program block with its real steps, in this process: the flag in a fresh config folder, the lock
+// in a fresh runtime folder, the database in a fresh data folder; only the message loop is replaced.
+#include "LorvaneProgram.h"
+#include "fMain.h"
+
+#include "MessageDlg.h"
+#include "StringResources.h"
+#include "TestDatabase.h"
+#include "TestEnv.h"
+#include "db/SqlDatabase.h"
+#include "system/AppPaths.h"
+#include "system/ConfigKeys.h"
+#include "system/Processes.h"
+#include "system/SingleInstance.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+class LorvaneProgramTest : public FreshEnvTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Runtime.isValid());
+        FOldMessageHook = SetMessageDlgHook(
+            [this](TMsgDlgType, const QString& Caption, const QString& Text, QMessageBox::StandardButtons) {
+                Shown << Caption + u": "_s + Text;
+                return QMessageBox::Ok;
+            });
+        FOldStartHook = SetStartProgramHook([this](const QString& Program, const QStringList& Arguments) {
+            Started << (QStringList{Program} + Arguments).join(u' ');
+            return true;
+        });
+    }
+    void TearDown() override
+    {
+        SetMessageDlgHook(std::move(FOldMessageHook));
+        SetStartProgramHook(std::move(FOldStartHook));
+    }
+
+    // Runs the start-up; the message loop, when reached, runs Loop instead.
+    TStartupResult Start(
+        TLorvaneProgram& Program, std::function<int()> Loop = [] { return 0; })
+    {
+        TStartupSteps steps = Program.Steps();
+        steps.RunMessageLoop = std::move(Loop);
+        return RunStartup(steps);
+    }
+
+    QString LockFileName() const { return Runtime.filePath(TSingleInstance::Name() + u".lock"_s); }
+
+    QTemporaryDir Runtime;
+    QStringList Shown;
+    QStringList Started;
+
+private:
+    TMessageDlgHook FOldMessageHook;
+    TStartProgramHook FOldStartHook;
+};
+} // namespace
+
+TEST_F(LorvaneProgramTest, WithoutTheFlagOnlyTheWizardStarts)
+{
+    TestDatabase::MakeFresh(); // even with a database there
+    TLorvaneProgram program(Runtime.path());
+    const TStartupResult result = Start(program);
+    EXPECT_EQ(result.Outcome, TStartupOutcome::WizardStarted);
+    EXPECT_EQ(result.ExitCode, 0);
+    EXPECT_EQ(Started, QStringList{WizardFileName()}) << "no arguments";
+    EXPECT_EQ(Shown, QStringList());
+    EXPECT_FALSE(QFile::exists(LockFileName()));
+    EXPECT_EQ(program.MainWindow(), nullptr);
+}
+
+TEST_F(LorvaneProgramTest, AnUnusableDatabaseShowsTheMessageAndFails)
+{
+    ConfigKeys::SetDatabaseInitialized(true);
+    const struct
+    {
+        const char* Name;
+        QByteArray Content; // empty: no file at all
+        int ApplicationId;
+    } cases[] = {
+        {"no database file", {}, 0},
+        {"not a database", "this is not an SQLite file, only some text", 0},
+        {"another program's database", {}, 0x12345678},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Shown.clear();
+        QDir().mkpath(AppPaths::DatabaseFolder());
+        QFile::remove(AppPaths::DatabaseFileName());
+        if (c.ApplicationId) {
+            SqlDatabase db;
+            db.Open(AppPaths::DatabaseFileName(), SqlDatabase::OpenMode::Create);
+            db.Execute(u"PRAGMA application_id = %1; CREATE TABLE t(x)"_s.arg(c.ApplicationId));
+        } else if (!c.Content.isEmpty()) {
+            QFile file(AppPaths::DatabaseFileName());
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.Content);
+        }
+
+        TLorvaneProgram program(Runtime.path());
+        const TStartupResult result = Start(program);
+        EXPECT_EQ(result.Outcome, TStartupOutcome::ConnectionFailed);
+        EXPECT_NE(result.ExitCode, 0);
+        EXPECT_EQ(Shown, QStringList{u"Lorvane: "_s + StringResources::SDatabaseCouldNotStart()});
+        EXPECT_EQ(program.MainWindow(), nullptr);
+        EXPECT_EQ(Started, QStringList());
+    }
+}
+
+TEST_F(LorvaneProgramTest, ASecondStartAsksTheRunningCopyAndEnds)
+{
+    ConfigKeys::SetDatabaseInitialized(true);
+    TestDatabase::MakeFresh();
+    TSingleInstance running(Runtime.path());
+    ASSERT_FALSE(running.CheckSingleInstance());
+    QSignalSpy asked(&running, &TSingleInstance::ActivationRequested);
+
+    TLorvaneProgram program(Runtime.path());
+    const TStartupResult result = Start(program);
+    EXPECT_EQ(result.Outcome, TStartupOutcome::AnotherCopyActivated);
+    EXPECT_EQ(result.ExitCode, 0);
+    EXPECT_TRUE(asked.size() == 1 || asked.wait());
+    EXPECT_EQ(program.MainWindow(), nullptr);
+    EXPECT_EQ(Shown, QStringList());
+}
+
+TEST_F(LorvaneProgramTest, AFullStartShowsTheMainWindowAndComesToTheFrontForALaterStart)
+{
+    ConfigKeys::SetDatabaseInitialized(true);
+    TestDatabase::MakeFresh();
+    {
+        TLorvaneProgram program(Runtime.path());
+        const TStartupResult result = Start(program, [&] {
+            TfrmLorvaneMain* window = frmLorvaneMain;
+            EXPECT_EQ(window, program.MainWindow());
+            if (!window)
+                return 7;
+            EXPECT_EQ(window->windowTitle(), u"Lorvane"_s);
+            EXPECT_TRUE(SingleInstance::IsProgramRunning(Runtime.path()));
+
+            // The window went to the tray; a later start brings it back.
+            window->hide();
+            TSingleInstance later(Runtime.path());
+            EXPECT_TRUE(later.CheckSingleInstance());
+            EXPECT_TRUE(QTest::qWaitFor([&] { return window->isVisible(); }));
+            return 0;
+        });
+        EXPECT_EQ(result.Outcome, TStartupOutcome::Ran);
+        EXPECT_EQ(result.ExitCode, 0);
+        EXPECT_EQ(Shown, QStringList());
+    }
+    EXPECT_EQ(frmLorvaneMain, nullptr);
+    EXPECT_FALSE(SingleInstance::IsProgramRunning(Runtime.path())) << "the lock goes with the program";
+}

@@ -1,0 +1,90 @@
+#include "LorvaneProgram.h"
+
+#include "UserMgrVL.h"
+#include "dConnectionVL.h"
+#include "fMain.h"
+#include "uUiServices.h"
+
+#include "system/ConfigKeys.h"
+#include "system/Processes.h"
+#include "system/SingleInstance.h"
+
+#include <QApplication>
+
+QString TLorvaneProgram::Title()
+{
+    return QStringLiteral("Lorvane");
+}
+
+TLorvaneProgram::TLorvaneProgram(QString RuntimeFolder)
+    : FRuntimeFolder(std::move(RuntimeFolder)), FUiServices(std::make_shared<TUiServices>()),
+      FPreviousUiServices(SetUiServices(FUiServices))
+{
+}
+
+TLorvaneProgram::TLorvaneProgram() : TLorvaneProgram(TSingleInstance::DefaultFolder()) {}
+
+TLorvaneProgram::~TLorvaneProgram()
+{
+    FMainWindow.reset();
+    // The data modules, in reverse order of their creation.
+    if (dmConnection == FConnection.get())
+        dmConnection = nullptr;
+    FConnection.reset();
+    FInstance.reset();
+    SetUiServices(std::move(FPreviousUiServices));
+}
+
+TStartupSteps TLorvaneProgram::Steps()
+{
+    TStartupSteps steps;
+    steps.IsDatabaseInitialized = [] { return ConfigKeys::IsDatabaseInitialized(); };
+    steps.StartWizard = [] { StartProgram(WizardFileName()); };
+    steps.CheckSingleInstance = [this] { return CheckSingleInstance(); };
+    // The application's icon and the splash come with their resources and forms.
+    steps.InitializeApplication = [] { QGuiApplication::setApplicationDisplayName(Title()); };
+    steps.CreateDataModules = [this] { CreateDataModules(); };
+    steps.TestConnection = [this] { return TestConnection(); };
+    // The main data module is created here once it exists; until then there is nothing to initialise.
+    steps.CreateMainModule = [] { return true; };
+    // The main data module creates the current user; without it there is no one to log in.
+    steps.Login = [] { return !CurrentUser || CurrentUser->Login(); };
+    steps.CreateMainWindow = [this] { CreateMainWindow(); };
+    steps.RunMessageLoop = [this] { return RunMessageLoop(); };
+    return steps;
+}
+
+bool TLorvaneProgram::CheckSingleInstance()
+{
+    FInstance = std::make_unique<TSingleInstance>(FRuntimeFolder);
+    QObject::connect(FInstance.get(), &TSingleInstance::ActivationRequested, [] {
+        // A start before the main window exists finds no window to bring to the front.
+        if (frmLorvaneMain)
+            frmLorvaneMain->DoActivate();
+    });
+    return FInstance->CheckSingleInstance();
+}
+
+void TLorvaneProgram::CreateDataModules()
+{
+    FConnection = std::make_unique<TdmConnection>();
+    dmConnection = FConnection.get();
+    // The entry-blob module (dmDB) follows here once it exists.
+}
+
+bool TLorvaneProgram::TestConnection()
+{
+    return dmConnection->TestConnection();
+}
+
+void TLorvaneProgram::CreateMainWindow()
+{
+    FMainWindow = std::make_unique<TfrmLorvaneMain>();
+    frmLorvaneMain = FMainWindow.get();
+}
+
+int TLorvaneProgram::RunMessageLoop()
+{
+    FMainWindow->show();
+    return QApplication::exec();
+}

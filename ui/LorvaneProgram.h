@@ -1,0 +1,52 @@
+#pragma once
+
+#include "uStartup.h"
+
+#include <QString>
+
+#include <memory>
+
+class TdmConnection;
+class TfrmLorvaneMain;
+class TSingleInstance;
+
+// The real steps of the program block and the objects they create, owned for the life of the process.
+// The user-interface services the core calls are installed while the object lives.
+// They are destroyed in reverse order of creation: the main window, the data modules, and last the
+// single-instance lock, so that the program counts as running until it has finished.
+class TUiServices;
+class IUiServices;
+
+class TLorvaneProgram final
+{
+public:
+    // The application's title, shown in its window and its message boxes.
+    static QString Title();
+
+    // RuntimeFolder: where the single-instance lock lives (tests pass their own).
+    explicit TLorvaneProgram(QString RuntimeFolder);
+    TLorvaneProgram();
+    ~TLorvaneProgram();
+    TLorvaneProgram(const TLorvaneProgram&) = delete;
+    TLorvaneProgram& operator=(const TLorvaneProgram&) = delete;
+
+    // The steps for RunStartup; they refer to this object, which must outlive the start-up.
+    TStartupSteps Steps();
+
+    TSingleInstance* Instance() const noexcept { return FInstance.get(); }
+    TfrmLorvaneMain* MainWindow() const noexcept { return FMainWindow.get(); }
+
+private:
+    bool CheckSingleInstance();
+    void CreateDataModules();
+    bool TestConnection();
+    void CreateMainWindow();
+    int RunMessageLoop();
+
+    QString FRuntimeFolder;
+    std::shared_ptr<TUiServices> FUiServices;
+    std::shared_ptr<IUiServices> FPreviousUiServices;
+    std::unique_ptr<TSingleInstance> FInstance;
+    std::unique_ptr<TdmConnection> FConnection;
+    std::unique_ptr<TfrmLorvaneMain> FMainWindow;
+};

@@ -1,0 +1,27 @@
+#include "fMain.h"
+
+#include "FormManagement.h"
+
+#include <QApplication>
+
+TfrmLorvaneMain* frmLorvaneMain = nullptr;
+
+TfrmLorvaneMain::TfrmLorvaneMain(QWidget* Parent) : QMainWindow(Parent)
+{
+    setObjectName(QStringLiteral("frmLorvaneMain"));
+    setWindowTitle(QGuiApplication::applicationDisplayName());
+}
+
+TfrmLorvaneMain::~TfrmLorvaneMain()
+{
+    if (frmLorvaneMain == this)
+        frmLorvaneMain = nullptr;
+}
+
+void TfrmLorvaneMain::DoActivate()
+{
+    if (!isVisible())
+        show();
+    if (!ForceForegroundWindow(this))
+        QApplication::alert(this);
+}

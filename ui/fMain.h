@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QMainWindow>
+
+// The main window of Lorvane, titled with the application's title. For now an empty window: the
+// program starts, runs its loop until the window is closed, and ends.
+class TfrmLorvaneMain final : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit TfrmLorvaneMain(QWidget* Parent = nullptr);
+    ~TfrmLorvaneMain() override;
+
+    // Brings this copy to the front (a later start of the program asked for it): shows the window when
+    // it is hidden and asks for its activation; where the window system refuses, asks for attention.
+    // A minimised window is not restored.
+    void DoActivate();
+};
+
+// The one main window, while it exists.
+extern TfrmLorvaneMain* frmLorvaneMain;
