@@ -7,12 +7,6 @@
 #include <initializer_list>
 #include <mutex>
 
-// Q_INIT_RESOURCE must be used outside any namespace.
-static void InitButtonPicturesOnce()
-{
-    Q_INIT_RESOURCE(ButtonPictures);
-}
-
 namespace {
 const QLatin1String IconPrefix("ICO");
 constexpr int DefaultMargin = 6;
@@ -70,13 +64,6 @@ bool IsIconResourceName(const QString& Name)
     return Name.startsWith(IconPrefix, Qt::CaseInsensitive);
 }
 
-QImage LoadButtonPicture(const QString& Name)
-{
-    static std::once_flag once;
-    std::call_once(once, InitButtonPicturesOnce);
-    return LoadBitmapResource(Name);
-}
-
 // ---------------------------------------------------------------------------------------------------------
 // TResBitBtn
 
@@ -132,7 +119,7 @@ void TResBitBtn::paintEvent(QPaintEvent*)
     // Glyph; one that does not load counts as none.
     const QString caption = text();
     const int captionWidth = fontMetrics().horizontalAdvance(ShownCaption(caption));
-    QImage glyph = FResourceId.isEmpty() ? QImage() : LoadButtonPicture(FResourceId);
+    QImage glyph = FResourceId.isEmpty() ? QImage() : LoadBitmapResource(FResourceId);
     int start = 0;
     if (!glyph.isNull()) {
         const bool icon = IsIconResourceName(FResourceId);
@@ -237,7 +224,7 @@ void TResImage::paintEvent(QPaintEvent*)
 {
     if (FResourceId.isEmpty())
         return;
-    const QImage picture = LoadButtonPicture(FResourceId);
+    const QImage picture = LoadBitmapResource(FResourceId);
     if (picture.isNull())
         return;
     QPainter p(this);
@@ -282,7 +269,7 @@ TBTransparentButton::TBTransparentButton(QWidget* Parent) : TResImage(Parent)
 
 void TBTransparentButton::paintEvent(QPaintEvent*)
 {
-    QImage bitmap = LoadButtonPicture(ResourceId());
+    QImage bitmap = LoadBitmapResource(ResourceId());
     if (bitmap.isNull())
         return;
     QPainter p(this);

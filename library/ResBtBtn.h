@@ -26,8 +26,6 @@ enum class TAlignment
 
 // True when Name names an icon.
 bool IsIconResourceName(const QString& Name);
-// The picture Name of the program's resources (those of the buttons included); null when none.
-QImage LoadButtonPicture(const QString& Name);
 
 class TResBitBtn : public QPushButton
 {

@@ -23,7 +23,7 @@ QString TResSpeedBtn3State::CurrentBitmap() const
 
 void TResSpeedBtn3State::paintEvent(QPaintEvent*)
 {
-    const QImage picture = LoadButtonPicture(CurrentBitmap());
+    const QImage picture = LoadBitmapResource(CurrentBitmap());
     if (picture.isNull())
         return;
     QPainter p(this);

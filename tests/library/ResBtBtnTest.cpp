@@ -81,7 +81,7 @@ TEST(ResBtBtnTest, AResImageDrawsAnIconWithItsTransparencyAndABitmapOnTheKey)
     EXPECT_EQ(Pixel(shown, 1, 1), TestBackground);
 
     image.SetResourceId(Arrow);
-    EXPECT_TRUE(ShowsBitmap(Painted(image), LoadButtonPicture(Arrow), 1, 1));
+    EXPECT_TRUE(ShowsBitmap(Painted(image), LoadBitmapResource(Arrow), 1, 1));
     image.SetResourceId(QStringLiteral("NO_SUCH_PICTURE"));
     EXPECT_TRUE(OnlyBackground(Painted(image)));
 
@@ -113,7 +113,7 @@ TEST(ResBtBtnTest, TheGlyphSitsAtTheMarginAndTheCaptionAfterIt)
     EXPECT_EQ(Painted(b.Btn), plain);
 
     // Left-justified: the glyph at the margin, centred vertically, the caption 6 pixels after it.
-    const QImage glyph = LoadButtonPicture(Arrow);
+    const QImage glyph = LoadBitmapResource(Arrow);
     b.Btn.SetResourceId(Arrow);
     QImage shown = Painted(b.Btn);
     EXPECT_TRUE(ShowsGlyph(shown, glyph, 6, (25 - 16) / 2, [](TColor C) { return C; }));
@@ -143,7 +143,7 @@ TEST(ResBtBtnTest, ADisabledButtonShowsGreyTextAndAGreyedGlyph)
     b.Btn.SetResourceId(Arrow);
     b.Btn.setEnabled(false);
     const QImage shown = Painted(b.Btn);
-    EXPECT_TRUE(ShowsGlyph(shown, LoadButtonPicture(Arrow), 6, 4, Greyed));
+    EXPECT_TRUE(ShowsGlyph(shown, LoadBitmapResource(Arrow), 6, 4, Greyed));
     EXPECT_GT(LeftmostInk(shown, RGB(164, 164, 164)), 6 + 16);
     EXPECT_EQ(LeftmostInk(shown, clBlack), -1);
 
@@ -213,7 +213,7 @@ TEST(ResBtBtnTest, ATransparentButtonMarksItsCornersWhileHotOrPressed)
     EXPECT_EQ(clicks.count(), 1);
     Leave(button);
 
-    const QImage glyph = LoadButtonPicture(Arrow);
+    const QImage glyph = LoadBitmapResource(Arrow);
     button.SetResourceId(Arrow);
     QImage shown = Painted(button);
     EXPECT_TRUE(ShowsBitmap(shown, glyph, 4, 4));

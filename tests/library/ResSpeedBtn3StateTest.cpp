@@ -23,7 +23,7 @@ struct SpeedButton
     }
     ::testing::AssertionResult Shows(const QString& Name)
     {
-        return ShowsBitmap(Painted(Btn), LoadButtonPicture(Name), 0, 0);
+        return ShowsBitmap(Painted(Btn), LoadBitmapResource(Name), 0, 0);
     }
     TResSpeedBtn3State Btn;
 };
@@ -34,8 +34,8 @@ TEST(ResSpeedBtn3StateTest, TheThreeLooksComeFromTheirPictures)
     SpeedButton b;
     EXPECT_EQ(b.Btn.size(), QSize(16, 16));
     // The three pictures differ, so each look is told apart.
-    ASSERT_NE(LoadButtonPicture(Normal), LoadButtonPicture(Highlighted));
-    ASSERT_NE(LoadButtonPicture(Normal), LoadButtonPicture(Down));
+    ASSERT_NE(LoadBitmapResource(Normal), LoadBitmapResource(Highlighted));
+    ASSERT_NE(LoadBitmapResource(Normal), LoadBitmapResource(Down));
     EXPECT_TRUE(b.Shows(Normal));
 
     Enter(b.Btn);
@@ -65,10 +65,10 @@ TEST(ResSpeedBtn3StateTest, DisabledItIsGreyedAndTheMouseDoesNotHighlightIt)
 {
     SpeedButton b;
     b.Btn.setEnabled(false);
-    EXPECT_TRUE(ShowsBitmap(Painted(b.Btn), LoadButtonPicture(Normal), 0, 0, Greyed));
+    EXPECT_TRUE(ShowsBitmap(Painted(b.Btn), LoadBitmapResource(Normal), 0, 0, Greyed));
     Enter(b.Btn);
     EXPECT_FALSE(b.Btn.Hot());
-    EXPECT_TRUE(ShowsBitmap(Painted(b.Btn), LoadButtonPicture(Normal), 0, 0, Greyed));
+    EXPECT_TRUE(ShowsBitmap(Painted(b.Btn), LoadBitmapResource(Normal), 0, 0, Greyed));
 
     // Names are stored without a repaint and used at the next one; a missing picture draws nothing.
     b.Btn.setEnabled(true);
