@@ -171,6 +171,14 @@ void HookActions(const QList<QAction*>& Actions, QStyle* Style, QSet<const QMenu
 }
 } // namespace
 
+void TCoolMenuLook::DrawItem(QAction* Item, QPainter& Canvas, const QRect& Rect, TOwnerDrawState State)
+{
+    if (OnDrawMenuItem)
+        OnDrawMenuItem(Item, Canvas, Rect, State);
+    else
+        DrawCoolMenuItem(Item, Canvas, Rect, State, FPenColor, FBrushColor, clBlack);
+}
+
 TCoolMenu::TCoolMenu(QWidget* Parent)
     : QMenuBar(Parent)
 {
@@ -189,14 +197,6 @@ void TCoolMenu::HookItems()
     QSet<const QMenu*> seen;
     HookActions(actions(), FStyle, seen);
     update();
-}
-
-void TCoolMenu::DrawItem(QAction* Item, QPainter& Canvas, const QRect& Rect, TOwnerDrawState State)
-{
-    if (OnDrawMenuItem)
-        OnDrawMenuItem(Item, Canvas, Rect, State);
-    else
-        DrawCoolMenuItem(Item, Canvas, Rect, State, FPenColor, FBrushColor, clBlack);
 }
 
 void TCoolMenu::MeasureItem(QAction* Item, int& Width, int& Height) const
@@ -224,14 +224,6 @@ void TCoolPopupMenu::HookItems()
     update();
 }
 
-void TCoolPopupMenu::DrawItem(QAction* Item, QPainter& Canvas, const QRect& Rect, TOwnerDrawState State)
-{
-    if (OnDrawMenuItem)
-        OnDrawMenuItem(Item, Canvas, Rect, State);
-    else
-        DrawCoolMenuItem(Item, Canvas, Rect, State, FPenColor, FBrushColor, clBlack);
-}
-
 void TCoolPopupMenu::MeasureItem(QAction*, int& Width, int& Height) const
 {
     MeasurePopupMenuItem(Width, Height);
@@ -241,14 +233,12 @@ void SetCoolMenuColors(QObject* Owner, TColor PenColor, TColor BrushColor)
 {
     if (!Owner)
         return;
+    const auto setColors = [&](TCoolMenuLook* menu) {
+        menu->SetPenColor(PenColor);
+        menu->SetBrushColor(BrushColor);
+    };
     for (TCoolMenu* menu : Owner->findChildren<TCoolMenu*>())
-    {
-        menu->SetPenColor(PenColor);
-        menu->SetBrushColor(BrushColor);
-    }
+        setColors(menu);
     for (TCoolPopupMenu* menu : Owner->findChildren<TCoolPopupMenu*>())
-    {
-        menu->SetPenColor(PenColor);
-        menu->SetBrushColor(BrushColor);
-    }
+        setColors(menu);
 }

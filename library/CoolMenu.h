@@ -21,14 +21,10 @@ class QStyle;
 using TMenuDrawItemEvent =
     std::function<void(QAction* Item, QPainter& Canvas, const QRect& Rect, TOwnerDrawState State)>;
 
-class TCoolMenu final : public QMenuBar
+// What both owner-drawn menus share: their two colours and the painter of their items.
+class TCoolMenuLook
 {
-    Q_OBJECT
-
 public:
-    explicit TCoolMenu(QWidget* Parent = nullptr);
-    ~TCoolMenu() override;
-
     TColor PenColor() const { return FPenColor; }
     void SetPenColor(TColor Value) { FPenColor = Value; }
     TColor BrushColor() const { return FBrushColor; }
@@ -37,21 +33,37 @@ public:
     // Nil after construction; when set, it paints every item of this menu.
     TMenuDrawItemEvent OnDrawMenuItem;
 
-    // Every item of the menu, sub-items included, gets the menu's painter and measurer; run it again
-    // after adding items.
-    void HookItems();
-
-    // The painter and the measurer of the hooked items.
+    // The painter of the hooked items: OnDrawMenuItem when set, else DrawCoolMenuItem in the menu's colours.
     void DrawItem(QAction* Item, QPainter& Canvas, const QRect& Rect, TOwnerDrawState State);
-    void MeasureItem(QAction* Item, int& Width, int& Height) const;
+
+protected:
+    TCoolMenuLook() = default;
+    ~TCoolMenuLook() = default;
+
+    QStyle* FStyle = nullptr;
 
 private:
-    QStyle* FStyle = nullptr;
     TColor FPenColor = RGB(49, 105, 198);
     TColor FBrushColor = RGB(198, 211, 239);
 };
 
-class TCoolPopupMenu final : public QMenu
+class TCoolMenu final : public QMenuBar, public TCoolMenuLook
+{
+    Q_OBJECT
+
+public:
+    explicit TCoolMenu(QWidget* Parent = nullptr);
+    ~TCoolMenu() override;
+
+    // Every item of the menu, sub-items included, gets the menu's painter and measurer; run it again
+    // after adding items.
+    void HookItems();
+
+    // The measurer of the hooked items.
+    void MeasureItem(QAction* Item, int& Width, int& Height) const;
+};
+
+class TCoolPopupMenu final : public QMenu, public TCoolMenuLook
 {
     Q_OBJECT
 
@@ -59,22 +71,9 @@ public:
     explicit TCoolPopupMenu(QWidget* Parent = nullptr);
     ~TCoolPopupMenu() override;
 
-    TColor PenColor() const { return FPenColor; }
-    void SetPenColor(TColor Value) { FPenColor = Value; }
-    TColor BrushColor() const { return FBrushColor; }
-    void SetBrushColor(TColor Value) { FBrushColor = Value; }
-
-    TMenuDrawItemEvent OnDrawMenuItem;
-
     void HookItems();
 
-    void DrawItem(QAction* Item, QPainter& Canvas, const QRect& Rect, TOwnerDrawState State);
     void MeasureItem(QAction* Item, int& Width, int& Height) const;
-
-private:
-    QStyle* FStyle = nullptr;
-    TColor FPenColor = RGB(49, 105, 198);
-    TColor FBrushColor = RGB(198, 211, 239);
 };
 
 // Sets both colours of every TCoolMenu and TCoolPopupMenu that Owner holds (its children at any
