@@ -10,6 +10,7 @@ TfrmLorvaneMain::TfrmLorvaneMain(QWidget* Parent) : QMainWindow(Parent)
 {
     setObjectName(QStringLiteral("frmLorvaneMain"));
     setWindowTitle(QGuiApplication::applicationDisplayName());
+    resize(800, 600);
 }
 
 TfrmLorvaneMain::~TfrmLorvaneMain()
