@@ -12,39 +12,6 @@ namespace
 // The brush of a selected item, for painters of their own.
 const TColor SelectedBrush = RGB(219, 238, 235);
 
-struct TFancyColors
-{
-    TColor StartColorHi;
-    TColor EndColorHi;
-    TColor FontColorHi;
-};
-
-// The item painting both controls share.
-void PaintFancyItem(QWidget* Control, const TDrawItemEvent& OnDrawItem, const TFancyColors& Colors,
-                    const QString& Text, QPainter& Canvas, int Index, const QRect& Rect, TOwnerDrawState State)
-{
-    const bool selected = State.testFlag(TOwnerDrawStateFlag::odSelected);
-    const QColor brush = selected ? ToQColor(SelectedBrush) : Control->palette().color(QPalette::Base);
-    const QColor pen = selected ? ToQColor(Colors.FontColorHi) : Control->palette().color(QPalette::Text);
-    Canvas.setBrush(brush);
-    Canvas.setPen(pen);
-    if (OnDrawItem)
-    {
-        OnDrawItem(Control, Index, Canvas, Rect, State);
-        return;
-    }
-    if (selected)
-        FillGradient(Canvas, MakeRect(Rect.x(), Rect.y(), Rect.x() + Rect.width(), Rect.y() + Rect.height() - 1),
-                     Colors.StartColorHi, Colors.EndColorHi, false);
-    else
-        Canvas.fillRect(Rect, brush);
-    if (Index < 0)
-        return;
-    Canvas.setPen(pen);
-    Canvas.drawText(QRect(Rect.x() + 2, Rect.y(), Rect.width() - 2, Rect.height()),
-                    Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, Text);
-}
-
 TOwnerDrawState StateOf(const QStyleOptionViewItem& Option)
 {
     TOwnerDrawState state;
@@ -86,6 +53,57 @@ private:
 };
 } // namespace
 
+// --- the shared look --------------------------------------------------------------------------------
+
+void TFancyItemLook::SetStartColorHi(TColor Value)
+{
+    FStartColorHi = Value;
+    LookChanged(false);
+}
+
+void TFancyItemLook::SetEndColorHi(TColor Value)
+{
+    FEndColorHi = Value;
+    LookChanged(false);
+}
+
+void TFancyItemLook::SetFontColorHi(TColor Value)
+{
+    FFontColorHi = Value;
+    LookChanged(false);
+}
+
+void TFancyItemLook::SetItemHeight(int Value)
+{
+    FItemHeight = Value;
+    LookChanged(true);
+}
+
+void TFancyItemLook::PaintItem(QWidget* Control, const QString& Text, QPainter& Canvas, int Index, const QRect& Rect,
+                               TOwnerDrawState State) const
+{
+    const bool selected = State.testFlag(TOwnerDrawStateFlag::odSelected);
+    const QColor brush = selected ? ToQColor(SelectedBrush) : Control->palette().color(QPalette::Base);
+    const QColor pen = selected ? ToQColor(FFontColorHi) : Control->palette().color(QPalette::Text);
+    Canvas.setBrush(brush);
+    Canvas.setPen(pen);
+    if (OnDrawItem)
+    {
+        OnDrawItem(Control, Index, Canvas, Rect, State);
+        return;
+    }
+    if (selected)
+        FillGradient(Canvas, MakeRect(Rect.x(), Rect.y(), Rect.x() + Rect.width(), Rect.y() + Rect.height() - 1),
+                     FStartColorHi, FEndColorHi, false);
+    else
+        Canvas.fillRect(Rect, brush);
+    if (Index < 0)
+        return;
+    Canvas.setPen(pen);
+    Canvas.drawText(QRect(Rect.x() + 2, Rect.y(), Rect.width() - 2, Rect.height()),
+                    Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, Text);
+}
+
 // --- combo box ------------------------------------------------------------------------------------
 
 TFancyComboBox::TFancyComboBox(QWidget* Parent)
@@ -95,38 +113,19 @@ TFancyComboBox::TFancyComboBox(QWidget* Parent)
         [this](QPainter& Canvas, int Index, const QRect& Rect, TOwnerDrawState State) {
             DrawItem(Canvas, Index, Rect, State);
         },
-        [this] { return FItemHeight; }, this));
+        [this] { return ItemHeight(); }, this));
 }
 
-void TFancyComboBox::SetStartColorHi(TColor Value)
+void TFancyComboBox::LookChanged(bool Relayout)
 {
-    FStartColorHi = Value;
-    update();
-}
-
-void TFancyComboBox::SetEndColorHi(TColor Value)
-{
-    FEndColorHi = Value;
-    update();
-}
-
-void TFancyComboBox::SetFontColorHi(TColor Value)
-{
-    FFontColorHi = Value;
-    update();
-}
-
-void TFancyComboBox::SetItemHeight(int Value)
-{
-    FItemHeight = Value;
-    view()->doItemsLayout();
+    if (Relayout)
+        view()->doItemsLayout();
     update();
 }
 
 void TFancyComboBox::DrawItem(QPainter& Canvas, int Index, const QRect& Rect, TOwnerDrawState State)
 {
-    PaintFancyItem(this, OnDrawItem, {FStartColorHi, FEndColorHi, FFontColorHi}, Index >= 0 ? itemText(Index) : QString(),
-                   Canvas, Index, Rect, State);
+    PaintItem(this, Index >= 0 ? itemText(Index) : QString(), Canvas, Index, Rect, State);
 }
 
 void TFancyComboBox::paintEvent(QPaintEvent*)
@@ -159,37 +158,18 @@ TFancyListBox::TFancyListBox(QWidget* Parent)
         [this](QPainter& Canvas, int Index, const QRect& Rect, TOwnerDrawState State) {
             DrawItem(Canvas, Index, Rect, State);
         },
-        [this] { return FItemHeight; }, this));
+        [this] { return ItemHeight(); }, this));
 }
 
-void TFancyListBox::SetStartColorHi(TColor Value)
+void TFancyListBox::LookChanged(bool Relayout)
 {
-    FStartColorHi = Value;
-    viewport()->update();
-}
-
-void TFancyListBox::SetEndColorHi(TColor Value)
-{
-    FEndColorHi = Value;
-    viewport()->update();
-}
-
-void TFancyListBox::SetFontColorHi(TColor Value)
-{
-    FFontColorHi = Value;
-    viewport()->update();
-}
-
-void TFancyListBox::SetItemHeight(int Value)
-{
-    FItemHeight = Value;
-    doItemsLayout();
+    if (Relayout)
+        doItemsLayout();
     viewport()->update();
 }
 
 void TFancyListBox::DrawItem(QPainter& Canvas, int Index, const QRect& Rect, TOwnerDrawState State)
 {
     const QListWidgetItem* entry = item(Index);
-    PaintFancyItem(this, OnDrawItem, {FStartColorHi, FEndColorHi, FFontColorHi}, entry ? entry->text() : QString(),
-                   Canvas, Index, Rect, State);
+    PaintItem(this, entry ? entry->text() : QString(), Canvas, Index, Rect, State);
 }

@@ -17,13 +17,10 @@ class QPainter;
 using TDrawItemEvent =
     std::function<void(QWidget* Control, int Index, QPainter& Canvas, const QRect& Rect, TOwnerDrawState State)>;
 
-class TFancyComboBox final : public QComboBox
+// What both fancy lists share: the colours of the selected item, the item height and the painter.
+class TFancyItemLook
 {
-    Q_OBJECT
-
 public:
-    explicit TFancyComboBox(QWidget* Parent = nullptr);
-
     TColor StartColorHi() const { return FStartColorHi; }
     void SetStartColorHi(TColor Value);
     TColor EndColorHi() const { return FEndColorHi; }
@@ -35,11 +32,15 @@ public:
 
     TDrawItemEvent OnDrawItem;
 
-    // Paints item Index (-1: no item) in Rect.
-    void DrawItem(QPainter& Canvas, int Index, const QRect& Rect, TOwnerDrawState State);
-
 protected:
-    void paintEvent(QPaintEvent* Event) override;
+    TFancyItemLook() = default;
+    ~TFancyItemLook() = default;
+
+    // Repaints the control after a change of the look; Relayout when the item height changed.
+    virtual void LookChanged(bool Relayout) = 0;
+    // Paints item Index (-1: no item) with the text Text of Control.
+    void PaintItem(QWidget* Control, const QString& Text, QPainter& Canvas, int Index, const QRect& Rect,
+                   TOwnerDrawState State) const;
 
 private:
     TColor FStartColorHi = RGB(248, 250, 250);
@@ -48,29 +49,30 @@ private:
     int FItemHeight = 16;
 };
 
-class TFancyListBox final : public QListWidget
+class TFancyComboBox final : public QComboBox, public TFancyItemLook
+{
+    Q_OBJECT
+
+public:
+    explicit TFancyComboBox(QWidget* Parent = nullptr);
+
+    // Paints item Index (-1: no item) in Rect.
+    void DrawItem(QPainter& Canvas, int Index, const QRect& Rect, TOwnerDrawState State);
+
+protected:
+    void paintEvent(QPaintEvent* Event) override;
+    void LookChanged(bool Relayout) override;
+};
+
+class TFancyListBox final : public QListWidget, public TFancyItemLook
 {
     Q_OBJECT
 
 public:
     explicit TFancyListBox(QWidget* Parent = nullptr);
 
-    TColor StartColorHi() const { return FStartColorHi; }
-    void SetStartColorHi(TColor Value);
-    TColor EndColorHi() const { return FEndColorHi; }
-    void SetEndColorHi(TColor Value);
-    TColor FontColorHi() const { return FFontColorHi; }
-    void SetFontColorHi(TColor Value);
-    int ItemHeight() const { return FItemHeight; }
-    void SetItemHeight(int Value);
-
-    TDrawItemEvent OnDrawItem;
-
     void DrawItem(QPainter& Canvas, int Index, const QRect& Rect, TOwnerDrawState State);
 
-private:
-    TColor FStartColorHi = RGB(248, 250, 250);
-    TColor FEndColorHi = RGB(209, 222, 220);
-    TColor FFontColorHi = clBlack;
-    int FItemHeight = 16;
+protected:
+    void LookChanged(bool Relayout) override;
 };
