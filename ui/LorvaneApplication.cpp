@@ -1,0 +1,38 @@
+#include "LorvaneApplication.h"
+
+#include "MessageDlg.h"
+#include "system/Exceptions.h"
+
+#include <exception>
+
+namespace {
+void ShowError(const QString& Text) noexcept
+{
+    try {
+        MessageDlg(Text, TMsgDlgType::mtError, QMessageBox::Ok);
+    } catch (...) {
+        // Nothing more can be said: the event stays undelivered.
+    }
+}
+} // namespace
+
+TLorvaneApplication::TLorvaneApplication(int& Argc, char** Argv) : QApplication(Argc, Argv) {}
+
+bool TLorvaneApplication::notify(QObject* Receiver, QEvent* Event)
+{
+    return DeliverGuarded([&] { return QApplication::notify(Receiver, Event); });
+}
+
+bool TLorvaneApplication::DeliverGuarded(const std::function<bool()>& Deliver) noexcept
+{
+    try {
+        return Deliver();
+    } catch (const EAbort&) {
+    } catch (const Exception& e) {
+        ShowError(e.Message());
+    } catch (const std::exception& e) {
+        ShowError(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+    }
+    return false;
+}
