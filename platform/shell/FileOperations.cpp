@@ -55,6 +55,13 @@ QString ResolvedPath(const QString& Path)
     return parent.isEmpty() ? info.filePath() : JoinPath(parent, info.fileName());
 }
 
+// Whether Path lies inside the folder Ancestor (both as ResolvedPath gives them): replacing Ancestor
+// would remove Path with it.
+bool LiesInside(const QString& Path, const QString& Ancestor)
+{
+    return Path.startsWith(Ancestor == QLatin1String("/") ? Ancestor : Ancestor + QLatin1Char('/'));
+}
+
 bool LStat(const QString& Path, struct stat& Info)
 {
     return ::lstat(QFile::encodeName(Path).constData(), &Info) == 0;
@@ -98,6 +105,8 @@ bool RenamePath(const QString& Source, const QString& Target, bool Overwrite, QS
     if (S_ISDIR(sourceInfo.st_mode) &&
         ResolvedPath(Target).startsWith(QFileInfo(Source).canonicalFilePath() + QLatin1Char('/')))
         return Fail(Error, QStringLiteral("\"%1\" cannot be moved into itself").arg(Source));
+    if (LiesInside(ResolvedPath(Source), ResolvedPath(Target)))
+        return Fail(Error, QStringLiteral("\"%1\" cannot replace the folder that holds it").arg(Source));
     const QByteArray source = QFile::encodeName(Source);
     const QByteArray target = QFile::encodeName(Target);
     struct stat targetInfo
@@ -333,6 +342,8 @@ bool CopyEntry(const QString& SourceFolder, const QString& Name, const QString& 
         return Fail(Error, QStringLiteral("\"%1\" does not exist").arg(source));
     if (ResolvedPath(source) == ResolvedPath(target))
         return Fail(Error, QStringLiteral("\"%1\" cannot be copied onto itself").arg(source));
+    if (LiesInside(ResolvedPath(source), ResolvedPath(target)))
+        return Fail(Error, QStringLiteral("\"%1\" cannot replace the folder that holds it").arg(source));
     if (S_ISDIR(sourceInfo.st_mode)) {
         const QString realSource = QFileInfo(source).canonicalFilePath();
         const QString realTarget = QFileInfo(QDir::cleanPath(DestinationFolder)).canonicalFilePath();

@@ -278,3 +278,18 @@ TEST_F(FileOperationsTest, CopyOntoItselfOrIntoItselfIsRefusedAndLosesNothing)
     EXPECT_EQ(ReadFile(from + QStringLiteral("/entry/a.txt")), "a");
     EXPECT_FALSE(QFileInfo::exists(from + QStringLiteral("/entry/entry")));
 }
+
+TEST_F(FileOperationsTest, ReplacingAFolderThatHoldsTheSourceLosesNothing)
+{
+    // "n/n" moved or copied up one level onto "n": removing the target first would remove the source.
+    const QString outer = Top + QStringLiteral("/n");
+    WriteFile(outer + QStringLiteral("/n/inner.txt"), "inner");
+    WriteFile(outer + QStringLiteral("/n/sub/n/deep.txt"), "deep");
+
+    EXPECT_FALSE(MoveEntry(outer, QStringLiteral("n"), Top, true));
+    EXPECT_FALSE(CopyEntry(outer, QStringLiteral("n"), Top, true));
+    EXPECT_FALSE(MoveEntry(outer + QStringLiteral("/n/sub"), QStringLiteral("n"), outer, true));
+    EXPECT_FALSE(CopyEntry(outer + QStringLiteral("/n/sub"), QStringLiteral("n"), outer, true));
+    EXPECT_EQ(ReadFile(outer + QStringLiteral("/n/inner.txt")), "inner");
+    EXPECT_EQ(ReadFile(outer + QStringLiteral("/n/sub/n/deep.txt")), "deep");
+}
