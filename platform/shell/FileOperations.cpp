@@ -144,16 +144,50 @@ bool RenamePath(const QString& Source, const QString& Target, bool Overwrite, QS
             Error,
             QStringLiteral("Could not move \"%1\" to \"%2\": %3").arg(Source, Target, ErrnoText(code)));
 
-    // Another file system: copy, then delete the source.
+    // Another file system: copy beside the target under a free name, put the copy in the target's
+    // place, then delete the source. A failed copy removes only what it made.
+    const QString folder = QFileInfo(Target).path();
+    QString staging;
+    for (int i = 0;; ++i) {
+        staging = JoinPath(folder, QStringLiteral(".lorvane-move-%1-%2").arg(::getpid()).arg(i));
+        struct stat taken
+        {
+        };
+        if (!LStat(staging, taken))
+            break;
+    }
+    const QByteArray staged = QFile::encodeName(staging);
     std::error_code ec;
-    fs::copy(ToPath(Source), ToPath(Target), fs::copy_options::recursive | fs::copy_options::copy_symlinks,
+    fs::copy(ToPath(Source), ToPath(staging), fs::copy_options::recursive | fs::copy_options::copy_symlinks,
              ec);
     if (ec) {
         std::error_code ignored;
-        fs::remove_all(ToPath(Target), ignored);
+        fs::remove_all(ToPath(staging), ignored);
         return Fail(
             Error,
             QStringLiteral("Could not copy \"%1\" to \"%2\": %3").arg(Source, Target, ErrorCodeText(ec)));
+    }
+    int placed = 0;
+    if (Overwrite)
+        placed = ::rename(staged.constData(), target.constData());
+    else {
+        placed = ::renameat2(AT_FDCWD, staged.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE);
+        if (placed != 0 && (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP)) {
+            struct stat again
+            {
+            };
+            if (LStat(Target, again))
+                errno = EEXIST;
+            else
+                placed = ::rename(staged.constData(), target.constData());
+        }
+    }
+    if (placed != 0) {
+        const int placeCode = errno;
+        std::error_code ignored;
+        fs::remove_all(ToPath(staging), ignored);
+        return Fail(Error, QStringLiteral("Could not move \"%1\" to \"%2\": %3")
+                               .arg(Source, Target, ErrnoText(placeCode)));
     }
     const QFileInfo sourcePath(Source);
     return RemoveEntry(sourcePath.path(), sourcePath.fileName(), Error);

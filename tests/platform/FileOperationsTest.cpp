@@ -8,6 +8,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 using namespace ShellFiles;
 
@@ -292,4 +295,36 @@ TEST_F(FileOperationsTest, ReplacingAFolderThatHoldsTheSourceLosesNothing)
     EXPECT_FALSE(CopyEntry(outer + QStringLiteral("/n/sub"), QStringLiteral("n"), outer, true));
     EXPECT_EQ(ReadFile(outer + QStringLiteral("/n/inner.txt")), "inner");
     EXPECT_EQ(ReadFile(outer + QStringLiteral("/n/sub/n/deep.txt")), "deep");
+}
+
+TEST_F(FileOperationsTest, MoveToAnotherFileSystemReplacesATargetOnlyWhenAsked)
+{
+    // A second file system: the memory-backed one, when it is another than the test's tree.
+    QTemporaryDir other(QStringLiteral("/dev/shm/lorvane-move-XXXXXX"));
+    struct stat here
+    {
+    };
+    struct stat there
+    {
+    };
+    if (!other.isValid() || ::stat(QFile::encodeName(Top).constData(), &here) != 0 ||
+        ::stat(QFile::encodeName(other.path()).constData(), &there) != 0 || here.st_dev == there.st_dev)
+        GTEST_SKIP() << "no second file system to move to";
+
+    WriteFile(Top + QStringLiteral("/doc.txt"), "moved");
+    WriteFile(other.path() + QStringLiteral("/doc.txt"), "existing");
+    EXPECT_FALSE(MoveEntry(Top, QStringLiteral("doc.txt"), other.path(), false));
+    EXPECT_EQ(ReadFile(other.path() + QStringLiteral("/doc.txt")), "existing");
+    EXPECT_EQ(ReadFile(Top + QStringLiteral("/doc.txt")), "moved");
+
+    EXPECT_TRUE(MoveEntry(Top, QStringLiteral("doc.txt"), other.path(), true));
+    EXPECT_EQ(ReadFile(other.path() + QStringLiteral("/doc.txt")), "moved");
+    EXPECT_FALSE(QFileInfo::exists(Top + QStringLiteral("/doc.txt")));
+
+    // A link replaces a file as the link itself.
+    ASSERT_TRUE(QFile::link(Outside, Top + QStringLiteral("/doc.txt")));
+    EXPECT_TRUE(MoveEntry(Top, QStringLiteral("doc.txt"), other.path(), true));
+    EXPECT_TRUE(IsLink(other.path() + QStringLiteral("/doc.txt")));
+    EXPECT_EQ(QDir(other.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+              QStringList{QStringLiteral("doc.txt")});
 }
