@@ -55,6 +55,13 @@ QString ResolvedPath(const QString& Path)
     return parent.isEmpty() ? info.filePath() : JoinPath(parent, info.fileName());
 }
 
+// Whether Path lies inside the folder Ancestor (both as ResolvedPath gives them): replacing Ancestor
+// would remove Path with it.
+bool LiesInside(const QString& Path, const QString& Ancestor)
+{
+    return Path.startsWith(Ancestor == QLatin1String("/") ? Ancestor : Ancestor + QLatin1Char('/'));
+}
+
 bool LStat(const QString& Path, struct stat& Info)
 {
     return ::lstat(QFile::encodeName(Path).constData(), &Info) == 0;
@@ -98,6 +105,8 @@ bool RenamePath(const QString& Source, const QString& Target, bool Overwrite, QS
     if (S_ISDIR(sourceInfo.st_mode) &&
         ResolvedPath(Target).startsWith(QFileInfo(Source).canonicalFilePath() + QLatin1Char('/')))
         return Fail(Error, QStringLiteral("\"%1\" cannot be moved into itself").arg(Source));
+    if (LiesInside(ResolvedPath(Source), ResolvedPath(Target)))
+        return Fail(Error, QStringLiteral("\"%1\" cannot replace the folder that holds it").arg(Source));
     const QByteArray source = QFile::encodeName(Source);
     const QByteArray target = QFile::encodeName(Target);
     struct stat targetInfo
@@ -135,16 +144,50 @@ bool RenamePath(const QString& Source, const QString& Target, bool Overwrite, QS
             Error,
             QStringLiteral("Could not move \"%1\" to \"%2\": %3").arg(Source, Target, ErrnoText(code)));
 
-    // Another file system: copy, then delete the source.
+    // Another file system: copy beside the target under a free name, put the copy in the target's
+    // place, then delete the source. A failed copy removes only what it made.
+    const QString folder = QFileInfo(Target).path();
+    QString staging;
+    for (int i = 0;; ++i) {
+        staging = JoinPath(folder, QStringLiteral(".lorvane-move-%1-%2").arg(::getpid()).arg(i));
+        struct stat taken
+        {
+        };
+        if (!LStat(staging, taken))
+            break;
+    }
+    const QByteArray staged = QFile::encodeName(staging);
     std::error_code ec;
-    fs::copy(ToPath(Source), ToPath(Target), fs::copy_options::recursive | fs::copy_options::copy_symlinks,
+    fs::copy(ToPath(Source), ToPath(staging), fs::copy_options::recursive | fs::copy_options::copy_symlinks,
              ec);
     if (ec) {
         std::error_code ignored;
-        fs::remove_all(ToPath(Target), ignored);
+        fs::remove_all(ToPath(staging), ignored);
         return Fail(
             Error,
             QStringLiteral("Could not copy \"%1\" to \"%2\": %3").arg(Source, Target, ErrorCodeText(ec)));
+    }
+    int placed = 0;
+    if (Overwrite)
+        placed = ::rename(staged.constData(), target.constData());
+    else {
+        placed = ::renameat2(AT_FDCWD, staged.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE);
+        if (placed != 0 && (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP)) {
+            struct stat again
+            {
+            };
+            if (LStat(Target, again))
+                errno = EEXIST;
+            else
+                placed = ::rename(staged.constData(), target.constData());
+        }
+    }
+    if (placed != 0) {
+        const int placeCode = errno;
+        std::error_code ignored;
+        fs::remove_all(ToPath(staging), ignored);
+        return Fail(Error, QStringLiteral("Could not move \"%1\" to \"%2\": %3")
+                               .arg(Source, Target, ErrnoText(placeCode)));
     }
     const QFileInfo sourcePath(Source);
     return RemoveEntry(sourcePath.path(), sourcePath.fileName(), Error);
@@ -333,6 +376,8 @@ bool CopyEntry(const QString& SourceFolder, const QString& Name, const QString& 
         return Fail(Error, QStringLiteral("\"%1\" does not exist").arg(source));
     if (ResolvedPath(source) == ResolvedPath(target))
         return Fail(Error, QStringLiteral("\"%1\" cannot be copied onto itself").arg(source));
+    if (LiesInside(ResolvedPath(source), ResolvedPath(target)))
+        return Fail(Error, QStringLiteral("\"%1\" cannot replace the folder that holds it").arg(source));
     if (S_ISDIR(sourceInfo.st_mode)) {
         const QString realSource = QFileInfo(source).canonicalFilePath();
         const QString realTarget = QFileInfo(QDir::cleanPath(DestinationFolder)).canonicalFilePath();

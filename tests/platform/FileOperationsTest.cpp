@@ -8,6 +8,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 using namespace ShellFiles;
 
@@ -277,4 +280,51 @@ TEST_F(FileOperationsTest, CopyOntoItselfOrIntoItselfIsRefusedAndLosesNothing)
     EXPECT_EQ(ReadFile(from + QStringLiteral("/doc.txt")), "doc");
     EXPECT_EQ(ReadFile(from + QStringLiteral("/entry/a.txt")), "a");
     EXPECT_FALSE(QFileInfo::exists(from + QStringLiteral("/entry/entry")));
+}
+
+TEST_F(FileOperationsTest, ReplacingAFolderThatHoldsTheSourceLosesNothing)
+{
+    // "n/n" moved or copied up one level onto "n": removing the target first would remove the source.
+    const QString outer = Top + QStringLiteral("/n");
+    WriteFile(outer + QStringLiteral("/n/inner.txt"), "inner");
+    WriteFile(outer + QStringLiteral("/n/sub/n/deep.txt"), "deep");
+
+    EXPECT_FALSE(MoveEntry(outer, QStringLiteral("n"), Top, true));
+    EXPECT_FALSE(CopyEntry(outer, QStringLiteral("n"), Top, true));
+    EXPECT_FALSE(MoveEntry(outer + QStringLiteral("/n/sub"), QStringLiteral("n"), outer, true));
+    EXPECT_FALSE(CopyEntry(outer + QStringLiteral("/n/sub"), QStringLiteral("n"), outer, true));
+    EXPECT_EQ(ReadFile(outer + QStringLiteral("/n/inner.txt")), "inner");
+    EXPECT_EQ(ReadFile(outer + QStringLiteral("/n/sub/n/deep.txt")), "deep");
+}
+
+TEST_F(FileOperationsTest, MoveToAnotherFileSystemReplacesATargetOnlyWhenAsked)
+{
+    // A second file system: the memory-backed one, when it is another than the test's tree.
+    QTemporaryDir other(QStringLiteral("/dev/shm/lorvane-move-XXXXXX"));
+    struct stat here
+    {
+    };
+    struct stat there
+    {
+    };
+    if (!other.isValid() || ::stat(QFile::encodeName(Top).constData(), &here) != 0 ||
+        ::stat(QFile::encodeName(other.path()).constData(), &there) != 0 || here.st_dev == there.st_dev)
+        GTEST_SKIP() << "no second file system to move to";
+
+    WriteFile(Top + QStringLiteral("/doc.txt"), "moved");
+    WriteFile(other.path() + QStringLiteral("/doc.txt"), "existing");
+    EXPECT_FALSE(MoveEntry(Top, QStringLiteral("doc.txt"), other.path(), false));
+    EXPECT_EQ(ReadFile(other.path() + QStringLiteral("/doc.txt")), "existing");
+    EXPECT_EQ(ReadFile(Top + QStringLiteral("/doc.txt")), "moved");
+
+    EXPECT_TRUE(MoveEntry(Top, QStringLiteral("doc.txt"), other.path(), true));
+    EXPECT_EQ(ReadFile(other.path() + QStringLiteral("/doc.txt")), "moved");
+    EXPECT_FALSE(QFileInfo::exists(Top + QStringLiteral("/doc.txt")));
+
+    // A link replaces a file as the link itself.
+    ASSERT_TRUE(QFile::link(Outside, Top + QStringLiteral("/doc.txt")));
+    EXPECT_TRUE(MoveEntry(Top, QStringLiteral("doc.txt"), other.path(), true));
+    EXPECT_TRUE(IsLink(other.path() + QStringLiteral("/doc.txt")));
+    EXPECT_EQ(QDir(other.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+              QStringList{QStringLiteral("doc.txt")});
 }
