@@ -5,7 +5,6 @@
 #include <QPainter>
 
 #include <initializer_list>
-#include <mutex>
 
 namespace {
 const QLatin1String IconPrefix("ICO");

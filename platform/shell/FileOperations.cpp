@@ -59,12 +59,26 @@ QString ResolvedPath(const QString& Path)
 // would remove Path with it.
 bool LiesInside(const QString& Path, const QString& Ancestor)
 {
+    if (Ancestor.isEmpty())
+        return false; // no such folder
     return Path.startsWith(Ancestor == QLatin1String("/") ? Ancestor : Ancestor + QLatin1Char('/'));
 }
 
 bool LStat(const QString& Path, struct stat& Info)
 {
     return ::lstat(QFile::encodeName(Path).constData(), &Info) == 0;
+}
+
+// Refuses to move or copy (Verb) a folder into itself, and to replace the folder that holds Source.
+bool CheckNesting(const QString& Source, const QString& Target, const struct stat& SourceInfo, const QString& Verb,
+                  QString* Error)
+{
+    const QString resolvedTarget = ResolvedPath(Target);
+    if (S_ISDIR(SourceInfo.st_mode) && LiesInside(resolvedTarget, QFileInfo(Source).canonicalFilePath()))
+        return Fail(Error, QStringLiteral("\"%1\" cannot be %2 into itself").arg(Source, Verb));
+    if (LiesInside(ResolvedPath(Source), resolvedTarget))
+        return Fail(Error, QStringLiteral("\"%1\" cannot replace the folder that holds it").arg(Source));
+    return true;
 }
 
 TEntryKind KindOfMode(mode_t Mode)
@@ -102,11 +116,8 @@ bool RenamePath(const QString& Source, const QString& Target, bool Overwrite, QS
         return Fail(Error, QStringLiteral("\"%1\" does not exist").arg(Source));
     if (ResolvedPath(Source) == ResolvedPath(Target))
         return true; // the same entry: nothing to do, and nothing may be removed
-    if (S_ISDIR(sourceInfo.st_mode) &&
-        ResolvedPath(Target).startsWith(QFileInfo(Source).canonicalFilePath() + QLatin1Char('/')))
-        return Fail(Error, QStringLiteral("\"%1\" cannot be moved into itself").arg(Source));
-    if (LiesInside(ResolvedPath(Source), ResolvedPath(Target)))
-        return Fail(Error, QStringLiteral("\"%1\" cannot replace the folder that holds it").arg(Source));
+    if (!CheckNesting(Source, Target, sourceInfo, QStringLiteral("moved"), Error))
+        return false;
     const QByteArray source = QFile::encodeName(Source);
     const QByteArray target = QFile::encodeName(Target);
     struct stat targetInfo
@@ -376,15 +387,8 @@ bool CopyEntry(const QString& SourceFolder, const QString& Name, const QString& 
         return Fail(Error, QStringLiteral("\"%1\" does not exist").arg(source));
     if (ResolvedPath(source) == ResolvedPath(target))
         return Fail(Error, QStringLiteral("\"%1\" cannot be copied onto itself").arg(source));
-    if (LiesInside(ResolvedPath(source), ResolvedPath(target)))
-        return Fail(Error, QStringLiteral("\"%1\" cannot replace the folder that holds it").arg(source));
-    if (S_ISDIR(sourceInfo.st_mode)) {
-        const QString realSource = QFileInfo(source).canonicalFilePath();
-        const QString realTarget = QFileInfo(QDir::cleanPath(DestinationFolder)).canonicalFilePath();
-        if (!realSource.isEmpty() && !realTarget.isEmpty() &&
-            (realTarget == realSource || realTarget.startsWith(realSource + QLatin1Char('/'))))
-            return Fail(Error, QStringLiteral("\"%1\" cannot be copied into itself").arg(source));
-    }
+    if (!CheckNesting(source, target, sourceInfo, QStringLiteral("copied"), Error))
+        return false;
 
     struct stat targetInfo
     {
