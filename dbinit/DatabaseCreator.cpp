@@ -14,19 +14,17 @@
 // name, outside any namespace.
 static void InitSchemaResource()
 {
-    static const bool done = []
-    {
+    static const bool done = [] {
         Q_INIT_RESOURCE(DatabaseSchema);
         return true;
     }();
     (void)done;
 }
 
-namespace DatabaseCreator
-{
-namespace
-{
-const char* const SchemaScripts[] = {":/dbinit/schema/LorvaneSchema.sql", ":/dbinit/schema/LorvaneTemplates.sql"};
+namespace DatabaseCreator {
+namespace {
+const char* const SchemaScripts[] = {":/dbinit/schema/LorvaneSchema.sql",
+                                     ":/dbinit/schema/LorvaneTemplates.sql"};
 
 constexpr QFileDevice::Permissions OwnerOnlyFolder =
     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
@@ -36,24 +34,24 @@ constexpr QFileDevice::Permissions OwnerOnlyFile = QFileDevice::ReadOwner | QFil
 void MakeFolder(const QString& folder)
 {
     QStringList missing;
-    for (QString path = folder; !QFileInfo::exists(path);)
-    {
+    for (QString path = folder; !QFileInfo::exists(path);) {
         missing.prepend(path);
         const QString parent = QFileInfo(path).path();
         if (parent == path)
             break;
         path = parent;
     }
-    for (const QString& path : missing)
-    {
+    for (const QString& path : missing) {
         if (!QDir().mkdir(path) && !QFileInfo(path).isDir())
-            throw EDatabaseError(QStringLiteral("Cannot create the folder \"%1\".").arg(QDir::toNativeSeparators(path)),
-                                 SQLITE_CANTOPEN);
+            throw EDatabaseError(
+                QStringLiteral("Cannot create the folder \"%1\".").arg(QDir::toNativeSeparators(path)),
+                SQLITE_CANTOPEN);
         QFile::setPermissions(path, OwnerOnlyFolder);
     }
     if (!QFileInfo(folder).isDir())
-        throw EDatabaseError(QStringLiteral("Cannot create the folder \"%1\".").arg(QDir::toNativeSeparators(folder)),
-                             SQLITE_CANTOPEN);
+        throw EDatabaseError(
+            QStringLiteral("Cannot create the folder \"%1\".").arg(QDir::toNativeSeparators(folder)),
+            SQLITE_CANTOPEN);
 }
 
 // Creates the empty database file for the owner only; an existing file (or link) is refused, also
@@ -83,9 +81,9 @@ QString ReadResource(const char* name)
 {
     QFile file(QString::fromLatin1(name));
     if (!file.open(QIODevice::ReadOnly))
-        throw EDatabaseError(
-            QStringLiteral("The creation script \"%1\" is missing from the program.").arg(QString::fromLatin1(name)),
-            SQLITE_NOTFOUND);
+        throw EDatabaseError(QStringLiteral("The creation script \"%1\" is missing from the program.")
+                                 .arg(QString::fromLatin1(name)),
+                             SQLITE_NOTFOUND);
     return QString::fromUtf8(file.readAll());
 }
 
@@ -115,7 +113,8 @@ bool PragmaValue(sqlite3* db, const char* sql, qint64& value)
 bool TablesOf(sqlite3* db, QStringList& tables)
 {
     sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT name FROM sqlite_schema WHERE type = 'table'", -1, &raw, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(db, "SELECT name FROM sqlite_schema WHERE type = 'table'", -1, &raw, nullptr) !=
+        SQLITE_OK)
         return false;
     const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> statement(raw, sqlite3_finalize);
     int rc;
@@ -134,8 +133,7 @@ QString CreationScript()
 {
     InitSchemaResource();
     QString script;
-    for (const char* name : SchemaScripts)
-    {
+    for (const char* name : SchemaScripts) {
         script += ReadResource(name);
         if (!script.endsWith(QLatin1Char('\n')))
             script += QLatin1Char('\n');
@@ -147,18 +145,15 @@ QStringList SplitBatches(const QString& script)
 {
     QStringList batches;
     QString batch;
-    const auto flush = [&]
-    {
+    const auto flush = [&] {
         if (!batch.trimmed().isEmpty())
             batches.append(batch);
         batch.clear();
     };
-    for (QStringView line : QStringView(script).split(QLatin1Char('\n')))
-    {
+    for (QStringView line : QStringView(script).split(QLatin1Char('\n'))) {
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
-        if (line.trimmed().compare(QLatin1String("GO"), Qt::CaseInsensitive) == 0)
-        {
+        if (line.trimmed().compare(QLatin1String("GO"), Qt::CaseInsensitive) == 0) {
             flush();
             continue;
         }
@@ -183,12 +178,10 @@ void CreateDatabaseFromScript(const QString& fileName, const QString& script, co
     MakeEmptyFile(path);
     // From here on the file is ours: whatever fails removes it again.
     SqlDatabase db;
-    try
-    {
+    try {
         db.Open(path, SqlDatabase::OpenMode::Create);
         SqlTransaction transaction(db);
-        for (const QString& batch : SplitBatches(script))
-        {
+        for (const QString& batch : SplitBatches(script)) {
             if (observer)
                 observer(batch);
             db.Execute(batch);
@@ -201,9 +194,7 @@ void CreateDatabaseFromScript(const QString& fileName, const QString& script, co
                        .arg(SqlDatabase::SchemaVersion));
         transaction.Commit();
         db.Close();
-    }
-    catch (...)
-    {
+    } catch (...) {
         db.Close();
         RemoveDatabaseFiles(path);
         throw;
@@ -232,7 +223,8 @@ DatabaseCheck CheckDatabase(const QString& fileName)
     RawConnection connection;
     if (sqlite3_open_v2(QFile::encodeName(fileName).constData(), &connection.Db,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
-        return Refused(QStringLiteral("The file \"%1\" cannot be opened: %2").arg(shown, connection.Message()));
+        return Refused(
+            QStringLiteral("The file \"%1\" cannot be opened: %2").arg(shown, connection.Message()));
     sqlite3_busy_timeout(connection.Db, SqlDatabase::BusyTimeoutMs);
 
     const QString foreign = QStringLiteral("The file \"%1\" is not a Lorvane database").arg(shown);

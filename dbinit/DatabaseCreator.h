@@ -12,8 +12,7 @@ class SqlDatabase;
 // The creation script (tables, keys, seed rows, then the export templates) is kept in the program's
 // resources. It is a sequence of batches, each ended by a line that holds only "GO" (letter case and
 // blanks around it do not matter).
-namespace DatabaseCreator
-{
+namespace DatabaseCreator {
 // Called with the text of each batch just before it runs.
 using BatchObserver = std::function<void(const QString& batch)>;
 // Called on the new database after the last batch, inside the creation's transaction, to add rows
@@ -36,8 +35,8 @@ QStringList SplitBatches(const QString& script);
 void CreateDatabase(const QString& fileName, const BatchObserver& observer = {},
                     const Completion& completion = {});
 // The same with a given script in place of the creation script.
-void CreateDatabaseFromScript(const QString& fileName, const QString& script, const BatchObserver& observer = {},
-                              const Completion& completion = {});
+void CreateDatabaseFromScript(const QString& fileName, const QString& script,
+                              const BatchObserver& observer = {}, const Completion& completion = {});
 
 // The verdict on an existing file.
 struct DatabaseCheck

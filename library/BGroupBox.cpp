@@ -9,8 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace
-{
+namespace {
 const QString CurveRadiusRange = QStringLiteral("CurveRadius must be between 0 and 16");
 
 // A rounded rectangle (Left, Top, Right, Bottom) whose corners are arcs of an ellipse Radius wide and
@@ -29,15 +28,9 @@ QPainterPath RoundedRectangle(const QRect& Rect, int Radius)
 }
 } // namespace
 
-TBGroupBox::TBGroupBox(QWidget* Parent)
-    : TBGroupBox(QString(), Parent)
-{
-}
+TBGroupBox::TBGroupBox(QWidget* Parent) : TBGroupBox(QString(), Parent) {}
 
-TBGroupBox::TBGroupBox(const QString& Caption, QWidget* Parent)
-    : QGroupBox(Caption, Parent)
-{
-}
+TBGroupBox::TBGroupBox(const QString& Caption, QWidget* Parent) : QGroupBox(Caption, Parent) {}
 
 void TBGroupBox::SetBorderColor(TColor Value)
 {
@@ -101,8 +94,7 @@ void TBGroupBox::paintEvent(QPaintEvent*)
     // Tab and box as one shape: their outlines meet without a line across the join, and the left edge
     // runs straight through it.
     QPainterPath shape = RoundedRectangle(box, FCurveRadius);
-    if (FDrawTab && tab.width() > 0)
-    {
+    if (FDrawTab && tab.width() > 0) {
         shape = shape.united(RoundedRectangle(tab, FCurveRadius));
         // Between the tab's straight left edge and the box's the outline stays straight.
         const double half = FCurveRadius / 2.0;

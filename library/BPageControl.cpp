@@ -8,8 +8,7 @@
 #include <QStyleOption>
 #include <QTabBar>
 
-namespace
-{
+namespace {
 int Right(const QRect& Rect)
 {
     return Rect.x() + Rect.width();
@@ -34,8 +33,7 @@ public:
     {
         const auto* frame = qstyleoption_cast<const QStyleOptionTabWidgetFrame*>(Option);
         if (frame && frame->shape == QTabBar::RoundedNorth &&
-            (Element == SE_TabWidgetTabContents || Element == SE_TabWidgetTabPane))
-        {
+            (Element == SE_TabWidgetTabContents || Element == SE_TabWidgetTabPane)) {
             const QRect bar = QProxyStyle::subElementRect(SE_TabWidgetTabBar, Option, Widget);
             const QRect all = Option->rect;
             const int top = Bottom(bar) + 4;
@@ -51,8 +49,7 @@ public:
 class TBPageControlTabBar final : public QTabBar
 {
 public:
-    explicit TBPageControlTabBar(TBPageControl* Owner)
-        : QTabBar(Owner), FOwner(Owner)
+    explicit TBPageControlTabBar(TBPageControl* Owner) : QTabBar(Owner), FOwner(Owner)
     {
         setMouseTracking(true);
     }
@@ -60,8 +57,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* Event) override
     {
-        if (!FOwner->PageActive())
-        {
+        if (!FOwner->PageActive()) {
             QTabBar::paintEvent(Event);
             return;
         }
@@ -97,8 +93,7 @@ private:
     TBPageControl* FOwner;
 };
 
-TBPageControl::TBPageControl(QWidget* Parent)
-    : QTabWidget(Parent)
+TBPageControl::TBPageControl(QWidget* Parent) : QTabWidget(Parent)
 {
     FTabBar = new TBPageControlTabBar(this);
     setTabBar(FTabBar);
@@ -182,8 +177,7 @@ void TBPageControl::SetHotTab(int Index)
 
 void TBPageControl::paintEvent(QPaintEvent* Event)
 {
-    if (!PageActive())
-    {
+    if (!PageActive()) {
         QTabWidget::paintEvent(Event);
         return;
     }
@@ -199,8 +193,7 @@ void TBPageControl::paintEvent(QPaintEvent* Event)
     painter.fillRect(MakeRect(w - 1, pageTop, w, h), silver);
     const QColor grey(128, 128, 128);
     const QColor inner = ToQColor(FColorActiveBottom);
-    for (int i = 0; i < 3; ++i)
-    {
+    for (int i = 0; i < 3; ++i) {
         const QRect frame = MakeRect(i, pageTop + i, w - 1 - i, h - 1 - i);
         painter.setPen(i == 0 ? grey : inner);
         painter.setBrush(Qt::NoBrush);
@@ -229,8 +222,7 @@ void TBPageControl::PaintTabs(QPainter& Painter)
         const TColor bottom = activeLook ? FColorActiveBottom : FColorInactiveBottom;
         // Inside the outline: the last row belongs to an open (active) tab, the closing line to the others.
         FillGradient(Painter, MakeRect(L + 1, T + 1, R - 1, isActive ? B - 1 : B - 2), top, bottom, false);
-        if (R - L > 6)
-        {
+        if (R - L > 6) {
             Painter.setPen(grey);
             Painter.drawLine(L, B - 1, L, T + 2);
             Painter.drawLine(L + 1, T + 1, L + 1, T + 1);

@@ -11,12 +11,12 @@
 
 #include <cmath>
 
-namespace
-{
+namespace {
 // Marks an item that HookItems has handed to an owner-drawn menu.
 const char* const HookedProperty = "lorvaneCoolMenuItem";
 
-using TPaintItem = std::function<void(QAction* Item, QPainter& Canvas, const QRect& Rect, TOwnerDrawState State)>;
+using TPaintItem =
+    std::function<void(QAction* Item, QPainter& Canvas, const QRect& Rect, TOwnerDrawState State)>;
 using TMeasureItem = std::function<void(bool TopLevel, int& Width, int& Height)>;
 
 // A style over the application's own that paints hooked menu items with the menu's painter and
@@ -34,12 +34,10 @@ public:
     void drawControl(ControlElement Element, const QStyleOption* Option, QPainter* Painter,
                      const QWidget* Widget) const override
     {
-        if (Element == CE_MenuItem || Element == CE_MenuBarItem)
-        {
+        if (Element == CE_MenuItem || Element == CE_MenuBarItem) {
             const bool onBar = Element == CE_MenuBarItem;
             QAction* item = ItemAt(Widget, Option->rect.center());
-            if (item && item->property(HookedProperty).toBool())
-            {
+            if (item && item->property(HookedProperty).toBool()) {
                 TOwnerDrawState state;
                 if (!(Option->state & State_Enabled))
                     state |= TOwnerDrawStateFlag::odDisabled | TOwnerDrawStateFlag::odGrayed;
@@ -53,18 +51,16 @@ public:
                 FPaint(item, *Painter, Option->rect, state);
                 Painter->restore();
                 // The system marks an item that opens a sub-menu, whoever paints the item.
-                if (!onBar && item->menu())
-                {
+                if (!onBar && item->menu()) {
                     QStyleOption arrow = *Option;
-                    arrow.rect = QRect(Option->rect.right() - 14, Option->rect.top(), 10, Option->rect.height());
+                    arrow.rect =
+                        QRect(Option->rect.right() - 14, Option->rect.top(), 10, Option->rect.height());
                     arrow.state = State_Enabled;
                     QProxyStyle::drawPrimitive(PE_IndicatorArrowRight, &arrow, Painter, Widget);
                 }
                 return;
             }
-        }
-        else if (Element == CE_MenuBarEmptyArea || Element == CE_MenuEmptyArea)
-        {
+        } else if (Element == CE_MenuBarEmptyArea || Element == CE_MenuEmptyArea) {
             Painter->fillRect(Option->rect, ToQColor(MenuBackgroundColor));
             return;
         }
@@ -74,15 +70,13 @@ public:
     void drawPrimitive(PrimitiveElement Element, const QStyleOption* Option, QPainter* Painter,
                        const QWidget* Widget) const override
     {
-        if (Element == PE_PanelMenu || Element == PE_PanelMenuBar)
-        {
+        if (Element == PE_PanelMenu || Element == PE_PanelMenuBar) {
             Painter->fillRect(Option->rect, ToQColor(MenuBackgroundColor));
             if (Element == PE_PanelMenu)
                 DrawFrame(*Painter, Option->rect);
             return;
         }
-        if (Element == PE_FrameMenu)
-        {
+        if (Element == PE_FrameMenu) {
             DrawFrame(*Painter, Option->rect);
             return;
         }
@@ -101,8 +95,7 @@ public:
                            const QWidget* Widget) const override
     {
         QSize size = QProxyStyle::sizeFromContents(Type, Option, Size, Widget);
-        if (Type == CT_MenuItem || Type == CT_MenuBarItem)
-        {
+        if (Type == CT_MenuItem || Type == CT_MenuBarItem) {
             int width = size.width();
             int height = size.height();
             FMeasure(Type == CT_MenuBarItem, width, height);
@@ -157,8 +150,7 @@ void MeasurePopupMenuItem(int& Width, int& Height)
 // Marks every item below Actions and gives every drop-down menu the style; each menu once.
 void HookActions(const QList<QAction*>& Actions, QStyle* Style, QSet<const QMenu*>& Seen)
 {
-    for (QAction* item : Actions)
-    {
+    for (QAction* item : Actions) {
         item->setProperty(HookedProperty, true);
         QMenu* menu = item->menu();
         if (!menu || Seen.contains(menu))
@@ -179,14 +171,11 @@ void TCoolMenuLook::DrawItem(QAction* Item, QPainter& Canvas, const QRect& Rect,
         DrawCoolMenuItem(Item, Canvas, Rect, State, FPenColor, FBrushColor, clBlack);
 }
 
-TCoolMenu::TCoolMenu(QWidget* Parent)
-    : QMenuBar(Parent)
+TCoolMenu::TCoolMenu(QWidget* Parent) : QMenuBar(Parent)
 {
-    FStyle = new TCoolMenuStyle(
-        [this](QAction* Item, QPainter& Canvas, const QRect& Rect, TOwnerDrawState State) {
-            DrawItem(Item, Canvas, Rect, State);
-        },
-        MeasureMainMenuItem, this);
+    FStyle = new TCoolMenuStyle([this](QAction* Item, QPainter& Canvas, const QRect& Rect,
+                                       TOwnerDrawState State) { DrawItem(Item, Canvas, Rect, State); },
+                                MeasureMainMenuItem, this);
     setStyle(FStyle);
 }
 
@@ -204,14 +193,12 @@ void TCoolMenu::MeasureItem(QAction* Item, int& Width, int& Height) const
     MeasureMainMenuItem(actions().contains(Item), Width, Height);
 }
 
-TCoolPopupMenu::TCoolPopupMenu(QWidget* Parent)
-    : QMenu(Parent)
+TCoolPopupMenu::TCoolPopupMenu(QWidget* Parent) : QMenu(Parent)
 {
-    FStyle = new TCoolMenuStyle(
-        [this](QAction* Item, QPainter& Canvas, const QRect& Rect, TOwnerDrawState State) {
-            DrawItem(Item, Canvas, Rect, State);
-        },
-        [](bool, int& Width, int& Height) { MeasurePopupMenuItem(Width, Height); }, this);
+    FStyle =
+        new TCoolMenuStyle([this](QAction* Item, QPainter& Canvas, const QRect& Rect,
+                                  TOwnerDrawState State) { DrawItem(Item, Canvas, Rect, State); },
+                           [](bool, int& Width, int& Height) { MeasurePopupMenuItem(Width, Height); }, this);
     setStyle(FStyle);
 }
 

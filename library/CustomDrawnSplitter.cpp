@@ -8,8 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-namespace
-{
+namespace {
 const QString ClickToRestore = QStringLiteral("Click to restore");
 const QString ClickToMinimize = QStringLiteral("Click to minimize");
 const QString DragToResize = QStringLiteral("Drag to resize");
@@ -30,7 +29,8 @@ int Bottom(const QRect& Rect)
 
 // --- the bar --------------------------------------------------------------------------------------
 
-TCustomDrawnSplitterHandle::TCustomDrawnSplitterHandle(Qt::Orientation Orientation, TCustomDrawnSplitter* Parent)
+TCustomDrawnSplitterHandle::TCustomDrawnSplitterHandle(Qt::Orientation Orientation,
+                                                       TCustomDrawnSplitter* Parent)
     : QSplitterHandle(Orientation, Parent)
 {
     setMouseTracking(true);
@@ -49,8 +49,7 @@ bool TCustomDrawnSplitterHandle::IsMainBar() const
 QRect TCustomDrawnSplitterHandle::ButtonRect() const
 {
     const int length = Owner()->ButtonLength();
-    if (IsVertical())
-    {
+    if (IsVertical()) {
         const int y0 = (height() - length) / 2;
         return MakeRect(1, y0, width() - 1, y0 + length);
     }
@@ -75,8 +74,7 @@ void TCustomDrawnSplitterHandle::SetButtonState(int Value)
 {
     if (!Owner()->ShowButton())
         return;
-    if (Value != FButtonState)
-    {
+    if (Value != FButtonState) {
         FButtonState = Value;
         update(ButtonRect().adjusted(-1, -1, 1, 1));
     }
@@ -91,8 +89,7 @@ void TCustomDrawnSplitterHandle::MoveTo(int Position)
 
 void TCustomDrawnSplitterHandle::mousePressEvent(QMouseEvent* Event)
 {
-    if (!IsMainBar())
-    {
+    if (!IsMainBar()) {
         QSplitterHandle::mousePressEvent(Event);
         return;
     }
@@ -114,35 +111,29 @@ bool TCustomDrawnSplitterHandle::StillAClick(QPoint Global) const
 
 void TCustomDrawnSplitterHandle::mouseMoveEvent(QMouseEvent* Event)
 {
-    if (!IsMainBar())
-    {
+    if (!IsMainBar()) {
         QSplitterHandle::mouseMoveEvent(Event);
         return;
     }
     TCustomDrawnSplitter* owner = Owner();
-    if (FDragging && (Event->buttons() & Qt::LeftButton))
-    {
+    if (FDragging && (Event->buttons() & Qt::LeftButton)) {
         // A press on the button leaves the bar where it is until the mouse has gone further than a
         // click may slip.
         const QPoint global = Event->globalPosition().toPoint();
-        if (!StillAClick(global))
-        {
+        if (!StillAClick(global)) {
             FDragMoved = true;
             MoveTo(Pick(parentWidget()->mapFromGlobal(global)) - FMouseOffset);
         }
     }
 
     QString hint;
-    if (OverButton(Event->position().toPoint()))
-    {
+    if (OverButton(Event->position().toPoint())) {
         if (FButtonState != 2)
             SetButtonState(1);
         hint = owner->Minimized() ? ClickToRestore : ClickToMinimize;
         if (owner->OnGetButtonHint)
             owner->OnGetButtonHint(owner, hint);
-    }
-    else
-    {
+    } else {
         SetButtonState(0);
         hint = DragToResize;
         if (owner->OnGetSplitterHint)
@@ -153,8 +144,7 @@ void TCustomDrawnSplitterHandle::mouseMoveEvent(QMouseEvent* Event)
 
 void TCustomDrawnSplitterHandle::mouseReleaseEvent(QMouseEvent* Event)
 {
-    if (!IsMainBar())
-    {
+    if (!IsMainBar()) {
         QSplitterHandle::mouseReleaseEvent(Event);
         return;
     }
@@ -166,8 +156,7 @@ void TCustomDrawnSplitterHandle::mouseReleaseEvent(QMouseEvent* Event)
     FDragging = false;
     TCustomDrawnSplitter* owner = Owner();
     owner->StopSizing();
-    if (FButtonState == 2)
-    {
+    if (FButtonState == 2) {
         if (std::abs(Pick(released) - Pick(FPressedAt)) <= ClickTolerance && owner->Align() != TAlign::alNone)
             owner->ToggleMinimized();
         else
@@ -191,26 +180,22 @@ void TCustomDrawnSplitterHandle::paintEvent(QPaintEvent*)
     painter.fillRect(rect(), palette().color(QPalette::Window));
     const TCustomDrawnSplitter* owner = Owner();
     const TDotSize dots{owner->DotLength(), owner->DotWidth()};
-    if (!owner->ShowButton() || !IsMainBar())
-    {
+    if (!owner->ShowButton() || !IsMainBar()) {
         DrawControlGripDots(*this, painter, IsVertical(), dots, owner->DotSpacing());
         return;
     }
     const QRect button = ButtonRect();
     const int margin = owner->DotMargin();
-    if (IsVertical())
-    {
+    if (IsVertical()) {
         DrawGripDots(MakeRect(button.x(), margin, Right(button), button.y() - margin), painter, true, dots,
                      owner->DotSpacing(), false);
-        DrawGripDots(MakeRect(button.x(), Bottom(button) + margin, Right(button), height() - margin), painter, true,
-                     dots, owner->DotSpacing(), false);
-    }
-    else
-    {
+        DrawGripDots(MakeRect(button.x(), Bottom(button) + margin, Right(button), height() - margin), painter,
+                     true, dots, owner->DotSpacing(), false);
+    } else {
         DrawGripDots(MakeRect(margin, button.y(), button.x() - margin, Bottom(button)), painter, false, dots,
                      owner->DotSpacing(), false);
-        DrawGripDots(MakeRect(Right(button) + margin, button.y(), width() - margin, Bottom(button)), painter, false,
-                     dots, owner->DotSpacing(), false);
+        DrawGripDots(MakeRect(Right(button) + margin, button.y(), width() - margin, Bottom(button)), painter,
+                     false, dots, owner->DotSpacing(), false);
     }
     PaintButton(painter);
 }
@@ -230,8 +215,7 @@ void TCustomDrawnSplitterHandle::PaintButton(QPainter& Painter)
     QColor highlight(Qt::white);
     if (FButtonState == 1)
         face = ToQColor(owner->ButtonColorHigh());
-    else if (FButtonState == 2)
-    {
+    else if (FButtonState == 2) {
         frame = QColor(Qt::black);
         highlight = QColor(128, 128, 128);
     }
@@ -250,14 +234,11 @@ void TCustomDrawnSplitterHandle::PaintButton(QPainter& Painter)
     const int margin = owner->ButtonDotMargin();
     const int half = owner->ButtonLength() / 2;
     const TDotSize dots{2, 2};
-    if (IsVertical())
-    {
+    if (IsVertical()) {
         const QRect first = MakeRect(L, T + margin, R, T + half - margin);
         DrawGripDots(first, Painter, true, dots, 2, true);
         DrawGripDots(first.translated(0, half), Painter, true, dots, 2, true);
-    }
-    else
-    {
+    } else {
         const QRect first = MakeRect(L + margin, T, L + half - margin, B);
         DrawGripDots(first, Painter, false, dots, 2, true);
         DrawGripDots(first.translated(half, 0), Painter, false, dots, 2, true);
@@ -279,8 +260,7 @@ void TCustomDrawnSplitterHandle::PaintArrow(QPainter& Painter, const QRect& Butt
 
     // Toward the control; the other way while it is minimized. Without a control: toward the first region.
     bool towardStart = true;
-    switch (owner->Align())
-    {
+    switch (owner->Align()) {
     case TAlign::alBottom:
     case TAlign::alRight:
         towardStart = false;
@@ -293,25 +273,20 @@ void TCustomDrawnSplitterHandle::PaintArrow(QPainter& Painter, const QRect& Butt
 
     const QColor color = ToQColor(owner->ArrowColor());
     const int half = owner->ButtonLength() / 2;
-    if (IsVertical())
-    {
+    if (IsVertical()) {
         // Columns side by side, each centred on the button's axis.
         const int cy = Button.y() + half;
         const int cx = Button.x() + (Button.width() - 1) / 2;
         const int left = cx - n / 2;
-        for (int k = 0; k < n; ++k)
-        {
+        for (int k = 0; k < n; ++k) {
             const int length = towardStart ? 2 * k + 1 : 2 * (n - 1 - k) + 1;
             Painter.fillRect(QRect(left + k, cy - length / 2, 1, length), color);
         }
-    }
-    else
-    {
+    } else {
         const int cx = Button.x() + half;
         const int cy = Button.y() + (Button.height() - 1) / 2;
         const int top = cy - n / 2;
-        for (int k = 0; k < n; ++k)
-        {
+        for (int k = 0; k < n; ++k) {
             const int length = towardStart ? 2 * k + 1 : 2 * (n - 1 - k) + 1;
             Painter.fillRect(QRect(cx - length / 2, top + k, length, 1), color);
         }
@@ -320,10 +295,7 @@ void TCustomDrawnSplitterHandle::PaintArrow(QPainter& Painter, const QRect& Butt
 
 // --- the splitter ---------------------------------------------------------------------------------
 
-TCustomDrawnSplitter::TCustomDrawnSplitter(QWidget* Parent)
-    : TCustomDrawnSplitter(Qt::Horizontal, Parent)
-{
-}
+TCustomDrawnSplitter::TCustomDrawnSplitter(QWidget* Parent) : TCustomDrawnSplitter(Qt::Horizontal, Parent) {}
 
 TCustomDrawnSplitter::TCustomDrawnSplitter(Qt::Orientation Orientation, QWidget* Parent)
     : QSplitter(Orientation, Parent)
@@ -375,8 +347,7 @@ void TCustomDrawnSplitter::ApplyMinSize()
 {
     // MinSize, not the regions' own size hints, is how small a region may get.
     const bool heights = orientation() == Qt::Vertical;
-    for (int i = 0; i < std::min(count(), 2); ++i)
-    {
+    for (int i = 0; i < std::min(count(), 2); ++i) {
         QWidget* region = widget(i);
         if (heights)
             region->setMinimumHeight(FMinSize);
@@ -408,8 +379,7 @@ void TCustomDrawnSplitter::SetControlSize(int Size)
         return;
     const QRect control = FControl->geometry();
     int position = 0;
-    switch (Align())
-    {
+    switch (Align()) {
     case TAlign::alTop:
         position = control.y() + Size;
         break;
@@ -432,21 +402,17 @@ void TCustomDrawnSplitter::SetControlSize(int Size)
 
 void TCustomDrawnSplitter::StopSizing()
 {
-    if (!FControl)
-    {
+    if (!FControl) {
         RepaintBar();
         return;
     }
     const int size = ControlSize();
     if (size != FMinSize)
         FRememberedSize = size;
-    if (FMinimized && size != FMinSize)
-    {
+    if (FMinimized && size != FMinSize) {
         FMinimized = false;
         emit OnRestore();
-    }
-    else if (!FMinimized && size == FMinSize)
-    {
+    } else if (!FMinimized && size == FMinSize) {
         FMinimized = true;
         emit OnMinimize();
     }
@@ -461,8 +427,7 @@ void TCustomDrawnSplitter::ToggleMinimized()
     bar->SetButtonState(1);
     if (FMinimized || ControlSize() == FMinSize)
         SetControlSize(FRememberedSize);
-    else
-    {
+    else {
         FRememberedSize = ControlSize();
         SetControlSize(FMinSize);
     }
@@ -475,8 +440,7 @@ void TCustomDrawnSplitter::SetHint(const QString& Value)
     if (Value == FHint)
         return;
     FHint = Value;
-    if (TCustomDrawnSplitterHandle* bar = SplitterHandle())
-    {
+    if (TCustomDrawnSplitterHandle* bar = SplitterHandle()) {
         bar->setStatusTip(Value);
         QStatusTipEvent tip(Value);
         QCoreApplication::sendEvent(bar, &tip);

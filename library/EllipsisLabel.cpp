@@ -2,20 +2,13 @@
 
 #include <QPainter>
 
-namespace
-{
+namespace {
 constexpr int LeaderLength = 300;
 }
 
-TEllipsisLabel::TEllipsisLabel(QWidget* Parent)
-    : TEllipsisLabel(QString(), Parent)
-{
-}
+TEllipsisLabel::TEllipsisLabel(QWidget* Parent) : TEllipsisLabel(QString(), Parent) {}
 
-TEllipsisLabel::TEllipsisLabel(const QString& Caption, QWidget* Parent)
-    : QLabel(Caption, Parent)
-{
-}
+TEllipsisLabel::TEllipsisLabel(const QString& Caption, QWidget* Parent) : QLabel(Caption, Parent) {}
 
 void TEllipsisLabel::SetShowEllipsis(bool Value)
 {

@@ -4,11 +4,10 @@
 #include <QIcon>
 #include <QPainter>
 #include <QStyleOptionComboBox>
-#include <QStyledItemDelegate>
 #include <QStylePainter>
+#include <QStyledItemDelegate>
 
-namespace
-{
+namespace {
 // The brush of a selected item, for painters of their own.
 const TColor SelectedBrush = RGB(219, 238, 235);
 
@@ -79,21 +78,21 @@ void TFancyItemLook::SetItemHeight(int Value)
     LookChanged(true);
 }
 
-void TFancyItemLook::PaintItem(QWidget* Control, const QString& Text, QPainter& Canvas, int Index, const QRect& Rect,
-                               TOwnerDrawState State) const
+void TFancyItemLook::PaintItem(QWidget* Control, const QString& Text, QPainter& Canvas, int Index,
+                               const QRect& Rect, TOwnerDrawState State) const
 {
     const bool selected = State.testFlag(TOwnerDrawStateFlag::odSelected);
     const QColor brush = selected ? ToQColor(SelectedBrush) : Control->palette().color(QPalette::Base);
     const QColor pen = selected ? ToQColor(FFontColorHi) : Control->palette().color(QPalette::Text);
     Canvas.setBrush(brush);
     Canvas.setPen(pen);
-    if (OnDrawItem)
-    {
+    if (OnDrawItem) {
         OnDrawItem(Control, Index, Canvas, Rect, State);
         return;
     }
     if (selected)
-        FillGradient(Canvas, MakeRect(Rect.x(), Rect.y(), Rect.x() + Rect.width(), Rect.y() + Rect.height() - 1),
+        FillGradient(Canvas,
+                     MakeRect(Rect.x(), Rect.y(), Rect.x() + Rect.width(), Rect.y() + Rect.height() - 1),
                      FStartColorHi, FEndColorHi, false);
     else
         Canvas.fillRect(Rect, brush);
@@ -106,14 +105,12 @@ void TFancyItemLook::PaintItem(QWidget* Control, const QString& Text, QPainter& 
 
 // --- combo box ------------------------------------------------------------------------------------
 
-TFancyComboBox::TFancyComboBox(QWidget* Parent)
-    : QComboBox(Parent)
+TFancyComboBox::TFancyComboBox(QWidget* Parent) : QComboBox(Parent)
 {
-    setItemDelegate(new TFancyItemDelegate(
-        [this](QPainter& Canvas, int Index, const QRect& Rect, TOwnerDrawState State) {
-            DrawItem(Canvas, Index, Rect, State);
-        },
-        [this] { return ItemHeight(); }, this));
+    setItemDelegate(
+        new TFancyItemDelegate([this](QPainter& Canvas, int Index, const QRect& Rect,
+                                      TOwnerDrawState State) { DrawItem(Canvas, Index, Rect, State); },
+                               [this] { return ItemHeight(); }, this));
 }
 
 void TFancyComboBox::LookChanged(bool Relayout)
@@ -138,7 +135,8 @@ void TFancyComboBox::paintEvent(QPaintEvent*)
     option.currentText.clear();
     option.currentIcon = QIcon();
     painter.drawComplexControl(QStyle::CC_ComboBox, option);
-    const QRect edit = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    const QRect edit =
+        style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
     TOwnerDrawState state = TOwnerDrawStateFlag::odComboBoxEdit;
     if (hasFocus())
         state |= TOwnerDrawStateFlag::odSelected | TOwnerDrawStateFlag::odFocused;
@@ -151,14 +149,12 @@ void TFancyComboBox::paintEvent(QPaintEvent*)
 
 // --- list box -------------------------------------------------------------------------------------
 
-TFancyListBox::TFancyListBox(QWidget* Parent)
-    : QListWidget(Parent)
+TFancyListBox::TFancyListBox(QWidget* Parent) : QListWidget(Parent)
 {
-    setItemDelegate(new TFancyItemDelegate(
-        [this](QPainter& Canvas, int Index, const QRect& Rect, TOwnerDrawState State) {
-            DrawItem(Canvas, Index, Rect, State);
-        },
-        [this] { return ItemHeight(); }, this));
+    setItemDelegate(
+        new TFancyItemDelegate([this](QPainter& Canvas, int Index, const QRect& Rect,
+                                      TOwnerDrawState State) { DrawItem(Canvas, Index, Rect, State); },
+                               [this] { return ItemHeight(); }, this));
 }
 
 void TFancyListBox::LookChanged(bool Relayout)

@@ -14,8 +14,8 @@ class QPainter;
 
 // Paints one item instead of the control (Control, Index, Canvas, Rect, State). The canvas comes with
 // the brush and the pen (text colour) the control would use.
-using TDrawItemEvent =
-    std::function<void(QWidget* Control, int Index, QPainter& Canvas, const QRect& Rect, TOwnerDrawState State)>;
+using TDrawItemEvent = std::function<void(QWidget* Control, int Index, QPainter& Canvas, const QRect& Rect,
+                                          TOwnerDrawState State)>;
 
 // What both fancy lists share: the colours of the selected item, the item height and the painter.
 class TFancyItemLook

@@ -5,13 +5,9 @@
 
 #include <climits>
 
-TFrameLabel::TFrameLabel(QWidget* Parent)
-    : TFrameLabel(QString(), Parent)
-{
-}
+TFrameLabel::TFrameLabel(QWidget* Parent) : TFrameLabel(QString(), Parent) {}
 
-TFrameLabel::TFrameLabel(const QString& Caption, QWidget* Parent)
-    : QLabel(Caption, Parent)
+TFrameLabel::TFrameLabel(const QString& Caption, QWidget* Parent) : QLabel(Caption, Parent)
 {
     QFont font = this->font();
     font.setFamily(QStringLiteral("Verdana"));
@@ -66,8 +62,7 @@ void TFrameLabel::paintEvent(QPaintEvent*)
     const int w = width();
     const int h = height();
     FillGradient(painter, MakeRect(0, 0, w, h - 1), FColor, FadedColor(), false);
-    if (FFrameWidth != 0)
-    {
+    if (FFrameWidth != 0) {
         QPen pen(ToQColor(FFrameColor));
         pen.setWidth(FFrameWidth);
         pen.setJoinStyle(Qt::MiterJoin);
@@ -83,13 +78,11 @@ void TFrameLabel::paintEvent(QPaintEvent*)
         metrics.boundingRect(QRect(area.x(), 0, area.width(), INT_MAX / 2), Qt::TextWordWrap | align, text());
     painter.setFont(font());
     painter.setPen(palette().color(QPalette::WindowText));
-    if (measured.height() < area.height())
-    {
+    if (measured.height() < area.height()) {
         const QRect centred(area.x(), area.y() + (area.height() - measured.height()) / 2, area.width(),
                             measured.height());
         painter.drawText(centred, Qt::TextWordWrap | align, text());
-    }
-    else
+    } else
         painter.drawText(area, Qt::TextSingleLine | Qt::AlignTop | align,
                          metrics.elidedText(text(), Qt::ElideRight, area.width()));
 }

@@ -31,8 +31,7 @@ static void InitLibraryResourcesOnce()
     Q_INIT_RESOURCE(LibraryResources);
 }
 
-namespace
-{
+namespace {
 const QString AppResourcesFileName = QStringLiteral("AppResources.rcc");
 const QString CheckGlyphName = QStringLiteral("BMP_CHECK_GREEN_12X12");
 const QString ProhibitedCursorName = QStringLiteral("CUR_PROHIBITED");
@@ -62,8 +61,7 @@ int ReadScreenDepth()
 QColor SystemColor(int Index)
 {
     const QPalette app = QGuiApplication::palette();
-    switch (Index)
-    {
+    switch (Index) {
     case 0:
         return app.color(QPalette::Button);
     case 2:
@@ -150,13 +148,11 @@ void FrameRectangle(QPainter& DC, int L, int T, int R, int B, const QColor& Colo
 void DrawFocusRectangle(QPainter& DC, int L, int T, int R, int B)
 {
     const QColor color(Qt::black);
-    for (int x = L; x < R; x += 2)
-    {
+    for (int x = L; x < R; x += 2) {
         DC.fillRect(QRect(x, T, 1, 1), color);
         DC.fillRect(QRect(x, B - 1, 1, 1), color);
     }
-    for (int y = T; y < B; y += 2)
-    {
+    for (int y = T; y < B; y += 2) {
         DC.fillRect(QRect(L, y, 1, 1), color);
         DC.fillRect(QRect(R - 1, y, 1, 1), color);
     }
@@ -176,11 +172,9 @@ void GreyPixels(QImage& Bitmap, int Width, int Height)
         Bitmap.convertTo(QImage::Format_ARGB32);
     const int w = std::min(Width + 1, Bitmap.width());
     const int h = std::min(Height + 1, Bitmap.height());
-    for (int y = 0; y < h; ++y)
-    {
+    for (int y = 0; y < h; ++y) {
         auto* line = reinterpret_cast<QRgb*>(Bitmap.scanLine(y));
-        for (int x = 0; x < w; ++x)
-        {
+        for (int x = 0; x < w; ++x) {
             if (IsKey(line[x], clOlive))
                 continue;
             int level = ColorLuminance(RGB(qRed(line[x]), qGreen(line[x]), qBlue(line[x])));
@@ -256,14 +250,12 @@ QImage LoadBitmapResource(const QString& Name)
 
 int DrawTransparentBitmap(QPainter& DC, const QImage& Bitmap, int X, int Y, TColor TransparentColor)
 {
-    try
-    {
+    try {
         if (Bitmap.isNull())
             return 0;
         QImage masked = Bitmap.convertToFormat(QImage::Format_ARGB32);
         const TColor key = ColorToRGB(TransparentColor);
-        for (int y = 0; y < masked.height(); ++y)
-        {
+        for (int y = 0; y < masked.height(); ++y) {
             auto* line = reinterpret_cast<QRgb*>(masked.scanLine(y));
             for (int x = 0; x < masked.width(); ++x)
                 if (IsKey(line[x], key))
@@ -271,9 +263,7 @@ int DrawTransparentBitmap(QPainter& DC, const QImage& Bitmap, int X, int Y, TCol
         }
         DC.drawImage(X, Y, masked);
         return 0;
-    }
-    catch (...)
-    {
+    } catch (...) {
         return 1;
     }
 }
@@ -285,16 +275,14 @@ int DrawTransparentBitmap(QPainter& DC, const QPixmap& Bitmap, int X, int Y, TCo
 
 int FillGradientDC(QPainter& DC, const QRect& Rect, TColor StartColor, TColor EndColor, bool Horizontal)
 {
-    try
-    {
+    try {
         const int L = Rect.x();
         const int T = Rect.y();
         const int R = Right(Rect);
         const int B = Bottom(Rect);
         const TColor start = ColorToRGB(StartColor);
         const TColor end = ColorToRGB(EndColor);
-        if (start == end)
-        {
+        if (start == end) {
             DC.fillRect(MakeRect(L, T, R, B + 1), ToQColor(start));
             return 0;
         }
@@ -305,8 +293,7 @@ int FillGradientDC(QPainter& DC, const QRect& Rect, TColor StartColor, TColor En
         const double dr = double(GetRValue(end) - GetRValue(start)) / n;
         const double dg = double(GetGValue(end) - GetGValue(start)) / n;
         const double db = double(GetBValue(end) - GetBValue(start)) / n;
-        for (int i = 1; i <= n; ++i)
-        {
+        for (int i = 1; i <= n; ++i) {
             QColor color = ToQColor(start);
             if (i > lead)
                 color = QColor(Channel(i * dr + GetRValue(start)), Channel(i * dg + GetGValue(start)),
@@ -317,9 +304,7 @@ int FillGradientDC(QPainter& DC, const QRect& Rect, TColor StartColor, TColor En
                 HLine(DC, L, R, T + i - 1, color);
         }
         return 0;
-    }
-    catch (...)
-    {
+    } catch (...) {
         return 1;
     }
 }
@@ -329,7 +314,8 @@ int FillGradient(QPainter& Canvas, const QRect& Rect, TColor StartColor, TColor 
     return FillGradientDC(Canvas, Rect, StartColor, EndColor, Horizontal);
 }
 
-void DrawGripDots(const QRect& Rect, QPainter& DC, bool Vertical, TDotSize DotSize, int Spacing, bool Inverted)
+void DrawGripDots(const QRect& Rect, QPainter& DC, bool Vertical, TDotSize DotSize, int Spacing,
+                  bool Inverted)
 {
     const int d1 = DotSize.First;
     const int d2 = DotSize.Second;
@@ -343,14 +329,11 @@ void DrawGripDots(const QRect& Rect, QPainter& DC, bool Vertical, TDotSize DotSi
     int count = 0;
     int x0 = 0;
     int y0 = 0;
-    if (Vertical)
-    {
+    if (Vertical) {
         count = (h - 2 * Spacing) / step + 1;
         x0 = (w - d2) / 2;
         y0 = (h - count * step + Spacing) / 2 + Rect.y();
-    }
-    else
-    {
+    } else {
         count = (w - 2 * Spacing) / step + 1;
         y0 = (h - d2) / 2;
         x0 = (w - count * step + Spacing) / 2 + Rect.x();
@@ -361,8 +344,7 @@ void DrawGripDots(const QRect& Rect, QPainter& DC, bool Vertical, TDotSize DotSi
     QColor dark(128, 128, 128);
     if (Inverted)
         std::swap(light, dark);
-    for (int k = 0; k < count; ++k)
-    {
+    for (int k = 0; k < count; ++k) {
         const QRect dot = Vertical ? MakeRect(x0 + 1, y0 + k * step + 1, x0 + d2, y0 + k * step + d1)
                                    : MakeRect(x0 + k * step + 1, y0 + 1, x0 + k * step + d1, y0 + d2);
         DC.fillRect(dot, light);
@@ -370,7 +352,8 @@ void DrawGripDots(const QRect& Rect, QPainter& DC, bool Vertical, TDotSize DotSi
     }
 }
 
-void DrawControlGripDots(const QWidget& Control, QPainter& Canvas, bool Vertical, TDotSize DotSize, int Spacing)
+void DrawControlGripDots(const QWidget& Control, QPainter& Canvas, bool Vertical, TDotSize DotSize,
+                         int Spacing)
 {
     DrawGripDots(Control.rect(), Canvas, Vertical, DotSize, Spacing, false);
 }
@@ -392,8 +375,7 @@ void DrawGreyedBitmapHandle(QPainter& DC, const QRect& Rect, QPixmap& Bitmap)
 int DrawButtonFace(QPainter& DC, QRect& Rect, TColor StartColor, TColor EndColor, bool Down, bool Focused,
                    bool Flat)
 {
-    try
-    {
+    try {
         const int L = Rect.x();
         const int T = Rect.y();
         const int R = Right(Rect);
@@ -402,33 +384,25 @@ int DrawButtonFace(QPainter& DC, QRect& Rect, TColor StartColor, TColor EndColor
         const QColor white(Qt::white);
         const QColor grey(128, 128, 128);
         FillGradientDC(DC, Rect, StartColor, EndColor, false);
-        if (Flat)
-        {
+        if (Flat) {
             // Outer edge: black on the left and top, white on the right and bottom.
             HLine(DC, L, R - 1, T, black);
             VLine(DC, L, T, B - 1, black);
             VLine(DC, R - 1, T, B, white);
             HLine(DC, L, R, B - 1, white);
-            if (Down)
-            {
+            if (Down) {
                 HLine(DC, L + 1, R - 2, T + 1, grey);
                 VLine(DC, L + 1, T + 1, B - 2, grey);
-            }
-            else
-            {
+            } else {
                 HLine(DC, L + 1, R - 2, T + 1, white);
                 VLine(DC, L + 1, T + 1, B - 2, white);
                 VLine(DC, R - 2, T + 1, B - 1, grey);
                 HLine(DC, L + 1, R - 1, B - 2, grey);
             }
-        }
-        else if (Down)
-        {
+        } else if (Down) {
             FrameRectangle(DC, L, T, R, B, black);
             FrameRectangle(DC, L + 1, T + 1, R - 1, B - 1, grey);
-        }
-        else
-        {
+        } else {
             HLine(DC, L, R - 1, T, white);
             VLine(DC, L, T, B - 1, white);
             VLine(DC, R - 1, T, B, black);
@@ -438,15 +412,13 @@ int DrawButtonFace(QPainter& DC, QRect& Rect, TColor StartColor, TColor EndColor
             DrawFocusRectangle(DC, L + 2, T + 2, R - 2, B - 2);
         Rect = MakeRect(L + 1, T + 1, R - 1, B - 2);
         return 0;
-    }
-    catch (...)
-    {
+    } catch (...) {
         return 1;
     }
 }
 
-void DrawCoolMenuItem(QAction* Item, QPainter& Canvas, const QRect& Rect, TOwnerDrawState State, TColor PenColor,
-                      TColor BrushColor, TColor TextColor)
+void DrawCoolMenuItem(QAction* Item, QPainter& Canvas, const QRect& Rect, TOwnerDrawState State,
+                      TColor PenColor, TColor BrushColor, TColor TextColor)
 {
     if (!Item)
         return;
@@ -455,22 +427,19 @@ void DrawCoolMenuItem(QAction* Item, QPainter& Canvas, const QRect& Rect, TOwner
     const int T = Rect.y();
     const int R = Right(Rect);
     const int B = Bottom(Rect);
-    const bool selected =
-        (State.testFlag(TOwnerDrawStateFlag::odSelected) || State.testFlag(TOwnerDrawStateFlag::odHotLight)) &&
-        Item->isEnabled();
+    const bool selected = (State.testFlag(TOwnerDrawStateFlag::odSelected) ||
+                           State.testFlag(TOwnerDrawStateFlag::odHotLight)) &&
+                          Item->isEnabled();
     const bool inDropDown = !PaintsMenuBar(Canvas);
     const int textIndent = inDropDown ? 20 : 0;
 
-    if (selected)
-    {
-        FillGradient(Canvas, MakeRect(L, T, R, B - 1), BrushColor, LightenColor(ColorToRGB(BrushColor), 32), false);
+    if (selected) {
+        FillGradient(Canvas, MakeRect(L, T, R, B - 1), BrushColor, LightenColor(ColorToRGB(BrushColor), 32),
+                     false);
         FrameRectangle(Canvas, L, T, R, B, ToQColor(PenColor));
-    }
-    else
-    {
+    } else {
         Canvas.fillRect(Rect, ToQColor(MenuBackgroundColor));
-        if (inDropDown)
-        {
+        if (inDropDown) {
             const TColor column = GreyColor(DarkenSysColor(clMenu, 16));
             if (ScreenBitsPerPixel() > 23)
                 FillGradient(Canvas, MakeRect(L, T, L + 20, B), column, LightenColor(column, 32), true);
@@ -479,21 +448,17 @@ void DrawCoolMenuItem(QAction* Item, QPainter& Canvas, const QRect& Rect, TOwner
         }
     }
 
-    if (Item->isSeparator() || Item->text() == SeparatorCaption)
-    {
+    if (Item->isSeparator() || Item->text() == SeparatorCaption) {
         HLine(Canvas, L + textIndent, R, T + (B - T) / 2, QColor(128, 128, 128));
         Canvas.restore();
         return;
     }
 
-    if (Item->isCheckable() && Item->isChecked())
-    {
+    if (Item->isCheckable() && Item->isChecked()) {
         const QImage check = LoadBitmapResource(CheckGlyphName);
         if (!check.isNull())
             DrawTransparentBitmap(Canvas, check, L + 4, T + (B - T - 12) / 2, clOlive);
-    }
-    else if (!Item->icon().isNull())
-    {
+    } else if (!Item->icon().isNull()) {
         const QPixmap image =
             Item->icon().pixmap(QSize(16, 16), Item->isEnabled() ? QIcon::Normal : QIcon::Disabled);
         Canvas.drawPixmap(L + 4, T + (B - T - 16) / 2, image);
@@ -501,8 +466,7 @@ void DrawCoolMenuItem(QAction* Item, QPainter& Canvas, const QRect& Rect, TOwner
 
     const QRect textRect = MakeRect(L + textIndent + 4, T - 1, R, B);
     const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextShowMnemonic;
-    if (Item->isEnabled())
-    {
+    if (Item->isEnabled()) {
         Canvas.setPen(ToQColor(TextColor));
         Canvas.drawText(textRect, flags, Item->text());
         const QKeySequence shortcut = Item->shortcut();
@@ -510,9 +474,7 @@ void DrawCoolMenuItem(QAction* Item, QPainter& Canvas, const QRect& Rect, TOwner
             Canvas.drawText(textRect.adjusted(0, 0, -5, 0),
                             Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
                             shortcut.toString(QKeySequence::NativeText));
-    }
-    else
-    {
+    } else {
         Canvas.setPen(QColor(Qt::white));
         Canvas.drawText(textRect, flags, Item->text());
         Canvas.setPen(ToQColor(clGrayText));
@@ -540,7 +502,8 @@ TColor DarkenSysColor(TColor Color, int Amount)
 
 std::uint8_t ColorLuminance(TColor Color)
 {
-    return static_cast<std::uint8_t>((GetRValue(Color) * 77 + GetGValue(Color) * 145 + GetBValue(Color) * 29) >> 8);
+    return static_cast<std::uint8_t>(
+        (GetRValue(Color) * 77 + GetGValue(Color) * 145 + GetBValue(Color) * 29) >> 8);
 }
 
 TColor GreyColor(TColor Color)

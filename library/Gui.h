@@ -33,9 +33,18 @@ constexpr TColor RGB(int Red, int Green, int Blue)
 {
     return (Red & 0xFF) | ((Green & 0xFF) << 8) | ((Blue & 0xFF) << 16);
 }
-constexpr int GetRValue(TColor Color) { return Color & 0xFF; }
-constexpr int GetGValue(TColor Color) { return (Color >> 8) & 0xFF; }
-constexpr int GetBValue(TColor Color) { return (Color >> 16) & 0xFF; }
+constexpr int GetRValue(TColor Color)
+{
+    return Color & 0xFF;
+}
+constexpr int GetGValue(TColor Color)
+{
+    return (Color >> 8) & 0xFF;
+}
+constexpr int GetBValue(TColor Color)
+{
+    return (Color >> 16) & 0xFF;
+}
 
 constexpr TColor clBlack = RGB(0, 0, 0);
 constexpr TColor clMaroon = RGB(128, 0, 0);

@@ -6,15 +6,13 @@
 #include <QPainter>
 #include <QWindow>
 
-namespace
-{
+namespace {
 const QString SizeHandleName = QStringLiteral("BMP_SIZE_HANDLE");
 // The grip's square, measured from the bevel.
 constexpr int GripSize = 12;
 } // namespace
 
-TSizeGripPanel::TSizeGripPanel(QWidget* Parent)
-    : QFrame(Parent)
+TSizeGripPanel::TSizeGripPanel(QWidget* Parent) : QFrame(Parent)
 {
     setFrameStyle(QFrame::Panel | QFrame::Raised);
     setLineWidth(1);
@@ -35,7 +33,8 @@ bool TSizeGripPanel::GripShown() const
 
 int TSizeGripPanel::HitTest(QPoint Point) const
 {
-    if (GripShown() && Point.x() > width() - BevelWidth() - GripSize && Point.y() > height() - BevelWidth() - GripSize)
+    if (GripShown() && Point.x() > width() - BevelWidth() - GripSize &&
+        Point.y() > height() - BevelWidth() - GripSize)
         return HTBOTTOMRIGHT;
     return HTCLIENT;
 }
@@ -52,8 +51,7 @@ void TSizeGripPanel::paintEvent(QPaintEvent* Event)
 
 void TSizeGripPanel::mousePressEvent(QMouseEvent* Event)
 {
-    if (Event->button() != Qt::LeftButton || HitTest(Event->position().toPoint()) != HTBOTTOMRIGHT)
-    {
+    if (Event->button() != Qt::LeftButton || HitTest(Event->position().toPoint()) != HTBOTTOMRIGHT) {
         QFrame::mousePressEvent(Event);
         return;
     }
@@ -68,8 +66,7 @@ void TSizeGripPanel::mousePressEvent(QMouseEvent* Event)
 
 void TSizeGripPanel::mouseMoveEvent(QMouseEvent* Event)
 {
-    if (FResizing)
-    {
+    if (FResizing) {
         const QPoint moved = Event->globalPosition().toPoint() - FPressedAt;
         window()->resize(FStartSize + QSize(moved.x(), moved.y()));
         return;
@@ -83,8 +80,7 @@ void TSizeGripPanel::mouseMoveEvent(QMouseEvent* Event)
 
 void TSizeGripPanel::mouseReleaseEvent(QMouseEvent* Event)
 {
-    if (FResizing && Event->button() == Qt::LeftButton)
-    {
+    if (FResizing && Event->button() == Qt::LeftButton) {
         FResizing = false;
         return;
     }

@@ -10,8 +10,7 @@
 
 #include <cmath>
 
-namespace
-{
+namespace {
 
 // Trims blanks and control characters (every code up to U+0020) at both ends.
 QString TrimBlanksAndControls(const QString& Text)
@@ -71,8 +70,7 @@ void SplitText(const QString& Text, const QString& Delimiter, QStringList& Parts
         return Delimiter.isEmpty() ? qsizetype(-1) : Text.indexOf(Delimiter, from, Qt::CaseSensitive);
     };
     qsizetype found = next(start);
-    while (found >= 0 && i < MaxParts - 1)
-    {
+    while (found >= 0 && i < MaxParts - 1) {
         Parts[i++] = TrimBlanksAndControls(Text.mid(start, found - start));
         start = found + Delimiter.size();
         found = next(start);
@@ -149,8 +147,7 @@ QString UpperBaseName(const QString& FileName)
     return dot < 0 ? name : name.left(dot).toUpper();
 }
 
-namespace
-{
+namespace {
 // Length of the HTML extension FileName ends in, 0 when none.
 qsizetype HtmlExtensionLength(const QString& FileName)
 {
@@ -219,8 +216,8 @@ QString ShortTimeStamp(const QDateTime& Moment)
 {
     const QDate d = Moment.date();
     const QTime t = Moment.time();
-    return Padded(d.year(), 4) + Padded(d.month(), 2) + Padded(d.day(), 2) + QLatin1Char('_')
-        + Padded(t.hour(), 2) + Padded(t.minute(), 2);
+    return Padded(d.year(), 4) + Padded(d.month(), 2) + Padded(d.day(), 2) + QLatin1Char('_') +
+           Padded(t.hour(), 2) + Padded(t.minute(), 2);
 }
 
 QString ShortTimeStamp()
@@ -245,30 +242,68 @@ QString EscapeHtmlText(const QString& Text)
 {
     QString result;
     result.reserve(Text.size());
-    for (const QChar ch : Text)
-    {
-        switch (ch.unicode())
-        {
-        case 9: result += QLatin1String("&nbsp;&nbsp;&nbsp;"); break;
-        case 32: result += QLatin1String("&nbsp;"); break;
-        case 34: result += QLatin1String("&quot;"); break;
-        case 38: result += QLatin1String("&amp;"); break;
-        case 60: result += QLatin1String("&lt;"); break;
-        case 62: result += QLatin1String("&gt;"); break;
-        case 124: result += QLatin1String("&brvbar;"); break;
-        case 164: result += QLatin1String("&curren;"); break;
-        case 167: result += QLatin1String("&sect;"); break;
-        case 169: result += QLatin1String("&copy;"); break;
-        case 171: result += QLatin1String("&laquo;"); break;
-        case 172: result += QLatin1String("&not;"); break;
-        case 173: result += QLatin1String("&shy;"); break;
-        case 174: result += QLatin1String("&reg;"); break;
-        case 176: result += QLatin1String("&deg;"); break;
-        case 177: result += QLatin1String("&plusmn;"); break;
-        case 182: result += QLatin1String("&para;"); break;
-        case 183: result += QLatin1String("&middot;"); break;
-        case 187: result += QLatin1String("&raquo;"); break;
-        default: result += ch; break;
+    for (const QChar ch : Text) {
+        switch (ch.unicode()) {
+        case 9:
+            result += QLatin1String("&nbsp;&nbsp;&nbsp;");
+            break;
+        case 32:
+            result += QLatin1String("&nbsp;");
+            break;
+        case 34:
+            result += QLatin1String("&quot;");
+            break;
+        case 38:
+            result += QLatin1String("&amp;");
+            break;
+        case 60:
+            result += QLatin1String("&lt;");
+            break;
+        case 62:
+            result += QLatin1String("&gt;");
+            break;
+        case 124:
+            result += QLatin1String("&brvbar;");
+            break;
+        case 164:
+            result += QLatin1String("&curren;");
+            break;
+        case 167:
+            result += QLatin1String("&sect;");
+            break;
+        case 169:
+            result += QLatin1String("&copy;");
+            break;
+        case 171:
+            result += QLatin1String("&laquo;");
+            break;
+        case 172:
+            result += QLatin1String("&not;");
+            break;
+        case 173:
+            result += QLatin1String("&shy;");
+            break;
+        case 174:
+            result += QLatin1String("&reg;");
+            break;
+        case 176:
+            result += QLatin1String("&deg;");
+            break;
+        case 177:
+            result += QLatin1String("&plusmn;");
+            break;
+        case 182:
+            result += QLatin1String("&para;");
+            break;
+        case 183:
+            result += QLatin1String("&middot;");
+            break;
+        case 187:
+            result += QLatin1String("&raquo;");
+            break;
+        default:
+            result += ch;
+            break;
         }
     }
     return result;
@@ -279,8 +314,7 @@ QString TextToHtmlLines(const QString& Text)
     QString result;
     qsizetype start = 0;
     const qsizetype size = Text.size();
-    while (start < size)
-    {
+    while (start < size) {
         qsizetype end = start;
         while (end < size && Text.at(end) != QLatin1Char('\r') && Text.at(end) != QLatin1Char('\n'))
             ++end;
@@ -298,8 +332,8 @@ QString TextToHtmlLines(const QString& Text)
 
 QString DateToUsText(const QDate& Date)
 {
-    return Padded(Date.month(), 2) + QLatin1Char('/') + Padded(Date.day(), 2) + QLatin1Char('/')
-        + Padded(Date.year(), 4);
+    return Padded(Date.month(), 2) + QLatin1Char('/') + Padded(Date.day(), 2) + QLatin1Char('/') +
+           Padded(Date.year(), 4);
 }
 
 QDate UsTextToDate(const QString& Text)
@@ -310,8 +344,8 @@ QDate UsTextToDate(const QString& Text)
 QString DateTimeToUsText(const QDateTime& DateTime)
 {
     const QTime t = DateTime.time();
-    return DateToUsText(DateTime.date()) + QLatin1String(", ") + Padded(t.hour(), 2) + QLatin1Char(':')
-        + Padded(t.minute(), 2) + QLatin1Char(':') + Padded(t.second(), 2);
+    return DateToUsText(DateTime.date()) + QLatin1String(", ") + Padded(t.hour(), 2) + QLatin1Char(':') +
+           Padded(t.minute(), 2) + QLatin1Char(':') + Padded(t.second(), 2);
 }
 
 QDateTime UsTextToDateTime(const QString& Text)

@@ -5,7 +5,6 @@
 #include <QPointer>
 #include <QSystemTrayIcon>
 
-
 // The user interface's side of IUiServices: message boxes through the library's MessageDlg, balloons on
 // the main window's tray icon, and the busy cursor as a TCursorRestore.
 class TUiServices final : public IUiServices

@@ -4,26 +4,24 @@
 
 #include <sqlite3.h>
 
-namespace RecordCodes
-{
-namespace
-{
+namespace RecordCodes {
+namespace {
 // Moves the counter by step and answers its new value, in one statement.
 qint64 Advance(SqlDatabase& db, const QString& tableName, int step)
 {
     SqlStatement statement(
-        db, QStringLiteral("UPDATE s_TableIDs SET LastId = LastId + ?1 WHERE Tablename = ?2 RETURNING LastId"));
+        db,
+        QStringLiteral("UPDATE s_TableIDs SET LastId = LastId + ?1 WHERE Tablename = ?2 RETURNING LastId"));
     statement.Bind(1, step).Bind(2, tableName);
-    if (!statement.Step() || statement.IsNull(0))
-    {
+    if (!statement.Step() || statement.IsNull(0)) {
         statement.Reset();
-        throw EDatabaseError(QStringLiteral("There is no record-code counter for the table \"%1\".").arg(tableName),
-                             SQLITE_NOTFOUND);
+        throw EDatabaseError(
+            QStringLiteral("There is no record-code counter for the table \"%1\".").arg(tableName),
+            SQLITE_NOTFOUND);
     }
     const qint64 lastId = statement.Int64(0);
     // The update commits (outside a transaction) only when the statement has run to its end.
-    while (statement.Step())
-    {
+    while (statement.Step()) {
     }
     return lastId;
 }
@@ -37,8 +35,9 @@ int GetNextRecID(SqlDatabase& db, const QString& tableName)
 int ReserveNextRecIDs(SqlDatabase& db, const QString& tableName, int howMany)
 {
     if (howMany < 0)
-        throw EDatabaseError(QStringLiteral("Cannot reserve a negative number of record codes (%1).").arg(howMany),
-                             SQLITE_MISUSE);
+        throw EDatabaseError(
+            QStringLiteral("Cannot reserve a negative number of record codes (%1).").arg(howMany),
+            SQLITE_MISUSE);
     return int(Advance(db, tableName, howMany) - howMany + 1);
 }
 } // namespace RecordCodes

@@ -13,8 +13,7 @@
 
 EDatabaseError::EDatabaseError(QString message, int code) : Exception(std::move(message)), FCode(code) {}
 
-namespace
-{
+namespace {
 // --- collation and like() ---------------------------------------------------------------------------
 
 int CollateCiAi(void*, int lengthA, const void* a, int lengthB, const void* b)
@@ -25,18 +24,15 @@ int CollateCiAi(void*, int lengthA, const void* a, int lengthB, const void* b)
 void SqlLike(sqlite3_context* context, int argc, sqlite3_value** argv)
 {
     for (int i = 0; i < argc; ++i)
-        if (sqlite3_value_type(argv[i]) == SQLITE_NULL)
-        {
+        if (sqlite3_value_type(argv[i]) == SQLITE_NULL) {
             sqlite3_result_null(context);
             return;
         }
     QChar escape;
-    if (argc == 3)
-    {
+    if (argc == 3) {
         const QString text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[2])),
                                                sqlite3_value_bytes(argv[2]));
-        if (text.size() != 1)
-        {
+        if (text.size() != 1) {
             sqlite3_result_error(context, "ESCAPE expression must be a single character", -1);
             return;
         }
@@ -47,8 +43,7 @@ void SqlLike(sqlite3_context* context, int argc, sqlite3_value** argv)
     const char* value = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
     const int valueBytes = sqlite3_value_bytes(argv[1]);
     const auto* cached = static_cast<const TextFold::LikePattern*>(sqlite3_get_auxdata(context, 0));
-    if (cached && cached->Escape() == escape)
-    {
+    if (cached && cached->Escape() == escape) {
         sqlite3_result_int(context, cached->MatchesUtf8(value, valueBytes) ? 1 : 0);
         return;
     }
@@ -88,22 +83,21 @@ void SqlDatabase::Open(const QString& fileName, OpenMode mode)
     const int rc = sqlite3_open_v2(fileName.toUtf8().constData(), &db, flags, nullptr);
     FDb = db;
     FFileName = fileName;
-    if (rc != SQLITE_OK)
-    {
+    if (rc != SQLITE_OK) {
         const QString message = db ? Utf8ToString(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
         Close();
         throw EDatabaseError(QStringLiteral("%1: %2").arg(message, fileName), rc);
     }
-    try
-    {
+    try {
         sqlite3_extended_result_codes(FDb, 1);
         sqlite3_busy_timeout(FDb, BusyTimeoutMs);
-        if (sqlite3_create_collation_v2(FDb, "LV_CI_AI", SQLITE_UTF8, nullptr, CollateCiAi, nullptr) != SQLITE_OK)
+        if (sqlite3_create_collation_v2(FDb, "LV_CI_AI", SQLITE_UTF8, nullptr, CollateCiAi, nullptr) !=
+            SQLITE_OK)
             Raise(sqlite3_extended_errcode(FDb));
         const int functionFlags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
         for (int argc : {2, 3})
-            if (sqlite3_create_function_v2(FDb, "like", argc, functionFlags, nullptr, SqlLike, nullptr, nullptr,
-                                           nullptr) != SQLITE_OK)
+            if (sqlite3_create_function_v2(FDb, "like", argc, functionFlags, nullptr, SqlLike, nullptr,
+                                           nullptr, nullptr) != SQLITE_OK)
                 Raise(sqlite3_extended_errcode(FDb));
         // The first read of the file: a file that is no database fails here.
         const int applicationId = QueryValue(QStringLiteral("PRAGMA application_id")).toInt();
@@ -112,9 +106,7 @@ void SqlDatabase::Open(const QString& fileName, OpenMode mode)
         if (mode == OpenMode::Create || applicationId == ApplicationId)
             Execute(QStringLiteral("PRAGMA journal_mode=WAL"));
         Execute(QStringLiteral("PRAGMA foreign_keys=ON"));
-    }
-    catch (const EDatabaseError& error)
-    {
+    } catch (const EDatabaseError& error) {
         Close();
         throw EDatabaseError(QStringLiteral("%1: %2").arg(error.Message(), fileName), error.Code());
     }
@@ -133,8 +125,7 @@ void SqlDatabase::Execute(const QString& sql)
         throw EDatabaseError(QStringLiteral("The database is not open."), SQLITE_MISUSE);
     char* error = nullptr;
     const int rc = sqlite3_exec(FDb, sql.toUtf8().constData(), nullptr, nullptr, &error);
-    if (rc != SQLITE_OK)
-    {
+    if (rc != SQLITE_OK) {
         QString message = error ? QString::fromUtf8(error) : Utf8ToString(sqlite3_errstr(rc));
         sqlite3_free(error);
         throw EDatabaseError(message, sqlite3_extended_errcode(FDb));
@@ -180,8 +171,7 @@ SqlStatement::SqlStatement(SqlDatabase& db, const QString& sql) : FDbRef(db)
         db.Raise(rc);
     if (!FStmt)
         throw EDatabaseError(QStringLiteral("The statement is empty."), SQLITE_MISUSE);
-    if (tail && QByteArray(tail).trimmed().size() > 0)
-    {
+    if (tail && QByteArray(tail).trimmed().size() > 0) {
         sqlite3_finalize(FStmt);
         FStmt = nullptr;
         throw EDatabaseError(QStringLiteral("Only one statement can be prepared at a time."), SQLITE_MISUSE);
@@ -199,8 +189,7 @@ SqlStatement& SqlStatement::Bind(int index, const QVariant& value)
     if (!value.isValid() || value.isNull())
         rc = sqlite3_bind_null(FStmt, index);
     else
-        switch (value.typeId())
-        {
+        switch (value.typeId()) {
         case QMetaType::Bool:
             rc = sqlite3_bind_int(FStmt, index, value.toBool() ? 1 : 0);
             break;
@@ -221,24 +210,22 @@ SqlStatement& SqlStatement::Bind(int index, const QVariant& value)
         case QMetaType::Float:
             rc = sqlite3_bind_double(FStmt, index, value.toDouble());
             break;
-        case QMetaType::QByteArray:
-        {
+        case QMetaType::QByteArray: {
             const QByteArray bytes = value.toByteArray();
             // A zero-length blob, not NULL: sqlite3_bind_blob with no data would bind NULL.
             rc = bytes.isEmpty() ? sqlite3_bind_zeroblob(FStmt, index, 0)
-                                 : sqlite3_bind_blob64(FStmt, index, bytes.constData(), sqlite3_uint64(bytes.size()),
-                                                       SQLITE_TRANSIENT);
+                                 : sqlite3_bind_blob64(FStmt, index, bytes.constData(),
+                                                       sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT);
             break;
         }
         case QMetaType::QDateTime:
             return Bind(index, SqlDateTimeText(value.toDateTime()));
         case QMetaType::QDate:
             return Bind(index, QLocale::c().toString(value.toDate(), QStringLiteral("yyyy-MM-dd")));
-        default:
-        {
+        default: {
             const QByteArray text = value.toString().toUtf8();
-            rc = sqlite3_bind_text64(FStmt, index, text.constData(), sqlite3_uint64(text.size()), SQLITE_TRANSIENT,
-                                     SQLITE_UTF8);
+            rc = sqlite3_bind_text64(FStmt, index, text.constData(), sqlite3_uint64(text.size()),
+                                     SQLITE_TRANSIENT, SQLITE_UTF8);
             break;
         }
         }
@@ -251,7 +238,8 @@ SqlStatement& SqlStatement::Bind(const char* name, const QVariant& value)
 {
     const int index = sqlite3_bind_parameter_index(FStmt, name);
     if (index == 0)
-        throw EDatabaseError(QStringLiteral("No parameter named %1.").arg(QString::fromUtf8(name)), SQLITE_RANGE);
+        throw EDatabaseError(QStringLiteral("No parameter named %1.").arg(QString::fromUtf8(name)),
+                             SQLITE_RANGE);
     return Bind(index, value);
 }
 
@@ -275,8 +263,7 @@ bool SqlStatement::Step()
 
 void SqlStatement::Exec()
 {
-    while (Step())
-    {
+    while (Step()) {
     }
     sqlite3_reset(FStmt);
 }
@@ -310,8 +297,7 @@ bool SqlStatement::IsNull(int column) const
 
 QVariant SqlStatement::Value(int column) const
 {
-    switch (sqlite3_column_type(FStmt, column))
-    {
+    switch (sqlite3_column_type(FStmt, column)) {
     case SQLITE_INTEGER:
         return QVariant(qlonglong(sqlite3_column_int64(FStmt, column)));
     case SQLITE_FLOAT:
@@ -387,8 +373,8 @@ QDateTime SqlDateTimeFromText(const QString& text)
 {
     QString normal = text.trimmed();
     normal.replace(QLatin1Char('T'), QLatin1Char(' '));
-    for (const auto* format : {"yyyy-MM-dd hh:mm:ss", "yyyy-MM-dd hh:mm:ss.zzz", "yyyy-MM-dd hh:mm", "yyyy-MM-dd"})
-    {
+    for (const auto* format :
+         {"yyyy-MM-dd hh:mm:ss", "yyyy-MM-dd hh:mm:ss.zzz", "yyyy-MM-dd hh:mm", "yyyy-MM-dd"}) {
         QDateTime value = QLocale::c().toDateTime(normal, QString::fromLatin1(format));
         if (value.isValid())
             return value;

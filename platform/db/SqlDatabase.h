@@ -79,7 +79,7 @@ public:
     SqlStatement(const SqlStatement&) = delete;
     SqlStatement& operator=(const SqlStatement&) = delete;
 
-    SqlStatement& Bind(int index, const QVariant& value); // index from 1
+    SqlStatement& Bind(int index, const QVariant& value);        // index from 1
     SqlStatement& Bind(const char* name, const QVariant& value); // ":name"
     int ParameterCount() const;
 

@@ -1,9 +1,7 @@
 #include "db/TextFold.h"
 
-namespace TextFold
-{
-namespace
-{
+namespace TextFold {
+namespace {
 constexpr char16_t Blank = u' ';
 
 bool IsAscii(QStringView text)
@@ -34,8 +32,7 @@ qsizetype TrimmedLength(const QString& text, qsizetype length)
     return length;
 }
 
-template <class Text>
-qsizetype TrimmedLength(const Text& text, qsizetype length)
+template <class Text> qsizetype TrimmedLength(const Text& text, qsizetype length)
 {
     while (length > 0 && text[length - 1] == ' ')
         --length;
@@ -49,8 +46,7 @@ int CompareAscii(const TextA& a, qsizetype lengthA, const TextB& b, qsizetype le
     lengthA = TrimmedLength(a, lengthA);
     lengthB = TrimmedLength(b, lengthB);
     const qsizetype common = std::min(lengthA, lengthB);
-    for (qsizetype i = 0; i < common; ++i)
-    {
+    for (qsizetype i = 0; i < common; ++i) {
         const char16_t ca = LowerAscii(char16_t(static_cast<unsigned char>(a[i])));
         const char16_t cb = LowerAscii(char16_t(static_cast<unsigned char>(b[i])));
         if (ca != cb)
@@ -69,18 +65,14 @@ struct Latin1View
 QString Fold(QStringView text, bool trimTrailingBlanks)
 {
     QString folded;
-    if (IsAscii(text))
-    {
+    if (IsAscii(text)) {
         folded.resize(text.size());
         for (qsizetype i = 0; i < text.size(); ++i)
             folded[i] = QChar(LowerAscii(text[i].unicode()));
-    }
-    else
-    {
+    } else {
         const QString decomposed = text.toString().normalized(QString::NormalizationForm_D);
         folded.reserve(decomposed.size());
-        for (QChar ch : decomposed)
-        {
+        for (QChar ch : decomposed) {
             const QChar::Category category = ch.category();
             if (category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining ||
                 category == QChar::Mark_Enclosing)
@@ -122,65 +114,50 @@ LikePattern::LikePattern(QStringView pattern, QChar escape) : FEscape(escape)
     const QString foldedEscape = escape.isNull() ? QString() : Fold(QStringView(&escape, 1), false);
     const char16_t esc = foldedEscape.isEmpty() ? 0 : foldedEscape.at(0).unicode();
     const qsizetype n = folded.size();
-    for (qsizetype i = 0; i < n; ++i)
-    {
+    for (qsizetype i = 0; i < n; ++i) {
         const char16_t ch = folded[i].unicode();
         Token token;
-        if (esc && ch == esc && i + 1 < n)
-        {
+        if (esc && ch == esc && i + 1 < n) {
             token.ch = folded[++i].unicode();
-        }
-        else if (ch == u'%')
-        {
+        } else if (ch == u'%') {
             if (!FTokens.empty() && FTokens.back().kind == Token::AnyRun)
                 continue;
             token.kind = Token::AnyRun;
-        }
-        else if (ch == u'_')
-        {
+        } else if (ch == u'_') {
             token.kind = Token::AnyOne;
-        }
-        else if (ch == u'[')
-        {
+        } else if (ch == u'[') {
             // A set runs to the next ']'; without one the '[' is an ordinary character.
             qsizetype j = i + 1;
             Token set;
             set.kind = Token::Set;
-            if (j < n && folded[j] == u'^')
-            {
+            if (j < n && folded[j] == u'^') {
                 set.negated = true;
                 ++j;
             }
             bool closed = false;
-            while (j < n)
-            {
+            while (j < n) {
                 char16_t first = folded[j].unicode();
-                if (first == u']')
-                {
+                if (first == u']') {
                     closed = true;
                     break;
                 }
                 if (esc && first == esc && j + 1 < n)
                     first = folded[++j].unicode();
                 char16_t last = first;
-                if (j + 2 < n && folded[j + 1] == u'-' && folded[j + 2] != u']')
-                {
+                if (j + 2 < n && folded[j + 1] == u'-' && folded[j + 2] != u']') {
                     last = folded[j + 2].unicode();
                     j += 2;
                 }
                 set.ranges.emplace_back(std::min(first, last), std::max(first, last));
                 ++j;
             }
-            if (closed)
-            {
+            if (closed) {
                 FTokens.push_back(std::move(set));
                 i = j;
                 continue;
             }
             token.ch = ch;
-        }
-        else
-        {
+        } else {
             token.ch = ch;
         }
         FTokens.push_back(std::move(token));
@@ -189,18 +166,15 @@ LikePattern::LikePattern(QStringView pattern, QChar escape) : FEscape(escape)
 
 bool LikePattern::TokenMatches(const Token& token, char16_t ch) const
 {
-    switch (token.kind)
-    {
+    switch (token.kind) {
     case Token::Literal:
         return token.ch == ch;
     case Token::AnyOne:
         return true;
-    case Token::Set:
-    {
+    case Token::Set: {
         bool inSet = false;
         for (const auto& [low, high] : token.ranges)
-            if (ch >= low && ch <= high)
-            {
+            if (ch >= low && ch <= high) {
                 inSet = true;
                 break;
             }
@@ -213,30 +187,21 @@ bool LikePattern::TokenMatches(const Token& token, char16_t ch) const
 }
 
 // Wildcard matching with one backtracking point: every token but % takes exactly one character.
-template <class Text>
-bool LikePattern::Match(const Text& text, qsizetype length) const
+template <class Text> bool LikePattern::Match(const Text& text, qsizetype length) const
 {
     const qsizetype tokens = qsizetype(FTokens.size());
     qsizetype t = 0, i = 0, starToken = -1, starText = 0;
-    while (i < length)
-    {
-        if (t < tokens && FTokens[size_t(t)].kind == Token::AnyRun)
-        {
+    while (i < length) {
+        if (t < tokens && FTokens[size_t(t)].kind == Token::AnyRun) {
             starToken = t++;
             starText = i;
-        }
-        else if (t < tokens && TokenMatches(FTokens[size_t(t)], text(i)))
-        {
+        } else if (t < tokens && TokenMatches(FTokens[size_t(t)], text(i))) {
             ++t;
             ++i;
-        }
-        else if (starToken >= 0)
-        {
+        } else if (starToken >= 0) {
             t = starToken + 1;
             i = ++starText;
-        }
-        else
-        {
+        } else {
             return false;
         }
     }
@@ -254,8 +219,9 @@ bool LikePattern::Matches(QStringView value) const
 bool LikePattern::MatchesUtf8(const char* value, int length) const
 {
     if (IsAsciiUtf8(value, length))
-        return Match([value](qsizetype i) { return LowerAscii(char16_t(static_cast<unsigned char>(value[i]))); },
-                     length);
+        return Match(
+            [value](qsizetype i) { return LowerAscii(char16_t(static_cast<unsigned char>(value[i]))); },
+            length);
     return Matches(QString::fromUtf8(value, length));
 }
 } // namespace TextFold

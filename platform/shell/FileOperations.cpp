@@ -70,8 +70,8 @@ bool LStat(const QString& Path, struct stat& Info)
 }
 
 // Refuses to move or copy (Verb) a folder into itself, and to replace the folder that holds Source.
-bool CheckNesting(const QString& Source, const QString& Target, const struct stat& SourceInfo, const QString& Verb,
-                  QString* Error)
+bool CheckNesting(const QString& Source, const QString& Target, const struct stat& SourceInfo,
+                  const QString& Verb, QString* Error)
 {
     const QString resolvedTarget = ResolvedPath(Target);
     if (S_ISDIR(SourceInfo.st_mode) && LiesInside(resolvedTarget, QFileInfo(Source).canonicalFilePath()))
@@ -197,8 +197,9 @@ bool RenamePath(const QString& Source, const QString& Target, bool Overwrite, QS
         const int placeCode = errno;
         std::error_code ignored;
         fs::remove_all(ToPath(staging), ignored);
-        return Fail(Error, QStringLiteral("Could not move \"%1\" to \"%2\": %3")
-                               .arg(Source, Target, ErrnoText(placeCode)));
+        return Fail(
+            Error,
+            QStringLiteral("Could not move \"%1\" to \"%2\": %3").arg(Source, Target, ErrnoText(placeCode)));
     }
     const QFileInfo sourcePath(Source);
     return RemoveEntry(sourcePath.path(), sourcePath.fileName(), Error);

@@ -4,8 +4,7 @@
 #include <QFile>
 #include <QStandardPaths>
 
-namespace AppPaths
-{
+namespace AppPaths {
 QString DataFolder()
 {
     QString folder = qEnvironmentVariable("LORVANE_HOME");

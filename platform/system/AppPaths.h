@@ -3,8 +3,7 @@
 #include <QString>
 
 // Where Lorvane keeps its files (per user, no root needed).
-namespace AppPaths
-{
+namespace AppPaths {
 // LORVANE_HOME when set, else the application's local data folder; created with mode 0700.
 QString DataFolder();
 // The database folder "LorvaneDB" below the data folder (not created here).

@@ -14,12 +14,14 @@
 
 #include <functional>
 
-namespace
-{
+namespace {
 class DatabaseCreatorTest : public FreshEnvTest
 {
 protected:
-    QString NewFileName() const { return Env.Root() + QStringLiteral("/new folder/Lorvane DB/Lorvane_Data.db"); }
+    QString NewFileName() const
+    {
+        return Env.Root() + QStringLiteral("/new folder/Lorvane DB/Lorvane_Data.db");
+    }
 
     static bool AnyFileOf(const QString& fileName)
     {
@@ -64,8 +66,8 @@ TEST_F(DatabaseCreatorTest, CreatesTheFoldersAndAStampedCompleteDatabase)
     EXPECT_GT(seen.size(), 20);
     const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
                         QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
-    for (const QString& folder : QStringList{Env.Root() + QStringLiteral("/new folder"), QFileInfo(fileName).path()})
-    {
+    for (const QString& folder :
+         QStringList{Env.Root() + QStringLiteral("/new folder"), QFileInfo(fileName).path()}) {
         SCOPED_TRACE(folder.toStdString());
         EXPECT_TRUE(QFileInfo(folder).isDir());
         EXPECT_TRUE(QFile::permissions(folder).testFlags(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
@@ -82,10 +84,11 @@ TEST_F(DatabaseCreatorTest, CreatesTheFoldersAndAStampedCompleteDatabase)
     EXPECT_EQ(db.QueryValue(QStringLiteral("PRAGMA application_id")).toInt(), SqlDatabase::ApplicationId);
     EXPECT_EQ(db.QueryValue(QStringLiteral("PRAGMA user_version")).toInt(), SqlDatabase::SchemaVersion);
     EXPECT_EQ(db.QueryValue(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
-    EXPECT_EQ(db.QueryValue(QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name NOT "
-                                           "LIKE 'sqlite[_]%'"))
-                  .toInt(),
-              DatabaseCreator::TableNames().size());
+    EXPECT_EQ(
+        db.QueryValue(QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name NOT "
+                                     "LIKE 'sqlite[_]%'"))
+            .toInt(),
+        DatabaseCreator::TableNames().size());
     db.Close();
 
     const auto check = DatabaseCreator::CheckDatabase(fileName);
@@ -106,8 +109,7 @@ TEST_F(DatabaseCreatorTest, BatchesEndAtLinesHoldingOnlyGo)
         {"-- GO\nGOTO;\nSELECT 'GO';\nGO\n", {QStringLiteral("-- GO\nGOTO;\nSELECT 'GO';")}},
         {"A;\nGO\nB;", {QStringLiteral("A;"), QStringLiteral("B;")}},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.script);
         EXPECT_EQ(DatabaseCreator::SplitBatches(QString::fromUtf8(c.script)), c.batches);
     }
@@ -126,7 +128,8 @@ TEST_F(DatabaseCreatorTest, AFailingBatchLeavesNoFile)
     } cases[] = {
         {"after the whole script", script + QStringLiteral("SELECT * FROM NoSuchTable;\nGO\n"),
          "no such table: NoSuchTable"},
-        {"in the middle", batches.at(0) + QStringLiteral("\nGO\nCREATE TABLE Books (x);\nGO\n") + batches.at(1),
+        {"in the middle",
+         batches.at(0) + QStringLiteral("\nGO\nCREATE TABLE Books (x);\nGO\n") + batches.at(1),
          "table Books already exists"},
         {"a seed row that breaks a key",
          script + QStringLiteral("INSERT INTO Entries (GUID, Title) VALUES ('g', "
@@ -135,18 +138,14 @@ TEST_F(DatabaseCreatorTest, AFailingBatchLeavesNoFile)
         {"a collation the connection lacks", QStringLiteral("CREATE TABLE t (x TEXT COLLATE NO_SUCH);\nGO\n"),
          "no such collation sequence: NO_SUCH"},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString fileName = NewFileName();
         int ran = 0;
-        try
-        {
+        try {
             DatabaseCreator::CreateDatabaseFromScript(fileName, c.script, [&](const QString&) { ++ran; });
             ADD_FAILURE() << "the creation went through";
-        }
-        catch (const EDatabaseError& error)
-        {
+        } catch (const EDatabaseError& error) {
             EXPECT_EQ(error.Message(), QString::fromUtf8(c.message));
         }
         EXPECT_GT(ran, 0);
@@ -158,8 +157,7 @@ TEST_F(DatabaseCreatorTest, AFailingBatchLeavesNoFile)
     const QString fileName = NewFileName();
     int seen = 0;
     EXPECT_THROW(DatabaseCreator::CreateDatabase(fileName,
-                                                 [&](const QString&)
-                                                 {
+                                                 [&](const QString&) {
                                                      if (++seen == 5)
                                                          throw EAbort();
                                                  }),
@@ -183,20 +181,17 @@ TEST_F(DatabaseCreatorTest, AnExistingFileIsRefusedAndKept)
         {"an empty file", [&] { Write(fileName, QByteArray()); }},
         {"a Lorvane database", [&] { TestDatabase::MakeFresh(); }},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         c.make();
         const QByteArray before = Contents(fileName);
-        try
-        {
+        try {
             DatabaseCreator::CreateDatabase(fileName);
             ADD_FAILURE() << "the creation went through";
-        }
-        catch (const EDatabaseError& error)
-        {
+        } catch (const EDatabaseError& error) {
             EXPECT_EQ(error.Message(),
-                      QStringLiteral("Cannot create the database because file \"%1\" already exists.").arg(fileName));
+                      QStringLiteral("Cannot create the database because file \"%1\" already exists.")
+                          .arg(fileName));
         }
         EXPECT_TRUE(QFileInfo::exists(fileName));
         EXPECT_EQ(Contents(fileName), before);
@@ -229,22 +224,20 @@ TEST_F(DatabaseCreatorTest, CheckAdoptsOnlyCompleteLorvaneDatabases)
          [&] { MakeForeign(fileName, "CREATE TABLE Entries (Code INT); PRAGMA application_id = 7;"); },
          "is not a Lorvane database."},
         {"another schema version",
-         [&]
-         {
+         [&] {
              TestDatabase::MakeFresh();
              MakeForeign(fileName, "PRAGMA user_version = 2;");
          },
          "has the schema version 2"},
         {"a table missing",
-         [&]
-         {
+         [&] {
              TestDatabase::MakeFresh();
-             MakeForeign(fileName, "PRAGMA foreign_keys = OFF; DROP TABLE MRUEntries; DROP TABLE EntryUsers;");
+             MakeForeign(fileName,
+                         "PRAGMA foreign_keys = OFF; DROP TABLE MRUEntries; DROP TABLE EntryUsers;");
          },
          "missing tables: EntryUsers, MRUEntries."},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         for (const char* suffix : {"", "-wal", "-shm"})
             QFile::remove(fileName + QLatin1String(suffix));
@@ -281,8 +274,7 @@ TEST_F(DatabaseCreatorTest, TheCompletionAddsItsRowsInTheSameTransaction)
     const int batches = DatabaseCreator::SplitBatches(DatabaseCreator::CreationScript()).size();
     DatabaseCreator::CreateDatabase(
         fileName, [&](const QString&) { ++batchesRun; },
-        [&](SqlDatabase& db)
-        {
+        [&](SqlDatabase& db) {
             EXPECT_EQ(batchesRun, batches) << "after the last batch";
             EXPECT_TRUE(db.InTransaction());
             db.Execute(QStringLiteral("INSERT INTO Books (Name) VALUES ('mine')"));

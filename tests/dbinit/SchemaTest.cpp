@@ -13,8 +13,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace
-{
+namespace {
 class SchemaTest : public FreshEnvTest
 {
 protected:
@@ -31,12 +30,9 @@ protected:
     // The extended result code of a statement that must fail (0 when it ran).
     int Failure(const QString& sql, const QVariantList& values = {})
     {
-        try
-        {
+        try {
             Exec(sql, values);
-        }
-        catch (const EDatabaseError& error)
-        {
+        } catch (const EDatabaseError& error) {
             return error.Code();
         }
         return 0;
@@ -69,9 +65,11 @@ TEST_F(SchemaTest, CharSetsHold119RowsInNameOrderWithTheDuplicateAndNoBreakSpace
     EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM (SELECT DISTINCT Name, Usercode, IEVersion, MinOS, "
                                    "CodePage, FamilyCodePage FROM CharSets)")),
               118);
-    EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM CharSets WHERE Name = 'IBM EBCDIC (Finland-Sweden-Euro)'")),
+    EXPECT_EQ(Count(QStringLiteral(
+                  "SELECT count(*) FROM CharSets WHERE Name = 'IBM EBCDIC (Finland-Sweden-Euro)'")),
               2);
-    EXPECT_EQ(Count(QStringLiteral("SELECT count(DISTINCT Name) FROM CharSets WHERE Usercode = 'iso-2022-jp'")), 2);
+    EXPECT_EQ(
+        Count(QStringLiteral("SELECT count(DISTINCT Name) FROM CharSets WHERE Usercode = 'iso-2022-jp'")), 2);
 
     // Inserted in name order, so the list the program shows (ordered by Name) is the insert order.
     const QStringList byName = Column(QStringLiteral("SELECT Name FROM CharSets ORDER BY Name, rowid"));
@@ -92,8 +90,9 @@ TEST_F(SchemaTest, CharSetsHold119RowsInNameOrderWithTheDuplicateAndNoBreakSpace
     EXPECT_EQ(Count(QStringLiteral("SELECT sum(CodePage) FROM CharSets")), 2445448);
     EXPECT_EQ(Count(QStringLiteral("SELECT sum(FamilyCodePage) FROM CharSets")), 697636);
 
-    SqlStatement row(Db, QStringLiteral("SELECT Name, IEVersion, MinOS, CodePage, FamilyCodePage FROM CharSets "
-                                        "WHERE Usercode = 'ISO-8859-1'"));
+    SqlStatement row(Db,
+                     QStringLiteral("SELECT Name, IEVersion, MinOS, CodePage, FamilyCodePage FROM CharSets "
+                                    "WHERE Usercode = 'ISO-8859-1'"));
     ASSERT_TRUE(row.Step());
     EXPECT_EQ(row.Text(0), QStringLiteral("Western European (ISO)"));
     EXPECT_EQ(row.Text(1), QStringLiteral("IE5"));
@@ -105,14 +104,16 @@ TEST_F(SchemaTest, CharSetsHold119RowsInNameOrderWithTheDuplicateAndNoBreakSpace
 
 TEST_F(SchemaTest, DefaultRowsAreSeeded)
 {
-    EXPECT_EQ(Column(QStringLiteral("SELECT Code || '|' || GUID || '|' || Name || '|' || Description "
-                                    "FROM BookmarkSets")),
-              QStringList{QStringLiteral("1|F3BB0A2C-55AF-4BE7-973F-655C8C3FFF85|[Default]|This is the default "
-                                         "bookmark set, automatically created by the application")});
-    EXPECT_EQ(Column(QStringLiteral("SELECT Code || '|' || GUID || '|' || Name || '|' || Description || '|' || "
-                                    "Parent FROM Categories")),
-              QStringList{QStringLiteral("1|3626C965-8A65-4101-B59A-B244C50C298F|[Default category]|This is the "
-                                         "default category, automatically created by the application|0")});
+    EXPECT_EQ(
+        Column(QStringLiteral("SELECT Code || '|' || GUID || '|' || Name || '|' || Description "
+                              "FROM BookmarkSets")),
+        QStringList{QStringLiteral("1|F3BB0A2C-55AF-4BE7-973F-655C8C3FFF85|[Default]|This is the default "
+                                   "bookmark set, automatically created by the application")});
+    EXPECT_EQ(
+        Column(QStringLiteral("SELECT Code || '|' || GUID || '|' || Name || '|' || Description || '|' || "
+                              "Parent FROM Categories")),
+        QStringList{QStringLiteral("1|3626C965-8A65-4101-B59A-B244C50C298F|[Default category]|This is the "
+                                   "default category, automatically created by the application|0")});
 
     // The programs spell the list names in other letter case than the seeds.
     const struct
@@ -120,11 +121,11 @@ TEST_F(SchemaTest, DefaultRowsAreSeeded)
         const char* name;
         int code;
     } lists[] = {{"source", 1}, {"keywords", 2}, {"Recent searches", 3}};
-    for (const auto& list : lists)
-    {
+    for (const auto& list : lists) {
         SCOPED_TRACE(list.name);
-        EXPECT_EQ(Count(QStringLiteral("SELECT code FROM MRULists WHERE Name = ?"), {QString::fromUtf8(list.name)}),
-                  list.code);
+        EXPECT_EQ(
+            Count(QStringLiteral("SELECT code FROM MRULists WHERE Name = ?"), {QString::fromUtf8(list.name)}),
+            list.code);
     }
     EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM MRULists")), 3);
 
@@ -142,16 +143,14 @@ TEST_F(SchemaTest, DefaultRowsAreSeeded)
     EXPECT_EQ(user.ColumnName(3), QStringLiteral("Password"));
     EXPECT_FALSE(user.IsNull(3));
     EXPECT_EQ(user.Text(3), QString());
-    for (int column = 4; column < 15; ++column)
-    {
+    for (int column = 4; column < 15; ++column) {
         SCOPED_TRACE(user.ColumnName(column).toStdString());
         EXPECT_EQ(user.Int64(column), 1);
     }
     EXPECT_FALSE(user.Step());
 
-    for (const char* empty : {"Entries", "EntryFiles", "Bookmarks", "Books", "Settings", "MRUListItems", "BookUsers",
-                              "EntryUsers", "BookEntries", "EntryKeywords", "MRUEntries"})
-    {
+    for (const char* empty : {"Entries", "EntryFiles", "Bookmarks", "Books", "Settings", "MRUListItems",
+                              "BookUsers", "EntryUsers", "BookEntries", "EntryKeywords", "MRUEntries"}) {
         SCOPED_TRACE(empty);
         EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM ") + QString::fromUtf8(empty)), 0);
     }
@@ -159,8 +158,7 @@ TEST_F(SchemaTest, DefaultRowsAreSeeded)
 
 TEST_F(SchemaTest, TemplatesKeepTheirPlaceholdersOnTheirLines)
 {
-    const auto text = [&](const char* id)
-    {
+    const auto text = [&](const char* id) {
         const QStringList found =
             Column(QStringLiteral("SELECT Text FROM Templates WHERE ID = '") + QString::fromUtf8(id) + u'\'');
         EXPECT_EQ(found.size(), 1) << id;
@@ -179,20 +177,19 @@ TEST_F(SchemaTest, TemplatesKeepTheirPlaceholdersOnTheirLines)
         {"HTML_EXPORT_BODY", {"%Auxiliary%", "%EntryRow%"}, {"%BackColor%", "%HTMLName%"}},
         {"BACKUP_HTML_EXPORT_BODY", {"%Auxiliary%", "%EntryRow%"}, {"%BackColor%", "%HTMLName%"}},
         {"HTML_EXPORT_ENTRY_ROW", {"%Comments%", "%Entryfiles%"}, {"%Entry_%", "%EntryTitle%", "%HTMLName%"}},
-        {"BACKUP_HTML_EXPORT_ENTRY_ROW", {"%Comments%", "%Entryfiles%"}, {"%Entry_%", "%EntryTitle%", "%HTMLName%"}},
+        {"BACKUP_HTML_EXPORT_ENTRY_ROW",
+         {"%Comments%", "%Entryfiles%"},
+         {"%Entry_%", "%EntryTitle%", "%HTMLName%"}},
     };
-    for (const auto& entry : templates)
-    {
+    for (const auto& entry : templates) {
         SCOPED_TRACE(entry.id);
         const QStringList lines = text(entry.id).split(u'\n');
-        for (const char* placeholder : entry.alone)
-        {
+        for (const char* placeholder : entry.alone) {
             const QString name = QString::fromUtf8(placeholder);
             EXPECT_TRUE(lines.contains(name)) << placeholder;
             EXPECT_EQ(lines.filter(name).size(), 1) << placeholder;
         }
-        for (const char* placeholder : entry.inside)
-        {
+        for (const char* placeholder : entry.inside) {
             const QStringList holding = lines.filter(QString::fromUtf8(placeholder));
             EXPECT_FALSE(holding.isEmpty()) << placeholder;
             EXPECT_FALSE(holding.contains(QString::fromUtf8(placeholder))) << placeholder;
@@ -200,11 +197,13 @@ TEST_F(SchemaTest, TemplatesKeepTheirPlaceholdersOnTheirLines)
     }
 
     const QString body = text("HTML_EXPORT_BODY");
-    for (const char* part : {"<title>Entries exported by Lorvane</title>", "function ToggleDiv(posting, action)",
-                             "function ToggleAll(action)", "javascript:ToggleAll('block')",
-                             "javascript:ToggleAll('none');", "%HTMLName%_files\\PlusSign.gif", "id=\"AutoNumber1\""})
+    for (const char* part :
+         {"<title>Entries exported by Lorvane</title>", "function ToggleDiv(posting, action)",
+          "function ToggleAll(action)", "javascript:ToggleAll('block')", "javascript:ToggleAll('none');",
+          "%HTMLName%_files\\PlusSign.gif", "id=\"AutoNumber1\""})
         EXPECT_TRUE(body.contains(QString::fromUtf8(part))) << part;
-    EXPECT_TRUE(text("HTML_EXPORT_ENTRY_ROW").contains(QStringLiteral("javascript:ToggleDiv('%Entry_%', 'none')")));
+    EXPECT_TRUE(
+        text("HTML_EXPORT_ENTRY_ROW").contains(QStringLiteral("javascript:ToggleDiv('%Entry_%', 'none')")));
 
     // The earlier layout differs only in the two empty paragraphs above the table.
     QString backup = body;
@@ -239,8 +238,7 @@ TEST_F(SchemaTest, CountedCodesMustBeGivenAndIdentitiesAreNeverReused)
         "INSERT INTO BookmarkSets (GUID, Name) VALUES ('g', 'n')",
         "INSERT INTO EntryFiles (Entry, Type, Name) VALUES (1, 1, 'n')",
     };
-    for (const char* sql : counted)
-    {
+    for (const char* sql : counted) {
         SCOPED_TRACE(sql);
         EXPECT_EQ(Failure(QString::fromUtf8(sql)), SQLITE_CONSTRAINT_NOTNULL);
     }
@@ -271,13 +269,16 @@ TEST_F(SchemaTest, DeletesCascadeOrAreRefusedAsTheKeysSay)
     Exec(QStringLiteral("INSERT INTO EntryFiles (Code, Entry, Type, Name) VALUES (1001, 1001, 1, 'a.txt'), "
                         "(1002, 1001, 3, 'http://x'), (1003, 1002, 1, 'b.txt')"));
     Exec(QStringLiteral("INSERT INTO BookmarkSets (Code, GUID, Name) VALUES (1001, 'g', 'mine')"));
-    Exec(QStringLiteral("INSERT INTO Bookmarks (BookmarkSet, Entry) VALUES (1, 1001), (1001, 1001), (1001, 1002)"));
+    Exec(QStringLiteral(
+        "INSERT INTO Bookmarks (BookmarkSet, Entry) VALUES (1, 1001), (1001, 1001), (1001, 1002)"));
     Exec(QStringLiteral("INSERT INTO EntryKeywords (Text, Entry) VALUES ('k', 1001)"));
 
     // A file of a missing entry is refused; a parent category that does not exist is not checked.
-    EXPECT_EQ(Failure(QStringLiteral("INSERT INTO EntryFiles (Code, Entry, Type, Name) VALUES (1009, 4711, 1, 'x')")),
+    EXPECT_EQ(Failure(QStringLiteral(
+                  "INSERT INTO EntryFiles (Code, Entry, Type, Name) VALUES (1009, 4711, 1, 'x')")),
               SQLITE_CONSTRAINT_FOREIGNKEY);
-    Exec(QStringLiteral("INSERT INTO Categories (Code, GUID, Name, Parent) VALUES (1001, 'g', 'child', 4711)"));
+    Exec(QStringLiteral(
+        "INSERT INTO Categories (Code, GUID, Name, Parent) VALUES (1001, 'g', 'child', 4711)"));
 
     // Rows the programs never write still keep an entry from being deleted.
     Exec(QStringLiteral("INSERT INTO Books (Name) VALUES ('book')"));
@@ -286,11 +287,11 @@ TEST_F(SchemaTest, DeletesCascadeOrAreRefusedAsTheKeysSay)
         "INSERT INTO MRUEntries VALUES (1, 1001, '2024-01-02 03:04:00')",
         "INSERT INTO BookEntries (Book, Entry, Caption, Ordering) VALUES (1, 1001, 'c', 1)",
     };
-    for (const char* blocker : blockers)
-    {
+    for (const char* blocker : blockers) {
         SCOPED_TRACE(blocker);
         Exec(QString::fromUtf8(blocker));
-        EXPECT_EQ(Failure(QStringLiteral("DELETE FROM Entries WHERE Code = 1001")), SQLITE_CONSTRAINT_FOREIGNKEY);
+        EXPECT_EQ(Failure(QStringLiteral("DELETE FROM Entries WHERE Code = 1001")),
+                  SQLITE_CONSTRAINT_FOREIGNKEY);
         EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM EntryFiles WHERE Entry = 1001")), 2);
         Exec(QStringLiteral("DELETE FROM EntryUsers"));
         Exec(QStringLiteral("DELETE FROM MRUEntries"));
@@ -317,8 +318,9 @@ TEST_F(SchemaTest, DeletesCascadeOrAreRefusedAsTheKeysSay)
     EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM Entries")), 1);
 
     // An MRU list takes its items with it, and so does their user.
-    Exec(QStringLiteral("INSERT INTO MRUListItems (MRUList, aUser, Text) VALUES (1, 1, 'a'), (2, 1, 'b'), (2, NULL, "
-                        "'c')"));
+    Exec(QStringLiteral(
+        "INSERT INTO MRUListItems (MRUList, aUser, Text) VALUES (1, 1, 'a'), (2, 1, 'b'), (2, NULL, "
+        "'c')"));
     Exec(QStringLiteral("DELETE FROM MRULists WHERE code = 1"));
     EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM MRUListItems")), 2);
     Exec(QStringLiteral("DELETE FROM Users"));
@@ -336,7 +338,8 @@ TEST_F(SchemaTest, OverLongTextsAreRefused)
         {QStringLiteral("Categories"), {{u"Code"_s, 500}, {u"GUID"_s, u"g"_s}, {u"Name"_s, u"n"_s}}},
         {QStringLiteral("CharSets"), {{u"Name"_s, u"n"_s}}},
         {QStringLiteral("MRULists"), {{u"Name"_s, u"n"_s}}},
-        {QStringLiteral("Settings"), {{u"_User"_s, u"ALL"_s}, {u"Computer"_s, u"ALL"_s}, {u"_Key"_s, u"k"_s}}},
+        {QStringLiteral("Settings"),
+         {{u"_User"_s, u"ALL"_s}, {u"Computer"_s, u"ALL"_s}, {u"_Key"_s, u"k"_s}}},
         {QStringLiteral("Templates"), {{u"ID"_s, u"i"_s}, {u"Text"_s, u"t"_s}}},
         {QStringLiteral("Users"),
          {{u"GUID"_s, u"g"_s},
@@ -357,7 +360,8 @@ TEST_F(SchemaTest, OverLongTextsAreRefused)
         {QStringLiteral("Entries"), {{u"Code"_s, 500}, {u"GUID"_s, u"g"_s}, {u"Title"_s, u"t"_s}}},
         {QStringLiteral("MRUListItems"), {{u"MRUList"_s, 1}, {u"aUser"_s, 1}, {u"Text"_s, u"t"_s}}},
         {QStringLiteral("BookEntries"), {{u"Book"_s, 1}, {u"Caption"_s, u"c"_s}, {u"Ordering"_s, 1}}},
-        {QStringLiteral("EntryFiles"), {{u"Code"_s, 500}, {u"Entry"_s, 900}, {u"Type"_s, 1}, {u"Name"_s, u"n"_s}}},
+        {QStringLiteral("EntryFiles"),
+         {{u"Code"_s, 500}, {u"Entry"_s, 900}, {u"Type"_s, 1}, {u"Name"_s, u"n"_s}}},
         {QStringLiteral("EntryKeywords"), {{u"Text"_s, u"t"_s}, {u"Entry"_s, 900}}},
     };
     const struct
@@ -396,31 +400,29 @@ TEST_F(SchemaTest, OverLongTextsAreRefused)
         {"EntryKeywords", "Text", 100},
     };
     // Every length check of the schema is in the list above.
-    EXPECT_EQ(Count(QStringLiteral("SELECT sum((length(sql) - length(replace(sql, 'CHECK (length(', ''))) / 14) "
-                                   "FROM sqlite_schema")),
-              qint64(std::size(limits)));
+    EXPECT_EQ(
+        Count(QStringLiteral("SELECT sum((length(sql) - length(replace(sql, 'CHECK (length(', ''))) / 14) "
+                             "FROM sqlite_schema")),
+        qint64(std::size(limits)));
 
-    for (const auto& limit : limits)
-    {
+    for (const auto& limit : limits) {
         const QString table = QString::fromUtf8(limit.table);
         const QString column = QString::fromUtf8(limit.column);
         SCOPED_TRACE(QString(table + u'.' + column).toStdString());
-        const auto insert = [&](const QString& text)
-        {
+        const auto insert = [&](const QString& text) {
             QStringList columns{column};
             QStringList marks{QStringLiteral("?")};
             QVariantList values{text};
             for (const auto& [name, value] : rows.at(table))
-                if (name != column)
-                {
+                if (name != column) {
                     columns.append(name);
                     marks.append(QStringLiteral("?"));
                     values.append(value);
                 }
             Exec(QStringLiteral("SAVEPOINT probe"));
-            const int code = Failure(
-                QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, columns.join(u','), marks.join(u',')),
-                values);
+            const int code = Failure(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                         .arg(table, columns.join(u','), marks.join(u',')),
+                                     values);
             Exec(QStringLiteral("ROLLBACK TO probe"));
             Exec(QStringLiteral("RELEASE probe"));
             return code;
@@ -429,13 +431,10 @@ TEST_F(SchemaTest, OverLongTextsAreRefused)
         EXPECT_EQ(insert(QString(limit.length, QChar(0x00E9))), 0);
         EXPECT_EQ(insert(QString(limit.length + 1, u'x')), SQLITE_CONSTRAINT_CHECK);
     }
-    try
-    {
+    try {
         Exec(QStringLiteral("INSERT INTO MRUListItems (MRUList, Text) VALUES (1, ?)"), {QString(81, u'x')});
         ADD_FAILURE() << "an 81-character MRU item was stored";
-    }
-    catch (const EDatabaseError& error)
-    {
+    } catch (const EDatabaseError& error) {
         EXPECT_TRUE(error.Message().contains(QStringLiteral("CK_MRUListItems_Text"))) << error.what();
     }
 }
@@ -443,31 +442,29 @@ TEST_F(SchemaTest, OverLongTextsAreRefused)
 TEST_F(SchemaTest, TextsCompareIgnoringCaseAndAccentsDatesDoNot)
 {
     // Every text and memo column carries the collation; dates compare as plain text.
-    const QStringList dates{QStringLiteral("DateCreated"), QStringLiteral("DateModified"), QStringLiteral("aDate")};
+    const QStringList dates{QStringLiteral("DateCreated"), QStringLiteral("DateModified"),
+                            QStringLiteral("aDate")};
     int textColumns = 0;
-    for (const QString& table : DatabaseCreator::TableNames())
-    {
+    for (const QString& table : DatabaseCreator::TableNames()) {
         SqlStatement info(Db, QStringLiteral("SELECT name, type FROM pragma_table_info(?)"));
         info.Bind(1, table);
-        while (info.Step())
-        {
+        while (info.Step()) {
             const QString column = info.Text(0);
             const char* collation = nullptr;
             ASSERT_EQ(sqlite3_table_column_metadata(Db.Handle(), nullptr, table.toUtf8().constData(),
-                                                    column.toUtf8().constData(), nullptr, &collation, nullptr, nullptr,
-                                                    nullptr),
+                                                    column.toUtf8().constData(), nullptr, &collation, nullptr,
+                                                    nullptr, nullptr),
                       SQLITE_OK);
             SCOPED_TRACE(QString(table + u'.' + column).toStdString());
             const QString type = info.Text(1);
-            if (type == QLatin1String("TEXT") || type == QLatin1String("CLOB") || type == QLatin1String("DATETEXT"))
-            {
+            if (type == QLatin1String("TEXT") || type == QLatin1String("CLOB") ||
+                type == QLatin1String("DATETEXT")) {
                 ++textColumns;
                 EXPECT_EQ(type == QLatin1String("DATETEXT"), dates.contains(column));
                 EXPECT_STREQ(collation, dates.contains(column) ? "BINARY" : "LV_CI_AI");
-            }
-            else
-                EXPECT_TRUE(info.Text(1) == QLatin1String("INTEGER") || info.Text(1) == QLatin1String("INT") ||
-                            info.Text(1) == QLatin1String("BLOB"))
+            } else
+                EXPECT_TRUE(info.Text(1) == QLatin1String("INTEGER") ||
+                            info.Text(1) == QLatin1String("INT") || info.Text(1) == QLatin1String("BLOB"))
                     << info.Text(1).toStdString();
         }
     }
@@ -490,8 +487,7 @@ TEST_F(SchemaTest, TextsCompareIgnoringCaseAndAccentsDatesDoNot)
         {"SELECT count(*) FROM Users WHERE Name = ?", u"default", 1},
         {"SELECT count(*) FROM Categories WHERE Name = ?", u"[DEFAULT CATEGORY]", 1},
     };
-    for (const auto& lookup : lookups)
-    {
+    for (const auto& lookup : lookups) {
         SCOPED_TRACE(lookup.sql);
         EXPECT_EQ(Count(QString::fromUtf8(lookup.sql), {QString::fromUtf16(lookup.value)}), lookup.count);
     }
@@ -504,8 +500,7 @@ TEST_F(SchemaTest, TextsCompareIgnoringCaseAndAccentsDatesDoNot)
         "INSERT INTO BookUsers VALUES (1, 1, 1, 1, 1, 1, 1)",
         "INSERT INTO MRUEntries VALUES (1, 1001, '2024-01-02 03:04:00')",
     };
-    for (const char* sql : pairs)
-    {
+    for (const char* sql : pairs) {
         SCOPED_TRACE(sql);
         Exec(QString::fromUtf8(sql));
         EXPECT_EQ(Failure(QString::fromUtf8(sql)), SQLITE_CONSTRAINT_UNIQUE);

@@ -10,8 +10,7 @@
 
 #include <memory>
 
-namespace
-{
+namespace {
 const TColor ParentColor = clYellow;
 const TColor BoxColor = clWhite;
 const TColor Border = clRed;
@@ -44,16 +43,12 @@ TEST(BGroupBox, CurveRadiusOutsideItsRangeIsRefused)
     TBGroupBox box;
     EXPECT_EQ(box.CurveRadius(), 16);
     box.SetCurveRadius(10);
-    for (const int wrong : {20, 17, -1})
-    {
+    for (const int wrong : {20, 17, -1}) {
         SCOPED_TRACE(wrong);
-        try
-        {
+        try {
             box.SetCurveRadius(wrong);
             ADD_FAILURE() << "accepted";
-        }
-        catch (const Exception& e)
-        {
+        } catch (const Exception& e) {
             EXPECT_EQ(e.Message(), QStringLiteral("CurveRadius must be between 0 and 16"));
         }
         EXPECT_EQ(box.CurveRadius(), 10);
@@ -72,7 +67,8 @@ TEST(BGroupBox, TabGeometryFollowsTheTabFont)
     box.SetCurveRadius(10);
     const QFontMetrics metrics(bold);
     const int tabHeight = int(std::nearbyint(1.8 * metrics.height()));
-    EXPECT_EQ(box.TabRect(), QRect(0, 0, metrics.horizontalAdvance(QStringLiteral("Options")) + 10, tabHeight));
+    EXPECT_EQ(box.TabRect(),
+              QRect(0, 0, metrics.horizontalAdvance(QStringLiteral("Options")) + 10, tabHeight));
     EXPECT_EQ(box.FrameTop(), std::max(tabHeight / 2 - 1, 10));
 
     // An empty caption still has a tab as wide as the curve.
@@ -84,8 +80,7 @@ TEST(BGroupBox, TabGeometryFollowsTheTabFont)
 
 TEST(BGroupBox, RoundedCornersShowTheParentAndSquareOnesTheBorder)
 {
-    for (const int radius : {16, 0})
-    {
+    for (const int radius : {16, 0}) {
         SCOPED_TRACE(radius);
         GroupBoxWorld world;
         world.Box->setTitle(QStringLiteral("Tab"));

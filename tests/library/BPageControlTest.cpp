@@ -9,8 +9,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 // Counts the paint events of one widget.
 class PaintCounter final : public QObject
 {
@@ -28,7 +27,8 @@ protected:
 
 bool Near(TColor A, TColor B, int Tolerance)
 {
-    return std::abs(GetRValue(A) - GetRValue(B)) <= Tolerance && std::abs(GetGValue(A) - GetGValue(B)) <= Tolerance &&
+    return std::abs(GetRValue(A) - GetRValue(B)) <= Tolerance &&
+           std::abs(GetGValue(A) - GetGValue(B)) <= Tolerance &&
            std::abs(GetBValue(A) - GetBValue(B)) <= Tolerance;
 }
 

@@ -11,13 +11,11 @@
 
 #include <memory>
 
-namespace
-{
+namespace {
 const TColor Pen = RGB(49, 105, 198);
 
 // A popup menu of four items: Open (with a shortcut), a separator, Close (disabled), Show (checked).
-template <typename Menu>
-void AddItems(Menu& M)
+template <typename Menu> void AddItems(Menu& M)
 {
     QAction* open = M.addAction(QStringLiteral("&Open"));
     open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
@@ -53,8 +51,7 @@ TEST(CoolMenuMeasure, WidthsAndHeightsOfTheTwoMenus)
         {"drop-down item", [&](int& w, int& h) { bar.MeasureItem(item, w, h); }, 79},
         {"popup item", [&](int& w, int& h) { popup.MeasureItem(popupItem, w, h); }, 79},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         int width = 50;
         int height = 17;
@@ -82,8 +79,7 @@ TEST(CoolMenuMeasure, ItemsAreTwoPixelsTallerThanTheSystemsOnes)
     plain.resize(plain.sizeHint());
     cool.resize(cool.sizeHint());
     ASSERT_EQ(plain.actions().size(), cool.actions().size());
-    for (int i = 0; i < plain.actions().size(); ++i)
-    {
+    for (int i = 0; i < plain.actions().size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(cool.actionGeometry(cool.actions()[i]).height(),
                   plain.actionGeometry(plain.actions()[i]).height() + 2)

@@ -13,10 +13,10 @@
 
 #include <memory>
 
-namespace
-{
+namespace {
 // Sends a mouse event at a screen position, as the bar sees it at that moment.
-void MouseAt(QWidget& Target, QEvent::Type Type, QPoint Global, Qt::MouseButton Button, Qt::MouseButtons Buttons)
+void MouseAt(QWidget& Target, QEvent::Type Type, QPoint Global, Qt::MouseButton Button,
+             Qt::MouseButtons Buttons)
 {
     QMouseEvent event(Type, QPointF(Target.mapFromGlobal(Global)), QPointF(Global), Button, Buttons,
                       Qt::NoModifier);
@@ -42,8 +42,7 @@ protected:
 class SplitterWorld
 {
 public:
-    SplitterWorld(Qt::Orientation Orientation, int ControlIndex)
-        : Splitter(Orientation)
+    SplitterWorld(Qt::Orientation Orientation, int ControlIndex) : Splitter(Orientation)
     {
         First = new QWidget;
         Second = new QWidget;
@@ -70,12 +69,18 @@ public:
     {
         return Splitter.orientation() == Qt::Vertical ? QPoint(0, Distance) : QPoint(Distance, 0);
     }
-    void Press(QPoint Global) { MouseAt(*Bar, QEvent::MouseButtonPress, Global, Qt::LeftButton, Qt::LeftButton); }
+    void Press(QPoint Global)
+    {
+        MouseAt(*Bar, QEvent::MouseButtonPress, Global, Qt::LeftButton, Qt::LeftButton);
+    }
     void Move(QPoint Global, Qt::MouseButtons Buttons = Qt::LeftButton)
     {
         MouseAt(*Bar, QEvent::MouseMove, Global, Qt::NoButton, Buttons);
     }
-    void Release(QPoint Global) { MouseAt(*Bar, QEvent::MouseButtonRelease, Global, Qt::LeftButton, Qt::NoButton); }
+    void Release(QPoint Global)
+    {
+        MouseAt(*Bar, QEvent::MouseButtonRelease, Global, Qt::LeftButton, Qt::NoButton);
+    }
     void Click(QPoint Global)
     {
         Press(Global);
@@ -115,8 +120,7 @@ const Layout Layouts[] = {
 
 TEST(CustomDrawnSplitter, ButtonMinimizesAndRestoresTheControlOnEverySide)
 {
-    for (const Layout& layout : Layouts)
-    {
+    for (const Layout& layout : Layouts) {
         SCOPED_TRACE(layout.Name);
         SplitterWorld world(layout.Orientation, layout.ControlIndex);
         ASSERT_EQ(world.Splitter.Align(), layout.Align);
@@ -213,7 +217,8 @@ TEST(CustomDrawnSplitter, DraggingToAndFromMinSizeReportsOnce)
     EXPECT_EQ(world.Clicked.count(), 0);
 
     // Restoring after a drag-minimize returns to the last size away from MinSize.
-    world.Drag(world.Bar->mapToGlobal(QPoint(5, 4)), world.Bar->mapToGlobal(QPoint(5, 4)) + world.Along(-1000));
+    world.Drag(world.Bar->mapToGlobal(QPoint(5, 4)),
+               world.Bar->mapToGlobal(QPoint(5, 4)) + world.Along(-1000));
     world.Splitter.ToggleMinimized();
     EXPECT_EQ(world.Size(world.First), 400 - 8 - 30);
 }
@@ -262,12 +267,10 @@ TEST(CustomDrawnSplitter, ArrowIsAFiveByThreeTrianglePointingAtTheControl)
         {"left", Qt::Horizontal, 0, QSize(3, 5), true},
         {"right", Qt::Horizontal, 1, QSize(3, 5), false},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         SplitterWorld world(c.Orientation, c.ControlIndex);
-        for (const bool minimized : {false, true})
-        {
+        for (const bool minimized : {false, true}) {
             SCOPED_TRACE(minimized);
             if (minimized)
                 world.Splitter.ToggleMinimized();

@@ -21,8 +21,7 @@ TEST(EllipsisLabel, DotsRunToTheEdge)
 {
     const TColor ink = RGB(0, 0, 200);
     const TColor paper = clWhite;
-    for (const bool right : {false, true})
-    {
+    for (const bool right : {false, true}) {
         SCOPED_TRACE(right);
         TEllipsisLabel label(QStringLiteral("Name"));
         QPalette palette = label.palette();

@@ -7,11 +7,11 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 bool Near(TColor A, TColor B, int Tolerance)
 {
-    return std::abs(GetRValue(A) - GetRValue(B)) <= Tolerance && std::abs(GetGValue(A) - GetGValue(B)) <= Tolerance &&
+    return std::abs(GetRValue(A) - GetRValue(B)) <= Tolerance &&
+           std::abs(GetGValue(A) - GetGValue(B)) <= Tolerance &&
            std::abs(GetBValue(A) - GetBValue(B)) <= Tolerance;
 }
 
@@ -58,7 +58,8 @@ TEST(FancyListBox, OwnPainterGetsTheBrushAndPenAndDrawsAlone)
         bool Selected;
     };
     std::vector<Call> calls;
-    list.OnDrawItem = [&](QWidget* Control, int Index, QPainter& Canvas, const QRect& Rect, TOwnerDrawState State) {
+    list.OnDrawItem = [&](QWidget* Control, int Index, QPainter& Canvas, const QRect& Rect,
+                          TOwnerDrawState State) {
         EXPECT_EQ(Control, &list);
         calls.push_back({Index, FromQColor(Canvas.brush().color()), FromQColor(Canvas.pen().color()),
                          State.testFlag(TOwnerDrawStateFlag::odSelected)});
@@ -67,14 +68,14 @@ TEST(FancyListBox, OwnPainterGetsTheBrushAndPenAndDrawsAlone)
     const QRect first = list.visualItemRect(list.item(0));
     const QImage image = list.viewport()->grab().toImage();
     ASSERT_EQ(calls.size(), 2u);
-    for (const Call& call : calls)
-    {
+    for (const Call& call : calls) {
         SCOPED_TRACE(call.Index);
         EXPECT_EQ(call.Selected, call.Index == 0);
         EXPECT_EQ(call.Brush, call.Selected ? RGB(219, 238, 235) : ColorToRGB(clWindow));
         EXPECT_EQ(call.Pen, call.Selected ? clMaroon : ColorToRGB(clWindowText));
     }
-    EXPECT_EQ(CountPixels(image, first, RGB(0, 255, 0)), first.width() * first.height()) << "nothing else drawn";
+    EXPECT_EQ(CountPixels(image, first, RGB(0, 255, 0)), first.width() * first.height())
+        << "nothing else drawn";
 }
 
 TEST(FancyComboBox, EditPartShowsTheCurrentItemOrNothing)
@@ -88,7 +89,8 @@ TEST(FancyComboBox, EditPartShowsTheCurrentItemOrNothing)
     const int area = inner.width() * inner.height();
 
     box.setCurrentIndex(-1);
-    EXPECT_EQ(CountPixels(Grabbed(box), inner, ColorToRGB(clWindow)), area) << "no selection: an empty edit part";
+    EXPECT_EQ(CountPixels(Grabbed(box), inner, ColorToRGB(clWindow)), area)
+        << "no selection: an empty edit part";
     box.setCurrentIndex(0);
     EXPECT_LT(CountPixels(Grabbed(box), inner, ColorToRGB(clWindow)), area) << "the item's text";
 }

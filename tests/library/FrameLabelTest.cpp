@@ -6,8 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 // Rows of the label where something else than the background shows (the gradient is the same across
 // a row, so column 1 is the background of its row).
 QRect TextBounds(const QImage& Image)
@@ -22,7 +21,8 @@ QRect TextBounds(const QImage& Image)
 
 bool Near(TColor A, TColor B, int Tolerance)
 {
-    return std::abs(GetRValue(A) - GetRValue(B)) <= Tolerance && std::abs(GetGValue(A) - GetGValue(B)) <= Tolerance &&
+    return std::abs(GetRValue(A) - GetRValue(B)) <= Tolerance &&
+           std::abs(GetGValue(A) - GetGValue(B)) <= Tolerance &&
            std::abs(GetBValue(A) - GetBValue(B)) <= Tolerance;
 }
 } // namespace
@@ -81,7 +81,8 @@ TEST(FrameLabel, CaptionIsCentredWrappedOrCutToOneLine)
     EXPECT_GT(text.height(), line) << "word-wrapped";
     EXPECT_NEAR(text.center().y(), 2 * line, 4);
 
-    label.setText(QStringLiteral("A caption far too long for this label, which needs many more lines than fit"));
+    label.setText(
+        QStringLiteral("A caption far too long for this label, which needs many more lines than fit"));
     label.resize(150, line + 4);
     text = TextBounds(Grabbed(label));
     ASSERT_FALSE(text.isEmpty());

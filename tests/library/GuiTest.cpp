@@ -16,13 +16,11 @@
 
 #include <cmath>
 
-namespace
-{
+namespace {
 const QString TestPictures = QStringLiteral(LORVANE_TEST_DATA_DIR "/library/TestPictures.rcc");
 
 // Runs Paint on a painter over a picture of the given size filled with Background.
-template <typename F>
-QImage Painted(int Width, int Height, TColor Background, F Paint)
+template <typename F> QImage Painted(int Width, int Height, TColor Background, F Paint)
 {
     QImage image = FilledImage(Width, Height, Background);
     QPainter painter(&image);
@@ -33,7 +31,8 @@ QImage Painted(int Width, int Height, TColor Background, F Paint)
 
 bool Near(TColor A, TColor B, int Tolerance)
 {
-    return std::abs(GetRValue(A) - GetRValue(B)) <= Tolerance && std::abs(GetGValue(A) - GetGValue(B)) <= Tolerance &&
+    return std::abs(GetRValue(A) - GetRValue(B)) <= Tolerance &&
+           std::abs(GetGValue(A) - GetGValue(B)) <= Tolerance &&
            std::abs(GetBValue(A) - GetBValue(B)) <= Tolerance;
 }
 } // namespace
@@ -72,8 +71,7 @@ TEST(GuiGradient, ShortVerticalGradientLeadsWithTheStartColour)
     const QImage image = Painted(16, 12, clWhite, [](QPainter& p) {
         EXPECT_EQ(FillGradientDC(p, MakeRect(2, 1, 12, 8), RGB(0, 0, 0), RGB(80, 160, 240), false), 0);
     });
-    for (int line = 1; line <= 8; ++line)
-    {
+    for (int line = 1; line <= 8; ++line) {
         SCOPED_TRACE(line);
         const TColor expected = line <= 2 ? RGB(0, 0, 0) : RGB(10 * line, 20 * line, 30 * line);
         EXPECT_EQ(PixelAt(image, 2, line), expected);
@@ -92,8 +90,7 @@ TEST(GuiGradient, LeadLinesOnlyBelowFifteen)
         int Lines;
         int Lead;
     } cases[] = {{4, 1}, {8, 2}, {14, 3}, {15, 0}, {40, 0}};
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.Lines);
         const QImage image = Painted(4, c.Lines + 2, clWhite, [&](QPainter& p) {
             FillGradientDC(p, MakeRect(0, 0, 4, c.Lines - 1), RGB(0, 0, 0), RGB(240, 240, 240), false);
@@ -121,9 +118,8 @@ TEST(GuiGradient, HorizontalGradientRunsLeftToRightIncludingTheRightColumn)
 
 TEST(GuiGradient, EqualColoursFillSolidIncludingTheBottomRow)
 {
-    const QImage image = Painted(8, 8, clWhite, [](QPainter& p) {
-        FillGradientDC(p, MakeRect(1, 1, 5, 4), clRed, clRed, false);
-    });
+    const QImage image = Painted(
+        8, 8, clWhite, [](QPainter& p) { FillGradientDC(p, MakeRect(1, 1, 5, 4), clRed, clRed, false); });
     EXPECT_EQ(CountPixels(image, image.rect(), clRed), 4 * 4);
     EXPECT_EQ(PixelAt(image, 4, 4), clRed);
     EXPECT_EQ(PixelAt(image, 5, 4), clWhite);
@@ -133,8 +129,7 @@ TEST(GuiGradient, EqualColoursFillSolidIncludingTheBottomRow)
 TEST(GuiGripDots, DefaultSpacingOnAVerticalStrip)
 {
     const TColor grey = RGB(128, 128, 128);
-    for (const bool inverted : {false, true})
-    {
+    for (const bool inverted : {false, true}) {
         SCOPED_TRACE(inverted);
         const QImage image = Painted(8, 44, clBlack, [&](QPainter& p) {
             DrawGripDots(QRect(0, 0, 5, 40), p, true, TDotSize{3, 3}, -1, inverted);
@@ -162,9 +157,8 @@ TEST(GuiBitmaps, TransparentBlitKeepsTheDestinationUnderOlive)
 {
     QImage source = FilledImage(3, 1, clOlive);
     source.setPixelColor(1, 0, ToQColor(clRed));
-    const QImage image = Painted(5, 3, clBlue, [&](QPainter& p) {
-        EXPECT_EQ(DrawTransparentBitmap(p, source, 1, 1, clOlive), 0);
-    });
+    const QImage image = Painted(
+        5, 3, clBlue, [&](QPainter& p) { EXPECT_EQ(DrawTransparentBitmap(p, source, 1, 1, clOlive), 0); });
     EXPECT_EQ(PixelAt(image, 1, 1), clBlue);
     EXPECT_EQ(PixelAt(image, 2, 1), clRed);
     EXPECT_EQ(PixelAt(image, 3, 1), clBlue);
@@ -180,11 +174,11 @@ TEST(GuiBitmaps, GreyedBitmapClampsLevelsAndKeepsOlive)
         bitmap.setPixelColor(x, 0, ToQColor(pixels[x]));
     QPixmap handle = QPixmap::fromImage(bitmap);
 
-    const QImage drawn = Painted(6, 2, clBlue, [&](QPainter& p) { DrawGreyedBitmap(p, QRect(1, 1, 4, 1), bitmap); });
+    const QImage drawn =
+        Painted(6, 2, clBlue, [&](QPainter& p) { DrawGreyedBitmap(p, QRect(1, 1, 4, 1), bitmap); });
     const QImage drawnHandle =
         Painted(6, 2, clBlue, [&](QPainter& p) { DrawGreyedBitmapHandle(p, QRect(1, 1, 4, 1), handle); });
-    for (int x = 0; x < 4; ++x)
-    {
+    for (int x = 0; x < 4; ++x) {
         SCOPED_TRACE(x);
         EXPECT_EQ(PixelAt(bitmap, x, 0), greyed[x]) << "greyed in place";
         EXPECT_EQ(PixelAt(handle.toImage(), x, 0), greyed[x]);
@@ -208,12 +202,12 @@ TEST(GuiButtonFace, FrameCornersOfEveryState)
         {false, true, clBlack, clWhite, clWhite, clWhite, clWhite, grey},
         {true, true, clBlack, clWhite, clWhite, clWhite, grey, 0},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "down " << c.Down << " flat " << c.Flat);
         QRect rect(0, 0, 20, 12);
         const QImage image = Painted(24, 16, clFuchsia, [&](QPainter& p) {
-            EXPECT_EQ(DrawButtonFace(p, rect, RGB(200, 200, 200), RGB(100, 100, 100), c.Down, false, c.Flat), 0);
+            EXPECT_EQ(DrawButtonFace(p, rect, RGB(200, 200, 200), RGB(100, 100, 100), c.Down, false, c.Flat),
+                      0);
         });
         EXPECT_EQ(rect, MakeRect(1, 1, 19, 10));
         EXPECT_EQ(PixelAt(image, 0, 0), c.TopLeft);
@@ -231,8 +225,7 @@ TEST(GuiButtonFace, FrameCornersOfEveryState)
 
 TEST(GuiButtonFace, FocusRectangleOnlyWhenUp)
 {
-    for (const bool down : {false, true})
-    {
+    for (const bool down : {false, true}) {
         QRect rect(0, 0, 20, 12);
         const QImage image = Painted(24, 16, clWhite, [&](QPainter& p) {
             DrawButtonFace(p, rect, RGB(200, 200, 200), RGB(200, 200, 200), down, true, false);
@@ -305,8 +298,7 @@ TEST_F(GuiMenuItem, SeparatorDrawsOnlyItsLine)
     QAction separator;
     separator.setSeparator(true);
     QAction dash(QStringLiteral("-"));
-    for (QAction* item : {&separator, &dash})
-    {
+    for (QAction* item : {&separator, &dash}) {
         const QImage image = Draw(*item);
         const int lineY = H / 2;
         for (int y = 0; y < H; ++y)
@@ -344,8 +336,7 @@ TEST_F(GuiMenuItem, CheckedItemShowsTheGreenTick)
     const QImage image = Draw(item);
     const int top = (H - 12) / 2;
     for (int y = 0; y < 12; ++y)
-        for (int x = 0; x < 12; ++x)
-        {
+        for (int x = 0; x < 12; ++x) {
             const TColor glyph = PixelAt(tick, x, y);
             if (glyph != clOlive)
                 ASSERT_EQ(PixelAt(image, 4 + x, top + y), glyph) << x << "," << y;
@@ -369,7 +360,8 @@ TEST(GuiJpegResource, MissingResourceFileLeavesThePictureAlone)
     EXPECT_NO_THROW(LoadJpegResource(picture, QStringLiteral("JPG_SPLASH")));
     EXPECT_TRUE(picture.isNull());
     picture = FilledImage(2, 2, clRed);
-    EXPECT_NO_THROW(LoadJpegResource(picture, QStringLiteral("JPG_SMALL"), QStringLiteral("/no/such/Resources.rcc")));
+    EXPECT_NO_THROW(
+        LoadJpegResource(picture, QStringLiteral("JPG_SMALL"), QStringLiteral("/no/such/Resources.rcc")));
     EXPECT_EQ(picture.size(), QSize(2, 2));
 }
 
@@ -380,8 +372,7 @@ TEST(GuiJpegResource, LoadsAndReportsMissingOrBrokenPictures)
     ASSERT_EQ(picture.size(), QSize(8, 6));
     EXPECT_TRUE(Near(PixelAt(picture, 4, 3), RGB(40, 80, 200), 8));
 
-    for (const QString& name : {QStringLiteral("JPG_NONE"), QStringLiteral("JPG_BROKEN"), QString()})
-    {
+    for (const QString& name : {QStringLiteral("JPG_NONE"), QStringLiteral("JPG_BROKEN"), QString()}) {
         SCOPED_TRACE(name.toStdString());
         QImage kept = FilledImage(3, 3, clRed);
         EXPECT_THROW(LoadJpegResource(kept, name, TestPictures), Exception);
@@ -400,8 +391,7 @@ TEST(GuiJpegResource, AppResourcesHoldEveryNamedPicture)
     if (!QFileInfo::exists(rcc))
         GTEST_SKIP() << "AppResources.rcc is not built";
     for (const char* name : {"JPG_SPLASH", "BMP_LAYOUT_LEFT", "BMP_LAYOUT_RIGHT", "BMP_COLOURSCHEME_DUSK",
-                             "BMP_COLOURSCHEME_SIMPLE", "BMP_COLOURSCHEME_DAWN", "BMP_COLOURSCHEME_GOLD"})
-    {
+                             "BMP_COLOURSCHEME_SIMPLE", "BMP_COLOURSCHEME_DAWN", "BMP_COLOURSCHEME_GOLD"}) {
         SCOPED_TRACE(name);
         QImage picture;
         LoadJpegResource(picture, QString::fromLatin1(name), rcc);

@@ -9,11 +9,11 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 void Mouse(QWidget& Target, QEvent::Type Type, QPoint Local, Qt::MouseButton Button, Qt::MouseButtons Buttons)
 {
-    QMouseEvent event(Type, QPointF(Local), QPointF(Target.mapToGlobal(Local)), Button, Buttons, Qt::NoModifier);
+    QMouseEvent event(Type, QPointF(Local), QPointF(Target.mapToGlobal(Local)), Button, Buttons,
+                      Qt::NoModifier);
     QCoreApplication::sendEvent(&Target, &event);
 }
 
@@ -41,8 +41,7 @@ TEST(SizeGripPanel, GripSitsInTheCornerAndAnswersTheSizingHitTest)
     const int x0 = 100 - 1 - 12;
     const int y0 = 40 - 1 - 12;
     for (int y = 0; y < 12; ++y)
-        for (int x = 0; x < 12; ++x)
-        {
+        for (int x = 0; x < 12; ++x) {
             const TColor pixel = PixelAt(grip, x, y);
             if (pixel == clOlive)
                 ASSERT_NE(PixelAt(image, x0 + x, y0 + y), clOlive) << "transparent key";

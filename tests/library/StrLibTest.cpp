@@ -9,8 +9,7 @@
 
 #include <vector>
 
-namespace
-{
+namespace {
 QString S(const char* text)
 {
     return QString::fromUtf8(text);
@@ -43,8 +42,7 @@ TEST(StrLibSplit, SplitsTrimsAndFillsTheParts)
         {"a;b", "", 2, 0, {"a;b", ""}},
         {"a;b", ";", 1, 0, {"a;b"}},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " | " + c.delimiter);
         QStringList parts(c.size, S("stale"));
         SplitText(S(c.text), S(c.delimiter), parts, c.maxParts);
@@ -70,8 +68,7 @@ TEST(StrLibSplit, CountLeadingPartsStopsAtTheFirstEmptyPart)
 {
     const std::vector<std::pair<const char*, int>> cases = {
         {"one  two", 1}, {"one two", 2}, {"", 0}, {" one", 0}, {"a b c ", 3}, {"   ", 0}, {"word", 1}};
-    for (const auto& [text, count] : cases)
-    {
+    for (const auto& [text, count] : cases) {
         SCOPED_TRACE(text);
         EXPECT_EQ(CountLeadingParts(S(text), S(" ")), count);
     }
@@ -109,14 +106,11 @@ TEST(StrLibReplace, ReplaceAllTextAndCountOccurrences)
     const std::vector<Case> cases = {
         {"aaa", "a", "aa", "aaaaaa", 3}, // inserted text is not scanned again
         {"aaa", "aa", "b", "ba", 1},     // non-overlapping, left to right
-        {"aaaa", "aa", "", "", 2},
-        {"Abc abc", "abc", "x", "Abc x", 1}, // case-sensitive
-        {"abc", "", "x", "abc", 0},          // empty pattern: unchanged, none counted
-        {"", "a", "b", "", 0},
-        {"<%T%>x<%T%>", "<%T%>", "Ünï", "ÜnïxÜnï", 2},
+        {"aaaa", "aa", "", "", 2},       {"Abc abc", "abc", "x", "Abc x", 1}, // case-sensitive
+        {"abc", "", "x", "abc", 0}, // empty pattern: unchanged, none counted
+        {"", "a", "b", "", 0},           {"<%T%>x<%T%>", "<%T%>", "Ünï", "ÜnïxÜnï", 2},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " / " + c.oldPattern);
         EXPECT_EQ(ReplaceAllText(S(c.text), S(c.oldPattern), S(c.newPattern)), S(c.replaced));
         EXPECT_EQ(CountOccurrences(S(c.text), S(c.oldPattern)), c.count);
@@ -156,8 +150,7 @@ TEST(StrLibFiles, FileNameRoutines)
         {"/dir/.hidden", "", false, ""},
         {"", "", false, ""},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(UpperBaseName(S(c.name)), S(c.upperBase));
         EXPECT_EQ(IsHtmlFileName(S(c.name)), c.html);
@@ -169,15 +162,13 @@ TEST(StrLibFiles, TrailingSlashNeverMakesTheRootOutOfNothing)
 {
     const std::vector<std::pair<const char*, const char*>> add = {
         {"", ""}, {"/", "/"}, {"/x", "/x/"}, {"/x/", "/x/"}, {"x", "x/"}};
-    for (const auto& [path, expected] : add)
-    {
+    for (const auto& [path, expected] : add) {
         SCOPED_TRACE(path);
         EXPECT_EQ(AddTrailingBackslash(S(path)), S(expected));
     }
     const std::vector<std::pair<const char*, const char*>> strip = {
         {"", ""}, {"/", "/"}, {"/x/", "/x"}, {"/x", "/x"}, {"/x//", "/x/"}};
-    for (const auto& [path, expected] : strip)
-    {
+    for (const auto& [path, expected] : strip) {
         SCOPED_TRACE(path);
         EXPECT_EQ(StripTrailingBackslash(S(path)), S(expected));
     }
@@ -226,8 +217,7 @@ TEST(StrLibHtml, EscapeHtmlText)
         {"é€¦", "é€¦"}, // outside the table: copied (U+00A6 itself has no entry)
         {"", ""},
     };
-    for (const auto& [text, expected] : cases)
-    {
+    for (const auto& [text, expected] : cases) {
         SCOPED_TRACE(text);
         EXPECT_EQ(EscapeHtmlText(S(text)), S(expected));
     }
@@ -245,8 +235,7 @@ TEST(StrLibHtml, TextToHtmlLines)
         {"a\n\rb", "a<br>\r\n<br>\r\nb<br>\r\n"},
         {"\n", "<br>\r\n"},
     };
-    for (const auto& [text, expected] : cases)
-    {
+    for (const auto& [text, expected] : cases) {
         SCOPED_TRACE(text);
         EXPECT_EQ(TextToHtmlLines(S(text)), S(expected));
     }
@@ -268,10 +257,9 @@ TEST(StrLibDates, DateTextsRoundTrip)
     EXPECT_EQ(read.timeSpec(), Qt::LocalTime);
 
     // Round trip over the day's edges and the years' widths.
-    for (const QDateTime& m : {QDateTime(QDate(1, 1, 1), QTime(0, 0, 0)),
-                               QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59)),
-                               QDateTime(QDate(9999, 12, 31), QTime(12, 0, 1))})
-    {
+    for (const QDateTime& m :
+         {QDateTime(QDate(1, 1, 1), QTime(0, 0, 0)), QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59)),
+          QDateTime(QDate(9999, 12, 31), QTime(12, 0, 1))}) {
         SCOPED_TRACE(DateTimeToUsText(m).toStdString());
         EXPECT_EQ(UsTextToDateTime(DateTimeToUsText(m)), m);
         EXPECT_EQ(UsTextToDate(DateToUsText(m.date())), m.date());
@@ -281,40 +269,33 @@ TEST(StrLibDates, DateTextsRoundTrip)
 TEST(StrLibDates, BadDateTextsRaise)
 {
     for (const char* text : {"", "3/7/2006", "02/30/2006", "13/01/2006", "00/10/2006", "03/07/0000",
-                             "ab/07/2006", "03/07/20x6", "+3/07/2006", "03/07/ 2006"})
-    {
+                             "ab/07/2006", "03/07/20x6", "+3/07/2006", "03/07/ 2006"}) {
         SCOPED_TRACE(text);
         EXPECT_THROW(UsTextToDate(S(text)), EConvertError);
     }
-    for (const char* text : {"03/07/2006", "03/07/2006, 24:00:00", "03/07/2006, 12:60:00",
-                             "03/07/2006, 12:00:60", "03/07/2006, 1:05:09", "03/07/2006,14:05:09",
-                             "02/30/2006, 10:00:00"})
-    {
+    for (const char* text :
+         {"03/07/2006", "03/07/2006, 24:00:00", "03/07/2006, 12:60:00", "03/07/2006, 12:00:60",
+          "03/07/2006, 1:05:09", "03/07/2006,14:05:09", "02/30/2006, 10:00:00"}) {
         SCOPED_TRACE(text);
         EXPECT_THROW(UsTextToDateTime(S(text)), EConvertError);
     }
-    try
-    {
+    try {
         UsTextToDate(S("ab/07/2006"));
         FAIL() << "no exception";
-    }
-    catch (const EConvertError& e)
-    {
+    } catch (const EConvertError& e) {
         EXPECT_TRUE(e.Message().contains(S("'ab'"))) << e.Message().toStdString();
     }
 }
 
 TEST(StrLibDates, TextToFloatAcceptsEitherSeparator)
 {
-    const std::vector<std::pair<const char*, double>> good = {
-        {"1.5", 1.5}, {"1,5", 1.5}, {"-0,25", -0.25}, {"42", 42.0}, {" 2.5 ", 2.5}, {"1e3", 1000.0}};
-    for (const auto& [text, value] : good)
-    {
+    const std::vector<std::pair<const char*, double>> good = {{"1.5", 1.5}, {"1,5", 1.5},   {"-0,25", -0.25},
+                                                              {"42", 42.0}, {" 2.5 ", 2.5}, {"1e3", 1000.0}};
+    for (const auto& [text, value] : good) {
         SCOPED_TRACE(text);
         EXPECT_DOUBLE_EQ(TextToFloatAnySeparator(S(text)), value);
     }
-    for (const char* text : {"", "abc", "1.234,5", "1,234.5", "1.2.3", "inf", "nan", "1e999", "1,5x"})
-    {
+    for (const char* text : {"", "abc", "1.234,5", "1,234.5", "1.2.3", "inf", "nan", "1e999", "1,5x"}) {
         SCOPED_TRACE(text);
         EXPECT_THROW(TextToFloatAnySeparator(S(text)), EConvertError);
     }

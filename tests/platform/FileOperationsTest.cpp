@@ -325,6 +325,7 @@ TEST_F(FileOperationsTest, MoveToAnotherFileSystemReplacesATargetOnlyWhenAsked)
     ASSERT_TRUE(QFile::link(Outside, Top + QStringLiteral("/doc.txt")));
     EXPECT_TRUE(MoveEntry(Top, QStringLiteral("doc.txt"), other.path(), true));
     EXPECT_TRUE(IsLink(other.path() + QStringLiteral("/doc.txt")));
-    EXPECT_EQ(QDir(other.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
-              QStringList{QStringLiteral("doc.txt")});
+    EXPECT_EQ(
+        QDir(other.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+        QStringList{QStringLiteral("doc.txt")});
 }

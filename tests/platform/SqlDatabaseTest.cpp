@@ -1,5 +1,5 @@
-#include "db/RecordCodes.h"
 #include "db/SqlDatabase.h"
+#include "db/RecordCodes.h"
 #include "db/TextFold.h"
 
 #include "TestEnv.h"
@@ -9,8 +9,7 @@
 
 #include <set>
 
-namespace
-{
+namespace {
 class SqlDatabaseTest : public FreshEnvTest
 {
 protected:
@@ -20,7 +19,8 @@ protected:
     {
         db.Open(FileName(), SqlDatabase::OpenMode::Create);
         db.Execute(QStringLiteral(
-            "CREATE TABLE IF NOT EXISTS t (id INT NOT NULL PRIMARY KEY, name TEXT COLLATE LV_CI_AI, data BLOB);"
+            "CREATE TABLE IF NOT EXISTS t (id INT NOT NULL PRIMARY KEY, name TEXT COLLATE LV_CI_AI, data "
+            "BLOB);"
             "CREATE TABLE IF NOT EXISTS s_TableIDs (Tablename TEXT COLLATE LV_CI_AI, LastId INTEGER);"));
     }
 
@@ -32,7 +32,8 @@ protected:
         return st.Int64(0) == 1;
     }
 
-    static bool Like(SqlDatabase& db, const QString& value, const QString& pattern, const QString& escape = {})
+    static bool Like(SqlDatabase& db, const QString& value, const QString& pattern,
+                     const QString& escape = {})
     {
         SqlStatement st(db, escape.isEmpty() ? QStringLiteral("SELECT ?1 LIKE ?2")
                                              : QStringLiteral("SELECT ?1 LIKE ?2 ESCAPE ?3"));
@@ -54,13 +55,13 @@ TEST_F(SqlDatabaseTest, CollationIgnoresCaseAccentsAndTrailingBlanks)
         const char16_t* b;
         bool equal;
     } cases[] = {
-        {u"Café", u"CAFE", true},         {u"Straße ", u"straße", true}, {u"naïve", u"NAIVE", true},
-        {u"Ærø", u"ærø", true},           {u"abc", u"abd", false},       {u" abc", u"abc", false},
-        {u"source", u"Source", true},     {u"Ελλάδα", u"ΕΛΛΑΔΑ", true},  {u"", u"   ", true},
-        {u"Crème brûlée", u"creme brulee", true},
+        {u"Café", u"CAFE", true},     {u"Straße ", u"straße", true},
+        {u"naïve", u"NAIVE", true},   {u"Ærø", u"ærø", true},
+        {u"abc", u"abd", false},      {u" abc", u"abc", false},
+        {u"source", u"Source", true}, {u"Ελλάδα", u"ΕΛΛΑΔΑ", true},
+        {u"", u"   ", true},          {u"Crème brûlée", u"creme brulee", true},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         SCOPED_TRACE(QString::fromUtf16(c.a).toStdString() + " / " + QString::fromUtf16(c.b).toStdString());
         EXPECT_EQ(Equal(db, QString::fromUtf16(c.a), QString::fromUtf16(c.b)), c.equal);
         EXPECT_EQ(TextFold::Same(QString::fromUtf16(c.a), QString::fromUtf16(c.b)), c.equal);
@@ -100,8 +101,7 @@ TEST_F(SqlDatabaseTest, LikeFollowsTransactSqlPatterns)
         {u"mississippi", u"%iss%ppi", u"", true},
         {u"x", u"[abcx]", u"", true},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         const QString value = QString::fromUtf16(c.value), pattern = QString::fromUtf16(c.pattern);
         const QString escape = QString::fromUtf16(c.escape);
         SCOPED_TRACE(QString(value + QStringLiteral(" LIKE ") + pattern).toStdString());
@@ -117,8 +117,7 @@ TEST_F(SqlDatabaseTest, LikeOverColumnsAndNullAndBadEscape)
     SqlStatement insert(db, QStringLiteral("INSERT INTO t (id, name) VALUES (?1, ?2)"));
     const char16_t* names[] = {u"Café", u"cafeteria", u"Tea", nullptr};
     int id = 0;
-    for (const char16_t* name : names)
-    {
+    for (const char16_t* name : names) {
         insert.Bind(1, ++id).Bind(2, name ? QVariant(QString::fromUtf16(name)) : QVariant());
         insert.Exec();
     }
@@ -137,8 +136,7 @@ TEST_F(SqlDatabaseTest, OrdersByTheFold)
     SqlStatement insert(db, QStringLiteral("INSERT INTO t (id, name) VALUES (?1, ?2)"));
     const QStringList names{QStringLiteral("banana"), QStringLiteral("Éclair"), QStringLiteral("apple"),
                             QStringLiteral("Apricot"), QStringLiteral("eagle")};
-    for (int i = 0; i < names.size(); ++i)
-    {
+    for (int i = 0; i < names.size(); ++i) {
         insert.Bind(1, i).Bind(2, names[i]);
         insert.Exec();
     }
@@ -146,20 +144,18 @@ TEST_F(SqlDatabaseTest, OrdersByTheFold)
     QStringList ordered;
     while (select.Step())
         ordered << select.Text(0);
-    EXPECT_EQ(ordered, (QStringList{QStringLiteral("apple"), QStringLiteral("Apricot"), QStringLiteral("banana"),
-                                    QStringLiteral("eagle"), QStringLiteral("Éclair")}));
+    EXPECT_EQ(ordered,
+              (QStringList{QStringLiteral("apple"), QStringLiteral("Apricot"), QStringLiteral("banana"),
+                           QStringLiteral("eagle"), QStringLiteral("Éclair")}));
 }
 
 TEST_F(SqlDatabaseTest, OpenRefusesMissingAndForeignFiles)
 {
     SqlDatabase db;
-    try
-    {
+    try {
         db.Open(FileName());
         FAIL() << "a missing file opened";
-    }
-    catch (const EDatabaseError& error)
-    {
+    } catch (const EDatabaseError& error) {
         EXPECT_TRUE(error.Message().contains(FileName()));
     }
     EXPECT_FALSE(QFile::exists(FileName())) << "opening must never create the file";
@@ -208,7 +204,11 @@ TEST_F(SqlDatabaseTest, ValuesRoundTrip)
     OpenNew(db);
     SqlStatement st(db, QStringLiteral("SELECT ?1, ?2, ?3, ?4, ?5, ?6, typeof(?5), ?7"));
     const QDateTime moment(QDate(2006, 3, 7), QTime(14, 5, 40));
-    st.Bind(1, QVariant()).Bind(2, 42).Bind(3, 2.5).Bind(4, QStringLiteral("Ünïcode ✓")).Bind(5, QByteArray());
+    st.Bind(1, QVariant())
+        .Bind(2, 42)
+        .Bind(3, 2.5)
+        .Bind(4, QStringLiteral("Ünïcode ✓"))
+        .Bind(5, QByteArray());
     st.Bind(6, QByteArray("\0\1\2", 3)).Bind(7, moment);
     ASSERT_TRUE(st.Step());
     EXPECT_TRUE(st.IsNull(0));
@@ -226,13 +226,10 @@ TEST_F(SqlDatabaseTest, StatementErrorsCarrySqliteMessages)
 {
     SqlDatabase db;
     OpenNew(db);
-    try
-    {
+    try {
         SqlStatement st(db, QStringLiteral("SELECT * FROM missing_table"));
         FAIL();
-    }
-    catch (const EDatabaseError& error)
-    {
+    } catch (const EDatabaseError& error) {
         EXPECT_TRUE(error.Message().contains(QStringLiteral("no such table: missing_table")));
     }
     EXPECT_THROW(SqlStatement(db, QStringLiteral("SELECT 1; SELECT 2")), EDatabaseError);
@@ -245,16 +242,13 @@ TEST_F(SqlDatabaseTest, TransactionRollsBackUnlessCommitted)
 {
     SqlDatabase db;
     OpenNew(db);
-    try
-    {
+    try {
         SqlTransaction transaction(db);
         db.Execute(QStringLiteral("INSERT INTO t (id, name) VALUES (1, 'kept?')"));
         db.Execute(QStringLiteral("INSERT INTO t (id, name) VALUES (1, 'duplicate')"));
         transaction.Commit();
         FAIL();
-    }
-    catch (const EDatabaseError&)
-    {
+    } catch (const EDatabaseError&) {
     }
     EXPECT_FALSE(db.InTransaction());
     EXPECT_EQ(db.QueryValue(QStringLiteral("SELECT count(*) FROM t")).toInt(), 0);
@@ -279,7 +273,8 @@ TEST_F(SqlDatabaseTest, RecordCodes)
     EXPECT_EQ(RecordCodes::GetNextRecID(db, QStringLiteral("EntryFiles")), first + 6);
     EXPECT_THROW(RecordCodes::GetNextRecID(db, QStringLiteral("Nope")), EDatabaseError);
     EXPECT_THROW(RecordCodes::ReserveNextRecIDs(db, QStringLiteral("Entries"), -1), EDatabaseError);
-    EXPECT_EQ(RecordCodes::GetNextRecID(db, QStringLiteral("Entries")), 1002) << "a refused call changes nothing";
+    EXPECT_EQ(RecordCodes::GetNextRecID(db, QStringLiteral("Entries")), 1002)
+        << "a refused call changes nothing";
 }
 
 TEST_F(SqlDatabaseTest, TwoConnectionsNeverShareACode)
@@ -289,8 +284,7 @@ TEST_F(SqlDatabaseTest, TwoConnectionsNeverShareACode)
     a.Execute(QStringLiteral("INSERT INTO s_TableIDs VALUES ('Categories', 1000)"));
     b.Open(FileName());
     std::set<int> seen;
-    for (int i = 0; i < 50; ++i)
-    {
+    for (int i = 0; i < 50; ++i) {
         SqlDatabase& db = (i % 2) ? a : b;
         const int code = (i % 3) ? RecordCodes::GetNextRecID(db, QStringLiteral("Categories"))
                                  : RecordCodes::ReserveNextRecIDs(db, QStringLiteral("Categories"), 3);

@@ -10,14 +10,12 @@
 
 #include <memory>
 
-namespace TestDatabase
-{
+namespace TestDatabase {
 QString PristineFileName()
 {
     static std::unique_ptr<QTemporaryDir> folder;
     static QString fileName;
-    if (!folder)
-    {
+    if (!folder) {
         auto made = std::make_unique<QTemporaryDir>();
         if (!made->isValid())
             throw Exception(QStringLiteral("Cannot make a temporary folder: %1").arg(made->errorString()));

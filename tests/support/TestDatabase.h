@@ -3,8 +3,7 @@
 #include <QString>
 
 // Real Lorvane databases for tests, made by the wizard's own creation routine.
-namespace TestDatabase
-{
+namespace TestDatabase {
 // The pristine database of this test program: made once, on first use, in a temporary folder that
 // lives as long as the program. Tests copy it; they never write to it.
 QString PristineFileName();

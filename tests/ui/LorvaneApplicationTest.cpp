@@ -58,10 +58,14 @@ TEST(LorvaneApplicationTest, AnExceptionWhileAnEventIsHandledIsShownAndGoesNoFur
     };
     const Case cases[] = {
         {"nothing raised", [] {}, true, {}},
-        {"an Exception", [] { throw EConvertError(u"'x' is not a valid integer value"_s); }, false,
+        {"an Exception",
+         [] { throw EConvertError(u"'x' is not a valid integer value"_s); },
+         false,
          {u"'x' is not a valid integer value"_s}},
         {"a silent abort", [] { throw EAbort(); }, false, {}},
-        {"another standard exception", [] { throw std::runtime_error("out of range"); }, false,
+        {"another standard exception",
+         [] { throw std::runtime_error("out of range"); },
+         false,
          {u"out of range"_s}},
         {"something that is no exception class", [] { throw 42; }, false, {}},
     };

@@ -10,8 +10,7 @@
 
 #include <cstdio>
 
-namespace
-{
+namespace {
 const QColor Olive(128, 128, 0);
 
 struct Look
@@ -27,8 +26,7 @@ const Look Down{QColor(0, 128, 160), QColor(0, 64, 96), 1};
 
 bool Save(const QImage& Image, const QString& FileName)
 {
-    if (!Image.save(FileName, "PNG"))
-    {
+    if (!Image.save(FileName, "PNG")) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(FileName));
         return false;
     }
@@ -72,8 +70,7 @@ QImage TestIcon()
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
-    if (argc != 2)
-    {
+    if (argc != 2) {
         std::fprintf(stderr, "usage: MakeButtonPictures <repository folder>\n");
         return 2;
     }
@@ -89,8 +86,7 @@ int main(int argc, char** argv)
         const char* Name;
         const Look& L;
     } looks[] = {{"NORMAL", Normal}, {"HIGHLIGHTED", Highlighted}, {"DOWN", Down}};
-    for (const auto& look : looks)
-    {
+    for (const auto& look : looks) {
         const QString suffix = QString::fromLatin1(look.Name) + QStringLiteral(".png");
         ok = Save(Arrow(look.L, true), pictures + QStringLiteral("BMP_ARROWDN_CYAN_") + suffix) && ok;
         ok = Save(Arrow(look.L, false), pictures + QStringLiteral("BMP_ARROWUP_CYAN_") + suffix) && ok;

@@ -12,8 +12,7 @@
 
 #include <cstdio>
 
-namespace
-{
+namespace {
 // A drum of three discs within the square of side Size, its lower left part; the upper right
 // quarter is left for the spark.
 void DrawDrum(QPainter& painter, qreal size)
@@ -39,8 +38,7 @@ void DrawDrum(QPainter& painter, qreal size)
 
     // The seams between the discs.
     painter.setBrush(Qt::NoBrush);
-    for (int seam = 1; seam <= 2; ++seam)
-    {
+    for (int seam = 1; seam <= 2; ++seam) {
         const qreal y = top + (height - lid) * seam / 3.0;
         painter.drawArc(QRectF(left, y, width, lid), 180 * 16, 180 * 16);
     }
@@ -56,8 +54,7 @@ void DrawDrum(QPainter& painter, qreal size)
 void DrawSpark(QPainter& painter, qreal x, qreal y, qreal radius)
 {
     QPolygonF star;
-    for (int point = 0; point < 8; ++point)
-    {
+    for (int point = 0; point < 8; ++point) {
         const qreal angle = M_PI / 4 * point - M_PI / 2;
         const qreal r = point % 2 == 0 ? radius : radius * 0.28;
         star << QPointF(x + r * qCos(angle), y + r * qSin(angle));
@@ -85,14 +82,14 @@ QImage Draw(int size, const QColor& background)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2)
-    {
+    if (argc != 2) {
         std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
         return 2;
     }
     const QDir folder(QString::fromLocal8Bit(argv[1]));
-    const bool ok = Draw(52, Qt::white).convertToFormat(QImage::Format_RGB32).save(
-                        folder.filePath(QStringLiteral("SetupIcon.jpg")), "JPG", 95) &&
+    const bool ok = Draw(52, Qt::white)
+                        .convertToFormat(QImage::Format_RGB32)
+                        .save(folder.filePath(QStringLiteral("SetupIcon.jpg")), "JPG", 95) &&
                     Draw(48, Qt::transparent).save(folder.filePath(QStringLiteral("ICO_0.png")), "PNG");
     if (!ok)
         std::fprintf(stderr, "cannot write the pictures\n");

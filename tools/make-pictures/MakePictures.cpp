@@ -13,14 +13,12 @@
 #include <cstring>
 #include <vector>
 
-namespace
-{
+namespace {
 const QRgb Olive = qRgb(128, 128, 0);
 
 bool Save(const QImage& Image, const QString& FileName, const char* Format, int Quality = -1)
 {
-    if (!Image.save(FileName, Format, Quality))
-    {
+    if (!Image.save(FileName, Format, Quality)) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(FileName));
         return false;
     }
@@ -42,8 +40,7 @@ QImage PixelArt(const std::vector<const char*>& Rows, QRgb (*ColorOf)(char))
 
 QRgb CheckColor(char C)
 {
-    switch (C)
-    {
+    switch (C) {
     case '#':
         return qRgb(0, 128, 0);
     case '+':
@@ -55,18 +52,9 @@ QRgb CheckColor(char C)
 
 QImage CheckGlyph()
 {
-    return PixelArt({"............",
-                     "..........#.",
-                     ".........##.",
-                     "........#+#.",
-                     ".#.....#+#..",
-                     ".##...#+#...",
-                     ".#+#.#+#....",
-                     "..#+#+#.....",
-                     "...#+#......",
-                     "....#.......",
-                     "............",
-                     "............"},
+    return PixelArt({"............", "..........#.", ".........##.", "........#+#.", ".#.....#+#..",
+                     ".##...#+#...", ".#+#.#+#....", "..#+#+#.....", "...#+#......", "....#.......",
+                     "............", "............"},
                     CheckColor);
 }
 
@@ -77,8 +65,7 @@ QImage SizeHandle()
     image.fill(Olive);
     QPainter p(&image);
     const int cells[][2] = {{8, 0}, {4, 4}, {8, 4}, {0, 8}, {4, 8}, {8, 8}};
-    for (const auto& c : cells)
-    {
+    for (const auto& c : cells) {
         p.fillRect(c[0] + 1, c[1] + 1, 2, 2, Qt::white);
         p.fillRect(c[0], c[1], 2, 2, QColor(128, 128, 128));
     }
@@ -119,8 +106,7 @@ QImage Splash()
     sky.setColorAt(1, QColor(26, 112, 128));
     p.fillRect(image.rect(), sky);
     // A stack of index cards, the knowledge base's sign.
-    for (int i = 0; i < 4; ++i)
-    {
+    for (int i = 0; i < 4; ++i) {
         const QRectF card(300 + i * 14, 60 + i * 18, 120, 80);
         p.setPen(QPen(QColor(20, 40, 70), 1.5));
         p.setBrush(QColor(232 + i * 6, 230 + i * 6, 218 + i * 6));
@@ -169,16 +155,15 @@ QImage WindowMock(const Scheme& S, bool SideLeft)
     const QRect side = SideLeft ? QRect(9, 33, 54, 107) : QRect(137, 33, 54, 107);
     const QRect main = SideLeft ? QRect(66, 33, 125, 78) : QRect(9, 33, 125, 78);
     const QRect bottom = SideLeft ? QRect(66, 114, 125, 26) : QRect(9, 114, 125, 26);
-    for (const QRect& r : {side, main, bottom})
-    {
+    for (const QRect& r : {side, main, bottom}) {
         p.fillRect(r, S.Panel);
         p.setPen(S.Lines.darker(130));
         p.drawRect(r.adjusted(0, 0, -1, -1));
     }
     for (int i = 0; i < 7; ++i)
-        p.fillRect(QRect(side.left() + 5 + (i % 3) * 5, side.top() + 6 + i * 12, 30 - (i % 3) * 5, 5), S.Lines);
-    for (int i = 0; i < 6; ++i)
-    {
+        p.fillRect(QRect(side.left() + 5 + (i % 3) * 5, side.top() + 6 + i * 12, 30 - (i % 3) * 5, 5),
+                   S.Lines);
+    for (int i = 0; i < 6; ++i) {
         const QRect row(main.left() + 3, main.top() + 4 + i * 12, main.width() - 6, 10);
         if (i == 1)
             p.fillRect(row, S.Highlight);
@@ -201,8 +186,7 @@ QImage TestPicture()
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
-    if (argc != 2)
-    {
+    if (argc != 2) {
         std::fprintf(stderr, "usage: MakePictures <repository folder>\n");
         return 2;
     }
@@ -213,25 +197,26 @@ int main(int argc, char** argv)
     for (const QString& dir : {lib, jpg, test})
         QDir().mkpath(dir);
 
-    const Scheme simple{QColor(240, 240, 240), QColor(255, 255, 255), QColor(49, 105, 198), QColor(120, 120, 120),
-                        QColor(198, 211, 239)};
+    const Scheme simple{QColor(240, 240, 240), QColor(255, 255, 255), QColor(49, 105, 198),
+                        QColor(120, 120, 120), QColor(198, 211, 239)};
     const Scheme dusk{QColor(58, 64, 92), QColor(84, 92, 128), QColor(36, 40, 62), QColor(196, 202, 228),
                       QColor(128, 112, 176)};
-    const Scheme dawn{QColor(255, 236, 224), QColor(255, 250, 244), QColor(226, 128, 96), QColor(170, 120, 100),
-                      QColor(250, 200, 170)};
-    const Scheme gold{QColor(246, 234, 190), QColor(255, 250, 228), QColor(176, 128, 24), QColor(140, 110, 40),
-                      QColor(240, 208, 110)};
+    const Scheme dawn{QColor(255, 236, 224), QColor(255, 250, 244), QColor(226, 128, 96),
+                      QColor(170, 120, 100), QColor(250, 200, 170)};
+    const Scheme gold{QColor(246, 234, 190), QColor(255, 250, 228), QColor(176, 128, 24),
+                      QColor(140, 110, 40), QColor(240, 208, 110)};
 
-    bool ok = Save(CheckGlyph(), lib + QStringLiteral("BMP_CHECK_GREEN_12X12.png"), "PNG") &&
-              Save(SizeHandle(), lib + QStringLiteral("BMP_SIZE_HANDLE.png"), "PNG") &&
-              Save(ProhibitedCursor(), lib + QStringLiteral("CUR_PROHIBITED.png"), "PNG") &&
-              Save(Splash(), jpg + QStringLiteral("JPG_SPLASH.jpg"), "JPEG", 90) &&
-              Save(WindowMock(simple, true), jpg + QStringLiteral("BMP_LAYOUT_LEFT.jpg"), "JPEG", 92) &&
-              Save(WindowMock(simple, false), jpg + QStringLiteral("BMP_LAYOUT_RIGHT.jpg"), "JPEG", 92) &&
-              Save(WindowMock(dusk, true), jpg + QStringLiteral("BMP_COLOURSCHEME_DUSK.jpg"), "JPEG", 92) &&
-              Save(WindowMock(simple, true), jpg + QStringLiteral("BMP_COLOURSCHEME_SIMPLE.jpg"), "JPEG", 92) &&
-              Save(WindowMock(dawn, true), jpg + QStringLiteral("BMP_COLOURSCHEME_DAWN.jpg"), "JPEG", 92) &&
-              Save(WindowMock(gold, true), jpg + QStringLiteral("BMP_COLOURSCHEME_GOLD.jpg"), "JPEG", 92) &&
-              Save(TestPicture(), test + QStringLiteral("JPG_SMALL.jpg"), "JPEG", 95);
+    bool ok =
+        Save(CheckGlyph(), lib + QStringLiteral("BMP_CHECK_GREEN_12X12.png"), "PNG") &&
+        Save(SizeHandle(), lib + QStringLiteral("BMP_SIZE_HANDLE.png"), "PNG") &&
+        Save(ProhibitedCursor(), lib + QStringLiteral("CUR_PROHIBITED.png"), "PNG") &&
+        Save(Splash(), jpg + QStringLiteral("JPG_SPLASH.jpg"), "JPEG", 90) &&
+        Save(WindowMock(simple, true), jpg + QStringLiteral("BMP_LAYOUT_LEFT.jpg"), "JPEG", 92) &&
+        Save(WindowMock(simple, false), jpg + QStringLiteral("BMP_LAYOUT_RIGHT.jpg"), "JPEG", 92) &&
+        Save(WindowMock(dusk, true), jpg + QStringLiteral("BMP_COLOURSCHEME_DUSK.jpg"), "JPEG", 92) &&
+        Save(WindowMock(simple, true), jpg + QStringLiteral("BMP_COLOURSCHEME_SIMPLE.jpg"), "JPEG", 92) &&
+        Save(WindowMock(dawn, true), jpg + QStringLiteral("BMP_COLOURSCHEME_DAWN.jpg"), "JPEG", 92) &&
+        Save(WindowMock(gold, true), jpg + QStringLiteral("BMP_COLOURSCHEME_GOLD.jpg"), "JPEG", 92) &&
+        Save(TestPicture(), test + QStringLiteral("JPG_SMALL.jpg"), "JPEG", 95);
     return ok ? 0 : 1;
 }
