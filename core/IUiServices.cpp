@@ -2,23 +2,11 @@
 
 #include "system/Exceptions.h"
 
-namespace {
-std::shared_ptr<IUiServices>& Installed()
-{
-    static std::shared_ptr<IUiServices> services;
-    return services;
-}
-} // namespace
-
-std::shared_ptr<IUiServices> SetUiServices(std::shared_ptr<IUiServices> Services)
-{
-    Installed().swap(Services);
-    return Services;
-}
+std::shared_ptr<IUiServices> InstalledUiServices;
 
 IUiServices& UiServices()
 {
-    if (!Installed())
+    if (!InstalledUiServices)
         throw Exception(QStringLiteral("The user-interface services are not installed."));
-    return *Installed();
+    return *InstalledUiServices;
 }

@@ -10,8 +10,8 @@
 #include "system/Exceptions.h"
 
 #include <QLocale>
+#include <QObject>
 #include <QRegularExpression>
-#include <QWidget>
 
 #include <type_traits>
 
@@ -378,7 +378,7 @@ void TDatabaseSettingsManager::DeleteKey(const QString& Key)
     FKeyChanged = true;
 }
 
-QString TDatabaseSettingsManager::GetControlKey(QWidget* Control)
+QString TDatabaseSettingsManager::GetControlKey(QObject* Control, const QObject* Form)
 {
     try {
         if (!Control)
@@ -387,17 +387,18 @@ QString TDatabaseSettingsManager::GetControlKey(QWidget* Control)
         if (auto* provider = dynamic_cast<ISettingsKeyProvider*>(Control))
             key = provider->GetSettingsKey();
         if (key.isEmpty()) {
-            const QWidget* form = Control->window();
-            const QString formClass = QString::fromLatin1(form->metaObject()->className());
+            if (!Form)
+                return UnknownControlKey;
+            const QString formClass = QString::fromLatin1(Form->metaObject()->className());
             const QString name = Control->objectName();
             // A persistent form keeps its settings under its class name (GetPersistentFormKey).
-            if (form->inherits(PersistentFormClass))
+            if (Form->inherits(PersistentFormClass))
                 key = formClass + KeySeparator + name + KeySeparator;
             else
                 key = FormsKey + formClass + KeySeparator + name + KeySeparator;
         }
         return key;
-    } catch (...) {
+    } catch (const std::exception&) {
         return UnknownControlKey;
     }
 }

@@ -76,7 +76,7 @@ public:
     void UseThisUserAllComputers() override;
     void UseThisUserThisComputer() override;
     void DeleteKey(const QString& Key) override;
-    QString GetControlKey(QWidget* Control) override;
+    QString GetControlKey(QObject* Control, const QObject* Form) override;
     void GetValueNames(QStringList& List) final;
     int ReadSection(QStringList& Names, QStringList* Values, const QString& Key) final;
     int WriteSection(const QStringList& Names, const QStringList* Values, const QString& Key) final;

@@ -8,7 +8,7 @@
 namespace {
 void ShowError(const QString& Text)
 {
-    UiServices().MessageDlg(Text, TMsgDlgType::mtError, QMessageBox::Ok);
+    UiServices().MessageDlg(Text, TMsgDlgType::mtError, TMsgDlgBtn::mbOK);
 }
 
 void RunOptional(const std::function<void()>& Step)

@@ -1,7 +1,7 @@
 // LorvaneDBInit: creates the Lorvane database on the first run, then starts Lorvane.
 #include "fLorvaneDbInit.h"
 
-#include "MessageDlg.h"
+#include "MessageBoxes.h"
 #include "system/ConfigKeys.h"
 #include "system/Exceptions.h"
 
@@ -14,12 +14,13 @@ int main(int argc, char** argv)
     QApplication::setOrganizationName(ConfigKeys::Organization);
     QApplication::setApplicationName(ConfigKeys::Application);
     QApplication::setApplicationDisplayName(QStringLiteral("Lorvane database initialization"));
+    const TMessageBoxesScope boxes(std::make_shared<TMessageBoxes>());
     try {
         TfrmLorvaneDbInit form;
         form.show();
         return QApplication::exec();
     } catch (const Exception& error) {
-        MessageDlg(error.Message(), TMsgDlgType::mtError, QMessageBox::Ok);
+        MessageDlg(error.Message(), TMsgDlgType::mtError, TMsgDlgBtn::mbOK);
         return 1;
     }
 }

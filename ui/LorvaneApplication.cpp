@@ -9,7 +9,7 @@ namespace {
 void ShowError(const QString& Text) noexcept
 {
     try {
-        MessageDlg(Text, TMsgDlgType::mtError, QMessageBox::Ok);
+        MessageDlg(Text, TMsgDlgType::mtError, TMsgDlgBtn::mbOK);
     } catch (...) {
         // Nothing more can be said: the event stays undelivered.
     }

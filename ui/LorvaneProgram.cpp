@@ -1,8 +1,6 @@
 #include "LorvaneProgram.h"
 
 #include "UserMgrVL.h"
-#include "dConnectionVL.h"
-#include "fMain.h"
 #include "uUiServices.h"
 
 #include "system/ConfigKeys.h"
@@ -17,23 +15,13 @@ QString TLorvaneProgram::Title()
 }
 
 TLorvaneProgram::TLorvaneProgram(QString RuntimeFolder)
-    : FRuntimeFolder(std::move(RuntimeFolder)), FUiServices(std::make_shared<TUiServices>()),
-      FPreviousUiServices(SetUiServices(FUiServices))
+    : FRuntimeFolder(std::move(RuntimeFolder)), FUiServices(std::make_shared<TUiServices>())
 {
 }
 
 TLorvaneProgram::TLorvaneProgram() : TLorvaneProgram(TSingleInstance::DefaultFolder()) {}
 
-TLorvaneProgram::~TLorvaneProgram()
-{
-    FMainWindow.reset();
-    // The data modules, in reverse order of their creation.
-    if (dmConnection == FConnection.get())
-        dmConnection = nullptr;
-    FConnection.reset();
-    FInstance.reset();
-    SetUiServices(std::move(FPreviousUiServices));
-}
+TLorvaneProgram::~TLorvaneProgram() = default;
 
 TStartupSteps TLorvaneProgram::Steps()
 {
@@ -57,18 +45,13 @@ TStartupSteps TLorvaneProgram::Steps()
 bool TLorvaneProgram::CheckSingleInstance()
 {
     FInstance = std::make_unique<TSingleInstance>(FRuntimeFolder);
-    QObject::connect(FInstance.get(), &TSingleInstance::ActivationRequested, [] {
-        // A start before the main window exists finds no window to bring to the front.
-        if (frmLorvaneMain)
-            frmLorvaneMain->DoActivate();
-    });
     return FInstance->CheckSingleInstance();
 }
 
 void TLorvaneProgram::CreateDataModules()
 {
     FConnection = std::make_unique<TdmConnection>();
-    dmConnection = FConnection.get();
+    FConnectionGlobal.emplace(FConnection.get());
     // The entry-blob module (dmDB) follows here once it exists.
 }
 
@@ -80,7 +63,12 @@ bool TLorvaneProgram::TestConnection()
 void TLorvaneProgram::CreateMainWindow()
 {
     FMainWindow = std::make_unique<TfrmLorvaneMain>();
-    frmLorvaneMain = FMainWindow.get();
+    FMainWindowGlobal.emplace(FMainWindow.get());
+    // A later start asks this copy to come to the front; one asking before the window exists finds
+    // nothing to bring forward.
+    if (FInstance)
+        QObject::connect(FInstance.get(), &TSingleInstance::ActivationRequested, FMainWindow.get(),
+                         &TfrmLorvaneMain::DoActivate);
 }
 
 int TLorvaneProgram::RunMessageLoop()

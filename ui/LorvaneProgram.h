@@ -1,22 +1,23 @@
 #pragma once
 
+#include "IUiServices.h"
+#include "dConnectionVL.h"
+#include "fMain.h"
 #include "uStartup.h"
 
 #include <QString>
 
 #include <memory>
+#include <optional>
 
-class TdmConnection;
-class TfrmLorvaneMain;
 class TSingleInstance;
 
 // The real steps of the program block and the objects they create, owned for the life of the process.
-// The user-interface services the core calls are installed while the object lives.
-// They are destroyed in reverse order of creation: the main window, the data modules, and last the
-// single-instance lock, so that the program counts as running until it has finished.
-class TUiServices;
-class IUiServices;
-
+// The user-interface services the core calls are installed while the object lives. Each global the
+// steps fill is set by a scope next to its object and cleared when the object goes. Everything goes in
+// reverse order of creation: the main window, the data modules (the main data module, the storage
+// module, the gateway), and last the single-instance lock, so that the program counts as running until
+// it has finished.
 class TLorvaneProgram final
 {
 public:
@@ -44,9 +45,11 @@ private:
     int RunMessageLoop();
 
     QString FRuntimeFolder;
-    std::shared_ptr<TUiServices> FUiServices;
-    std::shared_ptr<IUiServices> FPreviousUiServices;
+    TUiServicesScope FUiServices;
     std::unique_ptr<TSingleInstance> FInstance;
     std::unique_ptr<TdmConnection> FConnection;
+    std::optional<TdmConnectionScope> FConnectionGlobal;
+    // The storage module (dmDB) and the main data module (dmMain) follow here, in that order.
     std::unique_ptr<TfrmLorvaneMain> FMainWindow;
+    std::optional<TfrmLorvaneMainScope> FMainWindowGlobal;
 };

@@ -13,12 +13,6 @@ TfrmLorvaneMain::TfrmLorvaneMain(QWidget* Parent) : QMainWindow(Parent)
     resize(800, 600);
 }
 
-TfrmLorvaneMain::~TfrmLorvaneMain()
-{
-    if (frmLorvaneMain == this)
-        frmLorvaneMain = nullptr;
-}
-
 void TfrmLorvaneMain::DoActivate()
 {
     if (!isVisible())

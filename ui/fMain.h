@@ -1,5 +1,7 @@
 #pragma once
 
+#include "GlobalScope.h"
+
 #include <QMainWindow>
 
 // The main window of Lorvane, titled with the application's title. For now an empty window: the
@@ -10,7 +12,6 @@ class TfrmLorvaneMain final : public QMainWindow
 
 public:
     explicit TfrmLorvaneMain(QWidget* Parent = nullptr);
-    ~TfrmLorvaneMain() override;
 
     // Brings this copy to the front (a later start of the program asked for it): shows the window when
     // it is hidden and asks for its activation; where the window system refuses, asks for attention.
@@ -18,5 +19,6 @@ public:
     void DoActivate();
 };
 
-// The one main window, while it exists.
+// The one main window while it exists, set and cleared by the TfrmLorvaneMainScope of its owner.
 extern TfrmLorvaneMain* frmLorvaneMain;
+using TfrmLorvaneMainScope = TGlobalScope<frmLorvaneMain>;

@@ -3,6 +3,7 @@
 #include "LorvaneApplication.h"
 #include "LorvaneProgram.h"
 
+#include "MessageBoxes.h"
 #include "system/ConfigKeys.h"
 
 int main(int argc, char** argv)
@@ -10,6 +11,7 @@ int main(int argc, char** argv)
     TLorvaneApplication app(argc, argv);
     QApplication::setOrganizationName(ConfigKeys::Organization);
     QApplication::setApplicationName(ConfigKeys::Application);
+    const TMessageBoxesScope boxes(std::make_shared<TMessageBoxes>());
 
     TLorvaneProgram program;
     return RunStartup(program.Steps()).ExitCode;

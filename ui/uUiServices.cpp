@@ -2,8 +2,7 @@
 
 #include <QApplication>
 
-QMessageBox::StandardButton TUiServices::MessageDlg(const QString& Text, TMsgDlgType Type,
-                                                    QMessageBox::StandardButtons Buttons)
+TMsgDlgBtn TUiServices::MessageDlg(const QString& Text, TMsgDlgType Type, TMsgDlgButtons Buttons)
 {
     return ::MessageDlg(Text, Type, Buttons, QApplication::activeWindow());
 }

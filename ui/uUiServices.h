@@ -5,16 +5,15 @@
 #include <QPointer>
 #include <QSystemTrayIcon>
 
-// The user interface's side of IUiServices: message boxes through the library's MessageDlg, balloons on
-// the main window's tray icon, and the busy cursor as a TCursorRestore.
+// The user interface's side of IUiServices: message boxes through the library's MessageDlg (the boxes the
+// program installed), balloons on the main window's tray icon, and the busy cursor as a TCursorRestore.
 class TUiServices final : public IUiServices
 {
 public:
     // The tray icon balloons go to; without one (or while it is hidden) balloons show nothing.
     void SetTrayIcon(QSystemTrayIcon* TrayIcon) { FTrayIcon = TrayIcon; }
 
-    QMessageBox::StandardButton MessageDlg(const QString& Text, TMsgDlgType Type,
-                                           QMessageBox::StandardButtons Buttons) override;
+    TMsgDlgBtn MessageDlg(const QString& Text, TMsgDlgType Type, TMsgDlgButtons Buttons) override;
     void ShowTrayBalloon(const QString& Text, const QString& Title) override;
     std::unique_ptr<ICursorRestore> BusyCursor(Qt::CursorShape Cursor) override;
 

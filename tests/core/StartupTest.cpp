@@ -55,11 +55,11 @@ protected:
     {
         FakeUiServices ui;
         if (ExpectBox)
-            ui.QueueAnswer(QMessageBox::Ok);
+            ui.QueueAnswer(TMsgDlgBtn::mbOK);
         const TStartupResult result = RunStartup(Steps);
         for (const FakeUiServices::Shown& shown : ui.Messages()) {
             EXPECT_EQ(shown.Type, TMsgDlgType::mtError);
-            EXPECT_EQ(shown.Buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+            EXPECT_EQ(shown.Buttons, TMsgDlgBtn::mbOK);
             Shown << shown.Text;
         }
         return result;

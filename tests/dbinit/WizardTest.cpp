@@ -5,7 +5,7 @@
 #include "TestDatabase.h"
 #include "TestEnv.h"
 
-#include "MessageDlg.h"
+#include "FakeUiServices.h"
 #include "StrLib.h"
 #include "db/SqlDatabase.h"
 #include "system/AppPaths.h"
@@ -31,31 +31,15 @@ const QString ErrorsTail = QStringLiteral("\n\nClick \"Finish\" to exit.");
 class WizardTest : public FreshEnvTest
 {
 protected:
-    struct Message
-    {
-        TMsgDlgType Type;
-        QString Text;
-        QMessageBox::StandardButtons Buttons;
-    };
-
     void SetUp() override
     {
-        FOldMessageHook = SetMessageDlgHook([this](TMsgDlgType type, const QString&, const QString& text,
-                                                   QMessageBox::StandardButtons buttons) {
-            Messages.append({type, text, buttons});
-            return QMessageBox::Ok;
-        });
         FOldStartHook = SetStartProgramHook([this](const QString& program, const QStringList& arguments) {
             Started.append({program, arguments});
             return true;
         });
     }
 
-    void TearDown() override
-    {
-        SetMessageDlgHook(FOldMessageHook);
-        SetStartProgramHook(FOldStartHook);
-    }
+    void TearDown() override { SetStartProgramHook(FOldStartHook); }
 
     // A wizard on the screen, at its first page.
     static std::unique_ptr<TfrmLorvaneDbInit> NewWizard()
@@ -128,11 +112,9 @@ protected:
         return rows;
     }
 
-    QList<Message> Messages;
     QList<QPair<QString, QStringList>> Started;
 
 private:
-    TMessageDlgHook FOldMessageHook;
     TStartProgramHook FOldStartHook;
 };
 
@@ -210,18 +192,21 @@ TEST_F(WizardTest, CancelOnTheFirstTwoPagesEndsWithoutADatabase)
     }
     EXPECT_FALSE(AnyDatabaseFile());
     EXPECT_FALSE(ConfigKeys::IsDatabaseInitialized());
-    EXPECT_TRUE(Messages.isEmpty());
     EXPECT_TRUE(Started.isEmpty());
 }
 
 TEST_F(WizardTest, WithoutALanguageItAsksForOneAndStaysOnThePage)
 {
     auto form = NewWizard();
-    Create(*form, QString());
-    ASSERT_EQ(Messages.size(), 1);
-    EXPECT_EQ(Messages[0].Type, TMsgDlgType::mtInformation);
-    EXPECT_EQ(Messages[0].Text, QStringLiteral("Please specify a language to proceed"));
-    EXPECT_EQ(Messages[0].Buttons, QMessageBox::Ok);
+    {
+        FakeUiServices ui;
+        ui.QueueAnswer(TMsgDlgBtn::mbOK);
+        Create(*form, QString());
+        ASSERT_EQ(ui.Messages().size(), 1);
+        EXPECT_EQ(ui.Messages()[0].Type, TMsgDlgType::mtInformation);
+        EXPECT_EQ(ui.Messages()[0].Text, QStringLiteral("Please specify a language to proceed"));
+        EXPECT_EQ(ui.Messages()[0].Buttons, TMsgDlgBtn::mbOK);
+    }
     EXPECT_EQ(form->CurrentPage(), 2);
     EXPECT_FALSE(AnyDatabaseFile());
     EXPECT_FALSE(ConfigKeys::IsDatabaseInitialized());
@@ -243,7 +228,6 @@ TEST_F(WizardTest, CreatesTheDatabaseKeepsTheLanguageSetsTheFlagAndFinishStartsL
               QStringLiteral("Lorvane database has been initialized successfully.\n\n"
                              "Click \"Finish\" to run Lorvane."));
     EXPECT_TRUE(Text(*form, "meProcess").isEmpty());
-    EXPECT_TRUE(Messages.isEmpty());
     EXPECT_TRUE(Started.isEmpty());
 
     const QString fileName = AppPaths::DatabaseFileName();
@@ -297,7 +281,6 @@ TEST_F(WizardTest, AFailingCreationShowsSQLitesMessageAndLeavesNoFileAndNoFlag)
         EXPECT_FALSE(form->isVisible());
         EXPECT_TRUE(Started.isEmpty()) << "Finish after a failure starts nothing";
     }
-    EXPECT_TRUE(Messages.isEmpty());
 
     // And the next run creates the database in the same place.
     auto form = NewWizard();

@@ -3,7 +3,7 @@
 #include "LorvaneProgram.h"
 #include "fMain.h"
 
-#include "MessageDlg.h"
+#include "FakeUiServices.h"
 #include "StringResources.h"
 #include "TestDatabase.h"
 #include "TestEnv.h"
@@ -28,21 +28,12 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(Runtime.isValid());
-        FOldMessageHook = SetMessageDlgHook(
-            [this](TMsgDlgType, const QString& Caption, const QString& Text, QMessageBox::StandardButtons) {
-                Shown << Caption + u": "_s + Text;
-                return QMessageBox::Ok;
-            });
         FOldStartHook = SetStartProgramHook([this](const QString& Program, const QStringList& Arguments) {
             Started << (QStringList{Program} + Arguments).join(u' ');
             return true;
         });
     }
-    void TearDown() override
-    {
-        SetMessageDlgHook(std::move(FOldMessageHook));
-        SetStartProgramHook(std::move(FOldStartHook));
-    }
+    void TearDown() override { SetStartProgramHook(std::move(FOldStartHook)); }
 
     // Runs the start-up; the message loop, when reached, runs Loop instead.
     TStartupResult Start(
@@ -56,11 +47,9 @@ protected:
     QString LockFileName() const { return Runtime.filePath(TSingleInstance::Name() + u".lock"_s); }
 
     QTemporaryDir Runtime;
-    QStringList Shown;
     QStringList Started;
 
 private:
-    TMessageDlgHook FOldMessageHook;
     TStartProgramHook FOldStartHook;
 };
 } // namespace
@@ -73,7 +62,6 @@ TEST_F(LorvaneProgramTest, WithoutTheFlagOnlyTheWizardStarts)
     EXPECT_EQ(result.Outcome, TStartupOutcome::WizardStarted);
     EXPECT_EQ(result.ExitCode, 0);
     EXPECT_EQ(Started, QStringList{WizardFileName()}) << "no arguments";
-    EXPECT_EQ(Shown, QStringList());
     EXPECT_FALSE(QFile::exists(LockFileName()));
     EXPECT_EQ(program.MainWindow(), nullptr);
 }
@@ -93,7 +81,8 @@ TEST_F(LorvaneProgramTest, AnUnusableDatabaseShowsTheMessageAndFails)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        Shown.clear();
+        FakeUiServices ui;
+        ui.QueueAnswer(TMsgDlgBtn::mbOK);
         QDir().mkpath(AppPaths::DatabaseFolder());
         QFile::remove(AppPaths::DatabaseFileName());
         if (c.ApplicationId) {
@@ -110,7 +99,9 @@ TEST_F(LorvaneProgramTest, AnUnusableDatabaseShowsTheMessageAndFails)
         const TStartupResult result = Start(program);
         EXPECT_EQ(result.Outcome, TStartupOutcome::ConnectionFailed);
         EXPECT_NE(result.ExitCode, 0);
-        EXPECT_EQ(Shown, QStringList{u"Lorvane: "_s + StringResources::SDatabaseCouldNotStart()});
+        ASSERT_EQ(ui.Messages().size(), 1);
+        EXPECT_EQ(ui.Messages()[0].Title, u"Lorvane"_s);
+        EXPECT_EQ(ui.Messages()[0].Text, StringResources::SDatabaseCouldNotStart());
         EXPECT_EQ(program.MainWindow(), nullptr);
         EXPECT_EQ(Started, QStringList());
     }
@@ -130,7 +121,6 @@ TEST_F(LorvaneProgramTest, ASecondStartAsksTheRunningCopyAndEnds)
     EXPECT_EQ(result.ExitCode, 0);
     EXPECT_TRUE(asked.size() == 1 || asked.wait());
     EXPECT_EQ(program.MainWindow(), nullptr);
-    EXPECT_EQ(Shown, QStringList());
 }
 
 TEST_F(LorvaneProgramTest, AFullStartShowsTheMainWindowAndComesToTheFrontForALaterStart)
@@ -156,7 +146,6 @@ TEST_F(LorvaneProgramTest, AFullStartShowsTheMainWindowAndComesToTheFrontForALat
         });
         EXPECT_EQ(result.Outcome, TStartupOutcome::Ran);
         EXPECT_EQ(result.ExitCode, 0);
-        EXPECT_EQ(Shown, QStringList());
     }
     EXPECT_EQ(frmLorvaneMain, nullptr);
     EXPECT_FALSE(SingleInstance::IsProgramRunning(Runtime.path())) << "the lock goes with the program";

@@ -1,0 +1,30 @@
+#include "CoreUiServices.h"
+
+#include "FakeUiServices.h"
+
+#include "system/Exceptions.h"
+
+namespace {
+FakeUiServices& Fake()
+{
+    FakeUiServices* fake = FakeUiServices::Current();
+    if (!fake)
+        throw Exception(QStringLiteral("No FakeUiServices is alive."));
+    return *fake;
+}
+} // namespace
+
+TMsgDlgBtn TCoreUiServices::MessageDlg(const QString& Text, TMsgDlgType Type, TMsgDlgButtons Buttons)
+{
+    return ::MessageDlg(Text, Type, Buttons);
+}
+
+void TCoreUiServices::ShowTrayBalloon(const QString& Text, const QString& Title)
+{
+    Fake().ShowTrayBalloon(Text, Title);
+}
+
+std::unique_ptr<ICursorRestore> TCoreUiServices::BusyCursor(Qt::CursorShape Cursor)
+{
+    return Fake().BusyCursor(Cursor);
+}
