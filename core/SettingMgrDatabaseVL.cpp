@@ -5,6 +5,7 @@
 #include "dConnectionVL.h"
 
 #include "dataset/ClientDataSet.h"
+#include "db/SchemaNames.h"
 #include "db/TextFold.h"
 #include "system/AppPaths.h"
 #include "system/Exceptions.h"
@@ -17,11 +18,12 @@
 
 namespace {
 // The columns of the table Settings, and the order of the cache.
-const QString UserField = QStringLiteral("_User");
-const QString ComputerField = QStringLiteral("Computer");
-const QString KeyField = QStringLiteral("_Key");
-const QString ValuesField = QStringLiteral("_Values");
-const QString CacheIndex = QStringLiteral("_user;computer;_key");
+namespace Columns = Schema::Settings;
+const QString UserField = Columns::User;
+const QString ComputerField = Columns::Computer;
+const QString KeyField = Columns::Key;
+const QString ValuesField = Columns::Values;
+const QString CacheIndex = QStringLiteral("%1;%2;%3").arg(UserField, ComputerField, KeyField);
 
 const QString AllScope = QStringLiteral("ALL");
 const QString AnyKey = QStringLiteral("*");
@@ -69,6 +71,18 @@ QString LineValue(const QString& Line)
 bool HoldsLineBreak(const QString& Text)
 {
     return Text.contains(QLatin1Char('\r')) || Text.contains(QLatin1Char('\n'));
+}
+
+// The line "Name=Value"; raises, changing nothing, when the name holds "=" or a line break, or the
+// value a line break.
+QString ValueLine(const QString& Name, const QString& Value)
+{
+    if (Name.contains(QLatin1Char('=')) || HoldsLineBreak(Name))
+        throw Exception(
+            QStringLiteral("The settings value name \"%1\" holds \"=\" or a line break").arg(Name));
+    if (HoldsLineBreak(Value))
+        throw Exception(QStringLiteral("The settings value \"%1\" holds a line break").arg(Name));
+    return Name + QLatin1Char('=') + Value;
 }
 
 // Does Text begin with Prefix, compared as the database compares?
@@ -124,11 +138,23 @@ QTime TimeFromText(const QString& Text)
 
 // ---- Creation and destruction ---------------------------------------------------------------------
 
+QString TDatabaseSettingsManager::RootKeyOf(const QString& ProgramFileName)
+{
+    // Linux programs carry no extension, so the root is upper-cased here as well: "LORVANE\".
+    return UpperBaseName(ProgramFileName).toUpper() + KeySeparator;
+}
+
+TSettingsRow TDatabaseSettingsManager::AllScopesValueRow(const QString& ProgramFileName, const QString& Key,
+                                                         const QString& Name, const QString& Value)
+{
+    return TSettingsRow{AllScope, AllScope, RootKeyOf(ProgramFileName) + WithTrailingSeparator(Key),
+                        LinesText({ValueLine(Name, Value)})};
+}
+
 TDatabaseSettingsManager::TDatabaseSettingsManager(const TUser& User, TdmConnection& Connection)
     : FConnection(Connection), FThisUser(User.Name()), FThisComputer(GetComputerNameText())
 {
-    // Linux programs carry no extension, so the root is upper-cased here as well: "LORVANE\".
-    FRootKey = UpperBaseName(GetAppFileName()).toUpper() + KeySeparator;
+    FRootKey = RootKeyOf(GetAppFileName());
     FUserName = FThisUser;
     FComputerName = FThisComputer;
 
@@ -429,16 +455,11 @@ std::optional<QString> TDatabaseSettingsManager::ReadValue(const QString& Name, 
 
 void TDatabaseSettingsManager::WriteValue(const QString& Name, const QString& Value, const QString& Key)
 {
-    if (Name.contains(QLatin1Char('=')) || HoldsLineBreak(Name))
-        throw Exception(
-            QStringLiteral("The settings value name \"%1\" holds \"=\" or a line break").arg(Name));
-    if (HoldsLineBreak(Value))
-        throw Exception(QStringLiteral("The settings value \"%1\" holds a line break").arg(Name));
+    const QString line = ValueLine(Name, Value);
     Bracketed([&] {
         if (!LocateKey(Key))
             throw Exception(QStringLiteral("The settings key \"%1\" could not be opened").arg(Key));
         QStringList values = FValues;
-        const QString line = Name + QLatin1Char('=') + Value;
         const int i = IndexOfValue(Name);
         if (i >= 0)
             values[i] = line;

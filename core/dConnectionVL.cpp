@@ -5,44 +5,12 @@
 
 #include "dataset/ClientDataSet.h"
 #include "dataset/DataPacket.h"
-
-#include <QDir>
+#include "db/DatabaseCheck.h"
 
 TdmConnection* dmConnection = nullptr;
 
 namespace {
 constexpr int NotADatabase = 26; // SQLite's SQLITE_NOTADB
-
-// Raises, naming the file, unless the open connection holds a complete Lorvane database.
-void CheckLorvaneDatabase(SqlDatabase& db)
-{
-    const QString shown = QDir::toNativeSeparators(db.FileName());
-    if (db.QueryValue(QStringLiteral("PRAGMA application_id")).toLongLong() != SqlDatabase::ApplicationId)
-        throw EDatabaseError(QStringLiteral("The file \"%1\" is not a Lorvane database.").arg(shown),
-                             NotADatabase);
-    const qlonglong version = db.QueryValue(QStringLiteral("PRAGMA user_version")).toLongLong();
-    if (version != SqlDatabase::SchemaVersion)
-        throw EDatabaseError(
-            QStringLiteral("The Lorvane database \"%1\" has the schema version %2; this program "
-                           "works with version %3.")
-                .arg(shown)
-                .arg(version)
-                .arg(SqlDatabase::SchemaVersion),
-            NotADatabase);
-    QStringList missing;
-    SqlStatement table(db, QStringLiteral("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?1 "
-                                          "COLLATE NOCASE"));
-    for (const QString& name : TdmServerData::TablesUsed()) {
-        table.Bind(1, name);
-        if (!table.Step())
-            missing.append(name);
-        table.Reset();
-    }
-    if (!missing.isEmpty())
-        throw EDatabaseError(QStringLiteral("The Lorvane database \"%1\" is incomplete; missing tables: %2.")
-                                 .arg(shown, missing.join(QStringLiteral(", "))),
-                             NotADatabase);
-}
 
 // The packet of a reply element, checked.
 TDataPacket PacketAt(const QVariantList& reply, int index)
@@ -71,11 +39,10 @@ void TdmConnection::OpenDatabase()
     if (ADOcon.IsOpen())
         return;
     ADOcon.Open(FFileName, SqlDatabase::OpenMode::Existing);
-    try {
-        CheckLorvaneDatabase(ADOcon);
-    } catch (...) {
+    const TDatabaseCheck check = CheckLorvaneDatabase(ADOcon);
+    if (!check.Complete) {
         ADOcon.Close();
-        throw;
+        throw EDatabaseError(check.Problem, NotADatabase);
     }
 }
 

@@ -3,26 +3,12 @@
 #include "dataset/DataPacket.h"
 #include "dataset/DataSetProvider.h"
 #include "db/RecordCodes.h"
+#include "db/SchemaNames.h"
 #include "db/SqlDatabase.h"
 
 #include <QStringList>
 
 namespace {
-// The tables of the requests, as the schema spells them.
-namespace Tables {
-const QString BookmarkSets = QStringLiteral("BookmarkSets");
-const QString Bookmarks = QStringLiteral("Bookmarks");
-const QString Books = QStringLiteral("Books");
-const QString Categories = QStringLiteral("Categories");
-const QString CharSets = QStringLiteral("CharSets");
-const QString Entries = QStringLiteral("Entries");
-const QString EntryFiles = QStringLiteral("EntryFiles");
-const QString MRUListItems = QStringLiteral("MRUListItems");
-const QString Settings = QStringLiteral("Settings");
-const QString TableIDs = QStringLiteral("s_TableIDs");
-const QString Templates = QStringLiteral("Templates");
-} // namespace Tables
-
 // The computed column of the categories packet: the number of entries of each category.
 const QString OccurencesField = QStringLiteral("Occurences");
 
@@ -66,36 +52,40 @@ QString CodeListAsJson(const QString& codeList)
     return QLatin1Char('[') + codes.join(QLatin1Char(',')) + QLatin1Char(']');
 }
 
-const QString CodeInList = QStringLiteral("Code IN (SELECT value FROM json_each(?1))");
+// The condition "the code is in the JSON array bound as ?1".
+QString CodeInList(QLatin1String Code)
+{
+    return QStringLiteral("%1 IN (SELECT value FROM json_each(?1))").arg(Code);
+}
 } // namespace
 
-TdmServerData::TdmServerData(SqlDatabase& Connection) : FConnection(Connection) {}
+namespace S = Schema;
 
-const QStringList& TdmServerData::TablesUsed()
-{
-    static const QStringList tables{Tables::BookmarkSets, Tables::Bookmarks,    Tables::Books,
-                                    Tables::Categories,   Tables::CharSets,     Tables::Entries,
-                                    Tables::EntryFiles,   Tables::MRUListItems, Tables::Settings,
-                                    Tables::TableIDs,     Tables::Templates};
-    return tables;
-}
+TdmServerData::TdmServerData(SqlDatabase& Connection) : FConnection(Connection) {}
 
 // --- reads ------------------------------------------------------------------------------------------------
 
 QVariantList TdmServerData::FetchEntry(int Code)
 {
-    return {PacketOf(FConnection, QStringLiteral("SELECT * FROM Entries WHERE Entries.Code = ?1"), {Code}),
-            PacketOf(FConnection, QStringLiteral("SELECT * FROM EntryFiles WHERE Entry = ?1"), {Code})};
+    return {
+        PacketOf(FConnection,
+                 QStringLiteral("SELECT * FROM %1 WHERE %1.%2 = ?1").arg(S::Entries::Table, S::Entries::Code),
+                 {Code}),
+        PacketOf(
+            FConnection,
+            QStringLiteral("SELECT * FROM %1 WHERE %2 = ?1").arg(S::EntryFiles::Table, S::EntryFiles::Entry),
+            {Code})};
 }
 
 QVariantList TdmServerData::FetchCategories(int Parent)
 {
-    QString sql = QStringLiteral("SELECT Categories.*, (SELECT count(Entries.Category) FROM Entries WHERE "
-                                 "Entries.Category = Categories.Code) AS ") +
-                  OccurencesField + QStringLiteral(" FROM Categories");
+    QString sql =
+        QStringLiteral("SELECT %1.*, (SELECT count(%2.%3) FROM %2 WHERE %2.%3 = %1.%4) AS %5 FROM %1")
+            .arg(S::Categories::Table, S::Entries::Table, S::Entries::Category, S::Categories::Code,
+                 OccurencesField);
     QVariantList params;
     if (Parent != 0) {
-        sql += QStringLiteral(" WHERE Parent = ?1");
+        sql += QStringLiteral(" WHERE %1 = ?1").arg(S::Categories::Parent);
         params.append(Parent);
     }
     return {PacketOf(FConnection, sql, params, {TFieldDef{OccurencesField, TFieldType::Integer, 0}})};
@@ -103,36 +93,48 @@ QVariantList TdmServerData::FetchCategories(int Parent)
 
 QVariantList TdmServerData::FetchBooks()
 {
-    return {PacketOf(FConnection, QStringLiteral("SELECT * FROM Books"))};
+    return {PacketOf(FConnection, QStringLiteral("SELECT * FROM %1").arg(S::Books::Table))};
 }
 
 QVariantList TdmServerData::FetchBookmarkSets()
 {
-    return {PacketOf(FConnection, QStringLiteral("SELECT * FROM BookmarkSets"))};
+    return {PacketOf(FConnection, QStringLiteral("SELECT * FROM %1").arg(S::BookmarkSets::Table))};
 }
 
 QVariantList TdmServerData::FetchBookmarkSet(int Code)
 {
-    return {PacketOf(FConnection, QStringLiteral("SELECT * FROM BookmarkSets WHERE Code = ?1"), {Code}),
-            PacketOf(FConnection, QStringLiteral("SELECT * FROM Bookmarks WHERE BookmarkSet = ?1"), {Code})};
+    return {PacketOf(FConnection,
+                     QStringLiteral("SELECT * FROM %1 WHERE %2 = ?1")
+                         .arg(S::BookmarkSets::Table, S::BookmarkSets::Code),
+                     {Code}),
+            PacketOf(FConnection,
+                     QStringLiteral("SELECT * FROM %1 WHERE %2 = ?1")
+                         .arg(S::Bookmarks::Table, S::Bookmarks::BookmarkSet),
+                     {Code})};
 }
 
 QVariantList TdmServerData::FetchSettingRows(const QString& User, const QString& Computer)
 {
-    return {PacketOf(FConnection,
-                     QStringLiteral("SELECT * FROM Settings WHERE (_User = 'ALL' OR _User = ?1) OR "
-                                    "(Computer = 'ALL' OR Computer = ?2) ORDER BY _User, Computer, _Key"),
-                     {User, Computer})};
+    return {
+        PacketOf(FConnection,
+                 QStringLiteral("SELECT * FROM %1 WHERE (%2 = 'ALL' OR %2 = ?1) OR (%3 = 'ALL' OR %3 = ?2) "
+                                "ORDER BY %2, %3, %4")
+                     .arg(S::Settings::Table, S::Settings::User, S::Settings::Computer, S::Settings::Key),
+                 {User, Computer})};
 }
 
 QVariantList TdmServerData::FetchCharsets()
 {
-    return {PacketOf(FConnection, QStringLiteral("SELECT Usercode, Name FROM CharSets ORDER BY Name"))};
+    return {PacketOf(FConnection, QStringLiteral("SELECT %2, %3 FROM %1 ORDER BY %3")
+                                      .arg(S::CharSets::Table, S::CharSets::Usercode, S::CharSets::Name))};
 }
 
 QVariantList TdmServerData::FetchTemplate(const QString& Id)
 {
-    return {PacketOf(FConnection, QStringLiteral("SELECT Text FROM Templates WHERE ID = ?1"), {Id})};
+    return {PacketOf(FConnection,
+                     QStringLiteral("SELECT %2 FROM %1 WHERE %3 = ?1")
+                         .arg(S::Templates::Table, S::Templates::Text, S::Templates::Id),
+                     {Id})};
 }
 
 QVariantList TdmServerData::FetchQueries(const QList<TQueryRequest>& Request)
@@ -149,13 +151,15 @@ QVariantList TdmServerData::FetchQueries(const QList<TQueryRequest>& Request)
 int TdmServerData::CountCategoryEntries(int CategoryCode)
 {
     return CountOf(FConnection,
-                   QStringLiteral("SELECT count(Code) AS Entrycount FROM Entries WHERE Category = ?1"),
+                   QStringLiteral("SELECT count(%2) AS Entrycount FROM %1 WHERE %3 = ?1")
+                       .arg(S::Entries::Table, S::Entries::Code, S::Entries::Category),
                    {CategoryCode});
 }
 
 int TdmServerData::CountEntries(const QString& Where)
 {
-    QString sql = QStringLiteral("SELECT count(Code) AS Entrycount FROM Entries");
+    QString sql =
+        QStringLiteral("SELECT count(%2) AS Entrycount FROM %1").arg(S::Entries::Table, S::Entries::Code);
     if (!Where.isEmpty())
         sql += QStringLiteral("\nWHERE ") + Where;
     return CountOf(FConnection, sql);
@@ -166,7 +170,8 @@ int TdmServerData::CountEntries(const QString& Where)
 int TdmServerData::DeleteEntryRows(const QString& CodeList)
 {
     try {
-        SqlStatement statement(FConnection, QStringLiteral("DELETE FROM Entries WHERE ") + CodeInList);
+        SqlStatement statement(FConnection, QStringLiteral("DELETE FROM %1 WHERE ").arg(S::Entries::Table) +
+                                                CodeInList(S::Entries::Code));
         statement.Bind(1, CodeListAsJson(CodeList));
         statement.Exec();
         return 1;
@@ -177,8 +182,10 @@ int TdmServerData::DeleteEntryRows(const QString& CodeList)
 
 void TdmServerData::SetEntriesCategory(const QString& CodeList, int CategoryCode)
 {
-    SqlStatement statement(FConnection,
-                           QStringLiteral("UPDATE Entries SET Category = ?2 WHERE ") + CodeInList);
+    SqlStatement statement(
+        FConnection,
+        QStringLiteral("UPDATE %1 SET %2 = ?2 WHERE ").arg(S::Entries::Table, S::Entries::Category) +
+            CodeInList(S::Entries::Code));
     statement.Bind(1, CodeListAsJson(CodeList)).Bind(2, CategoryCode);
     statement.Exec();
 }
@@ -188,10 +195,11 @@ void TdmServerData::AddMRUItem(const QVariantList& Request)
     if (Request.size() != 3)
         throw EDataSetError(QStringLiteral("An MRU item request holds the user, the list and the text."));
     // Text has the collation LV_CI_AI: the comparison ignores letter case and accents.
-    SqlStatement statement(
-        FConnection, QStringLiteral("INSERT INTO MRUListItems (aUser, MRUList, Text) SELECT ?1, ?2, ?3 "
-                                    "WHERE NOT EXISTS (SELECT 1 FROM MRUListItems WHERE MRUList = ?2 AND "
-                                    "Text = ?3)"));
+    SqlStatement statement(FConnection,
+                           QStringLiteral("INSERT INTO %1 (%2, %3, %4) SELECT ?1, ?2, ?3 "
+                                          "WHERE NOT EXISTS (SELECT 1 FROM %1 WHERE %3 = ?2 AND %4 = ?3)")
+                               .arg(S::MRUListItems::Table, S::MRUListItems::User, S::MRUListItems::MRUList,
+                                    S::MRUListItems::Text));
     statement.Bind(1, Request[0]).Bind(2, Request[1]).Bind(3, Request[2]);
     statement.Exec();
 }
@@ -227,34 +235,34 @@ void TdmServerData::ApplyDelta(const QString& Table, const QVariantList& Deltas,
 void TdmServerData::ApplyEntries(const QVariantList& Deltas)
 {
     SqlTransaction transaction(FConnection);
-    ApplyDelta(Tables::Entries, Deltas, 0);
-    ApplyDelta(Tables::EntryFiles, Deltas, 1);
+    ApplyDelta(S::Entries::Table, Deltas, 0);
+    ApplyDelta(S::EntryFiles::Table, Deltas, 1);
     transaction.Commit();
 }
 
 void TdmServerData::ApplyCategories(const QVariantList& Deltas)
 {
     SqlTransaction transaction(FConnection);
-    ApplyDelta(Tables::Categories, Deltas, 0);
+    ApplyDelta(S::Categories::Table, Deltas, 0);
     transaction.Commit();
 }
 
 void TdmServerData::ApplyBookmarkSets(const QVariantList& Deltas)
 {
     SqlTransaction transaction(FConnection);
-    ApplyDelta(Tables::BookmarkSets, Deltas, 0);
+    ApplyDelta(S::BookmarkSets::Table, Deltas, 0);
     transaction.Commit();
 }
 
 void TdmServerData::ApplyBookmarkSet(const QVariantList& Deltas)
 {
     SqlTransaction transaction(FConnection);
-    ApplyDelta(Tables::BookmarkSets, Deltas, 0);
-    ApplyDelta(Tables::Bookmarks, Deltas, 1);
+    ApplyDelta(S::BookmarkSets::Table, Deltas, 0);
+    ApplyDelta(S::Bookmarks::Table, Deltas, 1);
     transaction.Commit();
 }
 
 void TdmServerData::ApplySettingRows(const TDataPacket& Delta)
 {
-    TDataSetProvider(FConnection, Tables::Settings).ApplyUpdates(Delta);
+    TDataSetProvider(FConnection, S::Settings::Table).ApplyUpdates(Delta);
 }

@@ -26,9 +26,6 @@ public:
 
     SqlDatabase& GetConnection() const noexcept { return FConnection; }
 
-    // The tables these requests use; a database lacking one of them cannot serve the program.
-    static const QStringList& TablesUsed();
-
     // Reads.
     QVariantList FetchEntry(int Code);
     QVariantList FetchCategories(int Parent);

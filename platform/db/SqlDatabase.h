@@ -36,7 +36,8 @@ public:
     enum class OpenMode
     {
         Existing, // the file must exist; only the creation routine makes new files
-        Create
+        Create,
+        Inspect // the file must exist, and opening it changes nothing in it (no write-ahead logging)
     };
 
     SqlDatabase();

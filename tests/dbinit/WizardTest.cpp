@@ -4,9 +4,11 @@
 #include "DatabaseCreator.h"
 #include "TestDatabase.h"
 #include "TestEnv.h"
+#include "TestFiles.h"
 
 #include "FakeUiServices.h"
 #include "StrLib.h"
+#include "db/DatabaseCheck.h"
 #include "db/SqlDatabase.h"
 #include "system/AppPaths.h"
 #include "system/ConfigKeys.h"
@@ -90,12 +92,6 @@ protected:
             if (QFileInfo::exists(fileName + QLatin1String(suffix)))
                 return true;
         return QFileInfo(fileName).isSymLink();
-    }
-
-    static QByteArray Contents(const QString& fileName)
-    {
-        QFile file(fileName);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
     // The settings rows of the database: user, computer, key and values, one line each.
@@ -231,7 +227,7 @@ TEST_F(WizardTest, CreatesTheDatabaseKeepsTheLanguageSetsTheFlagAndFinishStartsL
     EXPECT_TRUE(Started.isEmpty());
 
     const QString fileName = AppPaths::DatabaseFileName();
-    const auto check = DatabaseCreator::CheckDatabase(fileName);
+    const auto check = CheckLorvaneDatabaseFile(fileName);
     EXPECT_TRUE(check.Complete) << check.Problem.toStdString();
     EXPECT_TRUE(ConfigKeys::IsDatabaseInitialized());
     EXPECT_EQ(
@@ -291,7 +287,7 @@ TEST_F(WizardTest, AFailingCreationShowsSQLitesMessageAndLeavesNoFileAndNoFlag)
 TEST_F(WizardTest, ACompleteDatabaseAlreadyThereIsAdoptedAsItIs)
 {
     const QString fileName = TestDatabase::MakeFresh();
-    const QByteArray before = Contents(fileName);
+    const QByteArray before = ReadFile(fileName);
     auto form = NewWizard();
     Create(*form, QStringLiteral("Greek"));
     ASSERT_EQ(form->CurrentPage(), 4) << Text(*form, "meErrors").toStdString();
@@ -301,7 +297,7 @@ TEST_F(WizardTest, ACompleteDatabaseAlreadyThereIsAdoptedAsItIs)
                   "Lorvane will use it.\n\nClick \"Finish\" to run Lorvane.")
                   .arg(fileName));
     EXPECT_TRUE(ConfigKeys::IsDatabaseInitialized());
-    EXPECT_EQ(Contents(fileName), before);
+    EXPECT_EQ(ReadFile(fileName), before);
     EXPECT_TRUE(SettingsRows(fileName).isEmpty()) << "no language written into it";
 
     Click(*form, "btnFinish");
@@ -347,7 +343,7 @@ TEST_F(WizardTest, AnyOtherFileInTheDatabasesPlaceIsRefusedAndKept)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         c.Make();
-        const QByteArray before = Contents(fileName);
+        const QByteArray before = ReadFile(fileName);
         auto form = NewWizard();
         Create(*form);
         ASSERT_EQ(form->CurrentPage(), 5);
@@ -356,7 +352,7 @@ TEST_F(WizardTest, AnyOtherFileInTheDatabasesPlaceIsRefusedAndKept)
                       QStringLiteral("Cannot create the database because file \"%1\" already exists.")
                           .arg(fileName) +
                       ErrorsTail);
-        EXPECT_EQ(Contents(fileName), before);
+        EXPECT_EQ(ReadFile(fileName), before);
         EXPECT_FALSE(ConfigKeys::IsDatabaseInitialized());
         Click(*form, "btnFinish");
         EXPECT_TRUE(Started.isEmpty());
@@ -372,7 +368,7 @@ TEST_F(WizardTest, AFlagThatCannotBeWrittenFailsButTheNextRunAdoptsTheDatabase)
     Create(*form);
     ASSERT_EQ(form->CurrentPage(), 5);
     EXPECT_TRUE(Text(*form, "meErrors").contains(config)) << Text(*form, "meErrors").toStdString();
-    EXPECT_TRUE(DatabaseCreator::CheckDatabase(AppPaths::DatabaseFileName()).Complete);
+    EXPECT_TRUE(CheckLorvaneDatabaseFile(AppPaths::DatabaseFileName()).Complete);
 
     ASSERT_TRUE(QDir(config).removeRecursively());
     auto again = NewWizard();
