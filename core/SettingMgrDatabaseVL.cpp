@@ -13,6 +13,7 @@
 #include <QLocale>
 #include <QObject>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include <type_traits>
 
@@ -219,24 +220,25 @@ void TDatabaseSettingsManager::SaveAndReleaseCache()
 template <class Body> auto TDatabaseSettingsManager::Bracketed(Body&& body)
 {
     BeginUpdate();
-    try {
-        if constexpr (std::is_void_v<decltype(body())>) {
-            body();
-            EndUpdate();
-        } else {
-            auto result = body();
-            EndUpdate();
-            return result;
-        }
-    } catch (...) {
-        // The first failure is the one the caller hears of; the bracket closes in any case.
+    // Should Body raise, the bracket closes all the same; the first failure is the one the caller hears.
+    auto closeOnFailure = qScopeGuard([this] {
         if (FUpdateCount > 0) {
             try {
                 EndUpdate();
-            } catch (const std::exception&) {
+            } catch (const Exception&) {
+                // A second failure, of the save, says nothing new.
             }
         }
-        throw;
+    });
+    if constexpr (std::is_void_v<decltype(body())>) {
+        body();
+        closeOnFailure.dismiss();
+        EndUpdate();
+    } else {
+        auto result = body();
+        closeOnFailure.dismiss();
+        EndUpdate();
+        return result;
     }
 }
 
@@ -301,7 +303,8 @@ bool TDatabaseSettingsManager::LocateKey(QString Key)
                 LoadValues();
                 opened = true;
             }
-        } catch (const std::exception&) {
+        } catch (const Exception&) {
+            // The key stays unopened, which the callers report (reads give defaults, writes raise).
         }
     }
     if (opened) {
@@ -318,15 +321,21 @@ bool TDatabaseSettingsManager::LocateKey(QString Key)
 void TDatabaseSettingsManager::AddKeyRow(const QString& Key)
 {
     FCache->Append();
-    try {
-        FCache->FieldByName(UserField)->SetAsString(FUserName);
-        FCache->FieldByName(ComputerField)->SetAsString(FComputerName);
-        FCache->FieldByName(KeyField)->SetAsString(FRootKey + Key);
-        FCache->Post();
-    } catch (...) {
-        FCache->Cancel();
-        throw;
-    }
+    auto cancel = qScopeGuard([this] { FCache->Cancel(); });
+    FCache->FieldByName(UserField)->SetAsString(FUserName);
+    FCache->FieldByName(ComputerField)->SetAsString(FComputerName);
+    FCache->FieldByName(KeyField)->SetAsString(FRootKey + Key);
+    FCache->Post();
+    cancel.dismiss();
+}
+
+void TDatabaseSettingsManager::StoreValuesText(const QString& Text)
+{
+    FCache->Edit();
+    auto cancel = qScopeGuard([this] { FCache->Cancel(); });
+    FCache->FieldByName(ValuesField)->SetAsString(Text);
+    FCache->Post();
+    cancel.dismiss();
 }
 
 void TDatabaseSettingsManager::LoadValues()
@@ -425,7 +434,7 @@ QString TDatabaseSettingsManager::GetControlKey(QObject* Control, const QObject*
         }
         return key;
     } catch (const std::exception&) {
-        return UnknownControlKey;
+        return UnknownControlKey; // never raises: the key of a control that cannot be named
     }
 }
 
@@ -465,14 +474,7 @@ void TDatabaseSettingsManager::WriteValue(const QString& Name, const QString& Va
             values[i] = line;
         else
             values.append(line);
-        FCache->Edit();
-        try {
-            FCache->FieldByName(ValuesField)->SetAsString(LinesText(values));
-            FCache->Post();
-        } catch (...) {
-            FCache->Cancel();
-            throw;
-        }
+        StoreValuesText(LinesText(values));
         FValues = values;
     });
 }
@@ -584,8 +586,8 @@ bool TDatabaseSettingsManager::ReadStrings(QStringList& List, const QString& Key
                     List = TextLines(text);
             }
             return true;
-        } catch (const std::exception&) {
-            return false;
+        } catch (const Exception&) {
+            return false; // the answer reports the failure
         }
     });
 }
@@ -596,14 +598,7 @@ void TDatabaseSettingsManager::WriteStrings(const QStringList& List, const QStri
         if (!LocateKey(Key))
             throw Exception(QStringLiteral("The settings key \"%1\" could not be opened").arg(Key));
         const QString text = LinesText(List);
-        FCache->Edit();
-        try {
-            FCache->FieldByName(ValuesField)->SetAsString(text.isEmpty() ? QStringLiteral(" ") : text);
-            FCache->Post();
-        } catch (...) {
-            FCache->Cancel();
-            throw;
-        }
+        StoreValuesText(text.isEmpty() ? QStringLiteral(" ") : text);
         // The open key's lines follow the row, so a later value write keeps this list.
         LoadValues();
     });
@@ -625,8 +620,8 @@ int TDatabaseSettingsManager::ReadSection(QStringList& Names, QStringList* Value
             }
         });
         return 0;
-    } catch (const std::exception&) {
-        return 1;
+    } catch (const Exception&) {
+        return 1; // the answer reports the failure
     }
 }
 
@@ -640,8 +635,8 @@ int TDatabaseSettingsManager::WriteSection(const QStringList& Names, const QStri
                 WriteString(Names.at(i), Values ? Values->value(i) : QString(), AnyKey);
         });
         return 0;
-    } catch (const std::exception&) {
-        return 1;
+    } catch (const Exception&) {
+        return 1; // the answer reports the failure
     }
 }
 

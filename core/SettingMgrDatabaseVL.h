@@ -111,6 +111,8 @@ private:
     // Moves the cache's cursor to the row of the scope and RootKey + Key; false when there is none.
     bool FindKeyRow(const QString& Key);
     void AddKeyRow(const QString& Key);
+    // Writes Text as the values of the cache's current row (the open key's).
+    void StoreValuesText(const QString& Text);
     void LoadValues();
     int IndexOfValue(const QString& Name) const;
     // The stored text of Name in Key; none when the key could not be opened or the value is empty.

@@ -56,7 +56,8 @@ bool TdmConnection::TestConnection() noexcept
     try {
         OpenDatabase();
         return true;
-    } catch (...) {
+    } catch (const std::exception&) {
+        // The answer is the report: the start-up tells the user that the database could not start.
         CloseDatabase();
         return false;
     }
@@ -100,8 +101,8 @@ int TdmConnection::DeleteEntryRows(const QString& CodeList)
 {
     try {
         return Call([&](TdmServerData& s) { return s.DeleteEntryRows(CodeList); });
-    } catch (...) {
-        return 0; // the database could not be opened
+    } catch (const std::exception&) {
+        return 0; // the database could not be opened: 0 reports the failure
     }
 }
 

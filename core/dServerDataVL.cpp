@@ -175,7 +175,8 @@ int TdmServerData::DeleteEntryRows(const QString& CodeList)
         statement.Bind(1, CodeListAsJson(CodeList));
         statement.Exec();
         return 1;
-    } catch (...) {
+    } catch (const std::exception&) {
+        // 0 reports the failure to the caller.
         return 0;
     }
 }

@@ -21,8 +21,8 @@ bool ReadFlag(const TStartupSteps& Steps)
 {
     try {
         return Steps.IsDatabaseInitialized();
-    } catch (...) {
-        return false;
+    } catch (const std::exception&) {
+        return false; // an unreadable flag is a missing one: the wizard starts
     }
 }
 
@@ -56,7 +56,7 @@ TStartupResult RunGuarded(const TStartupSteps& Steps)
         if (!Steps.Login())
             return Ended(TStartupOutcome::Failed);
         Steps.CreateMainWindow();
-    } catch (...) {
+    } catch (const std::exception&) {
         // Whatever went wrong was the module's or the window's to report.
         return Ended(TStartupOutcome::Failed);
     }
@@ -70,7 +70,7 @@ TStartupResult RunStartup(const TStartupSteps& Steps)
     if (!ReadFlag(Steps)) {
         try {
             Steps.StartWizard();
-        } catch (...) {
+        } catch (const std::exception&) {
             // Not started: the program ends all the same, and says nothing.
         }
         return Ended(TStartupOutcome::WizardStarted);
@@ -81,7 +81,10 @@ TStartupResult RunStartup(const TStartupSteps& Steps)
     } catch (const EAbort&) {
     } catch (const Exception& e) {
         ShowError(e.Message());
+    } catch (const std::exception& e) {
+        ShowError(QString::fromLocal8Bit(e.what()));
     } catch (...) {
+        // The last guard of the program block: whatever else was thrown ends the start.
     }
     return Ended(TStartupOutcome::Failed);
 }

@@ -11,6 +11,8 @@
 #include <QMenu>
 #include <QTableView>
 
+#include <exception>
+
 QPoint GetControlClientOrigin(const QWidget* Control)
 {
     return Control ? Control->mapToGlobal(QPoint(0, 0)) : QPoint();
@@ -77,7 +79,8 @@ int BrowseForFileIntoEdit(const QString& Filter, const QString& InitialDir, QLin
             return 2;
         Edit->setText(dialog.selectedFiles().constFirst());
         return 1;
-    } catch (...) {
+    } catch (const std::exception&) {
+        // 0 reports a failure to the caller.
         return 0;
     }
 }
@@ -113,7 +116,8 @@ int SetEach(const QList<QObject*>& Items, const std::function<void(QWidget*)>& O
                 OnAction(action);
         }
         return 0;
-    } catch (...) {
+    } catch (const std::exception&) {
+        // 1 tells the caller that the loop stopped here.
         return 1;
     }
 }

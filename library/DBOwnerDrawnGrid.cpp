@@ -3,6 +3,8 @@
 #include "CtrlUtil.h"
 #include "dataset/ClientDataSet.h"
 
+#include <QScopedValueRollback>
+
 TDBOwnerDrawnGrid::TDBOwnerDrawnGrid(QWidget* Parent)
     : TObedientScrollingGrid(Parent), FCloneDataset(std::make_unique<TClientDataSet>())
 {
@@ -87,14 +89,10 @@ void TDBOwnerDrawnGrid::Resynchronise()
             FCloneValid = true;
         }
         SetRowCount(FDataset->RecordCount());
-        ++FUpdateCount;
-        try {
+        {
+            const QScopedValueRollback<int> updating(FUpdateCount, FUpdateCount + 1);
             SetRow(FDataset->RecNo() - 1);
-        } catch (...) {
-            --FUpdateCount;
-            throw;
         }
-        --FUpdateCount;
         InvalidateGrid();
         if (AfterScroll)
             AfterScroll(FDataset);
@@ -112,20 +110,14 @@ void TDBOwnerDrawnGrid::Resynchronise()
 
 bool TDBOwnerDrawnGrid::SelectCell(int ACol, int ARow)
 {
-    FSelecting = true;
-    try {
-        if (HasRecords()) {
-            // Only a move: setting the record it is on would end an edit of the record set.
-            if (FDataset->RecNo() != ARow + 1)
-                FDataset->SetRecNo(ARow + 1);
-            if (!IsUpdating() && AfterScroll)
-                AfterScroll(FDataset);
-        }
-    } catch (...) {
-        FSelecting = false;
-        throw;
+    if (HasRecords()) {
+        const QScopedValueRollback<bool> selecting(FSelecting, true);
+        // Only a move: setting the record it is on would end an edit of the record set.
+        if (FDataset->RecNo() != ARow + 1)
+            FDataset->SetRecNo(ARow + 1);
+        if (!IsUpdating() && AfterScroll)
+            AfterScroll(FDataset);
     }
-    FSelecting = false;
     return TObedientScrollingGrid::SelectCell(ACol, ARow);
 }
 

@@ -263,7 +263,8 @@ int DrawTransparentBitmap(QPainter& DC, const QImage& Bitmap, int X, int Y, TCol
         }
         DC.drawImage(X, Y, masked);
         return 0;
-    } catch (...) {
+    } catch (const std::exception&) {
+        // Reported through the result, as every drawing routine here reports.
         return 1;
     }
 }
@@ -304,7 +305,8 @@ int FillGradientDC(QPainter& DC, const QRect& Rect, TColor StartColor, TColor En
                 HLine(DC, L, R, T + i - 1, color);
         }
         return 0;
-    } catch (...) {
+    } catch (const std::exception&) {
+        // Reported through the result, as every drawing routine here reports.
         return 1;
     }
 }
@@ -412,7 +414,8 @@ int DrawButtonFace(QPainter& DC, QRect& Rect, TColor StartColor, TColor EndColor
             DrawFocusRectangle(DC, L + 2, T + 2, R - 2, B - 2);
         Rect = MakeRect(L + 1, T + 1, R - 1, B - 2);
         return 0;
-    } catch (...) {
+    } catch (const std::exception&) {
+        // Reported through the result, as every drawing routine here reports.
         return 1;
     }
 }

@@ -3,6 +3,7 @@
 #include "db/SqlDatabase.h"
 
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <optional>
@@ -239,22 +240,23 @@ void TDataSetProvider::ApplyUpdates(const TDataPacket& delta)
         }
 
         FDb.Execute(QStringLiteral("SAVEPOINT ") + RowSavepoint);
-        try {
+        auto undoRow = qScopeGuard([this] {
+            try {
+                FDb.Execute(QStringLiteral("ROLLBACK TO ") + RowSavepoint);
+                FDb.Execute(QStringLiteral("RELEASE ") + RowSavepoint);
+            } catch (const Exception&) {
+                // The row's own failure is the one to report.
+            }
+        });
+        {
             SqlStatement statement(FDb, sql);
             for (int p = 0; p < params.size(); ++p)
                 statement.Bind(p + 1, params[p]);
             statement.Exec();
             if (FDb.Changes() != 1)
                 throw EDataSetError(RecordChangedMessage);
-        } catch (...) {
-            try {
-                FDb.Execute(QStringLiteral("ROLLBACK TO ") + RowSavepoint);
-                FDb.Execute(QStringLiteral("RELEASE ") + RowSavepoint);
-            } catch (...) {
-                // The row's own failure is the one to report.
-            }
-            throw;
         }
+        undoRow.dismiss();
         FDb.Execute(QStringLiteral("RELEASE ") + RowSavepoint);
     }
 }

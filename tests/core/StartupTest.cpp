@@ -11,10 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 using namespace Qt::StringLiterals;
 
 namespace {
-// The answers of the scripted steps, and the step that raises (an Exception naming it, or EAbort).
+// The answers of the scripted steps, and the step that raises (an Exception naming it, EAbort, or a
+// standard exception naming it).
 struct TScript
 {
     bool Flag = true;
@@ -25,6 +28,7 @@ struct TScript
     int LoopExitCode = 0;
     QString Raises = {};
     bool RaisesAbort = false;
+    bool RaisesStandard = false;
 };
 
 struct TCase
@@ -73,6 +77,8 @@ protected:
                 return;
             if (Script.RaisesAbort)
                 throw EAbort();
+            if (Script.RaisesStandard)
+                throw std::runtime_error("failed: " + Name.toStdString());
             throw Exception(u"failed: "_s + Name);
         };
         TStartupSteps steps;
@@ -157,6 +163,12 @@ TEST_F(StartupTest, EveryWayOutRunsItsStepsShowsItsBoxAndEndsWithItsCode)
          failed},
         {"data modules raise: their text is shown",
          {.Raises = u"modules"_s},
+         UpToConnection.mid(0, 6),
+         u"failed: modules"_s,
+         TStartupOutcome::Failed,
+         failed},
+        {"data modules raise a standard exception: its text is shown",
+         {.Raises = u"modules"_s, .RaisesStandard = true},
          UpToConnection.mid(0, 6),
          u"failed: modules"_s,
          TStartupOutcome::Failed,
