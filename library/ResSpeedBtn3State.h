@@ -4,6 +4,8 @@
 // for each look: BitmapNormal, BitmapHighlighted while the mouse is over it, BitmapDown while it is
 // pressed. Disabled, the current look is drawn greyed. 16 x 16 pixels after construction.
 
+#include "ResBtBtn.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -22,8 +24,8 @@ public:
     QString BitmapDown() const { return FBitmapDown; }
     void SetBitmapDown(const QString& Value) { FBitmapDown = Value; }
 
-    bool Hot() const { return FHot; }
-    bool Down() const { return FDown; }
+    bool Hot() const { return FLook.Hot(); }
+    bool Down() const { return FLook.Down(); }
     // The name of the bitmap of the current look.
     QString CurrentBitmap() const;
 
@@ -39,14 +41,10 @@ protected:
     void mouseReleaseEvent(QMouseEvent* Event) override;
 
 private:
-    void MouseEnter();
-    void MouseLeave();
-
     QString FBitmapNormal;
     QString FBitmapHighlighted;
     QString FBitmapDown;
-    bool FHot = false;
-    bool FDown = false;
-    bool FInside = false;
+    // Disabled, the button follows the mouse without turning hot.
+    TButtonMouseLook FLook{TButtonMouseLook::TDisabledRule::FollowNotHot, true};
     bool FClickPending = false;
 };
