@@ -16,12 +16,6 @@ TDBOwnerDrawnGrid::TDBOwnerDrawnGrid(QWidget* Parent)
     SetColWidths(0, 540);
 }
 
-TDBOwnerDrawnGrid::~TDBOwnerDrawnGrid()
-{
-    if (FDataset && FSubscription)
-        FDataset->Unsubscribe(FSubscription);
-}
-
 void TDBOwnerDrawnGrid::BeginUpdate()
 {
     ++FUpdateCount;
@@ -37,7 +31,7 @@ void TDBOwnerDrawnGrid::EndUpdate()
 
 bool TDBOwnerDrawnGrid::HasRecords() const
 {
-    return FDataset && FDataset->Active() && FDataset->RecordCount() != 0;
+    return Dataset() && Dataset()->Active() && Dataset()->RecordCount() != 0;
 }
 
 void TDBOwnerDrawnGrid::SyncWithDataset()
@@ -48,28 +42,15 @@ void TDBOwnerDrawnGrid::SyncWithDataset()
 
 void TDBOwnerDrawnGrid::SetDataset(TClientDataSet* Value)
 {
-    if (Value == FDataset)
+    if (!FDatasetLink.SetDataSet(Value))
         return;
-    if (FDataset && FSubscription)
-        FDataset->Unsubscribe(FSubscription);
-    FDataset = Value;
-    FSubscription = 0;
     FCloneValid = false;
-    if (FDataset)
-        FSubscription = FDataset->Subscribe([this](TDataSetEvent Event, TField*) {
-            if (Event == TDataSetEvent::Destroying)
-                DropDataset();
-            else
-                Resynchronise();
-        });
     Resynchronise();
 }
 
 void TDBOwnerDrawnGrid::DropDataset()
 {
-    // Told while the record set is being destroyed: forget it, then show no records.
-    FDataset = nullptr;
-    FSubscription = 0;
+    // Told while the record set is being destroyed, which the link has forgotten: show no records.
     FCloneValid = false;
     FCloneDataset->Close();
     Resynchronise();
@@ -82,20 +63,20 @@ void TDBOwnerDrawnGrid::Resynchronise()
     if (HasRecords()) {
         // A new clone only when the records shown changed; a mere move of the cursor keeps it, so
         // following the cursor costs the same whatever the number of records.
-        const quint64 generation = FDataset->RecordsGeneration();
+        const quint64 generation = Dataset()->RecordsGeneration();
         if (!FCloneValid || generation != FClonedGeneration) {
-            FCloneDataset->CloneCursor(*FDataset, false);
+            FCloneDataset->CloneCursor(*Dataset(), false);
             FClonedGeneration = generation;
             FCloneValid = true;
         }
-        SetRowCount(FDataset->RecordCount());
+        SetRowCount(Dataset()->RecordCount());
         {
             const QScopedValueRollback<int> updating(FUpdateCount, FUpdateCount + 1);
-            SetRow(FDataset->RecNo() - 1);
+            SetRow(Dataset()->RecNo() - 1);
         }
         InvalidateGrid();
         if (AfterScroll)
-            AfterScroll(FDataset);
+            AfterScroll(Dataset());
     } else {
         if (FCloneValid) {
             FCloneValid = false;
@@ -113,10 +94,10 @@ bool TDBOwnerDrawnGrid::SelectCell(int ACol, int ARow)
     if (HasRecords()) {
         const QScopedValueRollback<bool> selecting(FSelecting, true);
         // Only a move: setting the record it is on would end an edit of the record set.
-        if (FDataset->RecNo() != ARow + 1)
-            FDataset->SetRecNo(ARow + 1);
+        if (Dataset()->RecNo() != ARow + 1)
+            Dataset()->SetRecNo(ARow + 1);
         if (!IsUpdating() && AfterScroll)
-            AfterScroll(FDataset);
+            AfterScroll(Dataset());
     }
     return TObedientScrollingGrid::SelectCell(ACol, ARow);
 }

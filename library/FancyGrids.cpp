@@ -106,43 +106,27 @@ TFancierDBGrid::TFancierDBGrid(QWidget* Parent)
     SetOptions(FOptions);
 }
 
-TFancierDBGrid::~TFancierDBGrid()
-{
-    if (FDataSet && FSubscription)
-        FDataSet->Unsubscribe(FSubscription);
-}
+TFancierDBGrid::~TFancierDBGrid() = default;
 
 // ---------------------------------------------------------------------------------------------------------
 // Record set
 
 bool TFancierDBGrid::HasRecords() const
 {
-    return FDataSet && FDataSet->Active() && FDataSet->RecordCount() != 0;
+    return DataSet() && DataSet()->Active() && DataSet()->RecordCount() != 0;
 }
 
 void TFancierDBGrid::SetDataSet(TClientDataSet* Value)
 {
-    if (Value == FDataSet)
+    if (!FDataSetLink.SetDataSet(Value))
         return;
-    if (FDataSet && FSubscription)
-        FDataSet->Unsubscribe(FSubscription);
-    FDataSet = Value;
-    FSubscription = 0;
     FCloneValid = false;
-    if (FDataSet)
-        FSubscription = FDataSet->Subscribe([this](TDataSetEvent Event, TField*) {
-            if (Event == TDataSetEvent::Destroying)
-                DropDataSet();
-            else
-                Resynchronise();
-        });
     Resynchronise();
 }
 
 void TFancierDBGrid::DropDataSet()
 {
-    FDataSet = nullptr;
-    FSubscription = 0;
+    // Told while the record set is being destroyed, which the link has forgotten: show no records.
     FCloneValid = false;
     FClone->Close();
     Resynchronise();
@@ -161,14 +145,14 @@ void TFancierDBGrid::Resynchronise()
     if (HasRecords()) {
         // The records, their order or values changed: a new cursor on them and new rows. A move of
         // the record set's cursor only moves the current row.
-        const quint64 generation = FDataSet->RecordsGeneration();
-        if (!FCloneValid || generation != FClonedGeneration || FModel->Rows() != FDataSet->RecordCount()) {
-            FClone->CloneCursor(*FDataSet, false);
+        const quint64 generation = DataSet()->RecordsGeneration();
+        if (!FCloneValid || generation != FClonedGeneration || FModel->Rows() != DataSet()->RecordCount()) {
+            FClone->CloneCursor(*DataSet(), false);
             FClonedGeneration = generation;
             FCloneValid = true;
-            ResetModel(FDataSet->RecordCount());
+            ResetModel(DataSet()->RecordCount());
         }
-        const QModelIndex at = FModel->index(FDataSet->RecNo() - 1, std::max(0, currentIndex().column()));
+        const QModelIndex at = FModel->index(DataSet()->RecNo() - 1, std::max(0, currentIndex().column()));
         if (at.isValid() && at != currentIndex()) {
             const QScopedValueRollback<bool> syncing(FSyncing, true);
             setCurrentIndex(at);
@@ -187,16 +171,16 @@ void TFancierDBGrid::Resynchronise()
 void TFancierDBGrid::currentChanged(const QModelIndex& Current, const QModelIndex& Previous)
 {
     QTableView::currentChanged(Current, Previous);
-    if (FSyncing || !Current.isValid() || !HasRecords() || Current.row() + 1 == FDataSet->RecNo())
+    if (FSyncing || !Current.isValid() || !HasRecords() || Current.row() + 1 == DataSet()->RecNo())
         return;
-    const quint64 generation = FDataSet->RecordsGeneration();
+    const quint64 generation = DataSet()->RecordsGeneration();
     {
         const QScopedValueRollback<bool> selecting(FSelecting, true);
-        FDataSet->SetRecNo(Current.row() + 1);
+        DataSet()->SetRecNo(Current.row() + 1);
     }
     // Moving may post an edit of the record set; its new records are taken over once the view is done
     // with this change.
-    if (FDataSet->RecordsGeneration() != generation)
+    if (DataSet()->RecordsGeneration() != generation)
         QTimer::singleShot(0, this, [this] { Resynchronise(); });
 }
 

@@ -14,6 +14,8 @@
 #include "Gui.h"
 #include "ObedientStringGrid.h"
 
+#include "dataset/DataSetLink.h"
+
 #include <QFlags>
 #include <QList>
 #include <QString>
@@ -66,7 +68,7 @@ public:
     ~TFancierDBGrid() override;
 
     // The record set shown, not owned (in place of a data source); dropped when it is destroyed.
-    TClientDataSet* DataSet() const { return FDataSet; }
+    TClientDataSet* DataSet() const { return FDataSetLink.DataSet(); }
     void SetDataSet(TClientDataSet* Value);
     // The record set is set, active and holds records.
     bool HasRecords() const;
@@ -112,8 +114,6 @@ private:
     void DrawColumnCell(QPainter& Canvas, const QRect& Rect, int Row, int DataCol, TGridDrawState State);
 
     Model* FModel = nullptr;
-    TClientDataSet* FDataSet = nullptr;
-    int FSubscription = 0;
     std::unique_ptr<TClientDataSet> FClone;
     bool FCloneValid = false;
     quint64 FClonedGeneration = 0;
@@ -127,4 +127,5 @@ private:
     TColor FFontColorHi = clBlack;
     TColor FStartColorHi = RGB(248, 250, 250);
     TColor FEndColorHi = RGB(209, 222, 220);
+    TDataSetLink FDataSetLink{[this](TDataSetEvent, TField*) { Resynchronise(); }, [this] { DropDataSet(); }};
 };
