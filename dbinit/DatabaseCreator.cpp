@@ -72,8 +72,8 @@ void MakeEmptyFile(const QString& fileName)
 
 void RemoveDatabaseFiles(const QString& fileName) noexcept
 {
-    for (const auto* suffix : {"", "-wal", "-shm", "-journal"})
-        QFile::remove(fileName + QLatin1String(suffix));
+    for (const QString& file : SqlDatabase::FilesOf(fileName))
+        QFile::remove(file);
 }
 
 QString ReadResource(const char* name)

@@ -65,6 +65,12 @@ QString Utf8ToString(const char* text)
 
 SqlDatabase::SqlDatabase() = default;
 
+QStringList SqlDatabase::FilesOf(const QString& FileName)
+{
+    return {FileName, FileName + QStringLiteral("-wal"), FileName + QStringLiteral("-shm"),
+            FileName + QStringLiteral("-journal")};
+}
+
 SqlDatabase::~SqlDatabase()
 {
     Close();

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 #include <QVariant>
 
@@ -44,6 +45,10 @@ public:
     ~SqlDatabase();
     SqlDatabase(const SqlDatabase&) = delete;
     SqlDatabase& operator=(const SqlDatabase&) = delete;
+
+    // The files of the database FileName: the file itself, then the write-ahead log, its index and the
+    // rollback journal that SQLite keeps beside it.
+    static QStringList FilesOf(const QString& FileName);
 
     // Throws EDatabaseError when the file is missing, unreadable or not a database.
     void Open(const QString& fileName, OpenMode mode = OpenMode::Existing);

@@ -13,6 +13,7 @@
 
 #include "TestDatabase.h"
 #include "TestEnv.h"
+#include "TestPrinters.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -23,11 +24,6 @@
 #include <algorithm>
 #include <memory>
 #include <ostream>
-
-[[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 // Stand-ins for forms of the program (the store sees only their class names): a persistent form base of
 // that name, and forms on it or not.

@@ -23,14 +23,6 @@ protected:
     {
         return Env.Root() + QStringLiteral("/new folder/Lorvane DB/Lorvane_Data.db");
     }
-
-    static bool AnyFileOf(const QString& fileName)
-    {
-        for (const char* suffix : {"", "-wal", "-shm", "-journal"})
-            if (QFileInfo::exists(fileName + QLatin1String(suffix)))
-                return true;
-        return false;
-    }
 };
 
 TEST_F(DatabaseCreatorTest, CreatesTheFoldersAndAStampedCompleteDatabase)
@@ -126,7 +118,7 @@ TEST_F(DatabaseCreatorTest, AFailingBatchLeavesNoFile)
             EXPECT_EQ(error.Message(), QString::fromUtf8(c.message));
         }
         EXPECT_GT(ran, 0);
-        EXPECT_FALSE(AnyFileOf(fileName));
+        EXPECT_FALSE(TestDatabase::AnyFileOf(fileName));
         EXPECT_TRUE(QFileInfo(QFileInfo(fileName).path()).isDir());
     }
 
@@ -139,7 +131,7 @@ TEST_F(DatabaseCreatorTest, AFailingBatchLeavesNoFile)
                                                          throw EAbort();
                                                  }),
                  EAbort);
-    EXPECT_FALSE(AnyFileOf(fileName));
+    EXPECT_FALSE(TestDatabase::AnyFileOf(fileName));
 
     // And afterwards the creation succeeds in the same place.
     DatabaseCreator::CreateDatabase(fileName);
@@ -204,6 +196,6 @@ TEST_F(DatabaseCreatorTest, TheCompletionAddsItsRowsInTheSameTransaction)
     // What the completion throws fails the creation: no file.
     const QString other = Env.Root() + QStringLiteral("/other/Lorvane_Data.db");
     EXPECT_THROW(DatabaseCreator::CreateDatabase(other, {}, [](SqlDatabase&) { throw EAbort(); }), EAbort);
-    EXPECT_FALSE(AnyFileOf(other));
+    EXPECT_FALSE(TestDatabase::AnyFileOf(other));
 }
 } // namespace

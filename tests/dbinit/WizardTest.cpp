@@ -85,14 +85,7 @@ protected:
         return Child<QTextEdit>(form, memo)->toPlainText();
     }
 
-    static bool AnyDatabaseFile()
-    {
-        const QString fileName = AppPaths::DatabaseFileName();
-        for (const char* suffix : {"", "-wal", "-shm", "-journal"})
-            if (QFileInfo::exists(fileName + QLatin1String(suffix)))
-                return true;
-        return QFileInfo(fileName).isSymLink();
-    }
+    static bool AnyDatabaseFile() { return TestDatabase::AnyFileOf(AppPaths::DatabaseFileName()); }
 
     // The settings rows of the database: user, computer, key and values, one line each.
     static QStringList SettingsRows(const QString& fileName)

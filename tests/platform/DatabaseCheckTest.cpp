@@ -66,8 +66,8 @@ TEST_F(DatabaseCheckTest, OnlyCompleteLorvaneDatabasesPassAndTheFileStaysAsItWas
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        for (const char* suffix : {"", "-wal", "-shm"})
-            QFile::remove(fileName + QLatin1String(suffix));
+        for (const QString& file : SqlDatabase::FilesOf(fileName))
+            QFile::remove(file);
         c.make();
         const QByteArray before = ReadFile(fileName);
         const auto check = CheckLorvaneDatabaseFile(fileName);
