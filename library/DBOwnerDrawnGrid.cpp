@@ -5,8 +5,7 @@
 
 #include <QScopedValueRollback>
 
-TDBOwnerDrawnGrid::TDBOwnerDrawnGrid(QWidget* Parent)
-    : TObedientScrollingGrid(Parent), FCloneDataset(std::make_unique<TClientDataSet>())
+TDBOwnerDrawnGrid::TDBOwnerDrawnGrid(QWidget* Parent) : TObedientScrollingGrid(Parent)
 {
     SetOptions(TGridOptions(TGridOption::goVertLine) | TGridOption::goHorzLine | TGridOption::goRowSelect);
     SetDefaultDrawing(false);
@@ -31,7 +30,7 @@ void TDBOwnerDrawnGrid::EndUpdate()
 
 bool TDBOwnerDrawnGrid::HasRecords() const
 {
-    return Dataset() && Dataset()->Active() && Dataset()->RecordCount() != 0;
+    return FDatasetLink.HasRecords();
 }
 
 void TDBOwnerDrawnGrid::SyncWithDataset()
@@ -42,18 +41,8 @@ void TDBOwnerDrawnGrid::SyncWithDataset()
 
 void TDBOwnerDrawnGrid::SetDataset(TClientDataSet* Value)
 {
-    if (!FDatasetLink.SetDataSet(Value))
-        return;
-    FCloneValid = false;
-    Resynchronise();
-}
-
-void TDBOwnerDrawnGrid::DropDataset()
-{
-    // Told while the record set is being destroyed, which the link has forgotten: show no records.
-    FCloneValid = false;
-    FCloneDataset->Close();
-    Resynchronise();
+    if (FDatasetLink.SetDataSet(Value))
+        Resynchronise();
 }
 
 void TDBOwnerDrawnGrid::Resynchronise()
@@ -61,14 +50,7 @@ void TDBOwnerDrawnGrid::Resynchronise()
     if (FUpdateCount > 0 || FSelecting)
         return;
     if (HasRecords()) {
-        // A new clone only when the records shown changed; a mere move of the cursor keeps it, so
-        // following the cursor costs the same whatever the number of records.
-        const quint64 generation = Dataset()->RecordsGeneration();
-        if (!FCloneValid || generation != FClonedGeneration) {
-            FCloneDataset->CloneCursor(*Dataset(), false);
-            FClonedGeneration = generation;
-            FCloneValid = true;
-        }
+        FDatasetLink.RenewClone();
         SetRowCount(Dataset()->RecordCount());
         {
             const QScopedValueRollback<int> updating(FUpdateCount, FUpdateCount + 1);
@@ -78,10 +60,7 @@ void TDBOwnerDrawnGrid::Resynchronise()
         if (AfterScroll)
             AfterScroll(Dataset());
     } else {
-        if (FCloneValid) {
-            FCloneValid = false;
-            FCloneDataset->Close();
-        }
+        FDatasetLink.DropClone();
         SetRowCount(1);
         InvalidateGrid();
         if (OnEmpty)

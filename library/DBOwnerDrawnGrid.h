@@ -46,7 +46,7 @@ public:
     TClientDataSet* Dataset() const { return FDatasetLink.DataSet(); }
     void SetDataset(TClientDataSet* Value);
     // The grid's own cursor on Dataset's records, with Dataset's index and master link; owned.
-    TClientDataSet* CloneDataset() const { return FCloneDataset.get(); }
+    TClientDataSet* CloneDataset() const { return FDatasetLink.Clone(); }
 
     TColor ColorHighStart() const { return FColorHighStart; }
     void SetColorHighStart(TColor Value);
@@ -66,14 +66,11 @@ protected:
 
 private:
     void Resynchronise();
-    void DropDataset();
 
     int FUpdateCount = 0;
     bool FSelecting = false;
-    std::unique_ptr<TClientDataSet> FCloneDataset;
-    bool FCloneValid = false;
-    quint64 FClonedGeneration = 0;
     TColor FColorHighStart = RGB(190, 197, 190);
     TColor FColorHighEnd = RGB(239, 239, 250);
-    TDataSetLink FDatasetLink{[this](TDataSetEvent, TField*) { Resynchronise(); }, [this] { DropDataset(); }};
+    TDataSetLink FDatasetLink{[this](TDataSetEvent, TField*) { Resynchronise(); },
+                              [this] { Resynchronise(); }};
 };

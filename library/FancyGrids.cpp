@@ -84,8 +84,7 @@ private:
     TFancierDBGrid& FGrid;
 };
 
-TFancierDBGrid::TFancierDBGrid(QWidget* Parent)
-    : QTableView(Parent), FModel(new Model(*this)), FClone(std::make_unique<TClientDataSet>())
+TFancierDBGrid::TFancierDBGrid(QWidget* Parent) : QTableView(Parent), FModel(new Model(*this))
 {
     setModel(FModel);
     setItemDelegate(new Delegate(*this));
@@ -113,23 +112,13 @@ TFancierDBGrid::~TFancierDBGrid() = default;
 
 bool TFancierDBGrid::HasRecords() const
 {
-    return DataSet() && DataSet()->Active() && DataSet()->RecordCount() != 0;
+    return FDataSetLink.HasRecords();
 }
 
 void TFancierDBGrid::SetDataSet(TClientDataSet* Value)
 {
-    if (!FDataSetLink.SetDataSet(Value))
-        return;
-    FCloneValid = false;
-    Resynchronise();
-}
-
-void TFancierDBGrid::DropDataSet()
-{
-    // Told while the record set is being destroyed, which the link has forgotten: show no records.
-    FCloneValid = false;
-    FClone->Close();
-    Resynchronise();
+    if (FDataSetLink.SetDataSet(Value))
+        Resynchronise();
 }
 
 void TFancierDBGrid::ResetModel(int Rows)
@@ -145,23 +134,15 @@ void TFancierDBGrid::Resynchronise()
     if (HasRecords()) {
         // The records, their order or values changed: a new cursor on them and new rows. A move of
         // the record set's cursor only moves the current row.
-        const quint64 generation = DataSet()->RecordsGeneration();
-        if (!FCloneValid || generation != FClonedGeneration || FModel->Rows() != DataSet()->RecordCount()) {
-            FClone->CloneCursor(*DataSet(), false);
-            FClonedGeneration = generation;
-            FCloneValid = true;
+        if (FDataSetLink.RenewClone(FModel->Rows() != DataSet()->RecordCount()))
             ResetModel(DataSet()->RecordCount());
-        }
         const QModelIndex at = FModel->index(DataSet()->RecNo() - 1, std::max(0, currentIndex().column()));
         if (at.isValid() && at != currentIndex()) {
             const QScopedValueRollback<bool> syncing(FSyncing, true);
             setCurrentIndex(at);
         }
     } else {
-        if (FCloneValid) {
-            FCloneValid = false;
-            FClone->Close();
-        }
+        FDataSetLink.DropClone();
         if (FModel->Rows() != 0)
             ResetModel(0);
     }
@@ -186,11 +167,12 @@ void TFancierDBGrid::currentChanged(const QModelIndex& Current, const QModelInde
 
 QString TFancierDBGrid::CellText(int Row, int DataCol) const
 {
-    if (!FCloneValid || !HasRecords() || DataCol < 0 || DataCol >= FColumns.size())
+    TClientDataSet* clone = FDataSetLink.Clone();
+    if (!FDataSetLink.CloneValid() || !HasRecords() || DataCol < 0 || DataCol >= FColumns.size())
         return {};
-    if (FClone->RecNo() != Row + 1)
-        FClone->SetRecNo(Row + 1);
-    const TField* field = FClone->FindField(FColumns[DataCol].FieldName);
+    if (clone->RecNo() != Row + 1)
+        clone->SetRecNo(Row + 1);
+    const TField* field = clone->FindField(FColumns[DataCol].FieldName);
     return field ? field->AsString() : QString();
 }
 

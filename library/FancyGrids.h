@@ -107,16 +107,12 @@ private:
     class Delegate;
 
     void Resynchronise();
-    void DropDataSet();
     void ResetModel(int Rows);
     void ApplyColumns();
     TFont ColumnFont(const TColumn& Column) const;
     void DrawColumnCell(QPainter& Canvas, const QRect& Rect, int Row, int DataCol, TGridDrawState State);
 
     Model* FModel = nullptr;
-    std::unique_ptr<TClientDataSet> FClone;
-    bool FCloneValid = false;
-    quint64 FClonedGeneration = 0;
     bool FSyncing = false;   // the grid moves its current row to the record set's record
     bool FSelecting = false; // the grid moves the record set to its current row
     int FWheelAccumulator = 0;
@@ -127,5 +123,6 @@ private:
     TColor FFontColorHi = clBlack;
     TColor FStartColorHi = RGB(248, 250, 250);
     TColor FEndColorHi = RGB(209, 222, 220);
-    TDataSetLink FDataSetLink{[this](TDataSetEvent, TField*) { Resynchronise(); }, [this] { DropDataSet(); }};
+    TDataSetLink FDataSetLink{[this](TDataSetEvent, TField*) { Resynchronise(); },
+                              [this] { Resynchronise(); }};
 };

@@ -18,6 +18,7 @@ bool TDataSetLink::SetDataSet(TClientDataSet* Value)
         FDataSet->Unsubscribe(FSubscription);
     FDataSet = Value;
     FSubscription = 0;
+    FCloneValid = false;
     if (FDataSet)
         FSubscription = FDataSet->Subscribe([this](TDataSetEvent Event, TField* Field) {
             if (Event != TDataSetEvent::Destroying) {
@@ -27,8 +28,34 @@ bool TDataSetLink::SetDataSet(TClientDataSet* Value)
             }
             FDataSet = nullptr;
             FSubscription = 0;
+            FCloneValid = false;
+            FClone->Close();
             if (FOnDropped)
                 FOnDropped();
         });
     return true;
+}
+
+bool TDataSetLink::HasRecords() const
+{
+    return FDataSet && FDataSet->Active() && FDataSet->RecordCount() != 0;
+}
+
+bool TDataSetLink::RenewClone(bool Force)
+{
+    const quint64 generation = FDataSet->RecordsGeneration();
+    if (FCloneValid && generation == FClonedGeneration && !Force)
+        return false;
+    FClone->CloneCursor(*FDataSet, false);
+    FClonedGeneration = generation;
+    FCloneValid = true;
+    return true;
+}
+
+void TDataSetLink::DropClone()
+{
+    if (!FCloneValid)
+        return;
+    FCloneValid = false;
+    FClone->Close();
 }

@@ -1,4 +1,5 @@
-// The owned subscription to a record set: it follows one set at a time and ends with its owner.
+// What a view keeps of a record set: the subscription, which follows one set at a time and ends with
+// its owner, and the view's clone, renewed only when the records change.
 #include "dataset/DataSetLink.h"
 
 #include <gtest/gtest.h>
@@ -48,5 +49,29 @@ TEST(DataSetLink, FollowsOneSetAtATimeForgetsADestroyedOneAndEndsWithItsOwner)
     first.reset();
     EXPECT_EQ(notified, 0);
     EXPECT_EQ(dropped, 1);
+}
+
+TEST(DataSetLink, TheCloneIsRenewedWhenTheRecordsChangeNotWhenTheCursorMoves)
+{
+    auto set = NewSet();
+    TDataSetLink link({}, {});
+    link.SetDataSet(set.get());
+    ASSERT_TRUE(link.HasRecords());
+    EXPECT_FALSE(link.CloneValid());
+    EXPECT_TRUE(link.RenewClone());
+    EXPECT_EQ(link.Clone()->RecordCount(), 2);
+    set->Next();
+    EXPECT_FALSE(link.RenewClone()) << "a move keeps the clone";
+    EXPECT_TRUE(link.RenewClone(true));
+    set->Delete();
+    EXPECT_TRUE(link.RenewClone());
+    EXPECT_EQ(link.Clone()->RecordCount(), 1);
+
+    link.DropClone();
+    EXPECT_FALSE(link.CloneValid());
+    EXPECT_TRUE(link.RenewClone());
+    set.reset();
+    EXPECT_FALSE(link.CloneValid());
+    EXPECT_FALSE(link.HasRecords());
 }
 } // namespace
