@@ -78,13 +78,10 @@ TStartupResult RunStartup(const TStartupSteps& Steps)
 
     try {
         return RunGuarded(Steps);
-    } catch (const EAbort&) {
-    } catch (const Exception& e) {
-        ShowError(e.Message());
-    } catch (const std::exception& e) {
-        ShowError(QString::fromLocal8Bit(e.what()));
     } catch (...) {
-        // The last guard of the program block: whatever else was thrown ends the start.
+        // The last guard of the program block: whatever was thrown ends the start.
+        if (const auto text = MessageOfCurrentException())
+            ShowError(*text);
     }
     return Ended(TStartupOutcome::Failed);
 }

@@ -79,13 +79,6 @@ void WriteDatabaseLanguage(SqlDatabase& db, const QString& language)
     insert.Exec();
 }
 
-QString MessageOf(const std::exception& error)
-{
-    if (const auto* own = dynamic_cast<const Exception*>(&error))
-        return own->Message();
-    return QString::fromLocal8Bit(error.what());
-}
-
 // A read-only borderless memo with centred text in one colour.
 QTextEdit* NewMemo(QWidget* parent, const QString& name, const QColor& colour)
 {

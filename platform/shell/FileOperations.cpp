@@ -315,6 +315,16 @@ bool JoinFolderAndName(const QString& Folder, const QString& Name, QString& Path
     return true;
 }
 
+namespace {
+// The paths of a source and of its target, both joined as JoinFolderAndName joins them.
+bool JoinSourceAndTarget(const QString& SourceFolder, const QString& SourceName, const QString& TargetFolder,
+                         const QString& TargetName, QString& Source, QString& Target, QString* Error)
+{
+    return JoinFolderAndName(SourceFolder, SourceName, Source, Error) &&
+           JoinFolderAndName(TargetFolder, TargetName, Target, Error);
+}
+} // namespace
+
 bool RemoveEntry(const QString& Folder, const QString& Name, QString* Error)
 {
     QString path;
@@ -356,10 +366,8 @@ bool RenameEntry(const QString& Folder, const QString& OldName, const QString& N
 {
     QString source;
     QString target;
-    if (!JoinFolderAndName(Folder, OldName, source, Error) ||
-        !JoinFolderAndName(Folder, NewName, target, Error))
-        return false;
-    return RenamePath(source, target, Overwrite, Error);
+    return JoinSourceAndTarget(Folder, OldName, Folder, NewName, source, target, Error) &&
+           RenamePath(source, target, Overwrite, Error);
 }
 
 bool MoveEntry(const QString& SourceFolder, const QString& Name, const QString& DestinationFolder,
@@ -367,10 +375,8 @@ bool MoveEntry(const QString& SourceFolder, const QString& Name, const QString& 
 {
     QString source;
     QString target;
-    if (!JoinFolderAndName(SourceFolder, Name, source, Error) ||
-        !JoinFolderAndName(DestinationFolder, Name, target, Error))
-        return false;
-    return RenamePath(source, target, Overwrite, Error);
+    return JoinSourceAndTarget(SourceFolder, Name, DestinationFolder, Name, source, target, Error) &&
+           RenamePath(source, target, Overwrite, Error);
 }
 
 bool CopyEntry(const QString& SourceFolder, const QString& Name, const QString& DestinationFolder,
@@ -378,8 +384,7 @@ bool CopyEntry(const QString& SourceFolder, const QString& Name, const QString& 
 {
     QString source;
     QString target;
-    if (!JoinFolderAndName(SourceFolder, Name, source, Error) ||
-        !JoinFolderAndName(DestinationFolder, Name, target, Error))
+    if (!JoinSourceAndTarget(SourceFolder, Name, DestinationFolder, Name, source, target, Error))
         return false;
     struct stat sourceInfo
     {
