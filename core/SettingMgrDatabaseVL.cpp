@@ -141,7 +141,7 @@ QTime TimeFromText(const QString& Text)
 
 QString TDatabaseSettingsManager::RootKeyOf(const QString& ProgramFileName)
 {
-    // Linux programs carry no extension, so the root is upper-cased here as well: "LORVANE\".
+    // The program's file name without a folder or an extension, upper-cased: "LORVANE\".
     return UpperBaseName(ProgramFileName).toUpper() + KeySeparator;
 }
 

@@ -383,9 +383,7 @@ void TfrmLorvaneDbInit::btnCreateDBClick()
     // Once, so that the page paints before the work; the user's input waits.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     try {
-        // Starting the database server: the database is an embedded file, there is none to start.
-        // The file in the database's place: a complete Lorvane database is adopted, anything else
-        // refused. (It is also the server's "database named Lorvane": there is no other to look for.)
+        // A file in the database's place: a complete Lorvane database is adopted, anything else refused.
         if (DataFileExists()) {
             if (!CheckLorvaneDatabaseFile(FDataFileName).Complete) {
                 ShowErrors(FileExistsFormat.arg(QDir::toNativeSeparators(FDataFileName)));
@@ -395,7 +393,6 @@ void TfrmLorvaneDbInit::btnCreateDBClick()
             ShowFinished(AdoptedFormat.arg(QDir::toNativeSeparators(FDataFileName)));
             return;
         }
-        // No administrator rights are needed for the user's own folders.
         DeleteSetupTempFolder();
         RunScripts(language);
     } catch (const std::exception& error) {

@@ -67,7 +67,7 @@ public:
     explicit TFancierDBGrid(QWidget* Parent = nullptr);
     ~TFancierDBGrid() override;
 
-    // The record set shown, not owned (in place of a data source); dropped when it is destroyed.
+    // The record set shown, not owned; dropped when it is destroyed.
     TClientDataSet* DataSet() const { return FDataSetLink.DataSet(); }
     void SetDataSet(TClientDataSet* Value);
     // The record set is set, active and holds records.

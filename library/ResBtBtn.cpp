@@ -31,7 +31,7 @@ QString ShownCaption(const QString& Caption)
     return out;
 }
 
-// A line from point to point as the Windows pen draws it: every pixel but the last point's.
+// A one-pixel line from the pen's point to To, the end point left out; the pen moves to To.
 void LineTo(QPainter& Canvas, QPoint& Pen, QPoint To, const QColor& Color)
 {
     const int dx = To.x() > Pen.x() ? 1 : (To.x() < Pen.x() ? -1 : 0);

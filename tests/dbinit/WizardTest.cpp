@@ -210,7 +210,7 @@ TEST_F(WizardTest, WithoutALanguageItAsksForOneAndStaysOnThePage)
 TEST_F(WizardTest, CreatesTheDatabaseKeepsTheLanguageSetsTheFlagAndFinishStartsLorvane)
 {
     auto form = NewWizard();
-    // The language whose collation never existed on the old server works like any other.
+    // A language without a collation of its own works like any other.
     Create(*form, QStringLiteral("FYRO Macedonian"));
     ASSERT_EQ(form->CurrentPage(), 4) << Text(*form, "meErrors").toStdString();
     EXPECT_EQ(Text(*form, "meFinish"),
