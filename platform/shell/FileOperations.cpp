@@ -69,6 +69,26 @@ bool LStat(const QString& Path, struct stat& Info)
     return ::lstat(QFile::encodeName(Path).constData(), &Info) == 0;
 }
 
+// Renames From to To (ToPath), replacing an existing To only when Overwrite. On a file system without the
+// no-replace rename (EINVAL is also a folder moved into itself) an existing To fails with EEXIST and any
+// other is renamed plainly. 0, or -1 with errno set.
+int RenameOrRefuse(const QByteArray& From, const QByteArray& To, const QString& ToPath, bool Overwrite)
+{
+    if (Overwrite)
+        return ::rename(From.constData(), To.constData());
+    const int result = ::renameat2(AT_FDCWD, From.constData(), AT_FDCWD, To.constData(), RENAME_NOREPLACE);
+    if (result == 0 || (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP))
+        return result;
+    struct stat existing
+    {
+    };
+    if (LStat(ToPath, existing)) {
+        errno = EEXIST;
+        return -1;
+    }
+    return ::rename(From.constData(), To.constData());
+}
+
 // Refuses to move or copy (Verb) a folder into itself, and to replace the folder that holds Source.
 bool CheckNesting(const QString& Source, const QString& Target, const struct stat& SourceInfo,
                   const QString& Verb, QString* Error)
@@ -132,24 +152,11 @@ bool RenamePath(const QString& Source, const QString& Target, bool Overwrite, QS
             return false;
     }
 
-    int result = 0;
-    if (Overwrite)
-        result = ::rename(source.constData(), target.constData());
-    else {
-        result = ::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE);
-        if (result != 0 && (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP)) {
-            // A file system without the no-replace flag (EINVAL is also a folder moved into itself).
-            struct stat again
-            {
-            };
-            if (LStat(Target, again))
-                return Fail(Error, QStringLiteral("\"%1\" already exists").arg(Target));
-            result = ::rename(source.constData(), target.constData());
-        }
-    }
-    if (result == 0)
+    if (RenameOrRefuse(source, target, Target, Overwrite) == 0)
         return true;
     const int code = errno;
+    if (code == EEXIST && !Overwrite)
+        return Fail(Error, QStringLiteral("\"%1\" already exists").arg(Target));
     if (code != EXDEV)
         return Fail(
             Error,
@@ -178,22 +185,7 @@ bool RenamePath(const QString& Source, const QString& Target, bool Overwrite, QS
             Error,
             QStringLiteral("Could not copy \"%1\" to \"%2\": %3").arg(Source, Target, ErrorCodeText(ec)));
     }
-    int placed = 0;
-    if (Overwrite)
-        placed = ::rename(staged.constData(), target.constData());
-    else {
-        placed = ::renameat2(AT_FDCWD, staged.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE);
-        if (placed != 0 && (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP)) {
-            struct stat again
-            {
-            };
-            if (LStat(Target, again))
-                errno = EEXIST;
-            else
-                placed = ::rename(staged.constData(), target.constData());
-        }
-    }
-    if (placed != 0) {
+    if (RenameOrRefuse(staged, target, Target, Overwrite) != 0) {
         const int placeCode = errno;
         std::error_code ignored;
         fs::remove_all(ToPath(staging), ignored);
