@@ -13,6 +13,8 @@
 namespace fs = std::filesystem;
 
 namespace {
+constexpr qint64 SmallFile = 64 * 1024;
+
 fs::path ToPath(const QString& Path)
 {
     return fs::path(QFile::encodeName(Path).toStdString());
@@ -95,9 +97,15 @@ QStringList TreeSnapshot(const QString& Root)
             lines.append(path + QStringLiteral(" -> ") + FromPath(fs::read_symlink(it->path())));
         else if (fs::is_directory(status))
             lines.append(path + QStringLiteral("/ ") + QString::number(int(status.permissions()), 8));
-        else
-            lines.append(path + QStringLiteral(" ") + QString::number(qint64(fs::file_size(it->path()))) +
-                         QLatin1Char(' ') + Checksum(FromPath(it->path())));
+        else {
+            // Small files by their contents; the programs by size and time, which is quicker.
+            const auto size = qint64(fs::file_size(it->path()));
+            const QString contents =
+                size <= SmallFile
+                    ? Checksum(FromPath(it->path()))
+                    : QString::number(fs::last_write_time(it->path()).time_since_epoch().count());
+            lines.append(path + QLatin1Char(' ') + QString::number(size) + QLatin1Char(' ') + contents);
+        }
     }
     EXPECT_FALSE(ec) << ec.message();
     lines.sort();

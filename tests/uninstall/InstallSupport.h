@@ -22,7 +22,8 @@ QString CopyOfInstallation(const QString& Prefix);
 QString ProgramFolderIn(const QString& Prefix);
 
 // Every entry below Root, one line each, sorted: its path relative to Root, its kind, and a file's
-// size and checksum, a link's target, a folder's permissions. Links are not followed.
+// size and checksum (its time when it is large), a link's target, a folder's permissions. Links are
+// not followed.
 QStringList TreeSnapshot(const QString& Root);
 
 // Copies the tree Source to Target (links copied as links).
