@@ -203,35 +203,45 @@ void TfrmUninstall::DeleteInstallationFolder()
         FRemoval.DeleteEmptyFolder(folder);
 }
 
-void TfrmUninstall::DeleteWorkingFiles()
+void TfrmUninstall::ReadDataFolder()
 {
+    FDataFolder.clear();
     const QString data = AppPaths::DataFolderPath();
     if (!QFileInfo(data).isDir())
         return;
-    QString canonical;
     QString error;
-    if (Installation::CheckFolder(data, false, canonical, &error) != Installation::TFolderKind::Folder) {
+    Installation::TFolderKind kind = Installation::CheckFolder(data, false, FDataFolder, &error);
+    // A data folder that is a link is the folder it points to: the program made its files there.
+    if (kind == Installation::TFolderKind::Link)
+        kind = Installation::CheckFolder(QFileInfo(data).canonicalFilePath(), false, FDataFolder, &error);
+    if (kind != Installation::TFolderKind::Folder) {
+        FDataFolder.clear();
         FRemoval.Note(error);
-        return;
     }
+}
+
+void TfrmUninstall::DeleteWorkingFiles()
+{
+    if (FDataFolder.isEmpty())
+        return;
     for (const QString& name : AppPaths::WorkingFolderNames())
-        FRemoval.DeleteTree(canonical + QLatin1Char('/') + name);
+        FRemoval.DeleteTree(FDataFolder + QLatin1Char('/') + name);
     QList<ShellFiles::TFolderEntry> entries;
-    if (!ShellFiles::ReadFolder(canonical, entries, &error)) {
+    QString error;
+    if (!ShellFiles::ReadFolder(FDataFolder, entries, &error)) {
         FRemoval.Note(error);
         return;
     }
     for (const ShellFiles::TFolderEntry& entry : std::as_const(entries))
         if (entry.Name.endsWith(AppPaths::SettingsCacheSuffix) &&
             (entry.Kind == ShellFiles::TEntryKind::File || entry.Kind == ShellFiles::TEntryKind::Link))
-            FRemoval.DeleteFile(canonical + QLatin1Char('/') + entry.Name);
+            FRemoval.DeleteFile(FDataFolder + QLatin1Char('/') + entry.Name);
 }
 
 void TfrmUninstall::DeleteDatabaseFolder()
 {
-    const QString data = AppPaths::DataFolderPath();
-    if (QFileInfo(data).isDir())
-        FRemoval.DeleteTree(data + QLatin1Char('/') + AppPaths::DatabaseFolderName);
+    if (!FDataFolder.isEmpty())
+        FRemoval.DeleteTree(FDataFolder + QLatin1Char('/') + AppPaths::DatabaseFolderName);
 }
 
 void TfrmUninstall::DeleteEmptyFolders()
@@ -259,6 +269,7 @@ void TfrmUninstall::Uninstall()
         DeleteShortcuts();
         DeleteProductKey();
         DeleteInstallationFolder();
+        ReadDataFolder();
         DeleteWorkingFiles();
         DeleteSetupTempFolder();
         if (removeDatabase)

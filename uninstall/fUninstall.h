@@ -63,6 +63,7 @@ private:
     void DeleteShortcuts();
     void DeleteProductKey();
     void DeleteInstallationFolder();
+    void ReadDataFolder();
     void DeleteWorkingFiles();
     void DeleteDatabaseFolder();
     void DeleteEmptyFolders();
@@ -74,5 +75,6 @@ private:
     bool FInstalled = false; // the program folder has a list of installed files
     Installation::TInstalledFiles FInstallationDirectory;
     Installation::TRemoval FRemoval;
+    QString FDataFolder; // checked, with the folders above resolved; empty when missing or refused
     bool FShown = false;
 };

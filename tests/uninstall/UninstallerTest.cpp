@@ -247,3 +247,21 @@ TEST_F(UninstallerTest, ProgramsThatWereNotInstalledStay)
     EXPECT_FALSE(Exists(ConfigKeys::FileName()));
     EXPECT_FALSE(Exists(Cache));
 }
+
+TEST_F(UninstallerTest, DataFolderThatIsTheHomeFolderIsLeftAlone)
+{
+    const FakeHome home(Data);
+    const QStringList data = TreeSnapshot(Data);
+    auto form = NewForm();
+    Tick(*form);
+    Boxes.QueueAnswer(QMessageBox::Yes);
+    Boxes.QueueAnswer(QMessageBox::Ok);
+    QTest::mouseClick(form->btnUninstall, Qt::LeftButton);
+
+    ASSERT_EQ(Boxes.Messages().size(), 3);
+    EXPECT_EQ(Boxes.Messages()[2].Type, TMsgDlgType::mtWarning);
+    EXPECT_TRUE(Boxes.Messages()[2].Text.contains(Data)) << Boxes.Messages()[2].Text.toStdString();
+    EXPECT_EQ(TreeSnapshot(Data), data) << "its Mail or Export may be the user's own";
+    EXPECT_EQ(TreeSnapshot(Prefix), QStringList());
+    EXPECT_FALSE(Exists(ConfigKeys::FileName()));
+}
