@@ -11,7 +11,10 @@
 namespace {
 // How long a later start waits for the running copy's socket to take its request.
 constexpr int ConnectTimeoutMs = 2000;
-// Between two tries while the running copy has the lock but does not listen yet.
+// How long a later start keeps trying while the copy that holds the lock does not listen yet (it
+// listens right after taking the lock; a holder that never listens, such as the uninstaller, is not
+// waited for longer), and the pause between two tries.
+constexpr int ListenGraceMs = 500;
 constexpr int RetryIntervalMs = 20;
 
 QString LockFileIn(const QString& Folder, const QString& Name)
@@ -35,6 +38,7 @@ bool RequestActivation(const QString& ServerName)
 {
     // A copy started at the same moment may hold the lock a little before its socket exists.
     const QDeadlineTimer deadline(ConnectTimeoutMs);
+    const QDeadlineTimer grace(ListenGraceMs);
     for (;;) {
         QLocalSocket socket;
         socket.connectToServer(ServerName);
@@ -45,7 +49,7 @@ bool RequestActivation(const QString& ServerName)
         }
         const bool notYet = socket.error() == QLocalSocket::ServerNotFoundError ||
                             socket.error() == QLocalSocket::ConnectionRefusedError;
-        if (!notYet || deadline.remainingTime() <= RetryIntervalMs)
+        if (!notYet || grace.remainingTime() <= RetryIntervalMs)
             return false;
         QThread::msleep(RetryIntervalMs);
     }
@@ -139,5 +143,16 @@ bool IsProgramRunning(const QString& Folder)
         return false;
     }
     return lock.error() == QLockFile::LockFailedError;
+}
+
+std::unique_ptr<QLockFile> HoldProgramLock(const QString& Folder, bool& Running)
+{
+    auto lock = std::make_unique<QLockFile>(LockFileIn(Folder, TSingleInstance::Name()));
+    PrepareLock(*lock);
+    Running = false;
+    if (lock->tryLock(0))
+        return lock;
+    Running = lock->error() == QLockFile::LockFailedError;
+    return nullptr;
 }
 } // namespace SingleInstance

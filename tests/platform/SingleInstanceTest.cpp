@@ -156,7 +156,7 @@ TEST_F(SingleInstanceTest, AStartReachesACopyThatListensJustAfterTakingTheLock)
     ASSERT_TRUE(held.tryLock(0));
     std::promise<bool> reached;
     std::thread running([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
         QLocalServer server;
         const bool listening = server.listen(names.ServerName());
         reached.set_value(listening && server.waitForNewConnection(5000));
