@@ -3,6 +3,14 @@
 #include "LorvaneProgram.h"
 #include "fMain.h"
 
+#include "EngineVL.h"
+#include "SettingMgrDatabaseVL.h"
+#include "UserMgrVL.h"
+#include "bClasses.h"
+#include "dConnectionVL.h"
+#include "dMainVL.h"
+#include "uSystemImageList.h"
+
 #include "MessageDlg.h"
 #include "StringResources.h"
 #include "TestDatabase.h"
@@ -146,6 +154,10 @@ TEST_F(LorvaneProgramTest, AFullStartShowsTheMainWindowAndComesToTheFrontForALat
                 return 7;
             EXPECT_EQ(window->windowTitle(), u"Lorvane"_s);
             EXPECT_TRUE(SingleInstance::IsProgramRunning(Runtime.path()));
+            EXPECT_TRUE(dmMain && dmMain->IsInitialized());
+            EXPECT_NE(CurrentUser, nullptr);
+            EXPECT_NE(dmMain->Categories()->FindByCode(1), nullptr) << "the tree is loaded";
+            EXPECT_FALSE(dmMain->SystemImages()->Icon(GetShellIconIndex(u"a.txt"_s, 0)).isNull());
 
             // The window went to the tray; a later start brings it back.
             window->hide();
@@ -159,5 +171,35 @@ TEST_F(LorvaneProgramTest, AFullStartShowsTheMainWindowAndComesToTheFrontForALat
         EXPECT_EQ(Shown, QStringList());
     }
     EXPECT_EQ(frmLorvaneMain, nullptr);
+    EXPECT_EQ(dmMain, nullptr);
+    EXPECT_EQ(SettingsManager, nullptr);
     EXPECT_FALSE(SingleInstance::IsProgramRunning(Runtime.path())) << "the lock goes with the program";
+    SqlDatabase db;
+    db.Open(AppPaths::DatabaseFileName());
+    SqlStatement rows(db, u"SELECT count(*) FROM Settings WHERE _Values LIKE '%Extract folder=%'"_s);
+    ASSERT_TRUE(rows.Step());
+    EXPECT_EQ(rows.Int64(0), 1) << "the settings were uploaded before the gateway closed";
+}
+
+TEST_F(LorvaneProgramTest, AMainDataModuleThatCannotInitialiseShowsTheMessageAndFails)
+{
+    ConfigKeys::SetDatabaseInitialized(true);
+    TestDatabase::MakeFresh();
+    {
+        TdmConnection gateway;
+        const TUser user;
+        TDatabaseSettingsManager store(user, gateway);
+        store.BeginUpdate();
+        store.UseThisUserAllComputers();
+        store.OpenKey(u"Settings\\entries"_s);
+        store.WriteString(u"Entries sort order"_s, u"newest"_s, u"*"_s);
+        store.EndUpdate();
+        store.FlushSettings();
+    }
+    TLorvaneProgram program(Runtime.path());
+    const TStartupResult result = Start(program);
+    EXPECT_EQ(result.Outcome, TStartupOutcome::NotInitialized);
+    EXPECT_NE(result.ExitCode, 0);
+    EXPECT_EQ(Shown, QStringList{u"Lorvane: "_s + StringResources::SInitializationFailed()});
+    EXPECT_EQ(program.MainWindow(), nullptr);
 }
