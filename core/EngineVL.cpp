@@ -2,6 +2,7 @@
 
 #include "BTreeViewNodes.h"
 #include "GenLib.h"
+#include "OwnedList.h"
 #include "StringResources.h"
 #include "dConnectionVL.h"
 
@@ -9,8 +10,6 @@
 #include "system/Exceptions.h"
 
 #include <QStringList>
-
-#include <algorithm>
 
 namespace {
 // The columns of the categories record set (TdmConnection::FetchCategories).
@@ -166,14 +165,12 @@ void TCategories::InvalidateIndex()
 
 TCategory* TCategories::GetItem(int Index) const
 {
-    return Index >= 0 && Index < Count() ? FItems[size_t(Index)].get() : nullptr;
+    return OwnedAt(FItems, Index);
 }
 
 int TCategories::IndexOf(const TCategory* Category) const
 {
-    const auto it =
-        std::find_if(FItems.begin(), FItems.end(), [Category](const auto& c) { return c.get() == Category; });
-    return it == FItems.end() ? -1 : int(it - FItems.begin());
+    return IndexOfOwned(FItems, Category);
 }
 
 TCategories::TRowsByParent TCategories::ReadRowsByParent(TClientDataSet& DataSet)
@@ -309,11 +306,9 @@ void TCategories::DeleteCategory(TCategory* Category)
 
 std::unique_ptr<TCategory> TCategories::Extract(TCategory* Category)
 {
-    const int index = IndexOf(Category);
-    if (index < 0)
+    std::unique_ptr<TCategory> taken = TakeOwned(FItems, Category);
+    if (!taken)
         return nullptr;
-    std::unique_ptr<TCategory> taken = std::move(FItems[size_t(index)]);
-    FItems.erase(FItems.begin() + index);
     taken->FOwner = nullptr;
     InvalidateIndex();
     return taken;
@@ -324,8 +319,7 @@ void TCategories::Insert(std::unique_ptr<TCategory> Category, int Index)
     if (!Category)
         return;
     Category->FOwner = this;
-    const auto at = Index < 0 || Index >= Count() ? FItems.end() : FItems.begin() + Index;
-    FItems.insert(at, std::move(Category));
+    InsertOwned(FItems, std::move(Category), Index);
     InvalidateIndex();
 }
 

@@ -1,5 +1,7 @@
 #include "BTreeViewNodes.h"
 
+#include "OwnedList.h"
+
 #include <algorithm>
 
 // --- TBTreeViewNodes -------------------------------------------------------------------------------------
@@ -33,7 +35,7 @@ TBTreeViewNode* TBTreeViewNodes::AddChild(const QString& Caption, const QString&
 
 TBTreeViewNode* TBTreeViewNodes::GetItem(int Index) const
 {
-    return Index >= 0 && Index < Count() ? FItems[size_t(Index)].get() : nullptr;
+    return OwnedAt(FItems, Index);
 }
 
 int TBTreeViewNodes::TotalCount() const
@@ -46,9 +48,7 @@ int TBTreeViewNodes::TotalCount() const
 
 int TBTreeViewNodes::IndexOf(const TBTreeViewNode* Node) const
 {
-    const auto it =
-        std::find_if(FItems.begin(), FItems.end(), [Node](const auto& n) { return n.get() == Node; });
-    return it == FItems.end() ? -1 : int(it - FItems.begin());
+    return IndexOfOwned(FItems, Node);
 }
 
 TBTreeViewNode* TBTreeViewNodes::Last() const
@@ -64,17 +64,14 @@ void TBTreeViewNodes::Insert(std::unique_ptr<TBTreeViewNode> Node, int Index)
     Node->FParent = FOwner;
     Node->FList = this;
     Node->ShiftLevels((FOwner ? FOwner->Level() + 1 : 1) - Node->Level());
-    const auto at = Index < 0 || Index >= Count() ? FItems.end() : FItems.begin() + Index;
-    FItems.insert(at, std::move(Node));
+    InsertOwned(FItems, std::move(Node), Index);
 }
 
 std::unique_ptr<TBTreeViewNode> TBTreeViewNodes::Extract(TBTreeViewNode* Node)
 {
-    const int index = IndexOf(Node);
-    if (index < 0)
+    std::unique_ptr<TBTreeViewNode> taken = TakeOwned(FItems, Node);
+    if (!taken)
         return nullptr;
-    std::unique_ptr<TBTreeViewNode> taken = std::move(FItems[size_t(index)]);
-    FItems.erase(FItems.begin() + index);
     taken->FList = nullptr;
     taken->FParent = nullptr;
     return taken;

@@ -61,6 +61,17 @@ protected:
         return RunStartup(steps);
     }
 
+    // The start ended with Outcome and a failure exit code after the one error box Message, before the
+    // main window.
+    void ExpectFailedStart(TLorvaneProgram& Program, TStartupOutcome Outcome, const QString& Message)
+    {
+        const TStartupResult result = Start(Program);
+        EXPECT_EQ(result.Outcome, Outcome);
+        EXPECT_NE(result.ExitCode, 0);
+        EXPECT_EQ(Shown, QStringList{u"Lorvane: "_s + Message});
+        EXPECT_EQ(Program.MainWindow(), nullptr);
+    }
+
     QString LockFileName() const { return Runtime.filePath(TSingleInstance::Name() + u".lock"_s); }
 
     QTemporaryDir Runtime;
@@ -115,11 +126,8 @@ TEST_F(LorvaneProgramTest, AnUnusableDatabaseShowsTheMessageAndFails)
         }
 
         TLorvaneProgram program(Runtime.path());
-        const TStartupResult result = Start(program);
-        EXPECT_EQ(result.Outcome, TStartupOutcome::ConnectionFailed);
-        EXPECT_NE(result.ExitCode, 0);
-        EXPECT_EQ(Shown, QStringList{u"Lorvane: "_s + StringResources::SDatabaseCouldNotStart()});
-        EXPECT_EQ(program.MainWindow(), nullptr);
+        ExpectFailedStart(program, TStartupOutcome::ConnectionFailed,
+                          StringResources::SDatabaseCouldNotStart());
         EXPECT_EQ(Started, QStringList());
     }
 }
@@ -197,9 +205,5 @@ TEST_F(LorvaneProgramTest, AMainDataModuleThatCannotInitialiseShowsTheMessageAnd
         store.FlushSettings();
     }
     TLorvaneProgram program(Runtime.path());
-    const TStartupResult result = Start(program);
-    EXPECT_EQ(result.Outcome, TStartupOutcome::NotInitialized);
-    EXPECT_NE(result.ExitCode, 0);
-    EXPECT_EQ(Shown, QStringList{u"Lorvane: "_s + StringResources::SInitializationFailed()});
-    EXPECT_EQ(program.MainWindow(), nullptr);
+    ExpectFailedStart(program, TStartupOutcome::NotInitialized, StringResources::SInitializationFailed());
 }
