@@ -435,7 +435,7 @@ TAppSettingDef FolderSetting(const QString& Key, const QString& Name, TScope Sco
 }
 
 // A working folder: per user and computer, by default a folder of the data folder.
-TAppSettingDef WorkingFolder(const QString& Name, const QString& SubFolder, TAppFolder Which, bool Saved)
+TAppSettingDef WorkingFolder(const QString& Name, QLatin1String SubFolder, TAppFolder Which, bool Saved)
 {
     return FolderSetting(
         Keys::Folders, Name, TScope::ThisUserThisComputer,
@@ -453,11 +453,12 @@ const QList<TAppSettingDef>& AppSettingsCatalogue()
 {
     static const QList<TAppSettingDef> catalogue = [] {
         QList<TAppSettingDef> c;
-        c << WorkingFolder(u"Compression folder"_s, u"Compression"_s, TAppFolder::Compression, false)
-          << WorkingFolder(u"Extract folder"_s, u"Extracted"_s, TAppFolder::Extract, true)
-          << WorkingFolder(u"Monitored folder"_s, u"Monitored"_s, TAppFolder::Monitored, true)
-          << WorkingFolder(u"Mail folder"_s, u"Mail"_s, TAppFolder::Mail, false)
-          << WorkingFolder(u"Export folder"_s, u"Export"_s, TAppFolder::Export, true);
+        c << WorkingFolder(u"Compression folder"_s, AppPaths::CompressionFolderName, TAppFolder::Compression,
+                           false)
+          << WorkingFolder(u"Extract folder"_s, AppPaths::ExtractFolderName, TAppFolder::Extract, true)
+          << WorkingFolder(u"Monitored folder"_s, AppPaths::MonitoredFolderName, TAppFolder::Monitored, true)
+          << WorkingFolder(u"Mail folder"_s, AppPaths::MailFolderName, TAppFolder::Mail, false)
+          << WorkingFolder(u"Export folder"_s, AppPaths::ExportFolderName, TAppFolder::Export, true);
 
         c << BoolSetting(Keys::Entries, u"Auto edit entries if files added"_s, false,
                          &TdmMain::FAutoEditEntriesIfFilesAdded)

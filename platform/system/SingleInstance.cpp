@@ -122,4 +122,15 @@ bool IsProgramRunning(const QString& Folder)
     }
     return lock.error() == QLockFile::LockFailedError;
 }
+
+std::unique_ptr<QLockFile> HoldProgramLock(const QString& Folder, bool& Running)
+{
+    auto lock = std::make_unique<QLockFile>(LockFileIn(Folder));
+    PrepareLock(*lock);
+    Running = false;
+    if (lock->tryLock(0))
+        return lock;
+    Running = lock->error() == QLockFile::LockFailedError;
+    return nullptr;
+}
 } // namespace SingleInstance

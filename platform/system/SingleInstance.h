@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
+
 class QLocalServer;
 
 // One running copy of Lorvane per user.
@@ -52,7 +54,13 @@ private:
 };
 
 namespace SingleInstance {
-// True when a copy of Lorvane holds the lock in Folder, without keeping the lock (the uninstaller's
-// test). A lock left by a killed copy does not count.
+// True when a copy of Lorvane holds the lock in Folder, without keeping the lock. A lock left by a
+// killed copy does not count.
 bool IsProgramRunning(const QString& Folder = TSingleInstance::DefaultFolder());
+
+// Takes the lock of Lorvane in Folder and keeps it for as long as the answer lives, without listening
+// for activation requests: a start of Lorvane meanwhile finds the lock held and ends. Answers nullptr
+// when a copy of Lorvane holds the lock (Running is then true), and when the lock cannot be made at
+// all (Running false: Lorvane then runs unguarded too). A lock left by a killed copy is taken over.
+std::unique_ptr<QLockFile> HoldProgramLock(const QString& Folder, bool& Running);
 } // namespace SingleInstance
