@@ -6,7 +6,7 @@
 class TBOSInfo final
 {
 public:
-    // Fills the fields from QSysInfo; 0 when they were filled (always, here: the query cannot fail).
+    // Fills the fields from QSysInfo; 0 when they were filled (always: the query cannot fail).
     int ReadVersionInfo();
 
     QString FOSName;      // the system's name and version, e.g. "Debian GNU/Linux 12 (bookworm)"

@@ -37,26 +37,6 @@ const QString CheckGlyphName = QStringLiteral("BMP_CHECK_GREEN_12X12");
 const QString ProhibitedCursorName = QStringLiteral("CUR_PROHIBITED");
 const QString SeparatorCaption = QStringLiteral("-");
 
-std::function<int()>& DepthQuery()
-{
-    static std::function<int()> query;
-    return query;
-}
-
-std::optional<int>& CachedDepth()
-{
-    static std::optional<int> depth;
-    return depth;
-}
-
-int ReadScreenDepth()
-{
-    if (DepthQuery())
-        return DepthQuery()();
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->depth() : 24;
-}
-
 // The palette colour that stands for one system colour.
 QColor SystemColor(int Index)
 {
@@ -210,20 +190,6 @@ QColor ToQColor(TColor Color)
 TColor FromQColor(const QColor& Color)
 {
     return RGB(Color.red(), Color.green(), Color.blue());
-}
-
-int ScreenBitsPerPixel()
-{
-    std::optional<int>& depth = CachedDepth();
-    if (!depth)
-        depth = ReadScreenDepth();
-    return *depth;
-}
-
-void SetScreenDepthQuery(std::function<int()> Query)
-{
-    DepthQuery() = std::move(Query);
-    CachedDepth() = ReadScreenDepth();
 }
 
 QCursor ProhibitedCursor()
@@ -486,33 +452,9 @@ void DrawCoolMenuItem(QAction* Item, QPainter& Canvas, const QRect& Rect, TOwner
     Canvas.restore();
 }
 
-TColor LightenColor(TColor Color, int Amount)
-{
-    return RGB(std::min(GetRValue(Color) + Amount, 255), std::min(GetGValue(Color) + Amount, 255),
-               std::min(GetBValue(Color) + Amount, 255));
-}
-
-TColor DarkenColor(TColor Color, int Amount)
-{
-    return RGB(std::max(GetRValue(Color) - Amount, 0), std::max(GetGValue(Color) - Amount, 0),
-               std::max(GetBValue(Color) - Amount, 0));
-}
-
 TColor DarkenSysColor(TColor Color, int Amount)
 {
     return DarkenColor(ColorToRGB(Color), Amount);
-}
-
-std::uint8_t ColorLuminance(TColor Color)
-{
-    return static_cast<std::uint8_t>(
-        (GetRValue(Color) * 77 + GetGValue(Color) * 145 + GetBValue(Color) * 29) >> 8);
-}
-
-TColor GreyColor(TColor Color)
-{
-    const int level = ColorLuminance(Color);
-    return RGB(level, level, level);
 }
 
 void LoadJpegResource(QImage& Picture, const QString& ResourceName, const QString& LibraryName)

@@ -61,6 +61,8 @@ private:
     bool FDown = false;
 };
 
+// In a dialog, Enter presses the button the form made the default (setDefault) or, while a button
+// has the focus, that button; a dialog never picks a default of its own among these buttons.
 class TResBitBtn : public QPushButton
 {
     Q_OBJECT
@@ -94,6 +96,7 @@ protected:
     void mousePressEvent(QMouseEvent* Event) override;
     void mouseMoveEvent(QMouseEvent* Event) override;
     void mouseReleaseEvent(QMouseEvent* Event) override;
+    void keyPressEvent(QKeyEvent* Event) override;
 
 private:
     QString FResourceId;

@@ -58,6 +58,17 @@ void TResSpeedBtn3State::mousePressEvent(QMouseEvent* Event)
     QWidget::mousePressEvent(Event);
 }
 
+void TResSpeedBtn3State::mouseDoubleClickEvent(QMouseEvent* Event)
+{
+    // The base class would take the second press for a new one, and its release for a second click.
+    if (Event->button() == Qt::LeftButton) {
+        FLook.SetDown(true);
+        FClickPending = false;
+        update();
+    }
+    Event->accept();
+}
+
 void TResSpeedBtn3State::mouseMoveEvent(QMouseEvent* Event)
 {
     if (FLook.Move(rect().contains(Event->position().toPoint()), isEnabled()))

@@ -11,13 +11,14 @@
 #include <optional>
 
 class TSingleInstance;
+class TdmMain;
 
 // The real steps of the program block and the objects they create, owned for the life of the process.
 // The user-interface services the core calls are installed while the object lives. Each global the
-// steps fill is set by a scope next to its object and cleared when the object goes. Everything goes in
-// reverse order of creation: the main window, the data modules (the main data module, the storage
-// module, the gateway), and last the single-instance lock, so that the program counts as running until
-// it has finished.
+// steps fill is set by a scope next to its object (the main data module sets its own) and cleared when
+// the object goes. Everything goes in reverse order of creation: the main window, the main data module
+// (which saves and uploads the settings), the storage module, the gateway, and last the single-instance
+// lock, so that the program counts as running until it has finished.
 class TLorvaneProgram final
 {
 public:
@@ -41,6 +42,7 @@ private:
     bool CheckSingleInstance();
     void CreateDataModules();
     bool TestConnection();
+    bool CreateMainModule();
     void CreateMainWindow();
     int RunMessageLoop();
 
@@ -49,7 +51,8 @@ private:
     std::unique_ptr<TSingleInstance> FInstance;
     std::unique_ptr<TdmConnection> FConnection;
     std::optional<TdmConnectionScope> FConnectionGlobal;
-    // The storage module (dmDB) and the main data module (dmMain) follow here, in that order.
+    // The storage module (dmDB) follows here once it exists.
+    std::unique_ptr<TdmMain> FMainModule;
     std::unique_ptr<TfrmLorvaneMain> FMainWindow;
     std::optional<TfrmLorvaneMainScope> FMainWindowGlobal;
 };

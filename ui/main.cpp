@@ -1,6 +1,6 @@
 // The program block of Lorvane: the application object, which keeps exceptions out of its event loop,
 // then the start-up in its fixed order.
-#include "LorvaneApplication.h"
+#include "GuardedApplication.h"
 #include "LorvaneProgram.h"
 
 #include "MessageBoxes.h"
@@ -8,7 +8,7 @@
 
 int main(int argc, char** argv)
 {
-    TLorvaneApplication app(argc, argv);
+    TGuardedApplication app(argc, argv);
     QApplication::setOrganizationName(ConfigKeys::Organization);
     QApplication::setApplicationName(ConfigKeys::Application);
     const TMessageBoxesScope boxes(std::make_shared<TMessageBoxes>());
