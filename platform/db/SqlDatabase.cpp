@@ -28,15 +28,15 @@ void SqlLike(sqlite3_context* context, int argc, sqlite3_value** argv)
             sqlite3_result_null(context);
             return;
         }
-    QChar escape;
+    char32_t escape = 0;
     if (argc == 3) {
-        const QString text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[2])),
-                                               sqlite3_value_bytes(argv[2]));
-        if (text.size() != 1) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[2]));
+        const QList<uint> characters = QString::fromUtf8(text, sqlite3_value_bytes(argv[2])).toUcs4();
+        if (characters.size() != 1) {
             sqlite3_result_error(context, "ESCAPE expression must be a single character", -1);
             return;
         }
-        escape = text.at(0);
+        escape = char32_t(characters.first());
     }
     // SQLite calls like(pattern, value): the pattern comes first. The compiled pattern is kept with the
     // statement while the pattern argument stays the same.
@@ -47,9 +47,9 @@ void SqlLike(sqlite3_context* context, int argc, sqlite3_value** argv)
         sqlite3_result_int(context, cached->MatchesUtf8(value, valueBytes) ? 1 : 0);
         return;
     }
-    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])),
-                                           sqlite3_value_bytes(argv[0]));
-    auto compiled = std::make_unique<TextFold::LikePattern>(text, escape);
+    const auto* pattern = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    auto compiled = std::make_unique<TextFold::LikePattern>(
+        TextFold::LikePattern::FromUtf8(pattern, sqlite3_value_bytes(argv[0]), escape));
     sqlite3_result_int(context, compiled->MatchesUtf8(value, valueBytes) ? 1 : 0);
     sqlite3_set_auxdata(context, 0, compiled.release(),
                         [](void* p) { delete static_cast<TextFold::LikePattern*>(p); });
