@@ -123,7 +123,12 @@ private:
     bool FOpen = true;
 };
 
-// smalldatetime values are kept as "yyyy-MM-dd hh:mm:ss", rounded to the minute, in local time.
+// smalldatetime values are kept as "yyyy-MM-dd hh:mm:ss", rounded to the minute, in local time. The texts
+// are written and read by hand, without QLocale; only the conversion of a QDateTime consults the zone.
 QString SqlDateTimeText(const QDateTime& value);
-// Reads that text (seconds and a 'T' separator accepted); an invalid QDateTime when it does not read.
-QDateTime SqlDateTimeFromText(const QString& text);
+// The text of a wall-clock date and time as it stands (seconds kept); "yyyy-MM-dd" for a date alone.
+QString SqlDateTimeText(const QDate& date, const QTime& time);
+QString SqlDateText(const QDate& date);
+// Reads "yyyy-MM-dd", with " hh:mm", ":ss" and ".zzz" optional (a 'T' may stand for the blank) as a local
+// date and time; an invalid QDateTime when the text is none of these.
+QDateTime SqlDateTimeFromText(QStringView text);

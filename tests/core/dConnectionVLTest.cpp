@@ -125,7 +125,7 @@ TEST_F(GatewayTest, FetchEntryGivesTheEntryAndOnlyItsFiles)
     EXPECT_EQ(ColumnValues(PacketAt(reply, 1), QStringLiteral("Name")),
               (QVariantList{QStringLiteral("a.txt"), QStringLiteral("b.txt")}));
     EXPECT_EQ(ColumnValues(PacketAt(reply, 0), QStringLiteral("DateCreated")),
-              QVariantList{QVariant(QDateTime(QDate(2024, 3, 5), QTime(10, 15)))});
+              QVariantList{QStringLiteral("2024-03-05 10:15:00")}); // as the database holds it
 }
 
 TEST_F(GatewayTest, FetchCategoriesCountsEntriesAndParentZeroGivesEveryLevel)
