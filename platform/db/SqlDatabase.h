@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/SchemaUpgrade.h"
 #include "system/Exceptions.h"
 
 #include <QDateTime>
@@ -30,7 +31,7 @@ class SqlDatabase final
 public:
     // Marks a Lorvane database file (PRAGMA application_id) and the schema it holds (PRAGMA user_version).
     static constexpr int ApplicationId = 0x4C6F7276; // "Lorv"
-    static constexpr int SchemaVersion = 1;
+    static constexpr int SchemaVersion = SchemaUpgrade::LatestVersion;
     static constexpr int BusyTimeoutMs = 5000;
 
     enum class OpenMode
