@@ -30,6 +30,7 @@ struct TClientDataSet::Index
     struct Entry
     {
         Record* R;
+        quint64 Prefix; // the key's first eight bytes (zeros after its end), most comparisons end here
         quint32 Offset;
         quint32 Length;
     };
@@ -41,6 +42,7 @@ struct TClientDataSet::Index
     bool Built = false;
 
     const char* KeyData(const Entry& e) const { return Keys.constData() + e.Offset; }
+    Entry MakeEntry(Record* r, qsizetype offset, qsizetype length) const;
 };
 
 // The records and change log shared by a record set and its clones.
@@ -130,11 +132,8 @@ bool IsIntegral(const QVariant& v)
 // terminating 0 sorts before any content.
 void Escape(QByteArray& key, qsizetype from)
 {
-    qsizetype specials = 0;
-    for (qsizetype i = from; i < key.size(); ++i)
-        if (static_cast<unsigned char>(key[i]) <= 1)
-            ++specials;
-    if (specials == 0)
+    const size_t length = size_t(key.size() - from);
+    if (!std::memchr(key.constData() + from, 0, length) && !std::memchr(key.constData() + from, 1, length))
         return;
     const QByteArray content = key.mid(from);
     key.truncate(from);
@@ -151,9 +150,22 @@ void Escape(QByteArray& key, qsizetype from)
 // The value's part of a key; bytewise order of the parts is the order of DataValues::Compare: the storage
 // class first, numbers as order-preserving doubles (whole numbers beyond 2^53 by their nearest double),
 // texts by their fold.
+int StorageClassOf(const QVariant& v)
+{
+    // The common types without a call into the meta-type system.
+    const QMetaType type = v.metaType();
+    if (!type.isValid())
+        return 0;
+    if (type == QMetaType::fromType<QString>())
+        return 2;
+    if (type == QMetaType::fromType<qlonglong>() || type == QMetaType::fromType<double>())
+        return 1;
+    return DataValues::StorageClass(v);
+}
+
 void AppendValueKey(QByteArray& key, const QVariant& v)
 {
-    switch (DataValues::StorageClass(v)) {
+    switch (StorageClassOf(v)) {
     case 0:
         key.append('\x01');
         return;
@@ -194,10 +206,16 @@ void AppendValueKey(QByteArray& key, const QVariant& v)
     }
 }
 
+const QVariant& ValueAt(const QVariantList& values, int f)
+{
+    static const QVariant null;
+    return f < values.size() ? values.at(f) : null;
+}
+
 void AppendRecordKey(QByteArray& key, const QVariantList& values, const QList<int>& fields)
 {
     for (int f : fields)
-        AppendValueKey(key, values.value(f));
+        AppendValueKey(key, ValueAt(values, f));
 }
 
 int CompareBytes(const char* a, qsizetype la, const char* b, qsizetype lb)
@@ -206,6 +224,14 @@ int CompareBytes(const char* a, qsizetype la, const char* b, qsizetype lb)
     if (c != 0)
         return c;
     return la < lb ? -1 : (la > lb ? 1 : 0);
+}
+
+quint64 PrefixOf(const char* key, qsizetype length)
+{
+    quint64 prefix = 0;
+    for (qsizetype i = 0; i < 8; ++i)
+        prefix = (prefix << 8) | (i < length ? static_cast<unsigned char>(key[i]) : 0u);
+    return prefix;
 }
 
 bool SameValue(const QVariant& a, const QVariant& b)
@@ -220,15 +246,32 @@ void NormaliseDates(const QList<TFieldDef>& fields, QVariantList& values)
 {
     for (int i = 0; i < fields.size() && i < values.size(); ++i)
         if (fields[i].DataType == TFieldType::DateTime) {
-            const int type = values[i].typeId();
-            if (type == QMetaType::QDateTime || type == QMetaType::QDate)
-                values[i] = QVariant(DataValues::DateTimeText(DataValues::ToDateTime(values[i])));
+            const QVariant& v = std::as_const(values).at(i); // no copy of a list shared with the packet
+            if (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate)
+                values[i] = QVariant(DataValues::DateTimeText(DataValues::ToDateTime(v)));
         }
 }
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------------
 // Orders
+
+TClientDataSet::Index::Entry TClientDataSet::Index::MakeEntry(Record* r, qsizetype offset,
+                                                              qsizetype length) const
+{
+    return {r, PrefixOf(Keys.constData() + offset, length), quint32(offset), quint32(length)};
+}
+
+namespace {
+// An entry's key against a key (with its prefix): <0, 0, >0.
+template <class Index>
+int CompareEntry(const Index& index, const typename Index::Entry& e, const QByteArray& key, quint64 prefix)
+{
+    if (e.Prefix != prefix)
+        return e.Prefix < prefix ? -1 : 1;
+    return CompareBytes(index.KeyData(e), e.Length, key.constData(), key.size());
+}
+} // namespace
 
 std::shared_ptr<TClientDataSet::Index> TClientDataSet::Store::Acquire(const QList<int>& fields)
 {
@@ -262,13 +305,15 @@ void TClientDataSet::Store::Build(Index& index) const
             continue;
         const qsizetype offset = index.Keys.size();
         AppendRecordKey(index.Keys, r->Row.Values, index.Fields);
-        index.Entries.push_back({r, quint32(offset), quint32(index.Keys.size() - offset)});
+        index.Entries.push_back(index.MakeEntry(r, offset, index.Keys.size() - offset));
     }
     if (!index.Fields.isEmpty()) {
         // The entries come in record order, so a stable sort leaves ties in record order.
         const char* keys = index.Keys.constData();
         std::stable_sort(index.Entries.begin(), index.Entries.end(),
                          [keys](const Index::Entry& a, const Index::Entry& b) {
+                             if (a.Prefix != b.Prefix)
+                                 return a.Prefix < b.Prefix;
                              return CompareBytes(keys + a.Offset, a.Length, keys + b.Offset, b.Length) < 0;
                          });
     }
@@ -286,11 +331,12 @@ namespace {
 // The position of the first entry not before (key, seq).
 template <class Index> qsizetype LowerBound(const Index& index, const QByteArray& key, qint64 seq)
 {
-    const auto it = std::lower_bound(
-        index.Entries.begin(), index.Entries.end(), 0, [&](const typename Index::Entry& e, int) {
-            const int c = CompareBytes(index.KeyData(e), e.Length, key.constData(), key.size());
-            return c < 0 || (c == 0 && e.R->Seq < seq);
-        });
+    const quint64 prefix = PrefixOf(key.constData(), key.size());
+    const auto it = std::lower_bound(index.Entries.begin(), index.Entries.end(), 0,
+                                     [&](const typename Index::Entry& e, int) {
+                                         const int c = CompareEntry(index, e, key, prefix);
+                                         return c < 0 || (c == 0 && e.R->Seq < seq);
+                                     });
     return it - index.Entries.begin();
 }
 
@@ -319,7 +365,7 @@ void TClientDataSet::Store::AddToIndexes(Record* r)
         const qsizetype at = LowerBound(index, key, r->Seq);
         const qsizetype offset = index.Keys.size();
         index.Keys.append(key);
-        index.Entries.insert(index.Entries.begin() + at, {r, quint32(offset), quint32(key.size())});
+        index.Entries.insert(index.Entries.begin() + at, index.MakeEntry(r, offset, key.size()));
     });
 }
 
@@ -350,7 +396,7 @@ void TClientDataSet::Store::UpdateInIndexes(Record* r, const QVariantList& oldVa
     ForEachBuiltIndex([&](Index& index) {
         bool changed = false;
         for (int f : std::as_const(index.Fields))
-            if (!SameValue(oldValues.value(f), r->Row.Values.value(f))) {
+            if (!SameValue(ValueAt(oldValues, f), ValueAt(r->Row.Values, f))) {
                 changed = true;
                 break;
             }
@@ -375,7 +421,7 @@ void TClientDataSet::Store::UpdateInIndexes(Record* r, const QVariantList& oldVa
         const qsizetype to = LowerBound(index, newKey, r->Seq);
         const qsizetype offset = index.Keys.size();
         index.Keys.append(newKey);
-        index.Entries.insert(index.Entries.begin() + to, {r, quint32(offset), quint32(newKey.size())});
+        index.Entries.insert(index.Entries.begin() + to, index.MakeEntry(r, offset, newKey.size()));
         CompactKeys(index);
     });
 }

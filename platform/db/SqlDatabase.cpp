@@ -23,11 +23,16 @@ int CollateCiAi(void*, int lengthA, const void* a, int lengthB, const void* b)
 
 void SqlLike(sqlite3_context* context, int argc, sqlite3_value** argv)
 {
-    for (int i = 0; i < argc; ++i)
-        if (sqlite3_value_type(argv[i]) == SQLITE_NULL) {
-            sqlite3_result_null(context);
-            return;
-        }
+    // SQLite calls like(pattern, value): the pattern comes first. The compiled pattern is kept with the
+    // statement while the pattern argument stays the same, so most calls only read the value.
+    const auto* cached = static_cast<const TextFold::LikePattern*>(sqlite3_get_auxdata(context, 0));
+    if (!cached || argc == 3) {
+        for (int i = 0; i < argc; ++i)
+            if (sqlite3_value_type(argv[i]) == SQLITE_NULL) {
+                sqlite3_result_null(context);
+                return;
+            }
+    }
     char32_t escape = 0;
     if (argc == 3) {
         const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[2]));
@@ -38,11 +43,12 @@ void SqlLike(sqlite3_context* context, int argc, sqlite3_value** argv)
         }
         escape = char32_t(characters.first());
     }
-    // SQLite calls like(pattern, value): the pattern comes first. The compiled pattern is kept with the
-    // statement while the pattern argument stays the same.
     const char* value = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
+    if (!value) { // NULL
+        sqlite3_result_null(context);
+        return;
+    }
     const int valueBytes = sqlite3_value_bytes(argv[1]);
-    const auto* cached = static_cast<const TextFold::LikePattern*>(sqlite3_get_auxdata(context, 0));
     if (cached && cached->Escape() == escape) {
         sqlite3_result_int(context, cached->MatchesUtf8(value, valueBytes) ? 1 : 0);
         return;

@@ -4,7 +4,12 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace TextFold {
 namespace {
@@ -20,6 +25,7 @@ constexpr std::array<unsigned char, 128> MakeLowerAscii()
     return table;
 }
 constexpr std::array<unsigned char, 128> LowerAscii = MakeLowerAscii();
+using Candidates = LikePattern::Candidates;
 
 // --- sources of code points ----------------------------------------------------------------------------
 
@@ -73,10 +79,49 @@ struct Utf8Source
         p += more + 1;
         return cp;
     }
-    // Moves to the next byte that may begin a character whose fold holds the character of the mask.
-    void SkipTo(const std::array<std::uint32_t, 8>& mask)
+    // At a character that begins a run of ASCII literals: the run's length when the text holds it there
+    // in ASCII, -1 when an ASCII character (or the end) shows it does not, 0 when a character beyond
+    // ASCII leaves it to the folded comparison.
+    template <class Token> int QuickRun(const Token* tokens, std::uint32_t count) const
     {
-        while (p != end && !((mask[*p >> 5] >> (*p & 31)) & 1u))
+        for (std::uint32_t k = 0; k < count; ++k) {
+            if (p + k == end)
+                return -1;
+            const auto c = p[k];
+            if (c >= 0x80)
+                return 0;
+            if (LowerAscii[c] != tokens[k].ch)
+                return -1;
+        }
+        return int(count);
+    }
+    // Moves to the next byte that may begin a character whose fold holds the literal, sixteen bytes at a
+    // time where the processor allows.
+    void SkipTo(const Candidates& c)
+    {
+#if defined(__SSE2__)
+        const __m128i a = _mm_set1_epi8(char(c.Ascii[0]));
+        const __m128i b = _mm_set1_epi8(char(c.Ascii[1]));
+        const __m128i belowLead = _mm_set1_epi8(char(0xBF)); // signed: continuation bytes are below
+        while (end - p >= 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            // The high bit of each byte: equal to either letter, or a byte that begins a character
+            // beyond ASCII (0xC0 or more: above 0xBF when signed, and negative).
+            const __m128i lead = _mm_and_si128(_mm_cmpgt_epi8(v, belowLead), v);
+            unsigned bits = unsigned(_mm_movemask_epi8(
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, a), _mm_cmpeq_epi8(v, b)), lead)));
+            while (bits) {
+                const int k = std::countr_zero(bits);
+                if (c.Has(p[k])) {
+                    p += k;
+                    return;
+                }
+                bits &= bits - 1;
+            }
+            p += 16;
+        }
+#endif
+        while (p != end && !c.Has(*p))
             ++p;
     }
 };
@@ -97,10 +142,26 @@ struct Utf16Source
             return 0x10000 + ((char32_t(u) - 0xD800) << 10) + (char32_t(*p++) - 0xDC00);
         return u;
     }
-    void SkipTo(const std::array<std::uint32_t, 8>& mask)
+    void SkipTo(const Candidates& c)
     {
-        while (p != end && *p < 0x80 && !((mask[*p >> 5] >> (*p & 31)) & 1u))
+        while (p != end && *p < 0x80 && !c.Has(*p))
             ++p;
+    }
+    // At a character that begins a run of ASCII literals: the run's length when the text holds it there
+    // in ASCII, -1 when an ASCII character (or the end) shows it does not, 0 when a character beyond
+    // ASCII leaves it to the folded comparison.
+    template <class Token> int QuickRun(const Token* tokens, std::uint32_t count) const
+    {
+        for (std::uint32_t k = 0; k < count; ++k) {
+            if (p + k == end)
+                return -1;
+            const auto c = p[k];
+            if (c >= 0x80)
+                return 0;
+            if (LowerAscii[c] != tokens[k].ch)
+                return -1;
+        }
+        return int(count);
     }
 };
 
@@ -263,7 +324,7 @@ template <class F> bool RestIsBlank(F folder)
 template <class A, class B> int CompareFolded(A a, B b)
 {
     for (;;) {
-        char32_t x, y;
+        char32_t x = 0, y = 0;
         bool sx, sy;
         const bool hasX = a.Next(x, sx);
         const bool hasY = b.Next(y, sy);
@@ -304,22 +365,25 @@ char* PutUtf8(char* out, char32_t cp)
     return out;
 }
 
-// The bytes (UTF-8) or units (UTF-16) that may begin a character whose fold holds ch.
-std::array<std::uint32_t, 8> CandidatesOf(char32_t ch)
+Candidates CandidatesOf(char32_t ch)
 {
-    std::array<std::uint32_t, 8> mask{};
+    Candidates c;
     if (ch >= 0x80) {
-        for (int k = 4; k < 8; ++k)
-            mask[size_t(k)] = ~0u; // every byte from 0x80 on
-        return mask;
+        for (size_t k = 4; k < 8; ++k)
+            c.Mask[k] = ~0u; // every byte from 0x80 on
+        return c;
     }
     for (size_t k = 0; k < 8; ++k)
-        mask[k] = AsciiLeadBytes[ch][k];
-    const auto mark = [&mask](unsigned c) { mask[c >> 5] |= 1u << (c & 31); };
-    for (unsigned c = 0; c < 128; ++c)
-        if (LowerAscii[c] == ch)
-            mark(c);
-    return mask;
+        c.Mask[k] = AsciiLeadBytes[ch][k];
+    int letters = 0;
+    for (unsigned u = 0; u < 128; ++u)
+        if (LowerAscii[u] == ch) {
+            c.Mask[u >> 5] |= 1u << (u & 31);
+            c.Ascii[letters++] = static_cast<unsigned char>(u);
+        }
+    if (letters == 1)
+        c.Ascii[1] = c.Ascii[0];
+    return c;
 }
 
 // The first folded code point of one character; false when it folds to nothing.
@@ -361,16 +425,56 @@ void AppendKey(QByteArray& out, QStringView text)
 {
     const qsizetype start = out.size();
     const qsizetype n = text.size();
-    out.reserve(start + n + 8);
-    out.resize(start + n);
-    char* ascii = out.data() + start;
     const char16_t* units = text.utf16();
+    // Room for three bytes a unit, which every character takes at most unless it expands.
+    qsizetype room = start + 3 * n + 16;
+    out.resize(room);
+    qsizetype at = start;
     qsizetype i = 0;
-    for (; i < n && units[i] < 0x80; ++i)
-        ascii[i] = char(LowerAscii[units[i]]);
-    out.resize(start + i);
+    while (i < n) {
+        const char16_t u = units[i];
+        if (u < 0x80) {
+            out.data()[at++] = char(LowerAscii[u]);
+            ++i;
+            continue;
+        }
+        const qsizetype from = i;
+        char32_t cp = u;
+        ++i;
+        if (u >= 0xD800 && u <= 0xDBFF && i < n && units[i] >= 0xDC00 && units[i] <= 0xDFFF)
+            cp = 0x10000 + ((char32_t(u) - 0xD800) << 10) + (char32_t(units[i++]) - 0xDC00);
+        const std::uint32_t entry = EntryOf(cp);
+        const char32_t* folded;
+        std::uint32_t length;
+        char32_t single;
+        if (!(entry & ExpansionFlag)) {
+            single = char32_t(cp + entry - SingleBias);
+            folded = &single;
+            length = 1;
+        } else {
+            folded = Expansions + (entry & 0xFFFFFF);
+            length = (entry >> 24) & 0x7F;
+        }
+        bool composes = false;
+        for (std::uint32_t k = 0; k < length; ++k)
+            composes = composes || IsLeadingJamo(folded[k]) || IsLvSyllable(folded[k]);
+        if (composes) {
+            // Hangul to compose: the rest through the folded stream.
+            i = from;
+            break;
+        }
+        const qsizetype need = at + 4 * qsizetype(length) + 3 * (n - i) + 16;
+        if (need > room) {
+            room = std::max(need, 2 * room);
+            out.resize(room);
+        }
+        char* put = out.data() + at;
+        for (std::uint32_t k = 0; k < length; ++k)
+            put = PutUtf8(put, folded[k]);
+        at = put - out.data();
+    }
+    out.resize(at);
     if (i < n) {
-        // The rest through the table, a buffer at a time.
         char buffer[256];
         char* put = buffer;
         auto folder = FolderOf(Utf16Source{units + i, units + n});
@@ -535,6 +639,15 @@ template <class Source> void LikePattern::Compile(Source pattern)
         }
     }
     flush();
+    // Where a literal that follows a % may begin in a value: the search for it skips the rest.
+    for (size_t t = 1; t < FTokens.size(); ++t)
+        if (FTokens[t].kind == Token::Literal && FTokens[t - 1].kind == Token::AnyRun) {
+            FTokens[t].first = std::uint32_t(FCandidates.size());
+            FCandidates.push_back(CandidatesOf(FTokens[t].ch));
+            for (size_t k = t;
+                 k < FTokens.size() && FTokens[k].kind == Token::Literal && FTokens[k].ch < 0x80; ++k)
+                ++FTokens[t].run;
+        }
 }
 
 bool LikePattern::InSet(const Token& token, char32_t ch) const
@@ -558,7 +671,7 @@ template <class F> bool LikePattern::Match(F text) const
     bool hasRun = false;
     size_t runToken = 0;
     F runText = text;
-    std::array<std::uint32_t, 8> candidates{};
+    const Candidates* candidates = nullptr;
     bool seekLiteral = false;
 
     // The rest of a character of the value (the code points that do not begin one).
@@ -576,10 +689,21 @@ template <class F> bool LikePattern::Match(F text) const
     const auto seek = [&](F& folder) {
         if (!seekLiteral)
             return true;
-        const char32_t literal = FTokens[runToken].ch;
+        const Token& first = FTokens[runToken];
+        const char32_t literal = first.ch;
         for (;;) {
-            if (folder.AtBoundary())
-                folder.Raw().SkipTo(candidates);
+            if (folder.AtBoundary()) {
+                auto& raw = folder.Raw();
+                raw.SkipTo(*candidates);
+                // Most starts are told on the raw ASCII text, without folding.
+                const int quick = (first.run > 1 && !raw.AtEnd()) ? raw.QuickRun(&first, first.run) : 0;
+                if (quick > 0)
+                    return true;
+                if (quick < 0) {
+                    ++raw.p;
+                    continue;
+                }
+            }
             F copy = folder;
             char32_t cp;
             bool starts;
@@ -601,7 +725,7 @@ template <class F> bool LikePattern::Match(F text) const
                 hasRun = true;
                 seekLiteral = FTokens[t].kind == Token::Literal;
                 if (seekLiteral)
-                    candidates = CandidatesOf(FTokens[t].ch);
+                    candidates = &FCandidates[FTokens[t].first];
                 if (!seek(text))
                     return false;
                 runText = text;

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -56,6 +57,16 @@ public:
     bool MatchesUtf8(const char* value, int length) const;
     char32_t Escape() const noexcept { return FEscape; }
 
+    // Where a literal that follows a % may begin in a value: the ASCII letters Ascii[0] and Ascii[1]
+    // and the bytes (or UTF-16 units) from 0x80 on that Mask marks; the matcher skips to them.
+    struct Candidates
+    {
+        std::array<std::uint32_t, 8> Mask{};
+        unsigned char Ascii[2] = {0x80, 0x80};
+
+        bool Has(unsigned c) const { return (Mask[c >> 5] >> (c & 31)) & 1u; }
+    };
+
 private:
     struct Token
     {
@@ -68,8 +79,9 @@ private:
         } kind = Literal;
         bool negated = false;
         char32_t ch = 0;         // a literal, folded
-        std::uint32_t first = 0; // a set: its ranges FRanges[first, first + count)
-        std::uint32_t count = 0;
+        std::uint32_t run = 0;   // a literal after a %: how many ASCII literals begin here
+        std::uint32_t first = 0; // a set: its ranges FRanges[first, first + count); a literal after a %:
+        std::uint32_t count = 0; // the bytes where it may begin, FCandidates[first]
     };
     struct Range
     {
@@ -83,6 +95,7 @@ private:
 
     std::vector<Token> FTokens;
     std::vector<Range> FRanges;
+    std::vector<Candidates> FCandidates;
     char32_t FEscape = 0;
 };
 } // namespace TextFold

@@ -202,6 +202,12 @@ TEST_F(TextFoldTest, LikeMatchesFoldedCharactersWithTransactSqlPatterns)
         {u"Æble", u"ae%", u"", true},
         {u"Œuvre complète", u"%OEUVRE%COMPLETE", u"", true},
         {u"Ａｂｃ", u"abc", u"", true},
+        // Starts told on plain ASCII and those that need the fold, in one value
+        {u"abcabd", u"%abd", u"", true},
+        {u"Un été à Paris", u"%ETE A P%", u"", true},
+        {u"cafe\u0301 noir", u"%café n%", u"", true},
+        {u"caféx café noir", u"%cafe n%", u"", true},
+        {u"a long text without the word", u"%missing%", u"", false},
     };
     for (const auto& c : cases) {
         const QString value = S(c.value), pattern = S(c.pattern), escape = S(c.escape);
