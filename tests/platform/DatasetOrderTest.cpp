@@ -33,8 +33,8 @@ TDataPacket Categories(const QList<std::tuple<int, int, QString>>& rows)
     return p;
 }
 
-// Random edits, inserts and deletes through a record set and its clone (sharing the order, as the grid
-// does) keep the order exactly as a fresh sort of the same records gives it.
+// Random edits, inserts, deletes, merges and cancels through a record set and its clone (sharing the
+// order, as the grid does) keep the order exactly as a fresh sort of the same records gives it.
 TEST(DatasetOrderTest, OrdersStayExactThroughPostsInsertsAndDeletes)
 {
     const QStringList words{S(u"Éclair"), S(u"eagle"), S(u"Straße"), S(u"strasse"), S(u"Łódź"),
@@ -59,26 +59,24 @@ TEST(DatasetOrderTest, OrdersStayExactThroughPostsInsertsAndDeletes)
     for (int step = 0; step < 300; ++step) {
         TClientDataSet& through = (step % 2) ? ds : clone;
         through.SetRecNo(1 + int(random() % std::max(1, through.RecordCount())));
-        switch (random() % 4) {
-        case 0:
-        case 1:
-            through.Edit();
-            through.FieldByName(u"name")->SetAsString(word());
-            if (random() % 2)
-                through.FieldByName(u"parent")->SetAsInteger(int(random() % 5));
-            through.Post();
-            break;
-        case 2:
+        const unsigned roll = random() % 41;
+        if (roll == 40) {
+            (random() % 2) ? through.MergeChangeLog() : through.CancelUpdates();
+        } else if (roll < 10) {
             (random() % 2) ? through.Insert() : through.Append();
             through.FieldByName(u"code")->SetAsInteger(nextCode++);
             through.FieldByName(u"parent")->SetAsInteger(int(random() % 5));
             through.FieldByName(u"name")->SetAsString(word());
             through.Post();
-            break;
-        default:
+        } else if (roll < 20) {
             if (!through.IsEmpty())
                 through.Delete();
-            break;
+        } else {
+            through.Edit();
+            through.FieldByName(u"name")->SetAsString(word());
+            if (random() % 2)
+                through.FieldByName(u"parent")->SetAsInteger(int(random() % 5));
+            through.Post();
         }
         // The same records, sorted anew.
         TDataPacket live = ds.Data();
