@@ -27,7 +27,6 @@ const QString AllScope = QStringLiteral("ALL");
 const QString AnyKey = QStringLiteral("*");
 const QString KeySeparator = QStringLiteral("\\");
 const QString LineBreak = QStringLiteral("\r\n");
-const QString CacheFileSuffix = QStringLiteral("AppSettings.dat");
 const QString UnknownControlKey = QStringLiteral("Unknown\\");
 const QString FormsKey = QStringLiteral("Forms\\");
 const char* const PersistentFormClass = "TFrmPersistent";
@@ -137,7 +136,7 @@ TDatabaseSettingsManager::TDatabaseSettingsManager(const TUser& User, TdmConnect
     const QString folder = AddTrailingBackslash(AppPaths::DataFolder());
     const QString owner = FThisUser + FThisComputer;
     const bool plainName = owner.contains(QLatin1Char('/')) || owner.contains(QChar(0));
-    FCacheFileName = folder + (plainName ? QString() : owner) + CacheFileSuffix;
+    FCacheFileName = folder + (plainName ? QString() : owner) + AppPaths::SettingsCacheSuffix;
 
     DownloadSettings();
 }

@@ -5,12 +5,17 @@
 #include <QStandardPaths>
 
 namespace AppPaths {
-QString DataFolder()
+QString DataFolderPath()
 {
     QString folder = qEnvironmentVariable("LORVANE_HOME");
     if (folder.isEmpty())
         folder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
-    folder = QDir::cleanPath(QDir(folder).absolutePath());
+    return QDir::cleanPath(QDir(folder).absolutePath());
+}
+
+QString DataFolder()
+{
+    const QString folder = DataFolderPath();
     if (!QFileInfo::exists(folder) && QDir().mkpath(folder))
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return folder;
@@ -18,11 +23,16 @@ QString DataFolder()
 
 QString DatabaseFolder()
 {
-    return DataFolder() + QStringLiteral("/LorvaneDB");
+    return DataFolder() + QLatin1Char('/') + DatabaseFolderName;
 }
 
 QString DatabaseFileName()
 {
     return DatabaseFolder() + QStringLiteral("/Lorvane_Data.db");
+}
+
+QStringList WorkingFolderNames()
+{
+    return {CompressionFolderName, ExtractFolderName, MonitoredFolderName, MailFolderName, ExportFolderName};
 }
 } // namespace AppPaths

@@ -14,15 +14,6 @@ public:
 private:
     std::shared_ptr<int> FHeld;
 };
-
-// The escape button of a set, as a real box gives it.
-QMessageBox::StandardButton EscapeButton(QMessageBox::StandardButtons buttons)
-{
-    for (auto button : {QMessageBox::Cancel, QMessageBox::No, QMessageBox::Ok})
-        if (buttons.testFlag(button))
-            return button;
-    return QMessageBox::NoButton;
-}
 } // namespace
 
 FakeUiServices::FakeUiServices()
@@ -34,28 +25,13 @@ FakeUiServices::FakeUiServices()
 FakeUiServices::~FakeUiServices()
 {
     SetUiServices(std::move(FPrevious));
-    for (const auto answer : std::as_const(FAnswers))
-        ADD_FAILURE() << "An answer was left unused: button 0x" << std::hex << int(answer);
-}
-
-void FakeUiServices::QueueAnswer(QMessageBox::StandardButton Answer)
-{
-    FAnswers.append(Answer);
 }
 
 QMessageBox::StandardButton FakeUiServices::MessageDlg(const QString& Text, TMsgDlgType Type,
                                                        QMessageBox::StandardButtons Buttons)
 {
     FShown.append(Shown{Shown::Box, QGuiApplication::applicationDisplayName(), Text, Type, Buttons});
-    if (FAnswers.isEmpty()) {
-        ADD_FAILURE() << "Unexpected message box: " << Text.toStdString();
-        return EscapeButton(Buttons);
-    }
-    const QMessageBox::StandardButton answer = FAnswers.takeFirst();
-    if (!Buttons.testFlag(answer))
-        ADD_FAILURE() << "The scripted answer 0x" << std::hex << int(answer)
-                      << " is not a button of the box \"" << Text.toStdString() << "\"";
-    return answer;
+    return FAnswers.Answer(Text, Buttons);
 }
 
 void FakeUiServices::ShowTrayBalloon(const QString& Text, const QString& Title)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "IUiServices.h"
+#include "ScriptedAnswers.h"
 
 #include <QList>
 #include <QString>
@@ -33,7 +34,7 @@ public:
     FakeUiServices& operator=(const FakeUiServices&) = delete;
 
     // The answer to the next box; answers are used in the order queued.
-    void QueueAnswer(QMessageBox::StandardButton Answer);
+    void QueueAnswer(QMessageBox::StandardButton Answer) { FAnswers.Queue(Answer); }
     // What was shown, in order.
     const QList<Shown>& Messages() const noexcept { return FShown; }
     // How many busy cursors were made, and how many are still held.
@@ -46,7 +47,7 @@ public:
     std::unique_ptr<ICursorRestore> BusyCursor(Qt::CursorShape Cursor) override;
 
 private:
-    QList<QMessageBox::StandardButton> FAnswers;
+    TScriptedAnswers FAnswers;
     QList<Shown> FShown;
     int FBusyShown = 0;
     std::shared_ptr<int> FBusyHeld = std::make_shared<int>(0); // outlives the fake for late cursors
