@@ -73,6 +73,7 @@ struct TClientDataSet::Store
     qsizetype OrderPosition(const Record* r) const;
     qint64 SeqBefore(const Record* next);
     void Renumber();
+    void TakeOut(TUpdateStatus status); // the records of that status leave the store
 };
 
 // The part of an order a cursor shows.
@@ -105,27 +106,6 @@ QStringList SplitNames(const QString& names)
 bool IsTextType(TFieldType t)
 {
     return t == TFieldType::String || t == TFieldType::Memo;
-}
-
-bool IsIntegral(const QVariant& v)
-{
-    switch (v.typeId()) {
-    case QMetaType::LongLong:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-    case QMetaType::Bool:
-        return true;
-    default:
-        return false;
-    }
 }
 
 // Bytes 0 and 1 of an encoded text or byte array are escaped (0 -> 1 1, 1 -> 1 2), so that the
@@ -170,7 +150,9 @@ void AppendValueKey(QByteArray& key, const QVariant& v)
         key.append('\x01');
         return;
     case 1: {
-        double d = IsIntegral(v) ? double(v.toLongLong()) : v.toDouble();
+        const int type = v.typeId();
+        double d =
+            (type == QMetaType::Double || type == QMetaType::Float) ? v.toDouble() : double(v.toLongLong());
         if (d == 0)
             d = 0; // -0 equals 0
         quint64 bits = std::bit_cast<quint64>(d);
@@ -369,23 +351,31 @@ void TClientDataSet::Store::AddToIndexes(Record* r)
     });
 }
 
+namespace {
+// Takes r's entry, found by its key, out of the order.
+template <class Index, class Record> void EraseEntry(Index& index, Record* r, const QByteArray& key)
+{
+    qsizetype at = LowerBound(index, key, r->Seq);
+    if (at >= qsizetype(index.Entries.size()) || index.Entries[size_t(at)].R != r) {
+        // Not where its values say: an order out of step would be a fault; find it the long way.
+        const auto it = std::find_if(index.Entries.begin(), index.Entries.end(),
+                                     [r](const typename Index::Entry& e) { return e.R == r; });
+        if (it == index.Entries.end())
+            return;
+        at = it - index.Entries.begin();
+    }
+    index.Garbage += index.Entries[size_t(at)].Length;
+    index.Entries.erase(index.Entries.begin() + at);
+}
+} // namespace
+
 void TClientDataSet::Store::RemoveFromIndexes(Record* r)
 {
     QByteArray key;
     ForEachBuiltIndex([&](Index& index) {
         key.clear();
         AppendRecordKey(key, r->Row.Values, index.Fields);
-        qsizetype at = LowerBound(index, key, r->Seq);
-        if (at >= qsizetype(index.Entries.size()) || index.Entries[size_t(at)].R != r) {
-            // Not where its values say: an order out of step would be a fault; find it the long way.
-            const auto it = std::find_if(index.Entries.begin(), index.Entries.end(),
-                                         [r](const Index::Entry& e) { return e.R == r; });
-            if (it == index.Entries.end())
-                return;
-            at = it - index.Entries.begin();
-        }
-        index.Garbage += index.Entries[size_t(at)].Length;
-        index.Entries.erase(index.Entries.begin() + at);
+        EraseEntry(index, r, key);
         CompactKeys(index);
     });
 }
@@ -408,16 +398,7 @@ void TClientDataSet::Store::UpdateInIndexes(Record* r, const QVariantList& oldVa
         AppendRecordKey(newKey, r->Row.Values, index.Fields);
         if (oldKey == newKey)
             return; // the same place in this order (say, only the letter case changed)
-        qsizetype at = LowerBound(index, oldKey, r->Seq);
-        if (at >= qsizetype(index.Entries.size()) || index.Entries[size_t(at)].R != r) {
-            const auto it = std::find_if(index.Entries.begin(), index.Entries.end(),
-                                         [r](const Index::Entry& e) { return e.R == r; });
-            if (it == index.Entries.end())
-                return;
-            at = it - index.Entries.begin();
-        }
-        index.Garbage += index.Entries[size_t(at)].Length;
-        index.Entries.erase(index.Entries.begin() + at);
+        EraseEntry(index, r, oldKey);
         const qsizetype to = LowerBound(index, newKey, r->Seq);
         const qsizetype offset = index.Keys.size();
         index.Keys.append(newKey);
@@ -455,6 +436,19 @@ qint64 TClientDataSet::Store::SeqBefore(const Record* next)
         return SeqBefore(next);
     }
     return previous + (next->Seq - previous) / 2;
+}
+
+void TClientDataSet::Store::TakeOut(TUpdateStatus status)
+{
+    Order.erase(std::remove_if(Order.begin(), Order.end(),
+                               [status](Record* r) {
+                                   if (r->Row.Status != status)
+                                       return false;
+                                   r->Row = TPacketRow();
+                                   r->Gone = true;
+                                   return true;
+                               }),
+                Order.end());
 }
 
 void TClientDataSet::Store::Renumber()
@@ -1533,17 +1527,8 @@ void TClientDataSet::MergeChangeLog()
 {
     CheckActive();
     CheckBrowseMode();
-    auto& order = FStore->Order;
-    order.erase(std::remove_if(order.begin(), order.end(),
-                               [](Record* r) {
-                                   if (r->Row.Status != TUpdateStatus::Deleted)
-                                       return false;
-                                   r->Row = TPacketRow();
-                                   r->Gone = true;
-                                   return true;
-                               }),
-                order.end());
-    for (Record* r : order) {
+    FStore->TakeOut(TUpdateStatus::Deleted);
+    for (Record* r : FStore->Order) {
         r->Row.Status = TUpdateStatus::Unmodified;
         r->Row.OriginalValues.clear();
         r->Row.ChangeOrder = 0;
@@ -1557,17 +1542,8 @@ void TClientDataSet::CancelUpdates()
 {
     CheckActive();
     Cancel();
-    auto& order = FStore->Order;
-    order.erase(std::remove_if(order.begin(), order.end(),
-                               [](Record* r) {
-                                   if (r->Row.Status != TUpdateStatus::Inserted)
-                                       return false;
-                                   r->Row = TPacketRow();
-                                   r->Gone = true;
-                                   return true;
-                               }),
-                order.end());
-    for (Record* r : order) {
+    FStore->TakeOut(TUpdateStatus::Inserted);
+    for (Record* r : FStore->Order) {
         if (r->Row.Status == TUpdateStatus::Modified || r->Row.Status == TUpdateStatus::Deleted)
             r->Row.Values = r->Row.OriginalValues;
         r->Row.Status = TUpdateStatus::Unmodified;

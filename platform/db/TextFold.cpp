@@ -29,6 +29,24 @@ using Candidates = LikePattern::Candidates;
 
 // --- sources of code points ----------------------------------------------------------------------------
 
+// At a character that begins a run of ASCII literals: the run's length when the text holds it there in
+// ASCII, -1 when an ASCII character (or the end) shows it does not, 0 when a character beyond ASCII
+// leaves it to the folded comparison.
+template <class Unit, class Token>
+int AsciiRun(const Unit* p, const Unit* end, const Token* tokens, std::uint32_t count)
+{
+    for (std::uint32_t k = 0; k < count; ++k) {
+        if (p + k == end)
+            return -1;
+        const auto c = p[k];
+        if (c >= 0x80)
+            return 0;
+        if (LowerAscii[c] != tokens[k].ch)
+            return -1;
+    }
+    return int(count);
+}
+
 // UTF-8 as SQLite keeps it. A byte that does not begin a valid sequence reads as U+DC00 plus the byte.
 struct Utf8Source
 {
@@ -79,21 +97,9 @@ struct Utf8Source
         p += more + 1;
         return cp;
     }
-    // At a character that begins a run of ASCII literals: the run's length when the text holds it there
-    // in ASCII, -1 when an ASCII character (or the end) shows it does not, 0 when a character beyond
-    // ASCII leaves it to the folded comparison.
     template <class Token> int QuickRun(const Token* tokens, std::uint32_t count) const
     {
-        for (std::uint32_t k = 0; k < count; ++k) {
-            if (p + k == end)
-                return -1;
-            const auto c = p[k];
-            if (c >= 0x80)
-                return 0;
-            if (LowerAscii[c] != tokens[k].ch)
-                return -1;
-        }
-        return int(count);
+        return AsciiRun(p, end, tokens, count);
     }
     // Moves to the next byte that may begin a character whose fold holds the literal, sixteen bytes at a
     // time where the processor allows.
@@ -147,21 +153,9 @@ struct Utf16Source
         while (p != end && *p < 0x80 && !c.Has(*p))
             ++p;
     }
-    // At a character that begins a run of ASCII literals: the run's length when the text holds it there
-    // in ASCII, -1 when an ASCII character (or the end) shows it does not, 0 when a character beyond
-    // ASCII leaves it to the folded comparison.
     template <class Token> int QuickRun(const Token* tokens, std::uint32_t count) const
     {
-        for (std::uint32_t k = 0; k < count; ++k) {
-            if (p + k == end)
-                return -1;
-            const auto c = p[k];
-            if (c >= 0x80)
-                return 0;
-            if (LowerAscii[c] != tokens[k].ch)
-                return -1;
-        }
-        return int(count);
+        return AsciiRun(p, end, tokens, count);
     }
 };
 
