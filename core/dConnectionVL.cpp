@@ -6,6 +6,9 @@
 #include "dataset/ClientDataSet.h"
 #include "dataset/DataPacket.h"
 #include "db/DatabaseCheck.h"
+#include "db/SchemaUpgrade.h"
+
+#include <QScopeGuard>
 
 TdmConnection* dmConnection = nullptr;
 
@@ -39,11 +42,14 @@ void TdmConnection::OpenDatabase()
     if (ADOcon.IsOpen())
         return;
     ADOcon.Open(FFileName, SqlDatabase::OpenMode::Existing);
+    auto closeOnFailure = qScopeGuard([this] { ADOcon.Close(); });
+    // A Lorvane database of an older schema is upgraded first; the check then refuses anything else.
+    if (IsLorvaneDatabase(ADOcon))
+        SchemaUpgrade::Upgrade(ADOcon);
     const TDatabaseCheck check = CheckLorvaneDatabase(ADOcon);
-    if (!check.Complete) {
-        ADOcon.Close();
+    if (!check.Complete)
         throw EDatabaseError(check.Problem, NotADatabase);
-    }
+    closeOnFailure.dismiss();
 }
 
 void TdmConnection::CloseDatabase() noexcept

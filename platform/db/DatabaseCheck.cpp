@@ -1,6 +1,7 @@
 #include "db/DatabaseCheck.h"
 
 #include "db/SchemaNames.h"
+#include "db/SchemaUpgrade.h"
 #include "db/SqlDatabase.h"
 
 #include <QDir>
@@ -23,6 +24,15 @@ QString NotLorvane(const QString& FileName)
 }
 } // namespace
 
+bool IsLorvaneDatabase(SqlDatabase& Db)
+{
+    try {
+        return Db.QueryValue(QStringLiteral("PRAGMA application_id")).toLongLong() == SqlDatabase::ApplicationId;
+    } catch (const EDatabaseError&) {
+        return false; // the check that follows names the problem
+    }
+}
+
 TDatabaseCheck CheckLorvaneDatabase(SqlDatabase& Db)
 {
     const QString fileName = Db.FileName();
@@ -30,7 +40,7 @@ TDatabaseCheck CheckLorvaneDatabase(SqlDatabase& Db)
         if (Db.QueryValue(QStringLiteral("PRAGMA application_id")).toLongLong() != SqlDatabase::ApplicationId)
             return Refused(NotLorvane(fileName) + QLatin1Char('.'));
         const qlonglong version = Db.QueryValue(QStringLiteral("PRAGMA user_version")).toLongLong();
-        if (version != SqlDatabase::SchemaVersion)
+        if (version < SchemaUpgrade::FirstVersion || version > SqlDatabase::SchemaVersion)
             return Refused(
                 QStringLiteral("The Lorvane database \"%1\" has the schema version %2; this program "
                                "works with version %3.")
