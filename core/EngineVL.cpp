@@ -7,23 +7,24 @@
 #include "dConnectionVL.h"
 
 #include "dataset/ClientDataSet.h"
+#include "db/SchemaNames.h"
 #include "system/Exceptions.h"
 
 #include <QStringList>
 
 namespace {
-// The columns of the categories record set (TdmConnection::FetchCategories).
+// The columns of the categories record set (TdmConnection::FetchCategories), matched ignoring case.
 namespace CategoryFields {
-const QString Code = QStringLiteral("code");
-const QString Guid = QStringLiteral("GUID");
-const QString Name = QStringLiteral("name");
-const QString Description = QStringLiteral("Description");
-const QString Parent = QStringLiteral("Parent");
-const QString Occurences = QStringLiteral("Occurences");
+const QString Code = Schema::Categories::Code;
+const QString Guid = Schema::Categories::Guid;
+const QString Name = Schema::Categories::Name;
+const QString Description = Schema::Categories::Description;
+const QString Parent = Schema::Categories::Parent;
+const QString Occurences = Schema::Categories::Occurences;
 } // namespace CategoryFields
 
 // The order in which a level's categories are read: by parent, then by name.
-const QString LoadOrder = CategoryFields::Parent + QLatin1Char(';') + CategoryFields::Name;
+const QString LoadOrder = QStringLiteral("%1;%2").arg(CategoryFields::Parent, CategoryFields::Name);
 // The counter of category codes.
 const QString CategoriesTable = QStringLiteral("categories");
 

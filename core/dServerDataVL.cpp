@@ -10,7 +10,7 @@
 
 namespace {
 // The computed column of the categories packet: the number of entries of each category.
-const QString OccurencesField = QStringLiteral("Occurences");
+const QString OccurencesField = Schema::Categories::Occurences;
 
 QVariant Packet(SqlStatement& query, const QList<TFieldDef>& fieldTypes = {})
 {

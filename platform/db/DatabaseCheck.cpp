@@ -27,7 +27,8 @@ QString NotLorvane(const QString& FileName)
 bool IsLorvaneDatabase(SqlDatabase& Db)
 {
     try {
-        return Db.QueryValue(QStringLiteral("PRAGMA application_id")).toLongLong() == SqlDatabase::ApplicationId;
+        return Db.QueryValue(QStringLiteral("PRAGMA application_id")).toLongLong() ==
+               SqlDatabase::ApplicationId;
     } catch (const EDatabaseError&) {
         return false; // the check that follows names the problem
     }

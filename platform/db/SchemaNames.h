@@ -24,7 +24,12 @@ inline constexpr QLatin1String Table("Books");
 namespace Categories {
 inline constexpr QLatin1String Table("Categories");
 inline constexpr QLatin1String Code("Code");
+inline constexpr QLatin1String Guid("GUID");
+inline constexpr QLatin1String Name("Name");
+inline constexpr QLatin1String Description("Description");
 inline constexpr QLatin1String Parent("Parent");
+// Not a column: the number of entries of each category, which the gateway's categories request adds.
+inline constexpr QLatin1String Occurences("Occurences");
 } // namespace Categories
 
 namespace CharSets {

@@ -315,19 +315,27 @@ bool JoinSourceAndTarget(const QString& SourceFolder, const QString& SourceName,
     return JoinFolderAndName(SourceFolder, SourceName, Source, Error) &&
            JoinFolderAndName(TargetFolder, TargetName, Target, Error);
 }
+
+// The path of Folder/Name for a delete: joined, in a tree that may be changed, and there (a link counts).
+bool EntryToDelete(const QString& Folder, const QString& Name, QString& Path, QString* Error)
+{
+    QString cleaned;
+    if (!JoinFolderAndName(Folder, Name, Path, Error) || !CheckTreePath(Path, cleaned, Error))
+        return false;
+    struct stat info
+    {
+    };
+    if (!LStat(Path, info))
+        return Fail(Error, QStringLiteral("\"%1\" does not exist").arg(Path));
+    return true;
+}
 } // namespace
 
 bool RemoveEntry(const QString& Folder, const QString& Name, QString* Error)
 {
     QString path;
-    QString cleaned;
-    if (!JoinFolderAndName(Folder, Name, path, Error) || !CheckTreePath(path, cleaned, Error))
+    if (!EntryToDelete(Folder, Name, path, Error))
         return false;
-    struct stat info
-    {
-    };
-    if (!LStat(path, info))
-        return Fail(Error, QStringLiteral("\"%1\" does not exist").arg(path));
     std::error_code ec;
     fs::remove_all(ToPath(path), ec); // unlinks a link, never follows one inside
     if (ec)
@@ -338,14 +346,8 @@ bool RemoveEntry(const QString& Folder, const QString& Name, QString* Error)
 bool TrashEntry(const QString& Folder, const QString& Name, QString* Error)
 {
     QString path;
-    QString cleaned;
-    if (!JoinFolderAndName(Folder, Name, path, Error) || !CheckTreePath(path, cleaned, Error))
+    if (!EntryToDelete(Folder, Name, path, Error))
         return false;
-    struct stat info
-    {
-    };
-    if (!LStat(path, info))
-        return Fail(Error, QStringLiteral("\"%1\" does not exist").arg(path));
     QFile file(path);
     if (!file.moveToTrash())
         return Fail(Error,
