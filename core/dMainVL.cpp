@@ -46,24 +46,6 @@ const QString SearchOptions = u"Settings\\Search options"_s;
 // "*": the key opened last.
 const QString OpenedKey = u"*"_s;
 
-// Runs Body inside an update bracket of Settings, closed also when Body raises (Body's exception is
-// the one that travels on).
-template <class Body> void InUpdate(ISettingsManager& Settings, Body&& body)
-{
-    Settings.BeginUpdate();
-    try {
-        body();
-    } catch (...) {
-        try {
-            Settings.EndUpdate();
-        } catch (const std::exception&) {
-            // The failure of the body is the one to report.
-        }
-        throw;
-    }
-    Settings.EndUpdate();
-}
-
 ISettingsManager& Store()
 {
     if (!SettingsManager)
@@ -612,7 +594,7 @@ void TdmMain::Destroy() noexcept
 void TdmMain::LoadAppSettings()
 {
     ISettingsManager& store = Store();
-    InUpdate(store, [&] {
+    InSettingsUpdate(store, [&] {
         TKeyOpener keys(store);
         for (const TAppSettingDef& setting : AppSettingsCatalogue()) {
             keys.Open(setting.Scope, setting.Key);
@@ -646,7 +628,7 @@ void TdmMain::LoadAppSettings()
 void TdmMain::SaveAppSettings()
 {
     ISettingsManager& store = Store();
-    InUpdate(store, [&] {
+    InSettingsUpdate(store, [&] {
         TKeyOpener keys(store);
         for (const TAppSettingDef& setting : AppSettingsCatalogue()) {
             if (!setting.Saved)
