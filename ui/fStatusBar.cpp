@@ -83,6 +83,7 @@ TFrmStatusBar::TFrmStatusBar(QWidget* Parent, Qt::WindowFlags Flags) : TFrmPersi
     picture->setContentsMargins(0, 0, 0, 0);
     imgHint = new TResImage(paImg);
     imgHint->setObjectName(u"imgHint"_s);
+    imgHint->SetResourceId(EmptyPicture);
     picture->addWidget(imgHint);
     bottom->addWidget(paImg);
 
@@ -107,7 +108,8 @@ TFrmStatusBar::TFrmStatusBar(QWidget* Parent, Qt::WindowFlags Flags) : TFrmPersi
     SizeGripPanel1->SetSizeGrip(true);
     bottom->addWidget(SizeGripPanel1);
 
-    FFormLayout->addWidget(paBottom);
+    // At the bottom also while nothing above it takes the height.
+    FFormLayout->addWidget(paBottom, 0, Qt::AlignBottom);
 }
 
 void TFrmStatusBar::AddAboveHintBar(QWidget* Widget, int Stretch)
