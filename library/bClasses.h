@@ -83,6 +83,9 @@ public:
     virtual void FlushSettings() = 0;
 };
 
+// The key argument that stands for the key opened last.
+inline const QString OpenedSettingsKey = QStringLiteral("*");
+
 // Runs Body inside an update bracket of Settings (BeginUpdate ... EndUpdate), closed also when Body
 // raises; Body's exception is then the one that travels on.
 template <class Body> void InSettingsUpdate(ISettingsManager& Settings, Body&& body)

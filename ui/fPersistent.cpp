@@ -17,8 +17,6 @@ const QString TopValue = u"Top"_s;
 const QString WidthValue = u"Width"_s;
 const QString HeightValue = u"Height"_s;
 const QString StateValue = u"State"_s;
-// "*": the key opened last.
-const QString OpenedKey = u"*"_s;
 
 quint8 PlacementStateOf(Qt::WindowStates State)
 {
@@ -126,10 +124,10 @@ void TFrmPersistent::LoadPlacement()
         InSettingsUpdate(*store, [&] {
             store->UseThisUserThisComputer();
             store->OpenKey(Key());
-            FPlacementLeft = store->ReadInteger(LeftValue, -1, OpenedKey);
-            FPlacementTop = store->ReadInteger(TopValue, -1, OpenedKey);
-            FPlacementWidth = store->ReadInteger(WidthValue, -1, OpenedKey);
-            FPlacementHeight = store->ReadInteger(HeightValue, -1, OpenedKey);
+            FPlacementLeft = store->ReadInteger(LeftValue, -1, OpenedSettingsKey);
+            FPlacementTop = store->ReadInteger(TopValue, -1, OpenedSettingsKey);
+            FPlacementWidth = store->ReadInteger(WidthValue, -1, OpenedSettingsKey);
+            FPlacementHeight = store->ReadInteger(HeightValue, -1, OpenedSettingsKey);
         });
     } catch (const std::exception&) {
         // An unreadable placement: the values read so far stay, the others are -1, and a form without
@@ -174,11 +172,11 @@ void TFrmPersistent::SavePlacement()
     InSettingsUpdate(*store, [&] {
         store->UseThisUserThisComputer();
         store->OpenKey(Key());
-        store->WriteInteger(LeftValue, FPlacementLeft, OpenedKey);
-        store->WriteInteger(TopValue, FPlacementTop, OpenedKey);
-        store->WriteInteger(WidthValue, FPlacementWidth, OpenedKey);
-        store->WriteInteger(HeightValue, FPlacementHeight, OpenedKey);
-        store->WriteInteger(StateValue, FPlacementState, OpenedKey);
+        store->WriteInteger(LeftValue, FPlacementLeft, OpenedSettingsKey);
+        store->WriteInteger(TopValue, FPlacementTop, OpenedSettingsKey);
+        store->WriteInteger(WidthValue, FPlacementWidth, OpenedSettingsKey);
+        store->WriteInteger(HeightValue, FPlacementHeight, OpenedSettingsKey);
+        store->WriteInteger(StateValue, FPlacementState, OpenedSettingsKey);
     });
 }
 

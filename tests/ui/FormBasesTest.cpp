@@ -90,7 +90,6 @@ using TScope = void (ISettingsManager::*)();
 const TScope AllScopes[] = {
     &ISettingsManager::UseAllUsersAllComputers, &ISettingsManager::UseThisUserThisComputer,
     &ISettingsManager::UseThisUserAllComputers, &ISettingsManager::UseAllUsersThisComputer};
-const QString Here = u"*"_s;
 
 class FormBasesTest : public FreshEnvTest
 {
@@ -111,7 +110,7 @@ protected:
         InSettingsUpdate(*Store, [&] {
             ((*Store).*Scope)();
             Store->OpenKey(Key);
-            value = Store->ReadInteger(Name, -1, Here);
+            value = Store->ReadInteger(Name, -1, OpenedSettingsKey);
         });
         return value;
     }

@@ -205,6 +205,8 @@ TEST_F(LorvaneProgramTest, TheMainWindowOpensWhereTheLastRunLeftIt)
     };
     run([&](TfrmLorvaneMain& Window) {
         EXPECT_NE(Window.findChild<QWidget*>(u"paHint"_s), nullptr) << "the window has its hint bar";
+        QTest::keyClick(&Window, Qt::Key_Escape);
+        EXPECT_TRUE(Window.isVisible()) << "Escape does not close the main window";
         Window.setGeometry(left);
     });
     // The placement is written while the window goes, before the settings are uploaded at the end.

@@ -55,10 +55,3 @@ void ShootWizardPages(TShooter& Shooter)
         ShootPage(Shooter, form, 5);
     }
 }
-
-QStringList ShootWizardPages(const QString& Folder)
-{
-    TShooter shooter(Folder);
-    ShootWizardPages(shooter);
-    return shooter.Written();
-}

@@ -1,8 +1,5 @@
 #pragma once
 
-#include <QString>
-#include <QStringList>
-
 class TShooter;
 
 // Pictures of the database wizard: every page of its window rendered offscreen as
@@ -10,5 +7,3 @@ class TShooter;
 // creation, page 5 after a refused one), each over scratch data and config folders. Throws Exception
 // when a page is not reached or a file cannot be written.
 void ShootWizardPages(TShooter& Shooter);
-// The same into Folder; answers the files written, in page order.
-QStringList ShootWizardPages(const QString& Folder);
