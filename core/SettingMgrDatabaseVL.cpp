@@ -27,7 +27,6 @@ const QString ValuesField = Columns::Values;
 const QString CacheIndex = QStringLiteral("%1;%2;%3").arg(UserField, ComputerField, KeyField);
 
 const QString AllScope = QStringLiteral("ALL");
-const QString AnyKey = QStringLiteral("*");
 const QString KeySeparator = QStringLiteral("\\");
 const QString LineBreak = QStringLiteral("\r\n");
 const QString UnknownControlKey = QStringLiteral("Unknown\\");
@@ -279,9 +278,9 @@ bool TDatabaseSettingsManager::FindKeyRow(const QString& Key)
 
 bool TDatabaseSettingsManager::LocateKey(QString Key)
 {
-    if (Key != AnyKey && !Key.isEmpty())
+    if (Key != OpenedSettingsKey && !Key.isEmpty())
         Key = WithTrailingSeparator(Key);
-    if (Key == AnyKey) {
+    if (Key == OpenedSettingsKey) {
         if (!FKeyChanged)
             return true;
         Key = FCurrentKey;
@@ -631,7 +630,7 @@ int TDatabaseSettingsManager::WriteSection(const QStringList& Names, const QStri
         Bracketed([&] {
             LocateKey(Key);
             for (int i = 0; i < Names.size(); ++i)
-                WriteString(Names.at(i), Values ? Values->value(i) : QString(), AnyKey);
+                WriteString(Names.at(i), Values ? Values->value(i) : QString(), OpenedSettingsKey);
         });
         return 0;
     } catch (const Exception&) {

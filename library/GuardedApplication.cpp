@@ -34,3 +34,8 @@ bool TGuardedApplication::DeliverGuarded(const std::function<bool()>& Deliver) n
     }
     return false;
 }
+
+void SetProgramStyle()
+{
+    QApplication::setStyle(QStringLiteral("Fusion"));
+}

@@ -2,6 +2,7 @@
 
 #include "UserMgrVL.h"
 #include "dMainVL.h"
+#include "fStatusBar.h"
 #include "uUiServices.h"
 
 #include "system/ConfigKeys.h"
@@ -17,7 +18,8 @@ QString TLorvaneProgram::Title()
 }
 
 TLorvaneProgram::TLorvaneProgram(QString RuntimeFolder)
-    : FRuntimeFolder(std::move(RuntimeFolder)), FUiServices(std::make_shared<TUiServices>())
+    : FRuntimeFolder(std::move(RuntimeFolder)), FHintManager(std::make_unique<THintManager>()),
+      FUiServices(std::make_shared<TUiServices>())
 {
 }
 

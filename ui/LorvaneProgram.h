@@ -10,15 +10,16 @@
 #include <memory>
 #include <optional>
 
+class THintManager;
 class TSingleInstance;
 class TdmMain;
 
 // The real steps of the program block and the objects they create, owned for the life of the process.
-// The user-interface services the core calls are installed while the object lives. Each global the
-// steps fill is set by a scope next to its object (the main data module sets its own) and cleared when
-// the object goes. Everything goes in reverse order of creation: the main window, the main data module
-// (which saves and uploads the settings), the storage module, the gateway, and last the single-instance
-// lock, so that the program counts as running until it has finished.
+// The user-interface services the core calls and the hint manager are installed while the object lives.
+// Each global the steps fill is set by a scope next to its object (the main data module sets its own) and
+// cleared when the object goes. Everything goes in reverse order of creation: the main window, the main
+// data module (which saves and uploads the settings), the storage module, the gateway, and last the
+// single-instance lock, so that the program counts as running until it has finished.
 class TLorvaneProgram final
 {
 public:
@@ -47,6 +48,8 @@ private:
     int RunMessageLoop();
 
     QString FRuntimeFolder;
+    // Made first and freed last: every form's hints go through it.
+    std::unique_ptr<THintManager> FHintManager;
     TUiServicesScope FUiServices;
     std::unique_ptr<TSingleInstance> FInstance;
     std::unique_ptr<TdmConnection> FConnection;

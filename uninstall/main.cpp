@@ -2,6 +2,7 @@
 // It deletes its own file as it runs; the running program goes on from the copy it has open.
 #include "fUninstall.h"
 
+#include "GuardedApplication.h"
 #include "MessageBoxes.h"
 #include "StrLib.h"
 #include "system/ConfigKeys.h"
@@ -16,6 +17,7 @@ int main(int argc, char** argv)
     QApplication::setOrganizationName(ConfigKeys::Organization);
     QApplication::setApplicationName(ConfigKeys::Application);
     QApplication::setApplicationDisplayName(QStringLiteral("Lorvane uninstall"));
+    SetProgramStyle();
     const TMessageBoxesScope boxes(std::make_shared<TMessageBoxes>());
     TfrmUninstall form(GetAppFolder(), TSingleInstance::DefaultFolder());
     form.show();

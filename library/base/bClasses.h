@@ -3,11 +3,13 @@
 #include "GlobalScope.h"
 
 #include <QDate>
+#include <QScopeGuard>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QTime>
 
+#include <exception>
 #include <memory>
 
 class QObject;
@@ -85,6 +87,26 @@ public:
     // Sends the changes accumulated during the run to the database.
     virtual void FlushSettings() = 0;
 };
+
+// The key argument that stands for the key opened last.
+inline const QString OpenedSettingsKey = QStringLiteral("*");
+
+// Runs Body inside an update bracket of Settings (BeginUpdate ... EndUpdate), closed also when Body
+// raises; Body's exception is then the one that travels on.
+template <class Body> void InSettingsUpdate(ISettingsManager& Settings, Body&& body)
+{
+    Settings.BeginUpdate();
+    auto closeOnFailure = qScopeGuard([&Settings] {
+        try {
+            Settings.EndUpdate();
+        } catch (const std::exception&) {
+            // The failure of the body is the one to report.
+        }
+    });
+    body();
+    closeOnFailure.dismiss();
+    Settings.EndUpdate();
+}
 
 // The database side of the most-recently-used lists.
 class IMRUListProvider

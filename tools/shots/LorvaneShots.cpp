@@ -1,0 +1,70 @@
+#include "LorvaneShots.h"
+
+#include "DemoDatabase.h"
+#include "ShotSupport.h"
+
+#include "LorvaneProgram.h"
+#include "FileProperties.h"
+#include "MessageDlg.h"
+#include "fMain.h"
+#include "system/AppPaths.h"
+#include "system/Exceptions.h"
+
+#include <QFile>
+
+#include <exception>
+#include <memory>
+
+namespace {
+// A message box would wait for a click that never comes: these boxes keep the text, the reason to
+// stop, and give the box's escape button.
+class TRecordedBoxes final : public IMessageBoxes
+{
+public:
+    TMsgDlgBtn Show(const QString&, const QString& Text, TMsgDlgType, TMsgDlgButtons Buttons, QWidget*) override
+    {
+        Shown.append(Text);
+        return EscapeButton(Buttons);
+    }
+
+    QStringList Shown;
+};
+} // namespace
+
+void ShootLorvane(TShooter& Shooter)
+{
+    TScratchWorld world;
+    MakeDemoDatabase();
+    const auto boxes = std::make_shared<TRecordedBoxes>();
+    const TMessageBoxesScope recorded(boxes);
+    std::exception_ptr failure;
+    {
+        TLorvaneProgram program(world.RuntimeFolder());
+        TStartupSteps steps = program.Steps();
+        steps.RunMessageLoop = [&] {
+            try {
+                TfrmLorvaneMain& window = *program.MainWindow();
+                window.show();
+                Shooter.Shoot(window, QStringLiteral("Lorvane-frmLorvaneMain.png"));
+
+                const QString file = world.Folder(QStringLiteral("Release checklist.txt"));
+                QFile text(file);
+                if (!text.open(QIODevice::WriteOnly) || text.write("build, test, tag\n") < 0)
+                    throw Exception(QStringLiteral("Cannot write %1").arg(file));
+                text.close();
+                TFilePropertiesDialog properties(file, &window);
+                properties.show();
+                Shooter.Shoot(properties, QStringLiteral("Lorvane-FileProperties.png"));
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            return 0;
+        };
+        const TStartupResult result = RunStartup(steps);
+        if (!failure && result.Outcome != TStartupOutcome::Ran)
+            failure = std::make_exception_ptr(Exception(
+                QStringLiteral("Lorvane did not start over the demo database: %1").arg(boxes->Shown.join(u' '))));
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+}
