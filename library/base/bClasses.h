@@ -3,8 +3,8 @@
 #include "GlobalScope.h"
 
 #include <QDate>
-#include <QScopeGuard>
 #include <QDateTime>
+#include <QScopeGuard>
 #include <QString>
 #include <QStringList>
 #include <QTime>

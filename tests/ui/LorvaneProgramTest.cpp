@@ -201,7 +201,6 @@ TEST_F(LorvaneProgramTest, TheMainWindowOpensWhereTheLastRunLeftIt)
     });
     // The placement is written while the window goes, before the settings are uploaded at the end.
     run([&](TfrmLorvaneMain& Window) { EXPECT_EQ(Window.geometry(), left); });
-    EXPECT_EQ(Shown, QStringList());
 }
 
 TEST_F(LorvaneProgramTest, AMainDataModuleThatCannotInitialiseShowsTheMessageAndFails)

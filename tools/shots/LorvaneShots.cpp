@@ -3,8 +3,8 @@
 #include "DemoDatabase.h"
 #include "ShotSupport.h"
 
-#include "LorvaneProgram.h"
 #include "FileProperties.h"
+#include "LorvaneProgram.h"
 #include "MessageDlg.h"
 #include "fMain.h"
 #include "system/AppPaths.h"
@@ -21,7 +21,8 @@ namespace {
 class TRecordedBoxes final : public IMessageBoxes
 {
 public:
-    TMsgDlgBtn Show(const QString&, const QString& Text, TMsgDlgType, TMsgDlgButtons Buttons, QWidget*) override
+    TMsgDlgBtn Show(const QString&, const QString& Text, TMsgDlgType, TMsgDlgButtons Buttons,
+                    QWidget*) override
     {
         Shown.append(Text);
         return EscapeButton(Buttons);
@@ -62,8 +63,9 @@ void ShootLorvane(TShooter& Shooter)
         };
         const TStartupResult result = RunStartup(steps);
         if (!failure && result.Outcome != TStartupOutcome::Ran)
-            failure = std::make_exception_ptr(Exception(
-                QStringLiteral("Lorvane did not start over the demo database: %1").arg(boxes->Shown.join(u' '))));
+            failure = std::make_exception_ptr(
+                Exception(QStringLiteral("Lorvane did not start over the demo database: %1")
+                              .arg(boxes->Shown.join(u' '))));
     }
     if (failure)
         std::rethrow_exception(failure);
