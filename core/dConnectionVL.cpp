@@ -246,7 +246,12 @@ void TdmConnection::ApplyBookmarkSet(const QVariantList& Deltas)
     Call([&](TdmServerData& s) { s.ApplyBookmarkSet(Deltas); });
 }
 
-void TdmConnection::ApplySettingRows(const TDataPacket& Delta)
+void TdmConnection::ApplySettingRows(const TDataPacket& Delta, TApplyResult* Result)
 {
-    Call([&](TdmServerData& s) { s.ApplySettingRows(Delta); });
+    Call([&](TdmServerData& s) { s.ApplySettingRows(Delta, Result); });
+}
+
+void TdmConnection::ResendSettingRows(const TDataPacket& Delta)
+{
+    Call([&](TdmServerData& s) { s.ResendSettingRows(Delta); });
 }

@@ -11,6 +11,7 @@
 
 class TClientDataSet;
 class TDataPacket;
+struct TApplyResult;
 class TdmServerData;
 
 // One select text of TdmConnection::FetchQueries with the values of its parameters (bound by position).
@@ -31,8 +32,9 @@ struct TQueryRequest
 // change logs travel the same way, a null QVariant meaning "nothing to apply". Errors raise Exception
 // subclasses: EDatabaseError with SQLite's message, EDataSetError "Record not found or changed by another
 // user" for an optimistic update that finds no row. The applies of entries, categories and bookmark sets
-// run in one transaction each and leave the database as it was when they raise; settings rows are applied
-// without one. Only TestConnection and DeleteEntryRows swallow errors.
+// run in one transaction each and leave the database as it was when they raise; the settings rows run in
+// one transaction that keeps the rows before a failing one. Only TestConnection and DeleteEntryRows
+// swallow errors.
 class TdmConnection final : public QObject
 {
     Q_OBJECT
@@ -103,7 +105,12 @@ public:
     void ApplyCategories(const QVariantList& Deltas);   // [categories log]
     void ApplyBookmarkSets(const QVariantList& Deltas); // [bookmark sets log or Null]
     void ApplyBookmarkSet(const QVariantList& Deltas);  // [bookmark sets log or Null, bookmarks log or Null]
-    void ApplySettingRows(const TDataPacket& Delta);    // the settings change log; no transaction
+    // The settings change log, in one transaction: the rows before a failing row are committed, then
+    // its error is raised; Result names the rows committed (TdmServerData::ApplySettingRows).
+    void ApplySettingRows(const TDataPacket& Delta, TApplyResult* Result = nullptr);
+    // A settings change log that may have reached the database before, sent again; rows already there
+    // or changed since are left out (TdmServerData::ResendSettingRows).
+    void ResendSettingRows(const TDataPacket& Delta);
 
 private:
     template <class Request> auto Call(Request&& request);

@@ -23,6 +23,13 @@ const QString TableIDs = QStringLiteral("s_TableIDs");
 const QString Templates = QStringLiteral("Templates");
 } // namespace Tables
 
+// The columns of Settings that name a key row.
+namespace SettingsColumns {
+const QString User = QStringLiteral("_User");
+const QString Computer = QStringLiteral("Computer");
+const QString Key = QStringLiteral("_Key");
+} // namespace SettingsColumns
+
 // The computed column of the categories packet: the number of entries of each category.
 const QString OccurencesField = QStringLiteral("Occurences");
 
@@ -254,7 +261,47 @@ void TdmServerData::ApplyBookmarkSet(const QVariantList& Deltas)
     transaction.Commit();
 }
 
-void TdmServerData::ApplySettingRows(const TDataPacket& Delta)
+void TdmServerData::ApplySettingRows(const TDataPacket& Delta, TApplyResult* Result)
 {
-    TDataSetProvider(FConnection, Tables::Settings).ApplyUpdates(Delta);
+    SqlTransaction transaction(FConnection);
+    TDataSetProvider provider(FConnection, Tables::Settings);
+    TApplyResult applied;
+    try {
+        provider.ApplyUpdates(Delta, &applied);
+    } catch (const Exception&) {
+        // The rows before the failing one stay applied.
+        transaction.Commit();
+        if (Result)
+            *Result = std::move(applied);
+        throw;
+    }
+    transaction.Commit();
+    if (Result)
+        *Result = std::move(applied);
+}
+
+void TdmServerData::ResendSettingRows(const TDataPacket& Delta)
+{
+    SqlTransaction transaction(FConnection);
+    TDataPacket pending(Delta.Fields);
+    const int user = Delta.FieldIndex(SettingsColumns::User);
+    const int computer = Delta.FieldIndex(SettingsColumns::Computer);
+    const int key = Delta.FieldIndex(SettingsColumns::Key);
+    // The three columns compare as the database compares (LV_CI_AI).
+    SqlStatement present(FConnection,
+                         QStringLiteral("SELECT 1 FROM Settings WHERE _User = ?1 AND Computer = ?2 "
+                                        "AND _Key = ?3"));
+    for (const TPacketRow& row : Delta.Rows) {
+        if (row.Status == TUpdateStatus::Inserted && user >= 0 && computer >= 0 && key >= 0) {
+            present.Bind(1, row.Values[user]).Bind(2, row.Values[computer]).Bind(3, row.Values[key]);
+            const bool there = present.Step();
+            present.Reset();
+            if (there)
+                continue;
+        }
+        pending.Rows.append(row);
+    }
+    TDataSetProvider(FConnection, Tables::Settings)
+        .ApplyUpdates(pending, nullptr, TApplyMode::SkipFailingRows);
+    transaction.Commit();
 }

@@ -8,6 +8,7 @@
 
 class SqlDatabase;
 class TDataPacket;
+struct TApplyResult;
 
 // The server side of the gateway: every statement of the program's requests, in SQLite's dialect. The
 // gateway makes one for each call, runs one method and frees it. Every value that comes from outside the
@@ -63,8 +64,15 @@ public:
     void ApplyCategories(const QVariantList& Deltas);
     void ApplyBookmarkSets(const QVariantList& Deltas);
     void ApplyBookmarkSet(const QVariantList& Deltas);
-    // Without a transaction: rows applied before a failing row stay applied.
-    void ApplySettingRows(const TDataPacket& Delta);
+    // One transaction, each row under its own savepoint: the first row that fails stops the apply, the
+    // rows before it are committed, then its error is raised. Result (when given) names the rows
+    // committed and the codes of the inserted rows; it stays empty when nothing was committed.
+    void ApplySettingRows(const TDataPacket& Delta, TApplyResult* Result = nullptr);
+    // A change log that may have been applied already, sent again: in one transaction, every row as
+    // ApplySettingRows writes it, except that an inserted key row whose user, computer and key are in
+    // the table already is left out, and so is a row that fails (another program changed or removed
+    // its row, or this log reached the table before).
+    void ResendSettingRows(const TDataPacket& Delta);
 
 private:
     // Applies element Index of Deltas to Table unless it is Null.

@@ -4,8 +4,9 @@
 //   hold <database> <milliseconds>    takes the write lock, prints "held", keeps it, then commits
 //   churn <database> <milliseconds>   for that long, one transaction after the other, each drawing one
 //                                     code and keeping the lock 10 ms; prints "churning", then the codes
-//   settings <count>                  writes count settings values in the LORVANE_HOME it inherits,
-//                                     prints "uploading" and uploads them as the program's end does
+//   settings <count> <root key>       writes count settings values below the root key in the
+//                                     LORVANE_HOME it inherits, prints "uploading" and uploads them as
+//                                     the program's end does
 // A failure prints its message on the standard error and ends with exit code 2.
 #include "SettingMgrDatabaseVL.h"
 #include "UserMgrVL.h"
@@ -73,11 +74,12 @@ int Churn(const QString& FileName, int Milliseconds)
     return 0;
 }
 
-int WriteSettings(int Count)
+int WriteSettings(int Count, const QString& RootKey)
 {
     TUser user;
     TdmConnection connection;
     TDatabaseSettingsManager store(user, connection);
+    store.SetRootKey(RootKey);
     store.BeginUpdate();
     for (int i = 0; i < Count; ++i)
         store.WriteInteger(QStringLiteral("Value"), i, QStringLiteral("Child\\Key%1").arg(i));
@@ -102,10 +104,10 @@ int main(int argc, char** argv)
             return Hold(args[2], args[3].toInt());
         if (args.size() == 4 && args[1] == QLatin1String("churn"))
             return Churn(args[2], args[3].toInt());
-        if (args.size() == 3 && args[1] == QLatin1String("settings"))
-            return WriteSettings(args[2].toInt());
+        if (args.size() == 4 && args[1] == QLatin1String("settings"))
+            return WriteSettings(args[2].toInt(), args[3]);
         std::fputs("usage: draw <database> <table> <count> | hold <database> <ms> | churn <database> <ms> | "
-                   "settings <count>\n",
+                   "settings <count> <root key>\n",
                    stderr);
     } catch (const Exception& e) {
         std::fprintf(stderr, "%s\n", e.Message().toUtf8().constData());

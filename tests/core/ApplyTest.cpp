@@ -241,7 +241,7 @@ TEST_F(ApplyTest, ABookmarkSetAndItsBookmarksAreAppliedTogether)
     EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM Bookmarks")).toInt(), 0);
 }
 
-TEST_F(ApplyTest, SettingRowsAreAppliedWithoutATransaction)
+TEST_F(ApplyTest, SettingRowsGoUpInOneTransactionThatKeepsTheRowsBeforeAFailingOne)
 {
     TClientDataSet settings;
     settings.SetData(
@@ -256,14 +256,63 @@ TEST_F(ApplyTest, SettingRowsAreAppliedWithoutATransaction)
     };
     append(QStringLiteral("LORVANE\\Settings\\folders\\"));
     append(QVariant()); // _Key is required: this row fails
+    append(QStringLiteral("LORVANE\\After\\"));
 
     StatementTrace trace(Gateway.GetConnection());
-    EXPECT_THROW(Gateway.ApplySettingRows(settings.Delta()), EDatabaseError);
-    EXPECT_TRUE(trace.TransactionSteps().isEmpty());
-    // The row before the failing one stays applied.
+    TApplyResult result;
+    EXPECT_THROW(Gateway.ApplySettingRows(settings.Delta(), &result), EDatabaseError);
+    EXPECT_EQ(trace.TransactionSteps(),
+              (QStringList{QStringLiteral("BEGIN IMMEDIATE"), QStringLiteral("COMMIT")}));
+    // The row before the failing one is committed, with the code the table gave it; the rest is not.
+    ASSERT_EQ(result.Applied.size(), 1);
+    EXPECT_EQ(result.IdentityField, QStringLiteral("Code"));
+    EXPECT_EQ(result.Applied[0].ChangeOrder, settings.Delta().Rows[0].ChangeOrder);
+    EXPECT_EQ(result.Applied[0].Identity, Scalar(QStringLiteral("SELECT Code FROM Settings")).toLongLong());
     EXPECT_EQ(Scalar(QStringLiteral("SELECT _Key FROM Settings")).toString(),
               QStringLiteral("LORVANE\\Settings\\folders\\"));
     EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM Settings")).toInt(), 1);
     EXPECT_FALSE(Gateway.GetConnection().InTransaction());
+}
+
+TEST_F(ApplyTest, AResentSettingsLogLeavesOutWhatIsThereOrChangedSince)
+{
+    Exec(QStringLiteral("INSERT INTO Settings (_User, Computer, _Key, _Values) VALUES ('DEFAULT', 'MYPC', "
+                        "'LORVANE\\Changed\\', 'a=1'), ('DEFAULT', 'MYPC', 'LORVANE\\Gone\\', 'b=1')"));
+    TClientDataSet settings;
+    settings.SetData(
+        PacketAt(Gateway.FetchSettingRows(QStringLiteral("DEFAULT"), QStringLiteral("MYPC")), 0));
+    const auto append = [&](const QString& key, const QString& values) {
+        settings.Append();
+        settings.FieldByName(u"_User")->SetAsString(QStringLiteral("DEFAULT"));
+        settings.FieldByName(u"Computer")->SetAsString(QStringLiteral("MYPC"));
+        settings.FieldByName(u"_Key")->SetAsString(key);
+        settings.FieldByName(u"_Values")->SetAsString(values);
+        settings.Post();
+    };
+    const auto change = [&](const QString& key, const QString& values) {
+        ASSERT_TRUE(settings.Locate(QStringLiteral("_Key"), key));
+        settings.Edit();
+        settings.FieldByName(u"_Values")->SetAsString(values);
+        settings.Post();
+    };
+    append(QStringLiteral("LORVANE\\Sent\\"), QStringLiteral("c=1"));
+    change(QStringLiteral("LORVANE\\Changed\\"), QStringLiteral("a=2"));
+    change(QStringLiteral("LORVANE\\Gone\\"), QStringLiteral("b=2"));
+    append(QStringLiteral("LORVANE\\New\\"), QStringLiteral("d=1"));
+    // The first row reached the table before (in other letter case); the other program changed one row
+    // (values are long texts, which find no row: the resend writes its own) and removed the other.
+    Exec(QStringLiteral("INSERT INTO Settings (_User, Computer, _Key, _Values) VALUES ('default', 'mypc', "
+                        "'lorvane\\sent\\', 'c=1')"));
+    Exec(QStringLiteral("UPDATE Settings SET _Values = 'a=3' WHERE _Key = 'LORVANE\\Changed\\'"));
+    Exec(QStringLiteral("DELETE FROM Settings WHERE _Key = 'LORVANE\\Gone\\'"));
+
+    StatementTrace trace(Gateway.GetConnection());
+    Gateway.ResendSettingRows(settings.Delta());
+    EXPECT_EQ(trace.TransactionSteps(),
+              (QStringList{QStringLiteral("BEGIN IMMEDIATE"), QStringLiteral("COMMIT")}));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT group_concat(_Key || ' ' || _Values, '; ') FROM (SELECT * FROM "
+                                    "Settings ORDER BY Code)"))
+                  .toString(),
+              QStringLiteral("LORVANE\\Changed\\ a=2; lorvane\\sent\\ c=1; LORVANE\\New\\ d=1"));
 }
 } // namespace
