@@ -10,4 +10,14 @@ QString SInitializationFailed()
 {
     return QStringLiteral("Lorvane could not be initialized properly and must be terminated.");
 }
+
+QString SEnterYourEmailAddress()
+{
+    return QStringLiteral("<Enter your e-mail address here>");
+}
+
+QString SCategoryCannotMoveIntoItself()
+{
+    return QStringLiteral("A category cannot be moved into itself or one of its sub-categories.");
+}
 } // namespace StringResources

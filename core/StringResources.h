@@ -8,4 +8,8 @@ namespace StringResources {
 // Start-up.
 QString SDatabaseCouldNotStart();
 QString SInitializationFailed();
+// Settings.
+QString SEnterYourEmailAddress();
+// Categories.
+QString SCategoryCannotMoveIntoItself();
 } // namespace StringResources

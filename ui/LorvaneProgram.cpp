@@ -2,6 +2,7 @@
 
 #include "UserMgrVL.h"
 #include "dConnectionVL.h"
+#include "dMainVL.h"
 #include "fMain.h"
 #include "uUiServices.h"
 
@@ -10,6 +11,7 @@
 #include "system/SingleInstance.h"
 
 #include <QApplication>
+#include <QStyle>
 
 QString TLorvaneProgram::Title()
 {
@@ -28,6 +30,7 @@ TLorvaneProgram::~TLorvaneProgram()
 {
     FMainWindow.reset();
     // The data modules, in reverse order of their creation.
+    FMainModule.reset();
     if (dmConnection == FConnection.get())
         dmConnection = nullptr;
     FConnection.reset();
@@ -45,10 +48,9 @@ TStartupSteps TLorvaneProgram::Steps()
     steps.InitializeApplication = [] { QGuiApplication::setApplicationDisplayName(Title()); };
     steps.CreateDataModules = [this] { CreateDataModules(); };
     steps.TestConnection = [this] { return TestConnection(); };
-    // The main data module is created here once it exists; until then there is nothing to initialise.
-    steps.CreateMainModule = [] { return true; };
+    steps.CreateMainModule = [this] { return CreateMainModule(); };
     // The main data module creates the current user; without it there is no one to log in.
-    steps.Login = [] { return !CurrentUser || CurrentUser->Login(); };
+    steps.Login = [] { return CurrentUser && CurrentUser->Login(); };
     steps.CreateMainWindow = [this] { CreateMainWindow(); };
     steps.RunMessageLoop = [this] { return RunMessageLoop(); };
     return steps;
@@ -75,6 +77,22 @@ void TLorvaneProgram::CreateDataModules()
 bool TLorvaneProgram::TestConnection()
 {
     return dmConnection->TestConnection();
+}
+
+bool TLorvaneProgram::CreateMainModule()
+{
+    TdmMainHooks hooks;
+    hooks.ColourSchemeRoots = [] {
+        QObjectList roots;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            roots.append(window);
+        return roots;
+    };
+    hooks.StandardIcon = [](bool Folder) {
+        return QApplication::style()->standardIcon(Folder ? QStyle::SP_DirIcon : QStyle::SP_FileIcon);
+    };
+    FMainModule = std::make_unique<TdmMain>(*FConnection, std::move(hooks));
+    return FMainModule->IsInitialized();
 }
 
 void TLorvaneProgram::CreateMainWindow()

@@ -7,13 +7,15 @@
 #include <memory>
 
 class TdmConnection;
+class TdmMain;
 class TfrmLorvaneMain;
 class TSingleInstance;
 
 // The real steps of the program block and the objects they create, owned for the life of the process.
 // The user-interface services the core calls are installed while the object lives.
-// They are destroyed in reverse order of creation: the main window, the data modules, and last the
-// single-instance lock, so that the program counts as running until it has finished.
+// They are destroyed in reverse order of creation: the main window, the main data module (which saves
+// and uploads the settings), the gateway, and last the single-instance lock, so that the program counts
+// as running until it has finished.
 class TUiServices;
 class IUiServices;
 
@@ -40,6 +42,7 @@ private:
     bool CheckSingleInstance();
     void CreateDataModules();
     bool TestConnection();
+    bool CreateMainModule();
     void CreateMainWindow();
     int RunMessageLoop();
 
@@ -48,5 +51,6 @@ private:
     std::shared_ptr<IUiServices> FPreviousUiServices;
     std::unique_ptr<TSingleInstance> FInstance;
     std::unique_ptr<TdmConnection> FConnection;
+    std::unique_ptr<TdmMain> FMainModule;
     std::unique_ptr<TfrmLorvaneMain> FMainWindow;
 };

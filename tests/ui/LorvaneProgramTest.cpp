@@ -3,6 +3,14 @@
 #include "LorvaneProgram.h"
 #include "fMain.h"
 
+#include "EngineVL.h"
+#include "SettingMgrDatabaseVL.h"
+#include "UserMgrVL.h"
+#include "bClasses.h"
+#include "dConnectionVL.h"
+#include "dMainVL.h"
+#include "uSystemImageList.h"
+
 #include "MessageDlg.h"
 #include "StringResources.h"
 #include "TestDatabase.h"
@@ -51,6 +59,17 @@ protected:
         TStartupSteps steps = Program.Steps();
         steps.RunMessageLoop = std::move(Loop);
         return RunStartup(steps);
+    }
+
+    // The start ended with Outcome and a failure exit code after the one error box Message, before the
+    // main window.
+    void ExpectFailedStart(TLorvaneProgram& Program, TStartupOutcome Outcome, const QString& Message)
+    {
+        const TStartupResult result = Start(Program);
+        EXPECT_EQ(result.Outcome, Outcome);
+        EXPECT_NE(result.ExitCode, 0);
+        EXPECT_EQ(Shown, QStringList{u"Lorvane: "_s + Message});
+        EXPECT_EQ(Program.MainWindow(), nullptr);
     }
 
     QString LockFileName() const { return Runtime.filePath(TSingleInstance::Name() + u".lock"_s); }
@@ -107,11 +126,8 @@ TEST_F(LorvaneProgramTest, AnUnusableDatabaseShowsTheMessageAndFails)
         }
 
         TLorvaneProgram program(Runtime.path());
-        const TStartupResult result = Start(program);
-        EXPECT_EQ(result.Outcome, TStartupOutcome::ConnectionFailed);
-        EXPECT_NE(result.ExitCode, 0);
-        EXPECT_EQ(Shown, QStringList{u"Lorvane: "_s + StringResources::SDatabaseCouldNotStart()});
-        EXPECT_EQ(program.MainWindow(), nullptr);
+        ExpectFailedStart(program, TStartupOutcome::ConnectionFailed,
+                          StringResources::SDatabaseCouldNotStart());
         EXPECT_EQ(Started, QStringList());
     }
 }
@@ -146,6 +162,10 @@ TEST_F(LorvaneProgramTest, AFullStartShowsTheMainWindowAndComesToTheFrontForALat
                 return 7;
             EXPECT_EQ(window->windowTitle(), u"Lorvane"_s);
             EXPECT_TRUE(SingleInstance::IsProgramRunning(Runtime.path()));
+            EXPECT_TRUE(dmMain && dmMain->IsInitialized());
+            EXPECT_NE(CurrentUser, nullptr);
+            EXPECT_NE(dmMain->Categories()->FindByCode(1), nullptr) << "the tree is loaded";
+            EXPECT_FALSE(dmMain->SystemImages()->Icon(GetShellIconIndex(u"a.txt"_s, 0)).isNull());
 
             // The window went to the tray; a later start brings it back.
             window->hide();
@@ -159,5 +179,31 @@ TEST_F(LorvaneProgramTest, AFullStartShowsTheMainWindowAndComesToTheFrontForALat
         EXPECT_EQ(Shown, QStringList());
     }
     EXPECT_EQ(frmLorvaneMain, nullptr);
+    EXPECT_EQ(dmMain, nullptr);
+    EXPECT_EQ(SettingsManager, nullptr);
     EXPECT_FALSE(SingleInstance::IsProgramRunning(Runtime.path())) << "the lock goes with the program";
+    SqlDatabase db;
+    db.Open(AppPaths::DatabaseFileName());
+    SqlStatement rows(db, u"SELECT count(*) FROM Settings WHERE _Values LIKE '%Extract folder=%'"_s);
+    ASSERT_TRUE(rows.Step());
+    EXPECT_EQ(rows.Int64(0), 1) << "the settings were uploaded before the gateway closed";
+}
+
+TEST_F(LorvaneProgramTest, AMainDataModuleThatCannotInitialiseShowsTheMessageAndFails)
+{
+    ConfigKeys::SetDatabaseInitialized(true);
+    TestDatabase::MakeFresh();
+    {
+        TdmConnection gateway;
+        const TUser user;
+        TDatabaseSettingsManager store(user, gateway);
+        store.BeginUpdate();
+        store.UseThisUserAllComputers();
+        store.OpenKey(u"Settings\\entries"_s);
+        store.WriteString(u"Entries sort order"_s, u"newest"_s, u"*"_s);
+        store.EndUpdate();
+        store.FlushSettings();
+    }
+    TLorvaneProgram program(Runtime.path());
+    ExpectFailedStart(program, TStartupOutcome::NotInitialized, StringResources::SInitializationFailed());
 }

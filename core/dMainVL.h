@@ -1,0 +1,360 @@
+#pragma once
+
+// The main data module: the application context of Lorvane. TdmMain creates and owns the long-lived
+// objects of the run (search options, current user, settings store, category tree, icon lists), holds
+// every application setting with its default, the colours of the current colour scheme and the working
+// folders, and cleans up its folders at start and end. TVeltraneSearchOptions is the record of one
+// search.
+
+#include "Gui.h"
+
+#include <QDate>
+#include <QIcon>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+#include <functional>
+#include <memory>
+
+class ISettingsManager;
+class TCategories;
+class TClientDataSet;
+class TImageList;
+class TSystemImageList;
+class TUser;
+class TdmConnection;
+
+// ---- Search options ----------------------------------------------------------------------------------
+
+// The record of one search: the keys and how they combine, which categories, which parts of an entry,
+// an optional creation-date range, and optional replacement texts for parts of the search statement
+// (used to browse a bookmark set). Copies are independent (the category list is a value).
+class TVeltraneSearchOptions final
+{
+public:
+    // The parts of an entry searched (bits of FSearchIn, and GetSearchIn/SetSearchIn fields).
+    enum TSearchInField
+    {
+        siTitles = 0,
+        siKeywords = 1,
+        siComments = 2,
+        siFileNames = 3,
+        siSource = 4,
+        siCategoryNames = 5
+    };
+    // The number of values of a search request.
+    static constexpr int RequestSize = 18;
+
+    // Titles, keywords and comments; no categories, no dates, empty texts, both flags off, operator 0.
+    TVeltraneSearchOptions() = default;
+
+    void Assign(const TVeltraneSearchOptions& Source) { *this = Source; }
+
+    // Bit Field of FSearchIn for 0 to 4; any other Field reads bit 5 (category names).
+    bool GetSearchIn(int Field) const;
+    // Sets or clears bit Field for 0 to 5; other values are ignored.
+    void SetSearchIn(int Field, bool Value);
+
+    // The codes of FCategories joined by commas, no blanks ("" for none).
+    QString GetCategoryListText() const;
+    // FCategories := the items of Text that are integers (others are skipped).
+    void SetCategoryListText(const QString& Text);
+    // The categories actually searched, joined by commas: without FIncludeSubcategories the list as it
+    // stands; with it, each listed code followed by the codes of its whole subtree in Tree (pre-order),
+    // each code once. A code that Tree does not hold (or no Tree) stays, with nothing added.
+    QString GetSearchCategoryListText(const TCategories* Tree) const;
+
+    // The 18 values of a search request, in order: custom select, from, where, tail; the keys; the
+    // operator (integer); GetSearchCategoryListText(Tree); include sub-categories; all categories; the
+    // six search-in flags (titles, keywords, comments, file names, source, category names); the date
+    // range flag; the first and the last date of the range as local date-times at midnight.
+    QVariantList BuildSearchRequest(const TCategories* Tree) const;
+
+    // Read or write "Settings\Search options" in the scope the caller selected, inside the caller's
+    // update bracket; the keys, the operator and the four replacement texts are never stored. A stored
+    // date that does not convert raises EConvertError.
+    void LoadFromSettings(ISettingsManager& Settings);
+    void SaveToSettings(ISettingsManager& Settings) const;
+
+    quint8 FSearchIn = 0x07;           // bit 0 titles ... bit 5 category names
+    bool FSearchInDateRange = false;   // only entries created from FFromDate to FToDate
+    bool FSearchAllCategories = false; // ignore the category filter
+    QDate FFromDate;                   // no date in a new record
+    QDate FToDate;
+    QList<int> FCategories; // codes of the categories to search
+    bool FIncludeSubcategories = false;
+    QString FKeys;            // the keys as typed
+    quint8 FKeysOperator = 0; // 0 all keys must match, 1 any key
+    QString FCustomWhere;     // replaces every condition of the search statement
+    QString FCustomTail;      // appended after the conditions
+    QString FCustomSelect;    // replaces the select list
+    QString FCustomFrom;      // replaces the from clause
+};
+
+// ---- Colour schemes --------------------------------------------------------------------------------
+
+// The sixteen colours of a colour scheme.
+struct TColourScheme
+{
+    TColor FColourFormBackground;     // form backgrounds, size grips
+    TColor FColourFormFont;           // form font
+    TColor FColourGridBackground;     // cells of the entry grid
+    TColor FColourHighlightStart;     // start of highlight gradients (selected rows, trees, combo boxes)
+    TColor FColourHighlightEnd;       // end of highlight gradients
+    TColor FColourHighlightText;      // title of a highlighted entry row, active tab font
+    TColor FColourListFont;           // font of tree views and grids
+    TColor FColourCaptionText;        // captions inside entry-grid rows
+    TColor FColourNoticeText;         // bold notices such as "< No matching entries were found >"
+    TColor FColourMenuPen;            // pen of owner-drawn menus
+    TColor FColourMenuBrush;          // brush of owner-drawn menus
+    TColor FColourMRUMenuPen;         // pen of the most-used items of the category menu
+    TColor FColourMRUMenuBrush;       // brush of those items
+    TColor FColourSplitterArrow;      // splitter arrows
+    TColor FColourSplitterButton;     // splitter buttons
+    TColor FColourSplitterButtonHigh; // splitter button highlight
+
+    friend bool operator==(const TColourScheme&, const TColourScheme&) = default;
+};
+
+// The number of colour schemes: 0 Dusk, 1 Simple, 2 Dawn, 3 Gold.
+inline constexpr int ColourSchemeCount = 4;
+// The colours of scheme 0 to 3 as defined (before any adjustment to the screen).
+const TColourScheme& ColourSchemeColours(int Scheme);
+
+// A form or component that re-applies the colour scheme: it reads the colours of dmMain, applies them
+// to itself and ends with ApplyColourSchemeToForm(this), so that the clients inside it follow.
+class IColourSchemeClient
+{
+public:
+    virtual ~IColourSchemeClient() = default;
+    virtual void ApplyColourScheme() = 0;
+};
+
+// Tells the colour-scheme clients inside Form (its children at any depth, in creation order) that are
+// not inside another client: each of those tells its own.
+void ApplyColourSchemeToForm(QObject* Form);
+
+// ---- The main data module --------------------------------------------------------------------------
+
+// The working folders and the other folder settings; each is kept with one trailing "/".
+enum class TAppFolder
+{
+    Compression, // where the zip of an entry is built
+    Extract,     // below which entries are extracted, one folder per entry named by its code
+    Monitored,   // the watched folder; drops and pastes are saved there
+    Mail,        // attachments prepared for e-mail
+    Export,      // HTML exports
+    Backup       // database backup files
+};
+
+// Where the settings of the catalogue are stored.
+enum class TSettingScope
+{
+    ThisUserThisComputer,
+    ThisUserAllComputers
+};
+
+enum class TSettingType
+{
+    Boolean,
+    Integer,
+    String
+};
+
+class TdmMain;
+
+// One setting of the application catalogue. Values travel as QVariant of bool, int or QString.
+struct TAppSettingDef
+{
+    QString Key;  // without the root key
+    QString Name; // the value name
+    TSettingScope Scope = TSettingScope::ThisUserAllComputers;
+    TSettingType Type = TSettingType::Boolean;
+    std::function<QVariant()> Default;
+    // Integers: a stored value is first cut to its low eight bits for a byte field, and outside
+    // Min .. Max reads as the default.
+    bool Byte = false;
+    int Min = 0;
+    int Max = 0;
+    bool Saved = true;   // written by SaveAppSettings
+    bool Reset = true;   // put back by ResetAppSettings
+    QVariant SavedValue; // when valid, written instead of the field
+    std::function<QVariant(const TdmMain&)> Get;
+    std::function<void(TdmMain&, const QVariant&)> Set; // the one setter of the field
+};
+
+// The catalogue, in the order of the settings dialog's pages.
+const QList<TAppSettingDef>& AppSettingsCatalogue();
+
+// What the user interface gives the main data module: the objects that may hold colour-scheme clients
+// (its top-level windows), and the style's standard icon of a file or folder. Either may be empty.
+struct TdmMainHooks
+{
+    std::function<QObjectList()> ColourSchemeRoots;
+    std::function<QIcon(bool Folder)> StandardIcon;
+};
+
+// The main data module. Created once at start-up (after the database gateway) and destroyed after the
+// main window; while it exists, dmMain refers to it.
+//
+// Creation, in this order: the search options, the current user (CurrentUser), the settings store
+// (SettingsManager: downloads the settings), the application settings (creating the five working
+// folders), the icon lists, the start-up clean-up of the extract folder when the setting asks for it,
+// [the entry manager, the most-used categories,] the category tree with every category, [the most-used
+// lists, the drop and paste assistant, the MRU-list provider and the MRU lists "source", "keywords" and
+// "Recent searches"]; the objects in brackets join in that order as they are built. An exception of any
+// step leaves the module uninitialised (IsInitialized false); the program then ends.
+//
+// Destruction of an initialised module: the extract folder is emptied when the clean-up setting says so
+// (0 or 1), old mail-folder files are removed, [the recent categories are stored,] the application
+// settings are saved and the settings store uploads its changes; each step on its own, none stops the
+// others. Then, initialised or not, the objects are freed and the global interfaces SettingsManager and
+// MRUListProvider released. The clean-ups delete only what the program made: entry folders named by a
+// code and "<code>.zip" files; nothing else in a folder the user chose is touched, and no link is
+// followed.
+class TdmMain final : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TdmMain(TdmConnection& Connection, TdmMainHooks Hooks = {}, QObject* Parent = nullptr);
+    ~TdmMain() override;
+    TdmMain(const TdmMain&) = delete;
+    TdmMain& operator=(const TdmMain&) = delete;
+
+    bool IsInitialized() const noexcept { return FInitialized; }
+    TdmConnection& Connection() const noexcept { return FConnection; }
+
+    // The catalogue: read from the store (raises on a value that does not convert; creates the five
+    // working folders), written to it (raises on a store error), or put back to the defaults in memory
+    // (the five folders, the mail address, the SMTP host and the backup folder keep their values).
+    void LoadAppSettings();
+    void SaveAppSettings();
+    void ResetAppSettings();
+
+    // ---- objects
+    TVeltraneSearchOptions& SearchOptions() const noexcept { return *FSearchOptions; }
+    // The root of the category tree; nullptr until it was loaded.
+    TCategories* Categories() const noexcept { return FCategories.get(); }
+    TSystemImageList* SystemImages() const noexcept { return FSystemImages.get(); }
+    // The small (16 pixels) and large (32 pixels) icons of the file lists.
+    TImageList* ilSmall() const noexcept { return FilSmall.get(); }
+    TImageList* ilLarge() const noexcept { return FilLarge.get(); }
+
+    // ---- folders: every folder setting goes through SetFolder, which gives it one trailing "/"
+    const QString& Folder(TAppFolder Which) const;
+    void SetFolder(TAppFolder Which, const QString& Path);
+    const QString& MonitoredFolder() const { return Folder(TAppFolder::Monitored); }
+    const QString& ExtractFolder() const { return Folder(TAppFolder::Extract); }
+    const QString& CompressionFolder() const { return Folder(TAppFolder::Compression); }
+    const QString& MailFolder() const { return Folder(TAppFolder::Mail); }
+    const QString& ExportFolder() const { return Folder(TAppFolder::Export); }
+    const QString& BackupFolder() const { return Folder(TAppFolder::Backup); }
+
+    // ---- colours
+    // FColourScheme := Scheme; for 0 to 3 the sixteen colours of that scheme (others keep the colours).
+    // On a screen of fewer than 24 bits per pixel the highlight start is lightened by 16 and the end
+    // made equal to it. Then every colour-scheme client is told once.
+    void SetColourScheme(quint8 Scheme);
+    quint8 ColourScheme() const noexcept { return FColourScheme; }
+    const TColourScheme& Colours() const noexcept { return FColours; }
+
+    // ---- settings with effects
+    // A change emits ShowTrayIconChanged; the same value does nothing.
+    void SetShowTrayIcon(bool Value);
+    bool ShowTrayIcon() const noexcept { return FShowTrayIcon; }
+    // Stores Value and always emits NotifyMonitoredFolderChangesChanged.
+    void SetNotifyMonitoredFolderChanges(bool Value);
+    bool NotifyMonitoredFolderChanges() const noexcept { return FNotifyMonitoredFolderChanges; }
+    // Six hexadecimal digits RRGGBB. A shorter text is padded with leading zeros, a longer one keeps its
+    // last six characters; a text that is then not six hexadecimal digits stores "FFFFFF".
+    void SetHtmlBackgroundColor(const QString& Value);
+    const QString& HtmlBackgroundColor() const noexcept { return FHtmlBackgroundColor; }
+    // The colour with its byte pairs reversed (BBGGRR).
+    QString GetHtmlBackgroundColorBGR() const;
+    // Value as BBGGRR: padded to six digits as above, reversed, then SetHtmlBackgroundColor.
+    void SetHtmlBackgroundColorBGR(const QString& Value);
+
+    // The index field name of the entry lists for FEntriesSortOrder: 0 "ReverseDateModified", 1 "code",
+    // 2 "ReverseCreationOrder", 3 "title"; the default order's name for any other value.
+    QString GetSortFieldName() const;
+    // Today's local date.
+    static QDate CurrentDate();
+
+    // Deletes the entry folders (named by a code) and "<code>.zip" files in the extract folder.
+    void CleanupTempFiles() const;
+    // In the mail folder's "<code>.zip" files and entry folders: deletes the files written before the
+    // start of the day before yesterday, then the entry folders left empty.
+    void CleanupMailFolder() const;
+    // Makes the icon lists.
+    void LoadSystemImageLists();
+
+    // ---- plain settings, read and written by the forms (keys, defaults and ranges: the catalogue; the
+    // module starts with the defaults)
+    QString FHtmlCharset;
+    bool FAutoExpandSearchEntries{};
+    quint8 FFolderView{};            // 0 small icons in file lists, others large; always saved as 0
+    quint8 FEntriesSortOrder{};      // see GetSortFieldName
+    quint8 FClipboardTextHandling{}; // 1 automatic, 2 HTML, 3 text, 4 HTML without formatting
+    bool FShowMostUsedCategoriesFirst{};
+    int FMostUsedCategoriesShown{};     // at least 1
+    quint8 FMostUsedCategoriesMethod{}; // 0 most recent, 1 most common
+    bool FEditMultipleEntries{};
+    bool FAutoSelectAddedFiles{};
+    quint8 FMultipleFileEntryAction{}; // 0 open the main file, 1 edit, 2 open the folder
+    quint8 FSingleFileEntryAction{};   // 0 view, 1 edit, 2 open the folder
+    bool FAutoEditEntriesIfFilesAdded{};
+    bool FAutoEditMergedEntries{};
+    quint8 FCleanupTemporaryFiles{}; // 0 when each entry is closed, 1 at program exit, 2 at start
+    bool FPersistentEntrySelection{};
+    bool FNotifyEntryChanges{};
+    int FMailSizeLimit{}; // kilobytes
+    QString FMailAddress;
+    QString FMailSmtpHost;
+    bool FMailAsZip{};
+    bool FStoreCharsetInHtml{};
+    quint8 FOnDropAction{}; // 0 new entry, 1 save in the monitored folder
+    bool FAllowAnyFileSize{};
+
+signals:
+    void ShowTrayIconChanged(bool Shown);
+    void NotifyMonitoredFolderChangesChanged(bool Active);
+
+private:
+    void Create();
+    void Destroy() noexcept;
+    QString& FolderField(TAppFolder Which);
+
+    TdmConnection& FConnection;
+    TdmMainHooks FHooks;
+    bool FInitialized = false;
+
+    QString FMonitoredFolder;
+    QString FExtractFolder;
+    QString FCompressionFolder;
+    QString FMailFolder;
+    QString FExportFolder;
+    QString FBackupFolder;
+    QString FHtmlBackgroundColor;
+    quint8 FColourScheme = 0;
+    TColourScheme FColours;
+    bool FShowTrayIcon = false;
+    bool FNotifyMonitoredFolderChanges = false;
+
+    std::unique_ptr<TVeltraneSearchOptions> FSearchOptions;
+    std::unique_ptr<TUser> FCurrentUser;
+    std::unique_ptr<TSystemImageList> FSystemImages;
+    std::unique_ptr<TImageList> FilSmall;
+    std::unique_ptr<TImageList> FilLarge;
+    std::unique_ptr<TCategories> FCategories;
+};
+
+// The main data module while it exists.
+extern TdmMain* dmMain;
+
+// Posts a pending edit of every record set, then answers one element per record set: its change log
+// (a TDataPacket) when it holds at least one change, else a null QVariant.
+QVariantList BuildDeltaArray(const QList<TClientDataSet*>& DataSets);

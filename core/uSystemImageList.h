@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QHash>
+#include <QIcon>
+#include <QList>
+#include <QPixmap>
+#include <QString>
+
+#include <functional>
+
+class QFileInfo;
+
+// The program's list of file-type icons: one index per file type, shared by a small and a large list
+// so that both index the same icons. A type is the MIME type of the name (by its extension; the file
+// need not exist), or "inode/directory" for a folder. Its icon comes from the desktop's icon theme;
+// when the theme has none, from the provider of standard icons the user interface installs (its
+// style's file and folder icons); without that, a plain page or folder drawn here. Icons are added on
+// first use and keep their index for the life of the list.
+class TSystemImageList final
+{
+public:
+    // The standard icon of a file (Folder false) or a folder; a null icon when there is none.
+    using TStandardIconProvider = std::function<QIcon(bool Folder)>;
+
+    explicit TSystemImageList(TStandardIconProvider StandardIcon = {});
+
+    // The index of the icon for a file or folder of that name.
+    int IconIndex(const QString& FileName, bool Folder);
+    int Count() const { return int(FIcons.size()); }
+    // The icon at Index; a null icon outside the list.
+    QIcon Icon(int Index) const;
+
+private:
+    QIcon MakeIcon(const QString& IconName, const QString& GenericIconName, bool Folder) const;
+
+    TStandardIconProvider FStandardIcon;
+    QHash<QString, int> FIndexOfType;
+    QList<QIcon> FIcons;
+};
+
+// One size of the shared list (the small and the large icons of the file lists).
+class TImageList final
+{
+public:
+    TImageList(TSystemImageList& Shared, int Extent) : FShared(Shared), FExtent(Extent) {}
+
+    int Width() const noexcept { return FExtent; }
+    int Height() const noexcept { return FExtent; }
+    int Count() const { return FShared.Count(); }
+    // The icon at Index in this size; a null pixmap outside the list.
+    QPixmap GetBitmap(int Index) const;
+
+private:
+    TSystemImageList& FShared;
+    int FExtent;
+};
+
+// The kind given to GetShellIconIndex for a folder; any other kind is a file.
+inline constexpr int IconKindFolder = 2;
+
+// The index in the main data module's icon lists of the icon for a file of that name (Kind
+// IconKindFolder: a folder of that name); -1 while there is no main data module.
+int GetShellIconIndex(const QString& FileName, int Kind);
+// The same for a file or folder found in a folder walk (a folder when the entry is one).
+int GetSearchRecIconIndex(const QFileInfo& Found);
