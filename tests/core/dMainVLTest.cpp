@@ -562,7 +562,9 @@ TEST_F(MainModuleTest, AFailingSaveStopsNeitherTheUploadNorTheRestOfTheShutDown)
 
     module.reset();
     EXPECT_TRUE(RowOf(u"Settings\\written before"_s).Values.contains(u"value=1"_s)) << "uploaded after all";
-    EXPECT_TRUE(RowOf(u"Settings\\entries"_s).Key.isEmpty()) << "the save failed";
+    // The first store's key rows may have gone up (a new store sends the log it finds), its values not.
+    EXPECT_FALSE(RowOf(u"Settings\\entries"_s).Values.contains(u"Edit multiple entries"_s))
+        << "the save failed";
     EXPECT_FALSE(QFileInfo::exists(AppPaths::DataFolder() + u"/Extracted/1002"_s));
     EXPECT_EQ(SettingsManager, nullptr);
     EXPECT_EQ(CurrentUser, nullptr);
