@@ -88,13 +88,24 @@ void TdmConnection::CloseDatabase() noexcept
 
 bool TdmConnection::TestConnection() noexcept
 {
+    FConnectionError.clear();
     try {
         OpenDatabase();
         return true;
+    } catch (const Exception& e) {
+        FConnectionError = e.Message();
+    } catch (const std::exception& e) {
+        FConnectionError = QString::fromLocal8Bit(e.what());
     } catch (...) {
-        CloseDatabase();
-        return false;
+        // No reason to tell; the test fails all the same.
     }
+    CloseDatabase();
+    // The reason names the file, so that the user knows which one.
+    const QString shown = QDir::toNativeSeparators(FFileName);
+    if (!FConnectionError.contains(shown) && !FConnectionError.contains(FFileName))
+        FConnectionError =
+            FConnectionError.isEmpty() ? shown : shown + QStringLiteral(": ") + FConnectionError;
+    return false;
 }
 
 SqlDatabase& TdmConnection::GetConnection()

@@ -54,6 +54,8 @@ public:
     // Whether the database can be used: opens and checks it as OpenDatabase does. Never raises; the
     // connection stays open after a success and is closed after a failure.
     bool TestConnection() noexcept;
+    // Why the last TestConnection failed: the database's reason, naming the file; empty after a success.
+    const QString& ConnectionError() const noexcept { return FConnectionError; }
     // The open connection (opened and checked when closed); the server module runs on it.
     SqlDatabase& GetConnection();
     // Always true (1 view, 2 modify, 4 delete); no database call.
@@ -117,6 +119,7 @@ private:
     template <class Request> auto Call(Request&& request);
 
     QString FFileName;
+    QString FConnectionError;
     SqlDatabase ADOcon;
 };
 
