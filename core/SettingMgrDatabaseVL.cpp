@@ -690,8 +690,6 @@ void TDatabaseSettingsManager::ForgetSentChanges(TClientDataSet& Cache, const TA
     if (Result.Applied.isEmpty())
         return;
     // The inserted rows keep the codes the database gave them, so a later change in this run finds them.
-    TDataPacket data = Cache.Data();
-    MergeAppliedChanges(data, Result);
-    Cache.SetData(data);
+    Cache.MergeChangeLog(Result);
     Cache.SaveToFile(FCacheFileName);
 }

@@ -239,24 +239,24 @@ void TdmConnection::FetchQueries(const QList<TQueryRequest>& Sql, const QList<TC
 
 // --- applies ----------------------------------------------------------------------------------------------
 
-void TdmConnection::ApplyEntries(const QVariantList& Deltas)
+void TdmConnection::ApplyEntries(const QVariantList& Deltas, QList<TApplyResult>* Results)
 {
-    Call([&](TdmServerData& s) { s.ApplyEntries(Deltas); });
+    Call([&](TdmServerData& s) { s.ApplyEntries(Deltas, Results); });
 }
 
-void TdmConnection::ApplyCategories(const QVariantList& Deltas)
+void TdmConnection::ApplyCategories(const QVariantList& Deltas, QList<TApplyResult>* Results)
 {
-    Call([&](TdmServerData& s) { s.ApplyCategories(Deltas); });
+    Call([&](TdmServerData& s) { s.ApplyCategories(Deltas, Results); });
 }
 
-void TdmConnection::ApplyBookmarkSets(const QVariantList& Deltas)
+void TdmConnection::ApplyBookmarkSets(const QVariantList& Deltas, QList<TApplyResult>* Results)
 {
-    Call([&](TdmServerData& s) { s.ApplyBookmarkSets(Deltas); });
+    Call([&](TdmServerData& s) { s.ApplyBookmarkSets(Deltas, Results); });
 }
 
-void TdmConnection::ApplyBookmarkSet(const QVariantList& Deltas)
+void TdmConnection::ApplyBookmarkSet(const QVariantList& Deltas, QList<TApplyResult>* Results)
 {
-    Call([&](TdmServerData& s) { s.ApplyBookmarkSet(Deltas); });
+    Call([&](TdmServerData& s) { s.ApplyBookmarkSet(Deltas, Results); });
 }
 
 void TdmConnection::ApplySettingRows(const TDataPacket& Delta, TApplyResult* Result)

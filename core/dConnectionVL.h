@@ -104,10 +104,16 @@ public:
     void FetchQueries(const QList<TQueryRequest>& Sql, const QList<TClientDataSet*>& DataSets);
 
     // --- applies ---------------------------------------------------------------------------------------
-    void ApplyEntries(const QVariantList& Deltas);      // [entries log or Null, entryfiles log or Null]
-    void ApplyCategories(const QVariantList& Deltas);   // [categories log]
-    void ApplyBookmarkSets(const QVariantList& Deltas); // [bookmark sets log or Null]
-    void ApplyBookmarkSet(const QVariantList& Deltas);  // [bookmark sets log or Null, bookmarks log or Null]
+    // Results, when given, receives one TApplyResult per change log once the apply has committed: a record
+    // set merges its log with it (TClientDataSet::MergeChangeLog), so inserted rows know their identity.
+    // [entries log or Null, entryfiles log or Null]
+    void ApplyEntries(const QVariantList& Deltas, QList<TApplyResult>* Results = nullptr);
+    // [categories log]
+    void ApplyCategories(const QVariantList& Deltas, QList<TApplyResult>* Results = nullptr);
+    // [bookmark sets log or Null]
+    void ApplyBookmarkSets(const QVariantList& Deltas, QList<TApplyResult>* Results = nullptr);
+    // [bookmark sets log or Null, bookmarks log or Null]
+    void ApplyBookmarkSet(const QVariantList& Deltas, QList<TApplyResult>* Results = nullptr);
     // The settings change log, in one transaction: the rows before a failing row are committed, then
     // its error is raised; Result names the rows committed (TdmServerData::ApplySettingRows).
     void ApplySettingRows(const TDataPacket& Delta, TApplyResult* Result = nullptr);

@@ -217,7 +217,8 @@ int TdmServerData::ReserveRecordIds(const QString& TableName, int Count)
 
 // --- applies ----------------------------------------------------------------------------------------------
 
-void TdmServerData::ApplyDelta(const QString& Table, const QVariantList& Deltas, int Index)
+void TdmServerData::ApplyDelta(const QString& Table, const QVariantList& Deltas, int Index,
+                               TApplyResult& Result)
 {
     if (Index >= Deltas.size())
         throw EDataSetError(
@@ -228,37 +229,39 @@ void TdmServerData::ApplyDelta(const QString& Table, const QVariantList& Deltas,
     if (delta.metaType() != QMetaType::fromType<TDataPacket>())
         throw EDataSetError(
             QStringLiteral("The change log %1 of table '%2' is not a packet.").arg(Index).arg(Table));
-    TDataSetProvider(FConnection, Table).ApplyUpdates(delta.value<TDataPacket>());
+    TDataSetProvider(FConnection, Table).ApplyUpdates(delta.value<TDataPacket>(), &Result);
 }
 
-void TdmServerData::ApplyEntries(const QVariantList& Deltas)
+void TdmServerData::ApplyInTransaction(const QStringList& Tables, const QVariantList& Deltas,
+                                       QList<TApplyResult>* Results)
 {
+    QList<TApplyResult> applied(Tables.size());
     SqlTransaction transaction(FConnection);
-    ApplyDelta(Tables::Entries, Deltas, 0);
-    ApplyDelta(Tables::EntryFiles, Deltas, 1);
+    for (int i = 0; i < Tables.size(); ++i)
+        ApplyDelta(Tables[i], Deltas, i, applied[i]);
     transaction.Commit();
+    if (Results)
+        *Results = std::move(applied);
 }
 
-void TdmServerData::ApplyCategories(const QVariantList& Deltas)
+void TdmServerData::ApplyEntries(const QVariantList& Deltas, QList<TApplyResult>* Results)
 {
-    SqlTransaction transaction(FConnection);
-    ApplyDelta(Tables::Categories, Deltas, 0);
-    transaction.Commit();
+    ApplyInTransaction({Tables::Entries, Tables::EntryFiles}, Deltas, Results);
 }
 
-void TdmServerData::ApplyBookmarkSets(const QVariantList& Deltas)
+void TdmServerData::ApplyCategories(const QVariantList& Deltas, QList<TApplyResult>* Results)
 {
-    SqlTransaction transaction(FConnection);
-    ApplyDelta(Tables::BookmarkSets, Deltas, 0);
-    transaction.Commit();
+    ApplyInTransaction({Tables::Categories}, Deltas, Results);
 }
 
-void TdmServerData::ApplyBookmarkSet(const QVariantList& Deltas)
+void TdmServerData::ApplyBookmarkSets(const QVariantList& Deltas, QList<TApplyResult>* Results)
 {
-    SqlTransaction transaction(FConnection);
-    ApplyDelta(Tables::BookmarkSets, Deltas, 0);
-    ApplyDelta(Tables::Bookmarks, Deltas, 1);
-    transaction.Commit();
+    ApplyInTransaction({Tables::BookmarkSets}, Deltas, Results);
+}
+
+void TdmServerData::ApplyBookmarkSet(const QVariantList& Deltas, QList<TApplyResult>* Results)
+{
+    ApplyInTransaction({Tables::BookmarkSets, Tables::Bookmarks}, Deltas, Results);
 }
 
 void TdmServerData::ApplySettingRows(const TDataPacket& Delta, TApplyResult* Result)

@@ -60,10 +60,12 @@ public:
     int ReserveRecordIds(const QString& TableName, int Count);
 
     // Applies: one transaction each, rolled back when a row fails; a Null element applies nothing.
-    void ApplyEntries(const QVariantList& Deltas);
-    void ApplyCategories(const QVariantList& Deltas);
-    void ApplyBookmarkSets(const QVariantList& Deltas);
-    void ApplyBookmarkSet(const QVariantList& Deltas);
+    // Results (when given) receives one TApplyResult per element of Deltas once the transaction has
+    // committed: the identities of inserted rows, for TClientDataSet::MergeChangeLog.
+    void ApplyEntries(const QVariantList& Deltas, QList<TApplyResult>* Results = nullptr);
+    void ApplyCategories(const QVariantList& Deltas, QList<TApplyResult>* Results = nullptr);
+    void ApplyBookmarkSets(const QVariantList& Deltas, QList<TApplyResult>* Results = nullptr);
+    void ApplyBookmarkSet(const QVariantList& Deltas, QList<TApplyResult>* Results = nullptr);
     // One transaction, each row under its own savepoint: the first row that fails stops the apply, the
     // rows before it are committed, then its error is raised. Result (when given) names the rows
     // committed and the codes of the inserted rows; it stays empty when nothing was committed.
@@ -75,8 +77,11 @@ public:
     void ResendSettingRows(const TDataPacket& Delta);
 
 private:
-    // Applies element Index of Deltas to Table unless it is Null.
-    void ApplyDelta(const QString& Table, const QVariantList& Deltas, int Index);
+    // Applies element Index of Deltas to Table unless it is Null; what it did goes to Result.
+    void ApplyDelta(const QString& Table, const QVariantList& Deltas, int Index, TApplyResult& Result);
+    // One transaction over the tables of the elements of Deltas, in order.
+    void ApplyInTransaction(const QStringList& Tables, const QVariantList& Deltas,
+                            QList<TApplyResult>* Results);
 
     SqlDatabase& FConnection;
 };

@@ -2,7 +2,6 @@
 
 #include "db/SqlDatabase.h"
 
-#include <QHash>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -279,29 +278,4 @@ void TDataSetProvider::ApplyUpdates(const TDataPacket& delta, TApplyResult* resu
         FDb.Execute(QStringLiteral("RELEASE ") + RowSavepoint);
         outcome.Applied.append(applied);
     }
-}
-
-void MergeAppliedChanges(TDataPacket& data, const TApplyResult& result)
-{
-    QHash<qint64, std::optional<qint64>> applied;
-    for (const TApplyResult::TAppliedRow& row : result.Applied)
-        applied.insert(row.ChangeOrder, row.Identity);
-    const int identity = result.IdentityField.isEmpty() ? -1 : data.FieldIndex(result.IdentityField);
-    QList<TPacketRow> rows;
-    rows.reserve(data.Rows.size());
-    for (TPacketRow& row : data.Rows) {
-        const auto found =
-            row.Status == TUpdateStatus::Unmodified ? applied.cend() : applied.constFind(row.ChangeOrder);
-        if (found != applied.cend()) {
-            if (row.Status == TUpdateStatus::Deleted)
-                continue;
-            if (identity >= 0 && found.value())
-                row.Values[identity] = QVariant(qlonglong(*found.value()));
-            row.Status = TUpdateStatus::Unmodified;
-            row.OriginalValues.clear();
-            row.ChangeOrder = 0;
-        }
-        rows.append(std::move(row));
-    }
-    data.Rows = std::move(rows);
 }

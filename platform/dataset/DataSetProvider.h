@@ -78,8 +78,3 @@ private:
     QStringList FColumns;
     QString FIdentity; // the INTEGER PRIMARY KEY column, empty when none
 };
-
-// Folds the rows that Result names as applied into the unchanged state of Data (a packet with its change
-// log, TClientDataSet::Data()): an applied deleted row goes, other applied rows become unmodified, with
-// their new identity in Result.IdentityField; rows not applied keep their place in the change log.
-void MergeAppliedChanges(TDataPacket& data, const TApplyResult& result);

@@ -241,6 +241,45 @@ TEST_F(ApplyTest, ABookmarkSetAndItsBookmarksAreAppliedTogether)
     EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM Bookmarks")).toInt(), 0);
 }
 
+TEST_F(ApplyTest, InsertedBookmarksKnowTheirCodesAndCanBeChangedAndDeletedBeforeARefetch)
+{
+    AddEntry(1001, QStringLiteral("e1"), 1);
+    AddEntry(1002, QStringLiteral("e2"), 1);
+    TClientDataSet sets, bookmarks;
+    Load(Gateway.FetchBookmarkSet(1), sets, &bookmarks);
+    bookmarks.SetIndexFieldNames(QStringLiteral("Code"));
+    for (int entry : {1001, 1002}) {
+        bookmarks.Append();
+        bookmarks.FieldByName(u"BookmarkSet")->SetAsInteger(1);
+        bookmarks.FieldByName(u"Entry")->SetAsInteger(entry);
+        bookmarks.FieldByName(u"Ordering")->SetAsInteger(entry - 1000);
+        bookmarks.Post();
+    }
+    const auto apply = [&] {
+        QList<TApplyResult> results;
+        Gateway.ApplyBookmarkSet({QVariant(), DeltaOf(bookmarks)}, &results);
+        ASSERT_EQ(results.size(), 2);
+        bookmarks.MergeChangeLog(results[1]);
+        EXPECT_EQ(bookmarks.ChangeCount(), 0);
+    };
+    apply();
+    const QVariantList codes = ColumnValues(PacketAt(Gateway.FetchBookmarkSet(1), 1), QStringLiteral("Code"));
+    ASSERT_EQ(codes.size(), 2);
+    EXPECT_EQ(ColumnValues(bookmarks.Data(), QStringLiteral("Code")), codes) << "the codes the table gave";
+
+    // Changed and deleted before any new fetch: each finds its row by the code it was given.
+    ASSERT_TRUE(bookmarks.Locate(QStringLiteral("Code"), codes[0]));
+    bookmarks.Edit();
+    bookmarks.FieldByName(u"Ordering")->SetAsInteger(7);
+    bookmarks.Post();
+    ASSERT_TRUE(bookmarks.Locate(QStringLiteral("Code"), codes[1]));
+    bookmarks.Delete();
+    apply();
+    EXPECT_EQ(
+        Scalar(QStringLiteral("SELECT group_concat(Code || ':' || Ordering) FROM Bookmarks")).toString(),
+        codes[0].toString() + QStringLiteral(":7"));
+}
+
 TEST_F(ApplyTest, SettingRowsGoUpInOneTransactionThatKeepsTheRowsBeforeAFailingOne)
 {
     TClientDataSet settings;
