@@ -711,24 +711,25 @@ bool MoveIntoTrash(const TEntryRef& Entry, const QString& OriginalPath, int File
 }
 } // namespace
 
-QString AddWorkingFolder(const QString& Folder)
+QStringList SetWorkingFolders(const QStringList& Folders)
 {
-    if (!Folder.startsWith(QLatin1Char('/')))
-        return QString();
-    const QString given = QDir::cleanPath(Folder);
-    const QString resolved = ResolveExisting(given);
-    if (resolved.isEmpty())
-        return QString();
     const std::lock_guard<std::mutex> lock(WorkingFoldersLock);
-    WorkingFoldersList.removeIf([&](const TWorkingFolder& F) { return F.Given == given; });
-    WorkingFoldersList.append({given, resolved});
+    QList<TWorkingFolder> next;
+    QStringList resolved;
+    for (const QString& folder : Folders) {
+        const QString given = folder.startsWith(QLatin1Char('/')) ? QDir::cleanPath(folder) : QString();
+        QString path;
+        for (const TWorkingFolder& known : std::as_const(WorkingFoldersList))
+            if (!given.isEmpty() && known.Given == given)
+                path = known.Resolved;
+        if (path.isEmpty() && !given.isEmpty())
+            path = ResolveExisting(given);
+        if (!path.isEmpty())
+            next.append({given, path});
+        resolved.append(path);
+    }
+    WorkingFoldersList = std::move(next);
     return resolved;
-}
-
-void ClearWorkingFolders()
-{
-    const std::lock_guard<std::mutex> lock(WorkingFoldersLock);
-    WorkingFoldersList.clear();
 }
 
 bool ReadFolder(const QString& Folder, QList<TFolderEntry>& Entries, QString* Error)

@@ -17,12 +17,10 @@
 // folder is ever reached through a link. A folder outside every working folder is taken as its path
 // resolves (links above the entry followed), the entry itself never.
 namespace ShellFiles {
-// Registers Folder (absolute; it may not exist yet) as a working folder, resolved now; registering the
-// same path again resolves it again. Answers the resolved path, or an empty text (and registers
-// nothing) for a relative path.
-QString AddWorkingFolder(const QString& Folder);
-// Forgets every working folder.
-void ClearWorkingFolders();
+// Makes Folders (absolute; they need not exist yet) the working folders: a folder registered already
+// keeps its resolution, a new one is resolved now, the others are forgotten. Answers the resolved
+// paths in order, an empty text for a folder that is not absolute (which is left out).
+QStringList SetWorkingFolders(const QStringList& Folders);
 
 enum class TEntryKind
 {

@@ -374,9 +374,10 @@ protected:
         ASSERT_TRUE(QDir().mkpath(Disk));
         Working = Top + QStringLiteral("/Extracted");
         ASSERT_TRUE(QFile::link(Disk, Working));
-        EXPECT_EQ(AddWorkingFolder(Working), QFileInfo(Disk).canonicalFilePath());
+        EXPECT_EQ(SetWorkingFolders({Working, QStringLiteral("relative")}),
+                  (QStringList{QFileInfo(Disk).canonicalFilePath(), QString()}));
     }
-    void TearDown() override { ClearWorkingFolders(); }
+    void TearDown() override { SetWorkingFolders({}); }
 
     QString Disk;
     QString Working;
