@@ -1,6 +1,7 @@
 // The settings upload at the end of a run: 300 new key rows sent through the gateway in its one
 // transaction, beside the anchor, the same rows applied one by one without a transaction around them
 // (one commit, and so one disk sync, per row), on a real database file.
+#include "BenchFigures.h"
 #include "DatabaseCreator.h"
 #include "dConnectionVL.h"
 
@@ -75,20 +76,6 @@ void BM_UploadOneCommitPerRow(benchmark::State& State)
 }
 BENCHMARK(BM_UploadOneCommitPerRow)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Keeps the mean real time of each benchmark, in milliseconds.
-class TFigureReporter final : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& Runs) override
-    {
-        ConsoleReporter::ReportRuns(Runs);
-        for (const Run& run : Runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                Milliseconds[run.benchmark_name()] =
-                    run.real_accumulated_time * 1000.0 / double(run.iterations);
-    }
-    std::map<std::string, double> Milliseconds;
-};
 } // namespace
 
 int main(int argc, char** argv)
@@ -104,8 +91,8 @@ int main(int argc, char** argv)
     TheFixture = nullptr;
     benchmark::Shutdown();
     std::printf("anchor settings_upload_one_commit_per_row_ms = %.2f ms\n",
-                reporter.Milliseconds["BM_UploadOneCommitPerRow/iterations:3"]);
+                reporter.Ms["BM_UploadOneCommitPerRow/iterations:3"]);
     std::printf("figure settings_upload_300_ms = %.2f ms\n",
-                reporter.Milliseconds["BM_UploadInOneTransaction/iterations:20"]);
+                reporter.Ms["BM_UploadInOneTransaction/iterations:20"]);
     return 0;
 }

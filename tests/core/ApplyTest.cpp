@@ -1,5 +1,5 @@
-// The gateway's applies: change logs of record sets written in one transaction per call (settings rows
-// without one), rolled back entirely by the first failing row.
+// The gateway's applies: change logs of record sets written in one transaction per call, rolled back
+// entirely by the first failing row (the settings rows keep the rows before it).
 #include "GatewayFixture.h"
 
 #include "dataset/DataSetProvider.h"
@@ -18,6 +18,17 @@ protected:
         first.SetData(PacketAt(reply, 0));
         if (second)
             second->SetData(PacketAt(reply, 1));
+    }
+
+    // A key row of the user DEFAULT on the computer MYPC.
+    void AppendSettingsRow(TClientDataSet& settings, const QVariant& key, const QString& values)
+    {
+        settings.Append();
+        settings.FieldByName(u"_User")->SetAsString(QStringLiteral("DEFAULT"));
+        settings.FieldByName(u"Computer")->SetAsString(QStringLiteral("MYPC"));
+        settings.FieldByName(u"_Key")->SetAsVariant(key);
+        settings.FieldByName(u"_Values")->SetAsString(values);
+        settings.Post();
     }
 
     void AppendEntry(TClientDataSet& entries, int code, const QString& title)
@@ -286,12 +297,7 @@ TEST_F(ApplyTest, SettingRowsGoUpInOneTransactionThatKeepsTheRowsBeforeAFailingO
     settings.SetData(
         PacketAt(Gateway.FetchSettingRows(QStringLiteral("DEFAULT"), QStringLiteral("MYPC")), 0));
     const auto append = [&](const QVariant& key) {
-        settings.Append();
-        settings.FieldByName(u"_User")->SetAsString(QStringLiteral("DEFAULT"));
-        settings.FieldByName(u"Computer")->SetAsString(QStringLiteral("MYPC"));
-        settings.FieldByName(u"_Key")->SetAsVariant(key);
-        settings.FieldByName(u"_Values")->SetAsString(QStringLiteral("Name=Value\r\n"));
-        settings.Post();
+        AppendSettingsRow(settings, key, QStringLiteral("Name=Value\r\n"));
     };
     append(QStringLiteral("LORVANE\\Settings\\folders\\"));
     append(QVariant()); // _Key is required: this row fails
@@ -321,12 +327,7 @@ TEST_F(ApplyTest, AResentSettingsLogLeavesOutWhatIsThereOrChangedSince)
     settings.SetData(
         PacketAt(Gateway.FetchSettingRows(QStringLiteral("DEFAULT"), QStringLiteral("MYPC")), 0));
     const auto append = [&](const QString& key, const QString& values) {
-        settings.Append();
-        settings.FieldByName(u"_User")->SetAsString(QStringLiteral("DEFAULT"));
-        settings.FieldByName(u"Computer")->SetAsString(QStringLiteral("MYPC"));
-        settings.FieldByName(u"_Key")->SetAsString(key);
-        settings.FieldByName(u"_Values")->SetAsString(values);
-        settings.Post();
+        AppendSettingsRow(settings, key, values);
     };
     const auto change = [&](const QString& key, const QString& values) {
         ASSERT_TRUE(settings.Locate(QStringLiteral("_Key"), key));

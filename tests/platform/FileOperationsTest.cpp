@@ -333,34 +333,6 @@ TEST_F(FileOperationsTest, MoveToAnotherFileSystemReplacesATargetOnlyWhenAsked)
 }
 
 namespace {
-// An environment variable set (or removed, for a null value) while it lives.
-class ScopedVariable
-{
-public:
-    ScopedVariable(const char* Name, const QByteArray& Value)
-        : FName(Name), FOld(qgetenv(Name)), FHad(qEnvironmentVariableIsSet(Name))
-    {
-        if (Value.isNull())
-            qunsetenv(Name);
-        else
-            qputenv(Name, Value);
-    }
-    ~ScopedVariable()
-    {
-        if (FHad)
-            qputenv(FName, FOld);
-        else
-            qunsetenv(FName);
-    }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-private:
-    const char* FName;
-    QByteArray FOld;
-    bool FHad;
-};
-
 // A working folder kept on "another disk" through a link, as a user may keep the extract folder.
 class WorkingFolderTest : public FileOperationsTest
 {

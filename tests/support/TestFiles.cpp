@@ -85,3 +85,20 @@ QStringList TreeSnapshot(const QString& Root)
     lines.sort();
     return lines;
 }
+
+ScopedVariable::ScopedVariable(const char* Name, const QByteArray& Value)
+    : FName(Name), FOld(qgetenv(Name)), FHad(qEnvironmentVariableIsSet(Name))
+{
+    if (Value.isNull())
+        qunsetenv(Name);
+    else
+        qputenv(Name, Value);
+}
+
+ScopedVariable::~ScopedVariable()
+{
+    if (FHad)
+        qputenv(FName, FOld);
+    else
+        qunsetenv(FName);
+}

@@ -16,6 +16,21 @@ QByteArray ReadFile(const QString& Path);
 // not followed.
 QStringList TreeSnapshot(const QString& Root);
 
+// An environment variable set (or removed, for a null Value) while it lives.
+class ScopedVariable
+{
+public:
+    ScopedVariable(const char* Name, const QByteArray& Value);
+    ~ScopedVariable();
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* FName;
+    QByteArray FOld;
+    bool FHad;
+};
+
 // HOME pointed at a folder of the test's tree while it lives, so that refusing the home folder is
 // tested without any risk to the real one.
 class FakeHome
