@@ -656,10 +656,12 @@ QString TopFolderOf(int Folder)
 // Opens (making them when missing, for the owner only) the "files" and "info" folders of a trash.
 bool OpenTrash(const QString& Trash, TFd& Files, TFd& Info, QString* Error)
 {
+    const bool made = !QFileInfo::exists(Trash);
     for (const char* part : {"/files", "/info"})
         if (!QDir().mkpath(Trash + QLatin1String(part)))
             return Fail(Error, QStringLiteral("The trash folder \"%1\" cannot be made").arg(Trash));
-    QFile::setPermissions(Trash, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (made)
+        QFile::setPermissions(Trash, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return OpenPath(Trash + QStringLiteral("/files"), Files, Error) &&
            OpenPath(Trash + QStringLiteral("/info"), Info, Error);
 }
@@ -849,7 +851,8 @@ bool TrashEntry(const QString& Folder, const QString& Name, QString* Error)
     };
     if (!StatAt(entry.Folder.Get(), entry.Name, info))
         return Fail(Error, QStringLiteral("\"%1\" does not exist").arg(entry.Path));
-    const QString place = JoinPath(PathOfFolder(entry.Folder.Get()), Name);
+    const QString resolvedFolder = PathOfFolder(entry.Folder.Get());
+    const QString place = JoinPath(resolvedFolder.isEmpty() ? QDir::cleanPath(Folder) : resolvedFolder, Name);
 
     const QString homeTrash = HomeTrashFolder();
     if (homeTrash.isEmpty())
