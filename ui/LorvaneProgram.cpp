@@ -4,6 +4,7 @@
 #include "dConnectionVL.h"
 #include "dMainVL.h"
 #include "fMain.h"
+#include "fStatusBar.h"
 #include "uUiServices.h"
 
 #include "system/AppPaths.h"
@@ -21,8 +22,8 @@ QString TLorvaneProgram::Title()
 }
 
 TLorvaneProgram::TLorvaneProgram(QString RuntimeFolder)
-    : FRuntimeFolder(std::move(RuntimeFolder)), FUiServices(std::make_shared<TUiServices>()),
-      FPreviousUiServices(SetUiServices(FUiServices))
+    : FRuntimeFolder(std::move(RuntimeFolder)), FHintManager(std::make_unique<THintManager>()),
+      FUiServices(std::make_shared<TUiServices>()), FPreviousUiServices(SetUiServices(FUiServices))
 {
 }
 
