@@ -219,7 +219,8 @@ int TdmServerData::ReserveRecordIds(const QString& TableName, int Count)
 
 // --- applies ----------------------------------------------------------------------------------------------
 
-void TdmServerData::ApplyDelta(const QString& Table, const QVariantList& Deltas, int Index)
+void TdmServerData::ApplyDelta(const QString& Table, const QVariantList& Deltas, int Index,
+                               TApplyResult& Result)
 {
     if (Index >= Deltas.size())
         throw EDataSetError(
@@ -230,40 +231,82 @@ void TdmServerData::ApplyDelta(const QString& Table, const QVariantList& Deltas,
     if (delta.metaType() != QMetaType::fromType<TDataPacket>())
         throw EDataSetError(
             QStringLiteral("The change log %1 of table '%2' is not a packet.").arg(Index).arg(Table));
-    TDataSetProvider(FConnection, Table).ApplyUpdates(delta.value<TDataPacket>());
+    TDataSetProvider(FConnection, Table).ApplyUpdates(delta.value<TDataPacket>(), &Result);
 }
 
-void TdmServerData::ApplyEntries(const QVariantList& Deltas)
+void TdmServerData::ApplyInTransaction(const QStringList& Tables, const QVariantList& Deltas,
+                                       QList<TApplyResult>* Results)
+{
+    QList<TApplyResult> applied(Tables.size());
+    SqlTransaction transaction(FConnection);
+    for (int i = 0; i < Tables.size(); ++i)
+        ApplyDelta(Tables[i], Deltas, i, applied[i]);
+    transaction.Commit();
+    if (Results)
+        *Results = std::move(applied);
+}
+
+void TdmServerData::ApplyEntries(const QVariantList& Deltas, QList<TApplyResult>* Results)
+{
+    ApplyInTransaction({S::Entries::Table, S::EntryFiles::Table}, Deltas, Results);
+}
+
+void TdmServerData::ApplyCategories(const QVariantList& Deltas, QList<TApplyResult>* Results)
+{
+    ApplyInTransaction({S::Categories::Table}, Deltas, Results);
+}
+
+void TdmServerData::ApplyBookmarkSets(const QVariantList& Deltas, QList<TApplyResult>* Results)
+{
+    ApplyInTransaction({S::BookmarkSets::Table}, Deltas, Results);
+}
+
+void TdmServerData::ApplyBookmarkSet(const QVariantList& Deltas, QList<TApplyResult>* Results)
+{
+    ApplyInTransaction({S::BookmarkSets::Table, S::Bookmarks::Table}, Deltas, Results);
+}
+
+void TdmServerData::ApplySettingRows(const TDataPacket& Delta, TApplyResult* Result)
 {
     SqlTransaction transaction(FConnection);
-    ApplyDelta(S::Entries::Table, Deltas, 0);
-    ApplyDelta(S::EntryFiles::Table, Deltas, 1);
+    TDataSetProvider provider(FConnection, S::Settings::Table);
+    TApplyResult applied;
+    try {
+        provider.ApplyUpdates(Delta, &applied);
+    } catch (const Exception&) {
+        // The rows before the failing one stay applied.
+        transaction.Commit();
+        if (Result)
+            *Result = std::move(applied);
+        throw;
+    }
     transaction.Commit();
+    if (Result)
+        *Result = std::move(applied);
 }
 
-void TdmServerData::ApplyCategories(const QVariantList& Deltas)
+void TdmServerData::ResendSettingRows(const TDataPacket& Delta)
 {
     SqlTransaction transaction(FConnection);
-    ApplyDelta(S::Categories::Table, Deltas, 0);
+    TDataPacket pending(Delta.Fields);
+    const int user = Delta.FieldIndex(QString(S::Settings::User));
+    const int computer = Delta.FieldIndex(QString(S::Settings::Computer));
+    const int key = Delta.FieldIndex(QString(S::Settings::Key));
+    // The three columns compare as the database compares (LV_CI_AI).
+    SqlStatement present(FConnection, QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?1 AND %3 = ?2 AND %4 = ?3")
+                                          .arg(S::Settings::Table, S::Settings::User, S::Settings::Computer,
+                                               S::Settings::Key));
+    for (const TPacketRow& row : Delta.Rows) {
+        if (row.Status == TUpdateStatus::Inserted && user >= 0 && computer >= 0 && key >= 0) {
+            present.Bind(1, row.Values[user]).Bind(2, row.Values[computer]).Bind(3, row.Values[key]);
+            const bool there = present.Step();
+            present.Reset();
+            if (there)
+                continue;
+        }
+        pending.Rows.append(row);
+    }
+    TDataSetProvider(FConnection, S::Settings::Table)
+        .ApplyUpdates(pending, nullptr, TApplyMode::SkipFailingRows);
     transaction.Commit();
-}
-
-void TdmServerData::ApplyBookmarkSets(const QVariantList& Deltas)
-{
-    SqlTransaction transaction(FConnection);
-    ApplyDelta(S::BookmarkSets::Table, Deltas, 0);
-    transaction.Commit();
-}
-
-void TdmServerData::ApplyBookmarkSet(const QVariantList& Deltas)
-{
-    SqlTransaction transaction(FConnection);
-    ApplyDelta(S::BookmarkSets::Table, Deltas, 0);
-    ApplyDelta(S::Bookmarks::Table, Deltas, 1);
-    transaction.Commit();
-}
-
-void TdmServerData::ApplySettingRows(const TDataPacket& Delta)
-{
-    TDataSetProvider(FConnection, S::Settings::Table).ApplyUpdates(Delta);
 }
