@@ -175,6 +175,16 @@ QVariantList TdmConnection::FetchEntry(int Code)
     return Call([&](TdmServerData& s) { return s.FetchEntry(Code); });
 }
 
+bool TdmConnection::SaveEntryItemsToFile(int Code, const QString& FileName)
+{
+    return Call([&](TdmServerData& s) { return s.SaveEntryItemsToFile(Code, FileName); });
+}
+
+qint64 TdmConnection::MaxEntryItemsSize()
+{
+    return Call([](TdmServerData& s) { return s.MaxEntryItemsSize(); });
+}
+
 QVariantList TdmConnection::FetchCategories(int Parent)
 {
     return Call([&](TdmServerData& s) { return s.FetchCategories(Parent); });
@@ -226,9 +236,9 @@ void TdmConnection::FetchQueries(const QList<TQueryRequest>& Sql, const QList<TC
 
 // --- applies ----------------------------------------------------------------------------------------------
 
-void TdmConnection::ApplyEntries(const QVariantList& Deltas)
+void TdmConnection::ApplyEntries(const QVariantList& Deltas, int ItemsCode, const QString& ItemsFileName)
 {
-    Call([&](TdmServerData& s) { s.ApplyEntries(Deltas); });
+    Call([&](TdmServerData& s) { s.ApplyEntries(Deltas, ItemsCode, ItemsFileName); });
 }
 
 void TdmConnection::ApplyCategories(const QVariantList& Deltas)

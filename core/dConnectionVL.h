@@ -82,8 +82,15 @@ public:
     int ReserveRecordIds(const QString& TableName, int Count);
 
     // --- reads -----------------------------------------------------------------------------------------
-    // [entries packet, entryfiles packet]; code 0 gives both empty with every column.
+    // [entries packet, entryfiles packet]; code 0 gives both empty with every column. The entry's
+    // archive (the column Items) is not read into the packet, where it reads as NULL: it travels in
+    // pieces between the database and a file, never whole in memory.
     QVariantList FetchEntry(int Code);
+    // Writes the archive of the entry to FileName (replaced once complete); false, writing nothing,
+    // when the entry has no archive or does not exist.
+    bool SaveEntryItemsToFile(int Code, const QString& FileName);
+    // The largest archive (in bytes) the database accepts for one entry.
+    qint64 MaxEntryItemsSize();
     // [categories packet with the integer Occurences]; Parent 0 gives every category.
     QVariantList FetchCategories(int Parent);
     QVariantList FetchBooks();               // [books packet]
@@ -99,7 +106,9 @@ public:
     void FetchQueries(const QList<TQueryRequest>& Sql, const QList<TClientDataSet*>& DataSets);
 
     // --- applies ---------------------------------------------------------------------------------------
-    void ApplyEntries(const QVariantList& Deltas);      // [entries log or Null, entryfiles log or Null]
+    // [entries log or Null, entryfiles log or Null]; with ItemsFileName, the file then becomes the archive
+    // of the entry ItemsCode (its row must exist by then), in the same transaction.
+    void ApplyEntries(const QVariantList& Deltas, int ItemsCode = 0, const QString& ItemsFileName = {});
     void ApplyCategories(const QVariantList& Deltas);   // [categories log]
     void ApplyBookmarkSets(const QVariantList& Deltas); // [bookmark sets log or Null]
     void ApplyBookmarkSet(const QVariantList& Deltas);  // [bookmark sets log or Null, bookmarks log or Null]

@@ -3,8 +3,10 @@
 #include "dataset/DataPacket.h"
 #include "dataset/DataSetProvider.h"
 #include "db/RecordCodes.h"
+#include "db/SqlBlob.h"
 #include "db/SqlDatabase.h"
 
+#include <QFileInfo>
 #include <QStringList>
 
 namespace {
@@ -25,6 +27,8 @@ const QString Templates = QStringLiteral("Templates");
 
 // The computed column of the categories packet: the number of entries of each category.
 const QString OccurencesField = QStringLiteral("Occurences");
+// The column of an entry's zip archive, streamed to and from files rather than held in packets.
+const QString ItemsField = QStringLiteral("Items");
 
 QVariant Packet(SqlStatement& query, const QList<TFieldDef>& fieldTypes = {})
 {
@@ -84,8 +88,38 @@ const QStringList& TdmServerData::TablesUsed()
 
 QVariantList TdmServerData::FetchEntry(int Code)
 {
-    return {PacketOf(FConnection, QStringLiteral("SELECT * FROM Entries WHERE Entries.Code = ?1"), {Code}),
+    // Every column in the table's order; the archive's place is kept by a NULL of its type.
+    QStringList columns;
+    SqlStatement info(FConnection, QStringLiteral("SELECT name FROM pragma_table_info(?1)"));
+    info.Bind(1, Tables::Entries);
+    while (info.Step()) {
+        const QString name = info.Text(0);
+        if (name.compare(ItemsField, Qt::CaseInsensitive) == 0)
+            columns.append(QStringLiteral("NULL AS ") + ItemsField);
+        else
+            columns.append(QLatin1Char('"') + name + QLatin1Char('"'));
+    }
+    return {PacketOf(FConnection,
+                     QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
+                         QStringLiteral(" FROM Entries WHERE Entries.Code = ?1"),
+                     {Code}, {TFieldDef{ItemsField, TFieldType::Blob, 0}}),
             PacketOf(FConnection, QStringLiteral("SELECT * FROM EntryFiles WHERE Entry = ?1"), {Code})};
+}
+
+bool TdmServerData::SaveEntryItemsToFile(int Code, const QString& FileName)
+{
+    SqlStatement row(FConnection,
+                     QStringLiteral("SELECT rowid FROM Entries WHERE Code = ?1 AND Items IS NOT NULL"));
+    row.Bind(1, Code);
+    if (!row.Step())
+        return false;
+    SqlBlobs::ReadToFile(FConnection, Tables::Entries, ItemsField, row.Int64(0), FileName);
+    return true;
+}
+
+qint64 TdmServerData::MaxEntryItemsSize()
+{
+    return SqlBlobs::MaxValueLength(FConnection);
 }
 
 QVariantList TdmServerData::FetchCategories(int Parent)
@@ -224,12 +258,30 @@ void TdmServerData::ApplyDelta(const QString& Table, const QVariantList& Deltas,
     TDataSetProvider(FConnection, Table).ApplyUpdates(delta.value<TDataPacket>());
 }
 
-void TdmServerData::ApplyEntries(const QVariantList& Deltas)
+void TdmServerData::ApplyEntries(const QVariantList& Deltas, int ItemsCode, const QString& ItemsFileName)
 {
     SqlTransaction transaction(FConnection);
     ApplyDelta(Tables::Entries, Deltas, 0);
     ApplyDelta(Tables::EntryFiles, Deltas, 1);
+    if (!ItemsFileName.isEmpty())
+        WriteEntryItems(ItemsCode, ItemsFileName);
     transaction.Commit();
+}
+
+void TdmServerData::WriteEntryItems(int Code, const QString& FileName)
+{
+    const qint64 size = QFileInfo(FileName).size();
+    if (!QFileInfo(FileName).isFile())
+        throw Exception(QStringLiteral("%1 does not exist.").arg(FileName));
+    SqlStatement reserve(
+        FConnection,
+        QStringLiteral("UPDATE Entries SET Items = zeroblob(?1) WHERE Code = ?2 RETURNING rowid"));
+    reserve.Bind(1, size).Bind(2, Code);
+    if (!reserve.Step())
+        throw EDataSetError(TDataSetProvider::RecordChangedMessage);
+    const qint64 rowId = reserve.Int64(0);
+    reserve.Exec();
+    SqlBlobs::WriteFromFile(FConnection, Tables::Entries, ItemsField, rowId, FileName);
 }
 
 void TdmServerData::ApplyCategories(const QVariantList& Deltas)

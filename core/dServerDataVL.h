@@ -29,8 +29,13 @@ public:
     // The tables these requests use; a database lacking one of them cannot serve the program.
     static const QStringList& TablesUsed();
 
-    // Reads.
+    // Reads. The entry's packet holds its archive column Items as NULL: archives travel as files
+    // (SaveEntryItemsToFile, ApplyEntries).
     QVariantList FetchEntry(int Code);
+    // Writes the entry's archive to FileName; false (and no file written) when the entry has none.
+    bool SaveEntryItemsToFile(int Code, const QString& FileName);
+    // The largest archive an entry can hold.
+    qint64 MaxEntryItemsSize();
     QVariantList FetchCategories(int Parent);
     QVariantList FetchBooks();
     QVariantList FetchBookmarkSets();
@@ -59,7 +64,8 @@ public:
     int ReserveRecordIds(const QString& TableName, int Count);
 
     // Applies: one transaction each, rolled back when a row fails; a Null element applies nothing.
-    void ApplyEntries(const QVariantList& Deltas);
+    // With ItemsFileName, that file becomes the archive of the entry ItemsCode (after the rows).
+    void ApplyEntries(const QVariantList& Deltas, int ItemsCode = 0, const QString& ItemsFileName = {});
     void ApplyCategories(const QVariantList& Deltas);
     void ApplyBookmarkSets(const QVariantList& Deltas);
     void ApplyBookmarkSet(const QVariantList& Deltas);
@@ -69,6 +75,8 @@ public:
 private:
     // Applies element Index of Deltas to Table unless it is Null.
     void ApplyDelta(const QString& Table, const QVariantList& Deltas, int Index);
+    // Streams the file into the Items column of the entry's row.
+    void WriteEntryItems(int Code, const QString& FileName);
 
     SqlDatabase& FConnection;
 };
