@@ -3,12 +3,12 @@
 // free-space check.
 #include "TestEnv.h"
 #include "TestFiles.h"
+#include "TestZips.h"
 
 #include "zip/ZipArchive.h"
 
 #include <QDateTime>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
@@ -16,85 +16,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <zip.h>
 
+using namespace TestZips;
 using namespace ZipArchive;
 
 namespace {
-// One member of an archive a test writes with libzip itself.
-struct RawMember
-{
-    QByteArray Name;
-    QByteArray Data;
-    bool Folder = false;
-    quint16 Encryption = ZIP_EM_NONE;
-    mode_t UnixMode = 0; // with a file type: stored as Unix attributes
-};
-
-void WriteRawArchive(const QString& Path, const QList<RawMember>& Members, const char* Password = nullptr)
-{
-    int error = 0;
-    zip_t* archive = zip_open(QFile::encodeName(Path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    ASSERT_NE(archive, nullptr);
-    for (const RawMember& m : Members) {
-        zip_int64_t index = 0;
-        if (m.Folder) {
-            index = zip_dir_add(archive, m.Name.constData(), ZIP_FL_ENC_RAW);
-        } else {
-            // The buffer is read at zip_close; Members outlives it.
-            zip_source_t* source =
-                zip_source_buffer(archive, m.Data.constData(), zip_uint64_t(m.Data.size()), 0);
-            index = zip_file_add(archive, m.Name.constData(), source, ZIP_FL_ENC_RAW);
-        }
-        ASSERT_GE(index, 0) << zip_strerror(archive);
-        if (m.Encryption != ZIP_EM_NONE) {
-            ASSERT_EQ(zip_file_set_encryption(archive, zip_uint64_t(index), m.Encryption, Password), 0);
-        }
-        if (m.UnixMode) {
-            ASSERT_EQ(zip_file_set_external_attributes(archive, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX,
-                                                       zip_uint32_t(m.UnixMode) << 16),
-                      0);
-        }
-    }
-    ASSERT_EQ(zip_close(archive), 0) << zip_strerror(archive);
-}
-
-struct StoredMember
-{
-    QString Name;
-    quint16 Encryption;
-    qint32 Compression;
-};
-
-QList<StoredMember> StoredMembers(const QString& Path)
-{
-    QList<StoredMember> members;
-    zip_t* archive = zip_open(QFile::encodeName(Path).constData(), ZIP_RDONLY, nullptr);
-    if (!archive)
-        return members;
-    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
-        zip_stat_t st;
-        zip_stat_index(archive, zip_uint64_t(i), 0, &st);
-        members.append({QString::fromUtf8(st.name), st.encryption_method, st.comp_method});
-    }
-    zip_discard(archive);
-    return members;
-}
-
-// Every file and folder below Folder: relative path -> contents ("<folder>" for a folder).
-QMap<QString, QByteArray> Tree(const QString& Folder)
-{
-    QMap<QString, QByteArray> tree;
-    QDirIterator it(Folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QString relative = QDir(Folder).relativeFilePath(path);
-        tree[relative] = it.fileInfo().isDir() ? QByteArray("<folder>") : ReadFile(path);
-    }
-    return tree;
-}
-
 TZipFailure FailureOf(const std::function<void()>& Action)
 {
     try {
@@ -150,9 +76,9 @@ TEST_F(ZipArchiveTest, FolderRoundTripKeepsBytesNamesFoldersAndTimesWithoutExecu
     QStringList names;
     for (const StoredMember& m : StoredMembers(Zip)) {
         names.append(m.Name);
-        EXPECT_EQ(m.Encryption, ZIP_EM_NONE);
+        EXPECT_EQ(m.Encryption, NoEncryption);
         if (!m.Name.endsWith(QLatin1Char('/'))) {
-            EXPECT_EQ(m.Compression, ZIP_CM_DEFLATE) << m.Name.toStdString();
+            EXPECT_EQ(m.Compression, Deflated) << m.Name.toStdString();
         }
     }
     names.sort();
@@ -163,10 +89,10 @@ TEST_F(ZipArchiveTest, FolderRoundTripKeepsBytesNamesFoldersAndTimesWithoutExecu
 
     const TExtractResult result = ExtractArchive(Zip, Target);
     EXPECT_EQ(result.Members, 7);
-    QMap<QString, QByteArray> expected = Tree(Source);
+    QMap<QString, QByteArray> expected = FolderTree(Source);
     expected.remove(QStringLiteral("unselected.txt"));
-    expected.remove(QStringLiteral("docs/loop"));
-    EXPECT_EQ(Tree(Target), expected);
+    expected.remove(QStringLiteral("docs/loop")); // the link is not stored
+    EXPECT_EQ(FolderTree(Target), expected);
     EXPECT_EQ(QFileInfo(Target + QStringLiteral("/notes ä.txt")).lastModified(), stamp);
     struct stat st
     {
@@ -191,7 +117,7 @@ TEST_F(ZipArchiveTest, SelectionExtractsNamedFilesAndWholeFoldersIgnoringCase)
     const TExtractResult result = ExtractArchive(
         Zip, Target, {{QStringLiteral("PAGE.htm"), false}, {QStringLiteral("Page_Files"), true}});
     EXPECT_EQ(result.Members, 5); // the page, the folder, its sub-folder and two files
-    EXPECT_EQ(Tree(Target).keys(),
+    EXPECT_EQ(FolderTree(Target).keys(),
               (QStringList{QStringLiteral("page.htm"), QStringLiteral("page_files"),
                            QStringLiteral("page_files/img"), QStringLiteral("page_files/img/a.png"),
                            QStringLiteral("page_files/style.css")}));
@@ -207,7 +133,7 @@ TEST_F(ZipArchiveTest, PasswordEncryptsEveryFileWithAes256AndAWrongOneIsRecognis
                   {longPassword, 9});
     for (const StoredMember& m : StoredMembers(Zip))
         if (!m.Name.endsWith(QLatin1Char('/'))) {
-            EXPECT_EQ(m.Encryption, ZIP_EM_AES_256) << m.Name.toStdString();
+            EXPECT_EQ(m.Encryption, Aes256Encryption) << m.Name.toStdString();
         }
 
     EXPECT_EQ(FailureOf([&] { ExtractArchive(Zip, Target, {}, QStringLiteral("wrong")); }),
@@ -225,8 +151,8 @@ TEST_F(ZipArchiveTest, ArchivesOfOtherProgramsWithTraditionalEncryptionAndBacksl
     const QByteArray text = QByteArray("an old note\r\n").repeated(100);
     WriteRawArchive(Zip,
                     {{"old\\", {}, true},
-                     {"old\\notes.txt", text, false, ZIP_EM_TRAD_PKWARE},
-                     {"top.txt", "top", false, ZIP_EM_TRAD_PKWARE}},
+                     {"old\\notes.txt", text, false, TraditionalEncryption},
+                     {"top.txt", "top", false, TraditionalEncryption}},
                     "legacy");
     for (const QString& wrong : {QStringLiteral("Legacy"), QString()}) {
         SCOPED_TRACE(wrong.toStdString());
@@ -252,8 +178,8 @@ TEST_F(ZipArchiveTest, HostileArchivesAreRefusedWithNothingWritten)
         {"absolute", {"/tmp/lorvane-abs.txt", "evil"}},
         {"drive prefix", {"C:\\x.txt", "evil"}},
         {"drive-relative", {"C:x.txt", "evil"}},
-        {"link", {"link", "/etc/passwd", false, ZIP_EM_NONE, S_IFLNK | 0777}},
-        {"device", {"dev", "", false, ZIP_EM_NONE, S_IFCHR | 0666}},
+        {"link", {"link", "/etc/passwd", false, NoEncryption, S_IFLNK | 0777}},
+        {"device", {"dev", "", false, NoEncryption, S_IFCHR | 0666}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Why);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QMap>
 #include <QString>
 
 // Small file helpers for tests on real temporary trees.
@@ -9,6 +10,10 @@
 void WriteFile(const QString& Path, const QByteArray& Data);
 // The file's contents, or "<missing>" when it cannot be read.
 QByteArray ReadFile(const QString& Path);
+
+// Every file and folder below Folder, links not followed: relative path -> contents ("<folder>" for a
+// folder, "<link>" for a link).
+QMap<QString, QByteArray> FolderTree(const QString& Folder);
 
 // HOME pointed at a folder of the test's tree while it lives, so that refusing the home folder is
 // tested without any risk to the real one.
