@@ -706,31 +706,18 @@ void TFolderFiles::WatchFolder()
         return;
     if (!FShellNotify) {
         FShellNotify = std::make_unique<TFolderWatcher>();
+        // Every change the watcher reports is one of the tree's files: written, made, renamed or deleted,
+        // at this level or below a sub-folder (which the rescan of this level cannot see), at a finer
+        // time than the rescan compares.
         QObject::connect(FShellNotify.get(), &TFolderWatcher::Changed, FShellNotify.get(),
-                         [this](const QList<TFolderWatcher::TChange>& Changes) {
-                             bool modified = false;
-                             for (const TFolderWatcher::TChange& change : Changes) {
-                                 switch (change.Kind) {
-                                 case TFolderWatcher::TChangeKind::ItemCreated:
-                                 case TFolderWatcher::TChangeKind::ItemRenamed:
-                                 case TFolderWatcher::TChangeKind::FolderRenamed:
-                                 case TFolderWatcher::TChangeKind::FolderUpdated:
-                                     modified = true;
-                                     break;
-                                 default:
-                                     modified = modified || change.Path.contains(QLatin1Char('/'));
-                                 }
-                             }
-                             FolderChanged(modified);
-                         });
+                         [this](const QList<TFolderWatcher::TChange>&) { FolderChanged(); });
     }
     FShellNotify->Start(FFolder);
 }
 
-void TFolderFiles::FolderChanged(bool Modified)
+void TFolderFiles::FolderChanged()
 {
-    if (Modified)
-        FModified = true;
+    FModified = true;
     RescanFolder();
     if (FEntry)
         FEntry->NotifyObservers();

@@ -395,10 +395,8 @@ public:
     void SyncSelectionWithEntry();
 
 private:
-    // A burst of changes reported by the watcher; Modified when they must count as a change of the
-    // entry's files whatever the rescan finds (something was made or renamed, or changed below a
-    // sub-folder, which the rescan of this level cannot see).
-    void FolderChanged(bool Modified);
+    // A burst of changes reported by the watcher: the list is modified, rescanned, and its entry told.
+    void FolderChanged();
     int IndexOfExactly(const QString& Name) const;
 
     TEntryData* FEntry;

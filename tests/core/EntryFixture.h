@@ -10,7 +10,25 @@
 #include <QMap>
 #include <QString>
 
+#include <functional>
 #include <memory>
+
+// A form observing an entry: counts what it is told and may act on it.
+class EntryForm final : public QObject, public IEntryObserver
+{
+    Q_OBJECT
+    Q_INTERFACES(IEntryObserver)
+
+public:
+    void EntryChanged(TEntryData* Entry) override
+    {
+        ++Told;
+        if (OnChanged)
+            OnChanged(*Entry);
+    }
+    int Told = 0;
+    std::function<void(TEntryData&)> OnChanged;
+};
 
 // A fresh database with its gateway, the main data module (its working folders below the test's
 // LORVANE_HOME), the storage module and the strict user-interface fake.
