@@ -51,7 +51,8 @@ TEST_F(EntryDataTest, SavePacketsFillTheRowAndOneFileRowPerSelectedItem)
     EXPECT_EQ(ColumnValues(row, u"Comments"_s), QVariantList{u" "_s});
     EXPECT_EQ(entry->Comments(), u" "_s);
     EXPECT_EQ(ColumnValues(row, u"Category"_s), QVariantList{QVariant()});
-    EXPECT_EQ(ColumnValues(row, u"DateModified"_s), QVariantList{TdmMain::CurrentDate().startOfDay()});
+    EXPECT_EQ(entry->RecordSet().FieldByName(u"DateModified")->AsDateTime(),
+              TdmMain::CurrentDate().startOfDay());
     EXPECT_EQ(ColumnValues(row, u"Title"_s), QVariantList{u"Ten files"_s});
     Gateway.ApplyEntries(deltas);
     EXPECT_EQ(Scalar(u"SELECT count(*) FROM EntryFiles WHERE Entry = ?1"_s, {entry->Code()}).toInt(), 3);
