@@ -84,8 +84,8 @@ public:
 
     // --- reads -----------------------------------------------------------------------------------------
     // [entries packet, entryfiles packet]; code 0 gives both empty with every column. The entry's
-    // archive (the column Items) is not read into the packet, where it reads as NULL: it travels in
-    // pieces between the database and a file, never whole in memory.
+    // archive is not in the packet (its column Items stays NULL): it is kept in a row of its own and
+    // travels in pieces between the database and a file, never whole in memory.
     QVariantList FetchEntry(int Code);
     // Writes the archive of the entry to FileName (replaced once complete); false, writing nothing,
     // when the entry has no archive or does not exist.
@@ -108,7 +108,8 @@ public:
 
     // --- applies ---------------------------------------------------------------------------------------
     // [entries log or Null, entryfiles log or Null]; with ItemsFileName, the file then becomes the archive
-    // of the entry ItemsCode (its row must exist by then), in the same transaction.
+    // of the entry ItemsCode (its row must exist by then), in the same transaction. Deleting an entry
+    // deletes its archive.
     void ApplyEntries(const QVariantList& Deltas, int ItemsCode = 0, const QString& ItemsFileName = {});
     void ApplyCategories(const QVariantList& Deltas);   // [categories log]
     void ApplyBookmarkSets(const QVariantList& Deltas); // [bookmark sets log or Null]

@@ -19,6 +19,7 @@ const QString Categories = QStringLiteral("Categories");
 const QString CharSets = QStringLiteral("CharSets");
 const QString Entries = QStringLiteral("Entries");
 const QString EntryFiles = QStringLiteral("EntryFiles");
+const QString EntryItems = QStringLiteral("EntryItems");
 const QString MRUListItems = QStringLiteral("MRUListItems");
 const QString Settings = QStringLiteral("Settings");
 const QString TableIDs = QStringLiteral("s_TableIDs");
@@ -27,7 +28,8 @@ const QString Templates = QStringLiteral("Templates");
 
 // The computed column of the categories packet: the number of entries of each category.
 const QString OccurencesField = QStringLiteral("Occurences");
-// The column of an entry's zip archive, streamed to and from files rather than held in packets.
+// The column of an entry's zip archive (in EntryItems, whose rowid is the entry's code), streamed to and
+// from files rather than held in packets; the column of that name in Entries stays NULL.
 const QString ItemsField = QStringLiteral("Items");
 
 QVariant Packet(SqlStatement& query, const QList<TFieldDef>& fieldTypes = {})
@@ -77,10 +79,10 @@ TdmServerData::TdmServerData(SqlDatabase& Connection) : FConnection(Connection) 
 
 const QStringList& TdmServerData::TablesUsed()
 {
-    static const QStringList tables{Tables::BookmarkSets, Tables::Bookmarks,    Tables::Books,
-                                    Tables::Categories,   Tables::CharSets,     Tables::Entries,
-                                    Tables::EntryFiles,   Tables::MRUListItems, Tables::Settings,
-                                    Tables::TableIDs,     Tables::Templates};
+    static const QStringList tables{Tables::BookmarkSets, Tables::Bookmarks,  Tables::Books,
+                                    Tables::Categories,   Tables::CharSets,   Tables::Entries,
+                                    Tables::EntryFiles,   Tables::EntryItems, Tables::MRUListItems,
+                                    Tables::Settings,     Tables::TableIDs,   Tables::Templates};
     return tables;
 }
 
@@ -88,32 +90,17 @@ const QStringList& TdmServerData::TablesUsed()
 
 QVariantList TdmServerData::FetchEntry(int Code)
 {
-    // Every column in the table's order; the archive's place is kept by a NULL of its type.
-    QStringList columns;
-    SqlStatement info(FConnection, QStringLiteral("SELECT name FROM pragma_table_info(?1)"));
-    info.Bind(1, Tables::Entries);
-    while (info.Step()) {
-        const QString name = info.Text(0);
-        if (name.compare(ItemsField, Qt::CaseInsensitive) == 0)
-            columns.append(QStringLiteral("NULL AS ") + ItemsField);
-        else
-            columns.append(QLatin1Char('"') + name + QLatin1Char('"'));
-    }
-    return {PacketOf(FConnection,
-                     QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
-                         QStringLiteral(" FROM Entries WHERE Entries.Code = ?1"),
-                     {Code}, {TFieldDef{ItemsField, TFieldType::Blob, 0}}),
+    return {PacketOf(FConnection, QStringLiteral("SELECT * FROM Entries WHERE Entries.Code = ?1"), {Code}),
             PacketOf(FConnection, QStringLiteral("SELECT * FROM EntryFiles WHERE Entry = ?1"), {Code})};
 }
 
 bool TdmServerData::SaveEntryItemsToFile(int Code, const QString& FileName)
 {
-    SqlStatement row(FConnection,
-                     QStringLiteral("SELECT rowid FROM Entries WHERE Code = ?1 AND Items IS NOT NULL"));
+    SqlStatement row(FConnection, QStringLiteral("SELECT 1 FROM EntryItems WHERE Entry = ?1"));
     row.Bind(1, Code);
     if (!row.Step())
         return false;
-    SqlBlobs::ReadToFile(FConnection, Tables::Entries, ItemsField, row.Int64(0), FileName);
+    SqlBlobs::ReadToFile(FConnection, Tables::EntryItems, ItemsField, Code, FileName);
     return true;
 }
 
@@ -270,18 +257,16 @@ void TdmServerData::ApplyEntries(const QVariantList& Deltas, int ItemsCode, cons
 
 void TdmServerData::WriteEntryItems(int Code, const QString& FileName)
 {
-    const qint64 size = QFileInfo(FileName).size();
     if (!QFileInfo(FileName).isFile())
         throw Exception(QStringLiteral("%1 does not exist.").arg(FileName));
-    SqlStatement reserve(
-        FConnection,
-        QStringLiteral("UPDATE Entries SET Items = zeroblob(?1) WHERE Code = ?2 RETURNING rowid"));
-    reserve.Bind(1, size).Bind(2, Code);
-    if (!reserve.Step())
-        throw EDataSetError(TDataSetProvider::RecordChangedMessage);
-    const qint64 rowId = reserve.Int64(0);
-    reserve.Exec();
-    SqlBlobs::WriteFromFile(FConnection, Tables::Entries, ItemsField, rowId, FileName);
+    // The archive is the row's last column: a zeroblob there takes no memory, and the blob's pieces are
+    // then written in place.
+    SqlStatement drop(FConnection, QStringLiteral("DELETE FROM EntryItems WHERE Entry = ?1"));
+    drop.Bind(1, Code).Exec();
+    SqlStatement reserve(FConnection,
+                         QStringLiteral("INSERT INTO EntryItems (Entry, Items) VALUES (?1, zeroblob(?2))"));
+    reserve.Bind(1, Code).Bind(2, QFileInfo(FileName).size()).Exec();
+    SqlBlobs::WriteFromFile(FConnection, Tables::EntryItems, ItemsField, Code, FileName);
 }
 
 void TdmServerData::ApplyCategories(const QVariantList& Deltas)

@@ -29,8 +29,8 @@ public:
     // The tables these requests use; a database lacking one of them cannot serve the program.
     static const QStringList& TablesUsed();
 
-    // Reads. The entry's packet holds its archive column Items as NULL: archives travel as files
-    // (SaveEntryItemsToFile, ApplyEntries).
+    // Reads. An entry's archive is not in its packet (Entries.Items stays NULL): archives travel as
+    // files (SaveEntryItemsToFile, ApplyEntries) between them and EntryItems.
     QVariantList FetchEntry(int Code);
     // Writes the entry's archive to FileName; false (and no file written) when the entry has none.
     bool SaveEntryItemsToFile(int Code, const QString& FileName);
@@ -75,7 +75,7 @@ public:
 private:
     // Applies element Index of Deltas to Table unless it is Null.
     void ApplyDelta(const QString& Table, const QVariantList& Deltas, int Index);
-    // Streams the file into the Items column of the entry's row.
+    // Streams the file into the entry's row of EntryItems (made or replaced).
     void WriteEntryItems(int Code, const QString& FileName);
 
     SqlDatabase& FConnection;

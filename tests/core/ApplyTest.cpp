@@ -97,9 +97,10 @@ TEST_F(ApplyTest, AnArchiveTravelsBetweenAFileAndItsEntryInPiecesInTheApplysTran
         EXPECT_EQ(trace.TransactionSteps(),
                   (QStringList{QStringLiteral("BEGIN IMMEDIATE"), QStringLiteral("COMMIT")}));
     }
-    EXPECT_EQ(Scalar(QStringLiteral("SELECT length(Items) FROM Entries WHERE Code = 1001")).toLongLong(),
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT length(Items) FROM EntryItems WHERE Entry = 1001")).toLongLong(),
               archive.size());
-    // The packet keeps the column, empty: the archive is read into a file only.
+    EXPECT_TRUE(Scalar(QStringLiteral("SELECT Items FROM Entries WHERE Code = 1001")).isNull());
+    // The packet keeps the column of the entry's row, empty: the archive is read into a file only.
     const TDataPacket packet = PacketAt(Gateway.FetchEntry(1001), 0);
     EXPECT_EQ(packet.Fields[packet.FieldIndex(u"Items")].DataType, TFieldType::Blob);
     EXPECT_EQ(ColumnValues(packet, QStringLiteral("Items")), QVariantList{QVariant()});
@@ -112,6 +113,9 @@ TEST_F(ApplyTest, AnArchiveTravelsBetweenAFileAndItsEntryInPiecesInTheApplysTran
     EXPECT_FALSE(Gateway.SaveEntryItemsToFile(4711, out));
     EXPECT_FALSE(QFile::exists(out));
     EXPECT_GE(Gateway.MaxEntryItemsSize(), 1000000000);
+    // The archive goes with its entry.
+    EXPECT_EQ(Gateway.DeleteEntryRows(QStringLiteral("1001")), 1);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM EntryItems")).toInt(), 0);
 
     // An archive for no row, or a file that is not there, takes the rows of the call back with it.
     struct Case

@@ -54,10 +54,9 @@ std::unique_ptr<TEntryData> EntryTest::Load(int Code)
 void EntryTest::AddEntryWithArchive(int Code, const QString& Archive, bool Protected,
                                     const QStringList& FileNames)
 {
-    Exec(QStringLiteral(
-             "INSERT INTO Entries (Code, GUID, Title, PasswordProtected, Items) VALUES (?1, ?2, ?3, ?4, ?5)"),
-         {Code, QStringLiteral("G%1").arg(Code), QStringLiteral("Entry %1").arg(Code), Protected ? 1 : 0,
-          ReadFile(Archive)});
+    Exec(QStringLiteral("INSERT INTO Entries (Code, GUID, Title, PasswordProtected) VALUES (?1, ?2, ?3, ?4)"),
+         {Code, QStringLiteral("G%1").arg(Code), QStringLiteral("Entry %1").arg(Code), Protected ? 1 : 0});
+    Exec(QStringLiteral("INSERT INTO EntryItems (Entry, Items) VALUES (?1, ?2)"), {Code, ReadFile(Archive)});
     int fileCode = Code * 10;
     for (const QString& name : FileNames)
         Exec(QStringLiteral(

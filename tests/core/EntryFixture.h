@@ -46,7 +46,7 @@ protected:
     static void Fill(TEntryData& Entry, const QMap<QString, QByteArray>& Files);
     // A stored entry extracted into a new TEntryData (all files).
     std::unique_ptr<TEntryData> Load(int Code);
-    // An entry row written as another program would, with Items holding the file Archive.
+    // An entry row written as another program would, with the file Archive as its archive.
     void AddEntryWithArchive(int Code, const QString& Archive, bool Protected,
                              const QStringList& FileNames = {});
 
