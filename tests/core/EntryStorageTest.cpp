@@ -347,6 +347,16 @@ TEST_F(EntryStorageTest, OneFileComesBackWithThePagesCompanionFolderAndEmptyFile
     EXPECT_EQ(FolderTree(entry->GetFolder()).keys(),
               (QStringList{u"page.HTM"_s, u"page_files"_s, u"page_files/a.css"_s}));
 
+    // The selected stored items of a list, each with what belongs to it.
+    TEntryFiles& stored = entry->EntryFiles();
+    stored.LoadEntry(code); // all its rows: a partial extraction leaves the others out of the list
+    stored.SetSelectedByName(u"page.HTM"_s, true);
+    stored.SetSelectedByName(u"empty.txt"_s, true);
+    QDir(entry->GetFolder()).removeRecursively();
+    DB.ExtractEntry(*entry, {}, &stored);
+    EXPECT_EQ(FolderTree(entry->GetFolder()).keys(),
+              (QStringList{u"empty.txt"_s, u"page.HTM"_s, u"page_files"_s, u"page_files/a.css"_s}));
+
     const int empty = StoreNew({{u"nothing.txt"_s, {}}});
     EXPECT_EQ(FolderTree(Load(empty)->GetFolder()), (QMap<QString, QByteArray>{{u"nothing.txt"_s, {}}}));
 }
@@ -407,4 +417,20 @@ TEST_F(EntryStorageTest, ADatabaseErrorReachesTheCallerAndTheEntryStaysModified)
     EXPECT_FALSE(QFileInfo::exists(entry->GetCompressionFileName()));
     EXPECT_EQ(ReadFile(entry->GetFolder() + u"a.txt"_s), "a");
     EXPECT_EQ(Ui.BusyCursorsHeld(), 0);
+}
+
+TEST_F(EntryStorageTest, PendingChangesAreAChangeLogOrAnEditThatChangedSomething)
+{
+    TClientDataSet closed;
+    TClientDataSet rows;
+    rows.SetData(PacketAt(Gateway.FetchBookmarkSets(), 0));
+    EXPECT_FALSE(TdmDB::HasPendingChanges({&closed, &rows, nullptr}));
+    rows.Edit();
+    EXPECT_FALSE(TdmDB::HasPendingChanges({&rows})); // editing, nothing changed yet
+    rows.FieldByName(u"Name")->SetAsString(u"Renamed"_s);
+    EXPECT_TRUE(TdmDB::HasPendingChanges({&closed, &rows}));
+    rows.Post();
+    EXPECT_TRUE(TdmDB::HasPendingChanges({&rows}));
+    rows.MergeChangeLog();
+    EXPECT_FALSE(TdmDB::HasPendingChanges({&rows}));
 }
