@@ -569,7 +569,7 @@ std::vector<std::unique_ptr<TEntryItem>> ReadItems(const QString& Folder)
 {
     std::vector<std::unique_ptr<TEntryItem>> items;
     QList<ShellFiles::TFolderEntry> entries;
-    if (!ShellFiles::ReadFolder(Folder, entries))
+    if (Folder.isEmpty() || !ShellFiles::ReadFolder(Folder, entries))
         return items;
     for (const ShellFiles::TFolderEntry& entry : entries) {
         auto item = std::make_unique<TEntryItem>();
@@ -597,7 +597,8 @@ TFolderFiles::~TFolderFiles()
 
 void TFolderFiles::SetFolder(const QString& Folder)
 {
-    FFolder = WithTrailingSlash(Folder);
+    // No folder stays no folder: "/" would be the root.
+    FFolder = Folder.isEmpty() ? QString() : WithTrailingSlash(Folder);
 }
 
 void TFolderFiles::SetCurrent(int Index)
@@ -702,7 +703,7 @@ void TFolderFiles::RescanFolder()
 
 void TFolderFiles::WatchFolder()
 {
-    if (FEntry && !FEntry->WatchFolder())
+    if ((FEntry && !FEntry->WatchFolder()) || FFolder.isEmpty())
         return;
     if (!FShellNotify) {
         FShellNotify = std::make_unique<TFolderWatcher>();
@@ -760,6 +761,8 @@ qint64 TFolderFiles::GetSelectedSize() const
 
 void TFolderFiles::DeleteSelectedFiles()
 {
+    if (FFolder.isEmpty())
+        return;
     bool deleted = false;
     for (int i = Count() - 1; i >= 0; --i) {
         if (!IsSelected(i))
@@ -1080,36 +1083,32 @@ void TEntryData::EditField(const QString& Field, const QVariant& Value)
     FRecordSet->FieldByName(Field)->SetAsVariant(Value);
 }
 
+void TEntryData::SetText(QString& Field, const QString& Column, const QString& Value)
+{
+    if (Value == Field)
+        return;
+    EditField(Column, Value);
+    Field = Value;
+}
+
 void TEntryData::SetTitle(const QString& Value)
 {
-    if (Value == FTitle)
-        return;
-    EditField(EntryFields::Title, Value);
-    FTitle = Value;
+    SetText(FTitle, EntryFields::Title, Value);
 }
 
 void TEntryData::SetKeywords(const QString& Value)
 {
-    if (Value == FKeywords)
-        return;
-    EditField(EntryFields::Keywords, Value);
-    FKeywords = Value;
+    SetText(FKeywords, EntryFields::Keywords, Value);
 }
 
 void TEntryData::SetSource(const QString& Value)
 {
-    if (Value == FSource)
-        return;
-    EditField(EntryFields::Source, Value);
-    FSource = Value;
+    SetText(FSource, EntryFields::Source, Value);
 }
 
 void TEntryData::SetComments(const QString& Value)
 {
-    if (Value == FComments)
-        return;
-    EditField(EntryFields::Comments, Value);
-    FComments = Value;
+    SetText(FComments, EntryFields::Comments, Value);
 }
 
 void TEntryData::SetCategory(int CategoryCode)

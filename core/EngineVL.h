@@ -343,7 +343,8 @@ public:
     ~TFolderFiles() override;
 
     TEntryData* Entry() const noexcept { return FEntry; }
-    // The folder, with one trailing "/".
+    // The folder, with one trailing "/"; empty before the first scan (nothing is read, watched or
+    // deleted then).
     const QString& Folder() const noexcept { return FFolder; }
     void SetFolder(const QString& Folder);
 
@@ -559,6 +560,8 @@ public:
 
 private:
     void EditField(const QString& Field, const QVariant& Value);
+    // Another text than Field's: the row's Column is edited, then Field takes it.
+    void SetText(QString& Field, const QString& Column, const QString& Value);
 
     int FCode = 0;
     QString FTitle;

@@ -29,6 +29,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -293,57 +294,54 @@ void RunPeer(const QString& Program, const QStringList& Arguments, const QString
         qFatal("%s failed: %s", qPrintable(Program), process.readAllStandardError().constData());
 }
 
+// Times Work alone: Prepare (emptying a target, say) runs before it, untimed.
+void Measure(benchmark::State& State, const std::function<void()>& Prepare, const std::function<void()>& Work)
+{
+    for (auto _ : State) {
+        Prepare();
+        QElapsedTimer timer;
+        timer.start();
+        Work();
+        State.SetIterationTime(Seconds(timer));
+    }
+    State.SetBytesProcessed(State.iterations() * TheFixture->Made.Bytes);
+}
+
 void BM_Store(benchmark::State& State)
 {
     TFixture& f = *TheFixture;
-    for (auto _ : State) {
-        QElapsedTimer timer;
-        timer.start();
-        f.Program->Store(*f.Entry);
-        State.SetIterationTime(Seconds(timer));
-    }
-    State.SetBytesProcessed(State.iterations() * f.Made.Bytes);
+    Measure(
+        State, [] {}, [&] { f.Program->Store(*f.Entry); });
 }
 
 void BM_ZipPeer(benchmark::State& State)
 {
     TFixture& f = *TheFixture;
     const QString out = f.Home.path() + u"/peer.zip"_s;
-    for (auto _ : State) {
-        QFile::remove(out); // zip would update an existing archive
-        QElapsedTimer timer;
-        timer.start();
-        RunPeer(f.Zip, QStringList{u"-9"_s, u"-r"_s, u"-q"_s, out} + f.Made.TopLevel, f.Source);
-        State.SetIterationTime(Seconds(timer));
-    }
-    State.SetBytesProcessed(State.iterations() * f.Made.Bytes);
+    Measure(
+        State, [&] { QFile::remove(out); }, // zip would update an existing archive
+        [&] {
+            RunPeer(f.Zip, QStringList{u"-9"_s, u"-r"_s, u"-q"_s, out} + f.Made.TopLevel, f.Source);
+        });
 }
 
 void BM_Extract(benchmark::State& State)
 {
     TFixture& f = *TheFixture;
-    for (auto _ : State) {
-        QDir(f.Program->WorkingFolder(f.Code)).removeRecursively();
-        QElapsedTimer timer;
-        timer.start();
-        f.Program->Extract(f.Code);
-        State.SetIterationTime(Seconds(timer));
-    }
-    State.SetBytesProcessed(State.iterations() * f.Made.Bytes);
+    Measure(
+        State, [&] { QDir(f.Program->WorkingFolder(f.Code)).removeRecursively(); },
+        [&] { f.Program->Extract(f.Code); });
 }
 
 void BM_UnzipPeer(benchmark::State& State)
 {
     TFixture& f = *TheFixture;
     const QString target = f.Home.path() + u"/unzipped"_s;
-    for (auto _ : State) {
-        QDir(target).removeRecursively();
-        QElapsedTimer timer;
-        timer.start();
-        RunPeer(f.Unzip, {u"-q"_s, u"-o"_s, f.StoredArchive, u"-d"_s, target}, f.Home.path());
-        State.SetIterationTime(Seconds(timer));
-    }
-    State.SetBytesProcessed(State.iterations() * f.Made.Bytes);
+    Measure(
+        State, [&] { QDir(target).removeRecursively(); },
+        [&] {
+            RunPeer(f.Unzip, {u"-q"_s, u"-o"_s, f.StoredArchive, u"-d"_s, target}, f.Home.path());
+        });
 }
 
 // Keeps the median real time of each benchmark, in seconds.

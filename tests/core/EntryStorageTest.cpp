@@ -87,7 +87,7 @@ TEST_F(EntryStorageTest, StoreThenExtractGivesTheSameBytesNamesAndFolders)
 {
     QByteArray picture;
     for (int i = 0; i < 300000; ++i)
-        picture.append(char((i * 7919) % 253));
+        picture.append(char((qint64(i) * 7919) % 253));
     Main->FNotifyEntryChanges = true;
     auto entry = NewEntry();
     Fill(*entry, {{u"notes ä.txt"_s, QByteArray("Notes\n").repeated(1000)},

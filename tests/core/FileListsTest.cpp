@@ -241,6 +241,13 @@ TEST_F(FileListsTest, SortingKeepsTheSelectedItemsSelected)
 
 TEST_F(FileListsTest, RenamesDeletesAndRescansWorkOnDiskAndKeepTheSelection)
 {
+    // A list never scanned has no folder: it reads nothing (not the root) and deletes nothing.
+    TFolderFiles unscanned;
+    unscanned.RescanFolder();
+    unscanned.DeleteSelectedFiles();
+    EXPECT_EQ(unscanned.Count(), 0);
+    EXPECT_TRUE(unscanned.Folder().isEmpty());
+
     const QString folder = MakeFolder({u"a.txt"_s, u"b.txt"_s, u"c.txt"_s, u"docs/"_s});
     TFolderFiles files;
     files.ScanFolder(folder);
