@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <ostream>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -147,7 +148,9 @@ TEST_F(FileListsTest, SelectionCommandsNotifyAsTheyShould)
         step.Act();
         EXPECT_EQ(log, step.Told);
         EXPECT_EQ(events, step.Events);
-        EXPECT_EQ(files.Selection(), step.Selection);
+        // As vectors: Qt 6.4 compares two empty lists with memcmp on a null pointer.
+        EXPECT_EQ(std::vector<int>(files.Selection().cbegin(), files.Selection().cend()),
+                  std::vector<int>(step.Selection.cbegin(), step.Selection.cend()));
         EXPECT_FALSE(files.IsUpdating());
     }
 
