@@ -130,7 +130,7 @@ void TdmDB::ApplyEntry(TEntryData& Entry)
     const QVariantList deltas = Entry.BuildSavePackets();
     const QString items = Entry.ItemsFileName();
     const auto clear = qScopeGuard([&] { Entry.ClearItemsFile(); });
-    Gateway().ApplyEntries(deltas, Entry.Code(), items);
+    Gateway().ApplyEntries(deltas, nullptr, Entry.Code(), items);
 }
 
 bool TdmDB::HasPendingChanges(const QList<TClientDataSet*>& DataSets)

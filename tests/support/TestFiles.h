@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 // Small file helpers for tests on real temporary trees.
 
@@ -14,6 +15,26 @@ QByteArray ReadFile(const QString& Path);
 // Every file and folder below Folder, links not followed: relative path -> contents ("<folder>" for a
 // folder, "<link>" for a link).
 QMap<QString, QByteArray> FolderTree(const QString& Folder);
+
+// Every entry below Root, one line each, sorted: its path relative to Root, its kind, and a file's
+// size and checksum (its time when it is large), a link's target, a folder's permissions. Links are
+// not followed.
+QStringList TreeSnapshot(const QString& Root);
+
+// An environment variable set (or removed, for a null Value) while it lives.
+class ScopedVariable
+{
+public:
+    ScopedVariable(const char* Name, const QByteArray& Value);
+    ~ScopedVariable();
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* FName;
+    QByteArray FOld;
+    bool FHad;
+};
 
 // HOME pointed at a folder of the test's tree while it lives, so that refusing the home folder is
 // tested without any risk to the real one.
