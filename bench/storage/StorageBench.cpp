@@ -5,6 +5,7 @@
 // streamed out of the row, files written) beside "unzip" of the same archive, all in one run. The peak
 // memory of a store and of an extraction is measured in a child process of its own, above what that
 // process holds just before it starts.
+#include "BenchFigures.h"
 #include "DatabaseCreator.h"
 #include "EngineVL.h"
 #include "IUiServices.h"
@@ -344,20 +345,6 @@ void BM_UnzipPeer(benchmark::State& State)
         });
 }
 
-// Keeps the median real time of each benchmark, in seconds.
-class TFigureReporter final : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& Runs) override
-    {
-        ConsoleReporter::ReportRuns(Runs);
-        for (const Run& run : Runs)
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" && !run.error_occurred)
-                Median[run.run_name.function_name] = run.real_accumulated_time / double(run.iterations);
-    }
-    std::map<std::string, double> Median;
-};
-
 // ---- peak memory ---------------------------------------------------------------------------------------
 
 qint64 StatusKb(const char* Field)
@@ -466,7 +453,15 @@ int main(int argc, char** argv)
     TheFixture = nullptr;
     benchmark::Shutdown();
 
-    auto& m = reporter.Median;
+    // The median of the repetitions, in seconds.
+    const auto median = [&](const char* Name) {
+        return reporter.Ms[std::string(Name) + "/iterations:1/repeats:" + std::to_string(repetitions) +
+                           "/manual_time_median"] /
+               1000.0;
+    };
+    std::map<std::string, double> m;
+    for (const char* name : {"BM_Store", "BM_ZipPeer", "BM_Extract", "BM_UnzipPeer"})
+        m[name] = median(name);
     std::printf("median store %.3f s, extract %.3f s\n", m["BM_Store"], m["BM_Extract"]);
     if (fixture.Zip.isEmpty() || fixture.Unzip.isEmpty())
         std::printf("zip or unzip is not installed: the ratios to them are left out\n");
