@@ -4,6 +4,7 @@
 #include "dConnectionVL.h"
 #include "dMainVL.h"
 #include "fMain.h"
+#include "fSplash.h"
 #include "fStatusBar.h"
 #include "uUiServices.h"
 
@@ -29,6 +30,7 @@ TLorvaneProgram::TLorvaneProgram() : TLorvaneProgram(TSingleInstance::DefaultFol
 
 TLorvaneProgram::~TLorvaneProgram()
 {
+    delete FSplash.data();
     FMainWindow.reset();
     // The data modules, in reverse order of their creation.
     FMainModule.reset();
@@ -45,7 +47,8 @@ TStartupSteps TLorvaneProgram::Steps()
     steps.IsDatabaseInitialized = [] { return ConfigKeys::IsDatabaseInitialized(); };
     steps.StartWizard = [] { StartProgram(WizardFileName()); };
     steps.CheckSingleInstance = [this] { return CheckSingleInstance(); };
-    // The application's icon and the splash come with their resources and forms.
+    // The application's icon comes with its resources.
+    steps.ShowSplash = [this] { ShowSplash(); };
     steps.InitializeApplication = [] { QGuiApplication::setApplicationDisplayName(Title()); };
     steps.CreateDataModules = [this] { CreateDataModules(); };
     steps.TestConnection = [this] { return TestConnection(); };
@@ -66,6 +69,15 @@ bool TLorvaneProgram::CheckSingleInstance()
             frmLorvaneMain->DoActivate();
     });
     return FInstance->CheckSingleInstance();
+}
+
+void TLorvaneProgram::ShowSplash()
+{
+    FSplash = new TfrmSplash();
+    frmSplash = FSplash;
+    FSplash->ShowSplash();
+    // Once, so that it paints before the data modules keep the thread busy.
+    QCoreApplication::processEvents();
 }
 
 void TLorvaneProgram::CreateDataModules()
