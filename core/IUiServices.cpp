@@ -10,3 +10,8 @@ IUiServices& UiServices()
         throw Exception(QStringLiteral("The user-interface services are not installed."));
     return *InstalledUiServices;
 }
+
+void WarningBox(const QString& Text)
+{
+    UiServices().MessageDlg(Text, TMsgDlgType::mtWarning, TMsgDlgBtn::mbOK);
+}

@@ -8,7 +8,8 @@
 
 #include <memory>
 
-// What the core asks of the user interface: message boxes, tray balloons and the busy cursor. The core
+// What the core asks of the user interface: message boxes, tray balloons, the busy cursor, the input box
+// and the entry password. The core
 // never includes a form; it calls the services installed here, which the user interface implements at
 // start-up and the tests of the core replace with services that report to their scripted fake.
 class IUiServices
@@ -24,6 +25,12 @@ public:
     // Shows Cursor (crHourGlass or crAppStart) over the application until the returned object goes,
     // also when an exception leaves the scope.
     virtual std::unique_ptr<ICursorRestore> BusyCursor(Qt::CursorShape Cursor) = 0;
+    // The system's input box with Caption and Prompt, starting with Value; true on OK, with the text in
+    // Value; false on Cancel, leaving Value as it was.
+    virtual bool InputQuery(const QString& Caption, const QString& Prompt, QString& Value) = 0;
+    // Asks the password of the protected entry Code, named with its Title; true on OK with the text
+    // typed in Password; false on Cancel, leaving Password as it was.
+    virtual bool RequestEntryPassword(int Code, const QString& Title, QString& Password) = 0;
 };
 
 // The services of the running program: empty until the program installs its own with a
@@ -33,3 +40,6 @@ using TUiServicesScope = TGlobalScope<InstalledUiServices>;
 
 // The installed services; raises Exception when none are installed.
 IUiServices& UiServices();
+
+// A warning box with an OK button, through the installed services.
+void WarningBox(const QString& Text);

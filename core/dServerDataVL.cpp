@@ -4,13 +4,18 @@
 #include "dataset/DataSetProvider.h"
 #include "db/RecordCodes.h"
 #include "db/SchemaNames.h"
+#include "db/SqlBlob.h"
 #include "db/SqlDatabase.h"
 
+#include <QFileInfo>
 #include <QStringList>
 
 namespace {
 // The computed column of the categories packet: the number of entries of each category.
 const QString OccurencesField = Schema::Categories::Occurences;
+// The column of an entry's zip archive (in EntryItems, whose rowid is the entry's code), streamed to and
+// from files rather than held in packets; the column of that name in Entries stays NULL.
+const QString ItemsField = Schema::EntryItems::Items;
 
 QVariant Packet(SqlStatement& query, const QList<TFieldDef>& fieldTypes = {})
 {
@@ -75,6 +80,23 @@ QVariantList TdmServerData::FetchEntry(int Code)
             FConnection,
             QStringLiteral("SELECT * FROM %1 WHERE %2 = ?1").arg(S::EntryFiles::Table, S::EntryFiles::Entry),
             {Code})};
+}
+
+bool TdmServerData::SaveEntryItemsToFile(int Code, const QString& FileName)
+{
+    SqlStatement row(
+        FConnection,
+        QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?1").arg(S::EntryItems::Table, S::EntryItems::Entry));
+    row.Bind(1, Code);
+    if (!row.Step())
+        return false;
+    SqlBlobs::ReadToFile(FConnection, S::EntryItems::Table, ItemsField, Code, FileName);
+    return true;
+}
+
+qint64 TdmServerData::MaxEntryItemsSize()
+{
+    return SqlBlobs::MaxValueLength(FConnection);
 }
 
 QVariantList TdmServerData::FetchCategories(int Parent)
@@ -235,20 +257,26 @@ void TdmServerData::ApplyDelta(const QString& Table, const QVariantList& Deltas,
 }
 
 void TdmServerData::ApplyInTransaction(const QStringList& Tables, const QVariantList& Deltas,
-                                       QList<TApplyResult>* Results)
+                                       QList<TApplyResult>* Results, const std::function<void()>& Then)
 {
     QList<TApplyResult> applied(Tables.size());
     SqlTransaction transaction(FConnection);
     for (int i = 0; i < Tables.size(); ++i)
         ApplyDelta(Tables[i], Deltas, i, applied[i]);
+    if (Then)
+        Then();
     transaction.Commit();
     if (Results)
         *Results = std::move(applied);
 }
 
-void TdmServerData::ApplyEntries(const QVariantList& Deltas, QList<TApplyResult>* Results)
+void TdmServerData::ApplyEntries(const QVariantList& Deltas, QList<TApplyResult>* Results, int ItemsCode,
+                                 const QString& ItemsFileName)
 {
-    ApplyInTransaction({S::Entries::Table, S::EntryFiles::Table}, Deltas, Results);
+    ApplyInTransaction({S::Entries::Table, S::EntryFiles::Table}, Deltas, Results, [&] {
+        if (!ItemsFileName.isEmpty())
+            WriteEntryItems(ItemsCode, ItemsFileName);
+    });
 }
 
 void TdmServerData::ApplyCategories(const QVariantList& Deltas, QList<TApplyResult>* Results)
@@ -283,6 +311,22 @@ void TdmServerData::ApplySettingRows(const TDataPacket& Delta, TApplyResult* Res
     transaction.Commit();
     if (Result)
         *Result = std::move(applied);
+}
+
+void TdmServerData::WriteEntryItems(int Code, const QString& FileName)
+{
+    if (!QFileInfo(FileName).isFile())
+        throw Exception(QStringLiteral("%1 does not exist.").arg(FileName));
+    // The archive is the row's last column: a zeroblob there takes no memory, and the blob's pieces are
+    // then written in place.
+    SqlStatement drop(
+        FConnection,
+        QStringLiteral("DELETE FROM %1 WHERE %2 = ?1").arg(S::EntryItems::Table, S::EntryItems::Entry));
+    drop.Bind(1, Code).Exec();
+    SqlStatement reserve(FConnection, QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?1, zeroblob(?2))")
+                                          .arg(S::EntryItems::Table, S::EntryItems::Entry, ItemsField));
+    reserve.Bind(1, Code).Bind(2, QFileInfo(FileName).size()).Exec();
+    SqlBlobs::WriteFromFile(FConnection, S::EntryItems::Table, ItemsField, Code, FileName);
 }
 
 void TdmServerData::ResendSettingRows(const TDataPacket& Delta)

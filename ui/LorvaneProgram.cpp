@@ -1,7 +1,9 @@
 #include "LorvaneProgram.h"
 
 #include "UserMgrVL.h"
+#include "dDB.h"
 #include "dMainVL.h"
+#include "fSplash.h"
 #include "fStatusBar.h"
 #include "uUiServices.h"
 
@@ -27,7 +29,11 @@ TLorvaneProgram::TLorvaneProgram(QString RuntimeFolder)
 
 TLorvaneProgram::TLorvaneProgram() : TLorvaneProgram(TSingleInstance::DefaultFolder()) {}
 
-TLorvaneProgram::~TLorvaneProgram() = default;
+TLorvaneProgram::~TLorvaneProgram()
+{
+    // The other objects go in reverse order of their creation, with their globals.
+    delete FSplash.data();
+}
 
 TStartupSteps TLorvaneProgram::Steps()
 {
@@ -39,7 +45,8 @@ TStartupSteps TLorvaneProgram::Steps()
     };
     steps.StartWizard = [] { StartProgram(WizardFileName()); };
     steps.CheckSingleInstance = [this] { return CheckSingleInstance(); };
-    // The application's icon and the splash come with their resources and forms.
+    // The application's icon comes with its resources.
+    steps.ShowSplash = [this] { ShowSplash(); };
     steps.InitializeApplication = [] { QGuiApplication::setApplicationDisplayName(Title()); };
     steps.CreateDataModules = [this] { CreateDataModules(); };
     steps.TestConnection = [this] { return TestConnection(); };
@@ -58,11 +65,19 @@ bool TLorvaneProgram::CheckSingleInstance()
     return FInstance->CheckSingleInstance();
 }
 
+void TLorvaneProgram::ShowSplash()
+{
+    FSplash = new TfrmSplash();
+    FSplash->ShowSplash();
+    // Once, so that it paints before the data modules keep the thread busy.
+    QCoreApplication::processEvents();
+}
+
 void TLorvaneProgram::CreateDataModules()
 {
     FConnection = std::make_unique<TdmConnection>();
     FConnectionGlobal.emplace(FConnection.get());
-    // The entry-blob module (dmDB) follows here once it exists.
+    FStorage = std::make_unique<TdmDB>(); // dmDB
 }
 
 bool TLorvaneProgram::TestConnection()

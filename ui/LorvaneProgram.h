@@ -5,21 +5,25 @@
 #include "fMain.h"
 #include "uStartup.h"
 
+#include <QPointer>
 #include <QString>
 
 #include <memory>
 #include <optional>
 
+class TdmDB;
 class THintManager;
 class TSingleInstance;
 class TdmMain;
+class TfrmSplash;
 
 // The real steps of the program block and the objects they create, owned for the life of the process.
 // The user-interface services the core calls and the hint manager are installed while the object lives.
-// Each global the steps fill is set by a scope next to its object (the main data module sets its own) and
-// cleared when the object goes. Everything goes in reverse order of creation: the main window, the main
-// data module (which saves and uploads the settings), the storage module, the gateway, and last the
-// single-instance lock, so that the program counts as running until it has finished.
+// Each global the steps fill is set by a scope next to its object (the data modules and the splash set
+// their own) and cleared when the object goes. Everything goes in reverse order of creation: the
+// splash, the main window, the main data module (which saves and uploads the settings), the storage
+// module, the gateway, and last the single-instance lock, so that the program counts as running until
+// it has finished.
 class TLorvaneProgram final
 {
 public:
@@ -41,6 +45,7 @@ public:
 
 private:
     bool CheckSingleInstance();
+    void ShowSplash();
     void CreateDataModules();
     bool TestConnection();
     bool CreateMainModule();
@@ -54,8 +59,10 @@ private:
     std::unique_ptr<TSingleInstance> FInstance;
     std::unique_ptr<TdmConnection> FConnection;
     std::optional<TdmConnectionScope> FConnectionGlobal;
-    // The storage module (dmDB) follows here once it exists.
+    std::unique_ptr<TdmDB> FStorage;
     std::unique_ptr<TdmMain> FMainModule;
     std::unique_ptr<TfrmLorvaneMain> FMainWindow;
     std::optional<TfrmLorvaneMainScope> FMainWindowGlobal;
+    // The splash frees itself when its time is up; one still there when the program ends goes with it.
+    QPointer<TfrmSplash> FSplash;
 };

@@ -22,7 +22,14 @@ const QStringList& TableNames()
         QStringLiteral("EntryKeywords"),
         QStringLiteral("EntryUsers"),
         QStringLiteral("MRUEntries"),
+        EntryItems::Table,
     };
+    return names;
+}
+
+const QStringList& TablesMadeByUpgrades()
+{
+    static const QStringList names = {EntryItems::Table};
     return names;
 }
 } // namespace Schema

@@ -49,6 +49,12 @@ inline constexpr QLatin1String Table("EntryFiles");
 inline constexpr QLatin1String Entry("Entry");
 } // namespace EntryFiles
 
+namespace EntryItems {
+inline constexpr QLatin1String Table("EntryItems");
+inline constexpr QLatin1String Entry("Entry");
+inline constexpr QLatin1String Items("Items");
+} // namespace EntryItems
+
 namespace MRUListItems {
 inline constexpr QLatin1String Table("MRUListItems");
 inline constexpr QLatin1String User("aUser");
@@ -78,4 +84,7 @@ inline constexpr QLatin1String Text("Text");
 
 // Every table of the schema, in the order the script creates them.
 const QStringList& TableNames();
+// The tables of TableNames that an upgrade step makes: a database of an older schema lacks them until
+// it is upgraded.
+const QStringList& TablesMadeByUpgrades();
 } // namespace Schema

@@ -82,6 +82,9 @@ TEST_F(DatabaseCheckTest, OnlyCompleteLorvaneDatabasesPassAndTheFileStaysAsItWas
     TestDatabase::MakeFresh();
     MakeForeign(fileName, "PRAGMA user_version = 1;");
     EXPECT_TRUE(CheckLorvaneDatabaseFile(fileName).Complete);
+    // Also without the tables a later schema added.
+    MakeForeign(fileName, "DROP TABLE EntryItems; PRAGMA user_version = 2;");
+    EXPECT_TRUE(CheckLorvaneDatabaseFile(fileName).Complete);
 
     // The foreign database keeps its journal mode: the check changes nothing.
     QFile::remove(fileName);

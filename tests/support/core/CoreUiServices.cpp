@@ -28,3 +28,13 @@ std::unique_ptr<ICursorRestore> TCoreUiServices::BusyCursor(Qt::CursorShape Curs
 {
     return Fake().BusyCursor(Cursor);
 }
+
+bool TCoreUiServices::InputQuery(const QString& Caption, const QString& Prompt, QString& Value)
+{
+    return Fake().InputQuery(Caption, Prompt, Value);
+}
+
+bool TCoreUiServices::RequestEntryPassword(int Code, const QString& Title, QString& Password)
+{
+    return Fake().RequestEntryPassword(Code, Title, Password);
+}
