@@ -20,6 +20,7 @@
 #include "shell/DropComboTarget.h"
 #include "shell/FileOperations.h"
 #include "shell/FolderWatcher.h"
+#include "system/Charsets.h"
 #include "system/Exceptions.h"
 
 #include <QDir>
@@ -27,7 +28,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QScopeGuard>
-#include <QStringEncoder>
 #include <QStringList>
 
 #include <algorithm>
@@ -2092,15 +2092,11 @@ QString TEventAssistant::WritePage(const QString& Body, bool Closed, const QStri
     const TdmMain& main = MainModule();
     QByteArray data;
     if (main.FStoreCharsetInHtml) {
-        // The page is in the charset it names; one that cannot hold its text names UTF-8 instead.
-        QStringEncoder encoder(main.FHtmlCharset.trimmed().toLatin1().constData());
-        if (encoder.isValid()) {
-            data = encoder.encode(PageText(Body, Closed, main.FHtmlCharset));
-            if (encoder.hasError())
-                data.clear();
-        }
-        if (data.isEmpty())
-            data = PageText(Body, Closed, QStringLiteral("utf-8")).toUtf8();
+        // The page is in the charset it names; one that cannot hold it names UTF-8 instead.
+        const QString charset =
+            ChooseCharset(main.FHtmlCharset, PageText(Body, Closed, main.FHtmlCharset), data);
+        if (charset.compare(main.FHtmlCharset.trimmed(), Qt::CaseInsensitive) != 0)
+            data = PageText(Body, Closed, charset).toUtf8();
     } else {
         data = PageText(Body, Closed, GetHtmlCharset()).toUtf8();
     }

@@ -836,7 +836,7 @@ class TDropComboTarget;
 // title, or copies of dropped files. Drops always capture text as "Automatic" (mode 1); pastes follow
 // the setting "Clipboard text handling" (FClipboardTextHandling). Files are written as UTF-8 with CR LF
 // line ends; a page that names its charset is written in that charset when every character fits it,
-// else as UTF-8 naming "utf-8". Nothing existing is overwritten: a name that is taken gets " (2)",
+// else as UTF-8 naming "UTF-8". Nothing existing is overwritten: a name that is taken gets " (2)",
 // " (3)"... before its extension. Errors of writing reach the caller.
 class TEventAssistant final
 {

@@ -335,7 +335,7 @@ TEST_F(EventAssistantTest, APageThatNamesItsCharsetIsWrittenInItWhenItsTextFits)
     EXPECT_TRUE(ReadFile(greek).contains(QByteArray(encoder.encode(u"Καλημέρα<br>"_s))));
 
     const QString japanese = Assistant().SaveTextAsHtml(u"日本語"_s, Folder);
-    EXPECT_TRUE(ReadFile(japanese).contains("charset=utf-8\">"));
+    EXPECT_TRUE(ReadFile(japanese).contains("charset=UTF-8\">"));
     EXPECT_TRUE(ReadFile(japanese).contains(u"日本語<br>"_s.toUtf8()));
 }
 } // namespace
