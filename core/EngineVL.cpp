@@ -26,7 +26,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStringList>
 
@@ -1986,21 +1985,10 @@ TEntryData* TEntryManager::FindEntryUsingMonitoredFolder() const
 namespace {
 const QString LineEnd = QStringLiteral("\r\n");
 
-QStringList SplitLines(const QString& Text)
-{
-    static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
-    return Text.split(breaks);
-}
-
-// Text as lines, each ended by CR LF; a final line break starts no further line.
+// Text as lines, each ended by CR LF.
 QString LinesText(const QString& Text)
 {
-    if (Text.isEmpty())
-        return {};
-    QStringList lines = SplitLines(Text);
-    if (lines.size() > 1 && lines.last().isEmpty())
-        lines.removeLast();
-    return lines.join(LineEnd) + LineEnd;
+    return LinesToText(TextToLines(Text));
 }
 
 bool IsControl(QChar Char)
