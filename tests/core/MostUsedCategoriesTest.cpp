@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -123,7 +124,10 @@ TEST_F(MostUsedCategoriesTest, StoredRecentListSkipsMissingCodesAndKeepsTheFirst
         Main->FMostUsedCategoriesShown = c.Limit;
         StoreRecent(c.Stored);
         MostUsed().LoadRecent();
-        EXPECT_EQ(MostUsed().RecentCodes(), c.Loaded);
+        // As vectors: Qt 6.4 compares two empty lists of integers with memcmp on a null pointer.
+        const QList<int>& loaded = MostUsed().RecentCodes();
+        EXPECT_EQ(std::vector<int>(loaded.cbegin(), loaded.cend()),
+                  std::vector<int>(c.Loaded.cbegin(), c.Loaded.cend()));
     }
 }
 
