@@ -299,6 +299,18 @@ TEST_F(EntryManagerTest, DeletingAndMovingEntriesChangeTheirRowsAndTellTheUser)
         Exec(u"UPDATE Entries SET Category = NULL"_s);
     }
 
+    // A database that refuses: nothing changes and the user hears of nothing done.
+    Exec(u"CREATE TRIGGER Refuse BEFORE UPDATE ON Entries BEGIN SELECT RAISE(ABORT, 'refused'); END"_s);
+    Exec(u"CREATE TRIGGER RefuseDelete BEFORE DELETE ON Entries BEGIN SELECT RAISE(ABORT, 'refused'); END"_s);
+    Ui.ClearMessages();
+    EXPECT_THROW(Manager().MoveEntriesToCategory({a}, 50), Exception);
+    EXPECT_FALSE(Manager().DeleteEntries({a, b}));
+    EXPECT_TRUE(Ui.Messages().isEmpty());
+    EXPECT_EQ(Scalar(u"SELECT count(*) FROM Entries WHERE Category = 50"_s).toInt(), 0);
+    EXPECT_EQ(Scalar(u"SELECT count(*) FROM Entries"_s).toInt(), 3);
+    Exec(u"DROP TRIGGER Refuse"_s);
+    Exec(u"DROP TRIGGER RefuseDelete"_s);
+
     EXPECT_TRUE(Manager().DeleteEntries({a, b}));
     EXPECT_EQ(Scalar(u"SELECT group_concat(Code) FROM Entries"_s).toString(), QString::number(c));
     EXPECT_EQ(Scalar(u"SELECT count(*) FROM EntryItems WHERE Entry IN (?1, ?2)"_s, {a, b}).toInt(), 0);
