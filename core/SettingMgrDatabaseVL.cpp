@@ -14,7 +14,6 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QObject>
-#include <QRegularExpression>
 #include <QScopeGuard>
 
 #include <type_traits>
@@ -30,31 +29,9 @@ const QString CacheIndex = QStringLiteral("%1;%2;%3").arg(UserField, ComputerFie
 
 const QString AllScope = QStringLiteral("ALL");
 const QString KeySeparator = QStringLiteral("\\");
-const QString LineBreak = QStringLiteral("\r\n");
 const QString UnknownControlKey = QStringLiteral("Unknown\\");
 const QString FormsKey = QStringLiteral("Forms\\");
 const char* const PersistentFormClass = "TFrmPersistent";
-
-// The lines of a value text: CR LF, LF and CR each end a line; a final line break starts no further line.
-QStringList TextLines(const QString& Text)
-{
-    if (Text.isEmpty())
-        return {};
-    static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
-    QStringList lines = Text.split(breaks);
-    if (Text.endsWith(QLatin1Char('\n')) || Text.endsWith(QLatin1Char('\r')))
-        lines.removeLast();
-    return lines;
-}
-
-// Every line followed by CR LF.
-QString LinesText(const QStringList& Lines)
-{
-    QString text;
-    for (const QString& line : Lines)
-        text += line + LineBreak;
-    return text;
-}
 
 // The name of a value line: the text before its first "=", empty when it has none.
 QString LineName(const QString& Line)
@@ -149,7 +126,7 @@ TSettingsRow TDatabaseSettingsManager::AllScopesValueRow(const QString& ProgramF
                                                          const QString& Name, const QString& Value)
 {
     return TSettingsRow{AllScope, AllScope, RootKeyOf(ProgramFileName) + WithTrailingSeparator(Key),
-                        LinesText({ValueLine(Name, Value)})};
+                        LinesToText({ValueLine(Name, Value)})};
 }
 
 TDatabaseSettingsManager::TDatabaseSettingsManager(const TUser& User, TdmConnection& Connection)
@@ -371,7 +348,7 @@ void TDatabaseSettingsManager::StoreValuesText(const QString& Text)
 
 void TDatabaseSettingsManager::LoadValues()
 {
-    FValues = TextLines(FCache->FieldByName(ValuesField)->AsString());
+    FValues = TextToLines(FCache->FieldByName(ValuesField)->AsString());
 }
 
 int TDatabaseSettingsManager::IndexOfValue(const QString& Name) const
@@ -505,7 +482,7 @@ void TDatabaseSettingsManager::WriteValue(const QString& Name, const QString& Va
             values[i] = line;
         else
             values.append(line);
-        StoreValuesText(LinesText(values));
+        StoreValuesText(LinesToText(values));
         FValues = values;
     });
 }
@@ -614,7 +591,7 @@ bool TDatabaseSettingsManager::ReadStrings(QStringList& List, const QString& Key
             if (!values->IsNull()) {
                 const QString text = values->AsString();
                 if (text != QLatin1String(" "))
-                    List = TextLines(text);
+                    List = TextToLines(text);
             }
             return true;
         } catch (const Exception&) {
@@ -628,7 +605,7 @@ void TDatabaseSettingsManager::WriteStrings(const QStringList& List, const QStri
     Bracketed([&] {
         if (!LocateKey(Key))
             throw Exception(QStringLiteral("The settings key \"%1\" could not be opened").arg(Key));
-        const QString text = LinesText(List);
+        const QString text = LinesToText(List);
         StoreValuesText(text.isEmpty() ? QStringLiteral(" ") : text);
         // The open key's lines follow the row, so a later value write keeps this list.
         LoadValues();

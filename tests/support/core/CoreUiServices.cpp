@@ -1,6 +1,6 @@
 #include "CoreUiServices.h"
 
-#include "FakeUiServices.h"
+#include "FakeCoreUiServices.h"
 
 #include "system/Exceptions.h"
 
@@ -10,6 +10,14 @@ FakeUiServices& Fake()
     FakeUiServices* fake = FakeUiServices::Current();
     if (!fake)
         throw Exception(QStringLiteral("No FakeUiServices is alive."));
+    return *fake;
+}
+
+FakeCoreUiServices& CoreFake()
+{
+    FakeCoreUiServices* fake = FakeCoreUiServices::Current();
+    if (!fake)
+        throw Exception(QStringLiteral("No FakeCoreUiServices is alive."));
     return *fake;
 }
 } // namespace
@@ -37,4 +45,24 @@ bool TCoreUiServices::InputQuery(const QString& Caption, const QString& Prompt, 
 bool TCoreUiServices::RequestEntryPassword(int Code, const QString& Title, QString& Password)
 {
     return Fake().RequestEntryPassword(Code, Title, Password);
+}
+
+bool TCoreUiServices::AskNewEntryPassword(QString& Password)
+{
+    return Fake().AskNewEntryPassword(Password);
+}
+
+void TCoreUiServices::RefreshEntryBrowser()
+{
+    Fake().RefreshEntryBrowser();
+}
+
+QObject* TCoreUiServices::CreateOpenEntriesHost()
+{
+    return CoreFake().CreateOpenEntriesHost();
+}
+
+QObject* TCoreUiServices::CreateEntryEditor(QObject* Host)
+{
+    return CoreFake().CreateEntryEditor(Host);
 }

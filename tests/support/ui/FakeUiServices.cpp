@@ -24,6 +24,7 @@ FakeUiServices::FakeUiServices() : FInstalled(Unowned(this)) {}
 
 FakeUiServices::~FakeUiServices()
 {
+    EXPECT_TRUE(FTexts.isEmpty()) << FTexts.size() << " text answer(s) left unused";
     for (const auto answer : std::as_const(FAnswers))
         ADD_FAILURE() << "An answer was left unused: button 0x" << std::hex << unsigned(answer);
 }
@@ -97,4 +98,15 @@ bool FakeUiServices::RequestEntryPassword(int Code, const QString& Title, QStrin
 {
     FShown.append(Shown{Shown::Password, Title, QString::number(Code), TMsgDlgType::mtInformation, {}});
     return NextText(Password);
+}
+
+bool FakeUiServices::AskNewEntryPassword(QString& Password)
+{
+    FShown.append(Shown{Shown::NewPassword, {}, {}, TMsgDlgType::mtInformation, {}});
+    return NextText(Password);
+}
+
+void FakeUiServices::RefreshEntryBrowser()
+{
+    FShown.append(Shown{Shown::Refresh, {}, {}, TMsgDlgType::mtInformation, {}});
 }

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -15,8 +16,9 @@
 // answers and records every box and balloon shown. The running test fails on a box with no answer left,
 // on an answer that is not one of the box's buttons, and, when the fake goes, on answers left unused.
 // In the test programs of the core, the installed IUiServices hand their boxes, balloons, busy cursors,
-// input boxes and password requests to the innermost fake alive (see CoreUiServices.h).
-class FakeUiServices final : public IMessageBoxes
+// input boxes, password questions and refreshes of the entry browser to the innermost fake alive, and
+// their entry editors to the innermost FakeCoreUiServices (see CoreUiServices.h).
+class FakeUiServices : public IMessageBoxes
 {
 public:
     struct Shown
@@ -25,8 +27,10 @@ public:
         {
             Box,
             Balloon,
-            Input,   // InputQuery: Title the caption, Text the prompt
-            Password // RequestEntryPassword: Title the entry's title, Text its code
+            Input,       // InputQuery: Title the caption, Text the prompt
+            Password,    // RequestEntryPassword: Title the entry's title, Text its code
+            NewPassword, // AskNewEntryPassword
+            Refresh      // RefreshEntryBrowser
         } What = Box;
         QString Title; // the box's caption (the application's name), the balloon's title
         QString Text;
@@ -61,6 +65,8 @@ public:
     std::unique_ptr<ICursorRestore> BusyCursor(Qt::CursorShape Cursor);
     bool InputQuery(const QString& Caption, const QString& Prompt, QString& Value);
     bool RequestEntryPassword(int Code, const QString& Title, QString& Password);
+    bool AskNewEntryPassword(QString& Password);
+    void RefreshEntryBrowser();
 
 private:
     bool NextText(QString& Value);
