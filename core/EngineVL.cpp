@@ -16,6 +16,7 @@
 #include "uSystemImageList.h"
 
 #include "dataset/ClientDataSet.h"
+#include "db/SchemaNames.h"
 #include "shell/DesktopOpen.h"
 #include "shell/DropComboTarget.h"
 #include "shell/FileOperations.h"
@@ -32,18 +33,18 @@
 #include <algorithm>
 
 namespace {
-// The columns of the categories record set (TdmConnection::FetchCategories).
+// The columns of the categories record set (TdmConnection::FetchCategories), matched ignoring case.
 namespace CategoryFields {
-const QString Code = QStringLiteral("code");
-const QString Guid = QStringLiteral("GUID");
-const QString Name = QStringLiteral("name");
-const QString Description = QStringLiteral("Description");
-const QString Parent = QStringLiteral("Parent");
-const QString Occurences = QStringLiteral("Occurences");
+const QString Code = Schema::Categories::Code;
+const QString Guid = Schema::Categories::Guid;
+const QString Name = Schema::Categories::Name;
+const QString Description = Schema::Categories::Description;
+const QString Parent = Schema::Categories::Parent;
+const QString Occurences = Schema::Categories::Occurences;
 } // namespace CategoryFields
 
 // The order in which a level's categories are read: by parent, then by name.
-const QString LoadOrder = CategoryFields::Parent + QLatin1Char(';') + CategoryFields::Name;
+const QString LoadOrder = QStringLiteral("%1;%2").arg(CategoryFields::Parent, CategoryFields::Name);
 // The counter of category codes.
 const QString CategoriesTable = QStringLiteral("categories");
 
@@ -1884,8 +1885,8 @@ void TEntryManager::ExtractSelectedFiles(int Code, TEntryFiles& Files)
     if (TEntryData* open = FOpenEntries->FindEntry(Code)) {
         const auto answer =
             UiServices().MessageDlg(StringResources::SEntryAlreadyOpenViewIt().arg(Code).arg(open->Title()),
-                                    TMsgDlgType::mtConfirmation, QMessageBox::Yes | QMessageBox::No);
-        if (answer == QMessageBox::Yes)
+                                    TMsgDlgType::mtConfirmation, TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo);
+        if (answer == TMsgDlgBtn::mbYes)
             ShowEntry(open, false);
         return;
     }
@@ -1910,7 +1911,7 @@ void TEntryManager::MoveEntriesToCategory(const QList<int>& Codes, int CategoryC
 {
     if (!CanModifyEntries(Codes)) {
         UiServices().MessageDlg(StringResources::SNoRightsToModifySelectedEntries(), TMsgDlgType::mtError,
-                                QMessageBox::Ok);
+                                TMsgDlgBtn::mbOK);
         return;
     }
     TdmMain& main = MainModule();

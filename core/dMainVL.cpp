@@ -18,6 +18,7 @@
 
 #include <QDir>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSet>
 
 #include <array>
@@ -522,7 +523,6 @@ TdmMain::TdmMain(TdmConnection& Connection, TdmMainHooks Hooks, QObject* Parent)
       FSearchOptions(std::make_unique<TVeltraneSearchOptions>())
 {
     setObjectName(u"dmMain"_s);
-    dmMain = this;
     Create();
 }
 
@@ -538,8 +538,11 @@ void TdmMain::Create()
         for (const TAppSettingDef& setting : AppSettingsCatalogue())
             setting.Set(*this, setting.Default());
         FCurrentUser = std::make_unique<TUser>();
-        CurrentUser = FCurrentUser.get();
-        SettingsManager = std::make_shared<TDatabaseSettingsManager>(*FCurrentUser, FConnection);
+        FCurrentUserGlobal.emplace(FCurrentUser.get());
+        FSettingsManagerGlobal.emplace(
+            FHooks.CreateSettingsStore
+                ? FHooks.CreateSettingsStore(*FCurrentUser, FConnection)
+                : std::make_shared<TDatabaseSettingsManager>(*FCurrentUser, FConnection));
         LoadAppSettings();
         LoadSystemImageLists();
         if (FCleanupTemporaryFiles == 2)
@@ -585,8 +588,7 @@ void TdmMain::Destroy() noexcept
         guarded([] { Store().FlushSettings(); });
     }
     guarded([] { ShellFiles::SetWorkingFolders({}); });
-    if (CurrentUser == FCurrentUser.get())
-        CurrentUser = nullptr;
+    FCurrentUserGlobal.reset();
     guarded([this] { FCurrentUser.reset(); });
     // The open entries and their editors go before the tree their categories are in.
     guarded([this] { FEntryManager.reset(); });
@@ -599,9 +601,8 @@ void TdmMain::Destroy() noexcept
         FSystemImages.reset();
     });
     guarded([this] { FSearchOptions.reset(); });
-    guarded([] { ReleaseGlobalInterfaces(); });
-    if (dmMain == this)
-        dmMain = nullptr;
+    // MRUListProvider goes first once it is made; SettingsManager last.
+    guarded([this] { FSettingsManagerGlobal.reset(); });
 }
 
 void TdmMain::LoadAppSettings()

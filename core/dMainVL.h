@@ -6,7 +6,10 @@
 // folders, and cleans up its folders at start and end. TVeltraneSearchOptions is the record of one
 // search.
 
-#include "Gui.h"
+#include "Colors.h"
+#include "GlobalScope.h"
+#include "UserMgrVL.h"
+#include "bClasses.h"
 
 #include <QDate>
 #include <QIcon>
@@ -18,6 +21,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class ISettingsManager;
 class TCategories;
@@ -27,8 +31,12 @@ class TMostUsedCategories;
 class TClientDataSet;
 class TImageList;
 class TSystemImageList;
-class TUser;
 class TdmConnection;
+class TdmMain;
+
+// The main data module while it exists, set and cleared by the module itself (a TdmMainScope).
+extern TdmMain* dmMain;
+using TdmMainScope = TGlobalScope<dmMain>;
 
 // ---- Search options ----------------------------------------------------------------------------------
 
@@ -192,12 +200,16 @@ struct TAppSettingDef
 // The catalogue, in the order of the settings dialog's pages.
 const QList<TAppSettingDef>& AppSettingsCatalogue();
 
-// What the user interface gives the main data module: the objects that may hold colour-scheme clients
-// (its top-level windows), and the style's standard icon of a file or folder. Either may be empty.
+// What the program gives the main data module: the objects that may hold colour-scheme clients (the
+// user interface's top-level windows), the style's standard icon of a file or folder, and the settings
+// store to make (empty: TDatabaseSettingsManager over the gateway; tests make one that fails on demand).
+// Any may be empty.
 struct TdmMainHooks
 {
     std::function<QObjectList()> ColourSchemeRoots;
     std::function<QIcon(bool Folder)> StandardIcon;
+    std::function<std::shared_ptr<ISettingsManager>(const TUser& User, TdmConnection& Connection)>
+        CreateSettingsStore;
 };
 
 // The main data module. Created once at start-up (after the database gateway) and destroyed after the
@@ -336,6 +348,8 @@ private:
     void Destroy() noexcept;
     QString& FolderField(TAppFolder Which);
 
+    // Made first and gone last: dmMain refers to the module for its whole life.
+    TdmMainScope FGlobal{this};
     TdmConnection& FConnection;
     TdmMainHooks FHooks;
     bool FInitialized = false;
@@ -354,6 +368,9 @@ private:
 
     std::unique_ptr<TVeltraneSearchOptions> FSearchOptions;
     std::unique_ptr<TUser> FCurrentUser;
+    // The globals the module fills, each set where its object is made and cleared in Destroy.
+    std::optional<TCurrentUserScope> FCurrentUserGlobal;
+    std::optional<TSettingsManagerScope> FSettingsManagerGlobal;
     std::unique_ptr<TSystemImageList> FSystemImages;
     std::unique_ptr<TImageList> FilSmall;
     std::unique_ptr<TImageList> FilLarge;
@@ -362,9 +379,6 @@ private:
     std::unique_ptr<TCategories> FCategories;
     std::unique_ptr<TEventAssistant> FEventAssistant;
 };
-
-// The main data module while it exists.
-extern TdmMain* dmMain;
 
 // The settings key of the most-used categories.
 const QString& MostUsedCategoriesKey();
