@@ -4,7 +4,9 @@
 #include "GenLib.h"
 #include "OwnedList.h"
 #include "StringResources.h"
+#include "UserMgrVL.h"
 #include "dConnectionVL.h"
+#include "dMainVL.h"
 
 #include "dataset/ClientDataSet.h"
 #include "system/Exceptions.h"
@@ -372,4 +374,70 @@ void FillCategoryTree(TBTreeViewNodes& Nodes, const TCategories& Categories)
 {
     TTreeViewUpdate update(Nodes.View());
     AddCategoryNodes(Nodes, Categories);
+}
+
+// ---- TMRUListProvider ------------------------------------------------------------------------------
+
+namespace {
+// The columns of the MRU items record set.
+const QString MRUTextField = QStringLiteral("Text");
+// The escape character of the prefix patterns.
+const QChar PatternEscape = QLatin1Char('\\');
+
+// Prefix + "%" as a like() pattern whose prefix matches only itself: the escape character and the
+// pattern characters "%", "_" and "[" of Prefix are escaped.
+QString PrefixPattern(const QString& Prefix)
+{
+    QString pattern;
+    pattern.reserve(Prefix.size() + 8);
+    for (const QChar c : Prefix) {
+        if (c == PatternEscape || c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('['))
+            pattern += PatternEscape;
+        pattern += c;
+    }
+    return pattern + QLatin1Char('%');
+}
+} // namespace
+
+TMRUListProvider::TMRUListProvider(TdmConnection& Connection, const TColourScheme& Colours)
+    : FConnection(Connection), FColours(Colours)
+{
+}
+
+void TMRUListProvider::AddItem(int /*UserCode*/, int ListCode, const QString& Text)
+{
+    FConnection.AddMRUItem(ListCode, Text);
+}
+
+void TMRUListProvider::StyleListForm(QObject* Form)
+{
+    auto* form = dynamic_cast<IMRUListForm*>(Form);
+    if (!form)
+        throw Exception(QStringLiteral("Invalid class typecast"));
+    form->SetListColours(FColours.FColourHighlightStart, FColours.FColourHighlightEnd,
+                         FColours.FColourFormBackground);
+}
+
+int TMRUListProvider::LoadItems(const QString& ListName, const QString& Prefix, TClientDataSet& DataSet)
+{
+    TQueryRequest items{QStringLiteral("SELECT MRUListItems.code, MRUListItems.MRUList, MRUListItems.aUser, "
+                                       "MRUListItems.Text FROM MRUListItems JOIN MRULists ON "
+                                       "MRUListItems.MRUList = MRULists.code WHERE MRULists.Name = ?1"),
+                        {ListName}};
+    if (!Prefix.isEmpty()) {
+        items.Sql += QStringLiteral(" AND MRUListItems.Text LIKE ?2 ESCAPE '\\'");
+        items.Params.append(PrefixPattern(Prefix));
+    }
+    const TQueryRequest code{QStringLiteral("SELECT code FROM MRULists WHERE Name = ?1"), {ListName}};
+    TClientDataSet list;
+    FConnection.FetchQueries({items, code}, {&DataSet, &list});
+    DataSet.SetIndexFieldNames(MRUTextField);
+    return list.IsEmpty() ? 0 : list.FieldByName(u"code")->AsInteger();
+}
+
+int TMRUListProvider::GetUserCode()
+{
+    if (!CurrentUser)
+        throw Exception(QStringLiteral("There is no current user."));
+    return CurrentUser->Code();
 }

@@ -20,4 +20,9 @@ QString SCategoryCannotMoveIntoItself()
 {
     return QStringLiteral("A category cannot be moved into itself or one of its sub-categories.");
 }
+
+QString SBookmarkSetNotFound()
+{
+    return QStringLiteral("Bookmark set could not be located. Cannot proceed.");
+}
 } // namespace StringResources

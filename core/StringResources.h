@@ -12,4 +12,6 @@ QString SInitializationFailed();
 QString SEnterYourEmailAddress();
 // Categories.
 QString SCategoryCannotMoveIntoItself();
+// Bookmark sets.
+QString SBookmarkSetNotFound();
 } // namespace StringResources

@@ -3,6 +3,7 @@
 #include "EngineVL.h"
 #include "FileOp.h"
 #include "GenLib.h"
+#include "MruLists.h"
 #include "SettingMgrDatabaseVL.h"
 #include "StrLib.h"
 #include "StringResources.h"
@@ -567,8 +568,11 @@ void TdmMain::Create()
         // The entry manager and the most-used categories are made here.
         FCategories = std::make_unique<TCategories>(&FConnection);
         FCategories->Load(0, nullptr);
-        // Then the most-used lists are loaded, and the drop and paste assistant, the MRU-list provider and
-        // the MRU lists "source", "keywords" and "Recent searches" are made, in this order.
+        // The most-used lists are loaded and the drop and paste assistant is made here.
+        MRUListProvider = std::make_shared<TMRUListProvider>(FConnection, FColours);
+        FSourceMRU = std::make_unique<TMRUList>(u"source"_s);
+        FKeywordsMRU = std::make_unique<TMRUList>(u"keywords"_s);
+        FRecentSearchesMRU = std::make_unique<TMRUList>(u"Recent searches"_s);
     } catch (const std::exception&) {
         // Whatever failed (the database, a stored value that does not convert), the program ends at
         // once; what was made stays until the module goes.
@@ -598,6 +602,11 @@ void TdmMain::Destroy() noexcept
         CurrentUser = nullptr;
     guarded([this] { FCurrentUser.reset(); });
     guarded([this] { FCategories.reset(); });
+    guarded([this] {
+        FSourceMRU.reset();
+        FKeywordsMRU.reset();
+        FRecentSearchesMRU.reset();
+    });
     guarded([this] {
         FilSmall.reset();
         FilLarge.reset();
