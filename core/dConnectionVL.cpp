@@ -13,13 +13,15 @@ TdmConnection* dmConnection = nullptr;
 namespace {
 constexpr int NotADatabase = 26; // SQLite's SQLITE_NOTADB
 
-// Raises, naming the file, unless the open connection holds a complete Lorvane database.
+// Raises, naming the file, unless the open connection holds a complete Lorvane database; a database of
+// an older schema is upgraded first.
 void CheckLorvaneDatabase(SqlDatabase& db)
 {
     const QString shown = QDir::toNativeSeparators(db.FileName());
     if (db.QueryValue(QStringLiteral("PRAGMA application_id")).toLongLong() != SqlDatabase::ApplicationId)
         throw EDatabaseError(QStringLiteral("The file \"%1\" is not a Lorvane database.").arg(shown),
                              NotADatabase);
+    SchemaUpgrade::Upgrade(db);
     const qlonglong version = db.QueryValue(QStringLiteral("PRAGMA user_version")).toLongLong();
     if (version != SqlDatabase::SchemaVersion)
         throw EDatabaseError(

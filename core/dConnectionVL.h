@@ -45,7 +45,8 @@ public:
 
     // --- the connection --------------------------------------------------------------------------------
     // Opens the connection (nothing when it is open) and checks that the file is a complete Lorvane
-    // database of this schema version; raises EDatabaseError when it is not, leaving the connection closed.
+    // database of this schema version, after upgrading one of an older version (SchemaUpgrade); raises
+    // EDatabaseError when it is not, leaving the connection closed.
     void OpenDatabase();
     void CloseDatabase() noexcept;
     // Whether the database can be used: opens and checks it as OpenDatabase does. Never raises; the

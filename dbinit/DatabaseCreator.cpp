@@ -238,7 +238,8 @@ DatabaseCheck CheckDatabase(const QString& fileName)
     qint64 version = 0;
     if (!PragmaValue(connection.Db, "PRAGMA user_version", version))
         return failed();
-    if (version != SqlDatabase::SchemaVersion)
+    // An older schema is fine: the program upgrades it when it connects.
+    if (version < SchemaUpgrade::FirstVersion || version > SqlDatabase::SchemaVersion)
         return Refused(QStringLiteral("The Lorvane database \"%1\" has the schema version %2; this program "
                                       "works with version %3.")
                            .arg(shown)

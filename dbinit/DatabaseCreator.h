@@ -41,12 +41,13 @@ void CreateDatabaseFromScript(const QString& fileName, const QString& script,
 // The verdict on an existing file.
 struct DatabaseCheck
 {
-    bool Complete = false; // a complete Lorvane database of this schema version
+    bool Complete = false; // a complete Lorvane database of this schema version or an older one
     QString Problem;       // why not, for the user; empty when complete
 };
 
 // Whether fileName is a complete Lorvane database: a database file with Lorvane's application id,
-// the schema version this program knows and every table of the schema. A missing, empty, foreign or
+// a schema version this program knows (an older one is upgraded when the program connects) and every
+// table of the schema. A missing, empty, foreign or
 // damaged file is not. The file is only read; nothing in it changes.
 DatabaseCheck CheckDatabase(const QString& fileName);
 

@@ -1,23 +1,22 @@
 // LorvaneDBInit: creates the Lorvane database on the first run, then starts Lorvane.
-#include "fLorvaneDbInit.h"
+#include "DbInitProgram.h"
 
+#include "GuardedApplication.h"
 #include "MessageDlg.h"
 #include "system/ConfigKeys.h"
 #include "system/Exceptions.h"
 
-#include <QApplication>
-
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    // The same guard as Lorvane's: no exception crosses the event loop.
+    TGuardedApplication app(argc, argv);
     // The main program's names: they place its data folder, where the database goes.
     QApplication::setOrganizationName(ConfigKeys::Organization);
     QApplication::setApplicationName(ConfigKeys::Application);
     QApplication::setApplicationDisplayName(QStringLiteral("Lorvane database initialization"));
     try {
-        TfrmLorvaneDbInit form;
-        form.show();
-        return QApplication::exec();
+        TDbInitProgram program;
+        return program.Run();
     } catch (const Exception& error) {
         MessageDlg(error.Message(), TMsgDlgType::mtError, QMessageBox::Ok);
         return 1;

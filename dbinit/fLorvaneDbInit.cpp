@@ -3,6 +3,7 @@
 #include "DatabaseCreator.h"
 #include "SetupHelpers.h"
 
+#include "FormManagement.h"
 #include "MessageDlg.h"
 #include "StrLib.h"
 #include "bClasses.h"
@@ -19,12 +20,14 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
+#include <QStyle>
 #include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -302,10 +305,15 @@ void TfrmLorvaneDbInit::FormCreate()
     layout->addWidget(line);
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(8, 8, 8, 8);
+    // Set, since a nested layout takes the spacing of the one it is in, and that one has none.
+    buttons->setSpacing(style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing, nullptr, this));
     buttons->addStretch();
     const auto newButton = [&](const QString& name, const QString& text) {
         auto* button = new QPushButton(text, this);
         button->setObjectName(name);
+        // A button that has the focus takes Enter itself.
+        button->setAutoDefault(true);
+        button->hide();
         buttons->addWidget(button);
         return button;
     };
@@ -316,8 +324,8 @@ void TfrmLorvaneDbInit::FormCreate()
     btnCreateDB->setFont(bold);
     btnCancel = newButton(QStringLiteral("btnCancel"), QStringLiteral("Cancel"));
     btnFinish = newButton(QStringLiteral("btnFinish"), QStringLiteral("Finish"));
-    for (QPushButton* button : {btnNext, btnCreateDB, btnCancel, btnFinish})
-        button->hide();
+    for (QPushButton* button : {btnNext, btnCreateDB, btnFinish})
+        button->setDefault(true);
     layout->addLayout(buttons);
 
     connect(btnNext, &QPushButton::clicked, this, &TfrmLorvaneDbInit::btnNextClick);
@@ -363,6 +371,45 @@ void TfrmLorvaneDbInit::ShowPage(quint8 Page)
     btnCreateDB->setVisible(Page == 2);
     btnCancel->setVisible(Page == 1 || Page == 2);
     btnFinish->setVisible(Page == 4 || Page == 5);
+    if (Page == 2)
+        lbCollation->setFocus(Qt::OtherFocusReason);
+    else if (QPushButton* button = DefaultButton())
+        button->setFocus(Qt::OtherFocusReason);
+}
+
+QPushButton* TfrmLorvaneDbInit::DefaultButton() const
+{
+    switch (FCurrentPage) {
+    case 1:
+        return btnNext;
+    case 2:
+        return btnCreateDB;
+    case 4:
+    case 5:
+        return btnFinish;
+    default:
+        return nullptr;
+    }
+}
+
+void TfrmLorvaneDbInit::keyPressEvent(QKeyEvent* Event)
+{
+    // Enter that no control took: the language list and the memos leave it to the window.
+    if (Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter) {
+        if (QPushButton* button = DefaultButton(); button && button->isVisible() && button->isEnabled()) {
+            button->click();
+            Event->accept();
+            return;
+        }
+    }
+    QWidget::keyPressEvent(Event);
+}
+
+void TfrmLorvaneDbInit::BringToFront()
+{
+    if (isMinimized() || !isVisible())
+        showNormal();
+    ForceForegroundWindow(this);
 }
 
 void TfrmLorvaneDbInit::btnNextClick()

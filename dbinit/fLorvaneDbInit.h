@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QWidget>
 
+class QKeyEvent;
 class QListWidget;
 class QPushButton;
 class QShowEvent;
@@ -40,8 +41,13 @@ public:
     // The page shown: 1 to 5; 0 before the first page is shown.
     quint8 CurrentPage() const { return FCurrentPage; }
     // Shows Page (1 to 5; another number changes nothing) and the buttons that page offers: Next on
-    // page 1, OK on page 2, Cancel on pages 1 and 2, Finish on pages 4 and 5, none on page 3.
+    // page 1, OK on page 2, Cancel on pages 1 and 2, Finish on pages 4 and 5, none on page 3. Enter
+    // presses the page's default button (Next, OK or Finish), or the button that has the focus; the
+    // focus goes to the language list on page 2 and to the default button on the others.
     void ShowPage(quint8 Page);
+
+    // Shows the window normally if it was minimized or hidden, and brings it to the front.
+    void BringToFront();
 
     // A script to create the database with in place of the program's own (an empty one restores it).
     void SetCreationScript(const QString& Script) { FScript = Script; }
@@ -64,6 +70,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* Event) override;
+    void keyPressEvent(QKeyEvent* Event) override;
 
 private:
     void FormCreate();
@@ -78,6 +85,8 @@ private:
     void MarkDatabaseInitialized();
     void ShowFinished(const QString& Text);
     void ShowErrors(const QString& Error);
+    // The default button of the page shown, null on page 3.
+    QPushButton* DefaultButton() const;
 
     QList<QWidget*> FPages; // by page number - 1
     quint8 FCurrentPage = 0;

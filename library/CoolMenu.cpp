@@ -95,7 +95,7 @@ public:
                            const QWidget* Widget) const override
     {
         QSize size = QProxyStyle::sizeFromContents(Type, Option, Size, Widget);
-        if (Type == CT_MenuItem || Type == CT_MenuBarItem) {
+        if ((Type == CT_MenuItem || Type == CT_MenuBarItem) && IsHookedItem(Widget, Option)) {
             int width = size.width();
             int height = size.height();
             FMeasure(Type == CT_MenuBarItem, width, height);
@@ -105,6 +105,43 @@ public:
     }
 
 private:
+    // Whether the item that Option describes has been hooked. A size request names no item, so the
+    // items of Widget that look like the option (kind, text, which may carry the shortcut after a
+    // tab, check mark, enabled state) stand for it; all of them must be hooked.
+    static bool IsHookedItem(const QWidget* Widget, const QStyleOption* Option)
+    {
+        const auto* option = qstyleoption_cast<const QStyleOptionMenuItem*>(Option);
+        if (!option || !Widget)
+            return false;
+        const bool separator = option->menuItemType == QStyleOptionMenuItem::Separator;
+        bool found = false;
+        for (const QAction* item : Widget->actions()) {
+            if (!item->isVisible() || item->isSeparator() != separator)
+                continue;
+            if (!separator && !LooksLike(*option, *item))
+                continue;
+            if (!item->property(HookedProperty).toBool())
+                return false;
+            found = true;
+        }
+        return found;
+    }
+
+    static bool LooksLike(const QStyleOptionMenuItem& Option, const QAction& Item)
+    {
+        if (Option.text != Item.text() && !Option.text.startsWith(Item.text() + QLatin1Char('\t')))
+            return false;
+        if (Option.menuItemType == QStyleOptionMenuItem::SubMenu && !Item.menu())
+            return false;
+        if (bool(Option.state & State_Enabled) != Item.isEnabled())
+            return false;
+        // Only a drop-down's items report their check mark.
+        if (Option.checkType != QStyleOptionMenuItem::NotCheckable &&
+            (!Item.isCheckable() || Option.checked != Item.isChecked()))
+            return false;
+        return true;
+    }
+
     static QAction* ItemAt(const QWidget* Widget, QPoint Point)
     {
         if (const auto* menu = qobject_cast<const QMenu*>(Widget))
@@ -148,7 +185,7 @@ void MeasurePopupMenuItem(int& Width, int& Height)
 }
 
 // Marks every item below Actions and gives every drop-down menu the style; each menu once.
-void HookActions(const QList<QAction*>& Actions, QStyle* Style, QSet<const QMenu*>& Seen)
+void HookActions(const QList<QAction*>& Actions, QStyle* Style, QSet<QMenu*>& Seen)
 {
     for (QAction* item : Actions) {
         item->setProperty(HookedProperty, true);
@@ -160,6 +197,15 @@ void HookActions(const QList<QAction*>& Actions, QStyle* Style, QSet<const QMenu
             menu->setStyle(Style);
         HookActions(menu->actions(), Style, Seen);
     }
+}
+// The menus lay their items out anew (a new mark changes an item's size) and repaint.
+void Remeasure(QWidget* Menu, const QSet<QMenu*>& DropDowns)
+{
+    QEvent changed(QEvent::StyleChange);
+    QCoreApplication::sendEvent(Menu, &changed);
+    for (QMenu* dropDown : DropDowns)
+        if (dropDown != Menu)
+            QCoreApplication::sendEvent(dropDown, &changed);
 }
 } // namespace
 
@@ -177,15 +223,17 @@ TCoolMenu::TCoolMenu(QWidget* Parent) : QMenuBar(Parent)
                                        TOwnerDrawState State) { DrawItem(Item, Canvas, Rect, State); },
                                 MeasureMainMenuItem, this);
     setStyle(FStyle);
+    // A global menu of the desktop would draw the items itself.
+    setNativeMenuBar(false);
 }
 
 TCoolMenu::~TCoolMenu() = default;
 
 void TCoolMenu::HookItems()
 {
-    QSet<const QMenu*> seen;
+    QSet<QMenu*> seen;
     HookActions(actions(), FStyle, seen);
-    update();
+    Remeasure(this, seen);
 }
 
 void TCoolMenu::MeasureItem(QAction* Item, int& Width, int& Height) const
@@ -206,9 +254,9 @@ TCoolPopupMenu::~TCoolPopupMenu() = default;
 
 void TCoolPopupMenu::HookItems()
 {
-    QSet<const QMenu*> seen{this};
+    QSet<QMenu*> seen{this};
     HookActions(actions(), FStyle, seen);
-    update();
+    Remeasure(this, seen);
 }
 
 void TCoolPopupMenu::MeasureItem(QAction*, int& Width, int& Height) const
@@ -228,4 +276,13 @@ void SetCoolMenuColors(QObject* Owner, TColor PenColor, TColor BrushColor)
         setColors(menu);
     for (TCoolPopupMenu* menu : Owner->findChildren<TCoolPopupMenu*>())
         setColors(menu);
+}
+
+void SetCoolMenuColors(const QList<TCoolMenuLook*>& Menus, TColor PenColor, TColor BrushColor)
+{
+    for (TCoolMenuLook* menu : Menus)
+        if (menu) {
+            menu->SetPenColor(PenColor);
+            menu->SetBrushColor(BrushColor);
+        }
 }

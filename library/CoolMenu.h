@@ -3,8 +3,9 @@
 // Owner-drawn menus: the main menu (a menu bar) and the popup menu of every window, painted item by
 // item with DrawCoolMenuItem. The look comes from a proxy style that the menu sets on itself when it is
 // made and, in HookItems, on each of its drop-down menus; items that HookItems has not seen keep the
-// ordinary look. A tray icon keeps the look only when the program pops the menu up itself (a menu
-// handed to the desktop's tray is drawn by the desktop).
+// ordinary look and size. A tray icon keeps the look only when the program pops the menu up itself (a
+// menu handed to the desktop's tray is drawn by the desktop); for the same reason the menu bar stays
+// in its window and is never handed to a desktop's global menu.
 
 #include "Gui.h"
 
@@ -79,3 +80,6 @@ public:
 // Sets both colours of every TCoolMenu and TCoolPopupMenu that Owner holds (its children at any
 // depth); other objects are left alone.
 void SetCoolMenuColors(QObject* Owner, TColor PenColor, TColor BrushColor);
+// The same for the menus of a list, for menus that no widget holds (an object that is no widget
+// cannot be their parent); null entries are skipped.
+void SetCoolMenuColors(const QList<TCoolMenuLook*>& Menus, TColor PenColor, TColor BrushColor);

@@ -3,6 +3,7 @@
 #include "ObedientStringGrid.h"
 #include "ShBrowseU.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QCursor>
 #include <QFileDialog>
@@ -11,9 +12,19 @@
 #include <QMenu>
 #include <QTableView>
 
+namespace {
+// The widget whose coordinates are the control's client coordinates.
+const QWidget* ClientOf(const QWidget* Control)
+{
+    if (const auto* area = qobject_cast<const QAbstractScrollArea*>(Control))
+        return area->viewport();
+    return Control;
+}
+} // namespace
+
 QPoint GetControlClientOrigin(const QWidget* Control)
 {
-    return Control ? Control->mapToGlobal(QPoint(0, 0)) : QPoint();
+    return Control ? ClientOf(Control)->mapToGlobal(QPoint(0, 0)) : QPoint();
 }
 
 QPoint GetControlChainOffset(const QWidget* Control)
@@ -26,7 +37,7 @@ QPoint GetControlChainOffset(const QWidget* Control)
 
 QPoint GetCursorPosInControl(const QWidget* Control)
 {
-    return Control ? Control->mapFromGlobal(QCursor::pos()) : QPoint();
+    return Control ? ClientOf(Control)->mapFromGlobal(QCursor::pos()) : QPoint();
 }
 
 void PopupAtCursor(QMenu* Menu)

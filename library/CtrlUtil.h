@@ -15,14 +15,15 @@ class QWidget;
 
 // Small routines on controls, menus and dialogs.
 
-// Screen position of the control's client-area origin.
+// Screen position of the control's client-area origin; a scroll area's client area is its viewport.
 QPoint GetControlClientOrigin(const QWidget* Control);
 
 // Sum of the positions of the control and of every parent up the chain, the window included;
 // (0, 0) for no control.
 QPoint GetControlChainOffset(const QWidget* Control);
 
-// The mouse cursor position in the control's coordinates.
+// The mouse cursor position in the control's client coordinates (a scroll area's viewport's, where
+// its mouse events and cells are).
 QPoint GetCursorPosInControl(const QWidget* Control);
 
 // Pops the menu up at the mouse cursor.

@@ -319,8 +319,23 @@ TCustomDrawnSplitterHandle* TCustomDrawnSplitter::SplitterHandle() const
 void TCustomDrawnSplitter::SetControl(QWidget* Value)
 {
     FControl = Value;
+    if (!FControl)
+        return;
+    FRememberedSize = ControlSize();
+    // A resize of the window goes to the other region.
+    const int index = indexOf(FControl);
+    if (index == 0 || index == 1) {
+        setStretchFactor(index, 0);
+        if (count() > 1)
+            setStretchFactor(1 - index, 1);
+    }
+}
+
+void TCustomDrawnSplitter::SetControlVisible(bool Visible)
+{
+    // The splitter hides the bar of a hidden region and keeps the region's size for its return.
     if (FControl)
-        FRememberedSize = ControlSize();
+        FControl->setVisible(Visible);
 }
 
 TAlign TCustomDrawnSplitter::Align() const

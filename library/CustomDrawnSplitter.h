@@ -6,7 +6,11 @@
 //
 // The splitter holds two regions; the bar between them is handle(1). Control is one of the two: the
 // first region makes the splitter an alTop (vertical orientation) or alLeft (horizontal orientation)
-// splitter, the second an alBottom or alRight one.
+// splitter, the second an alBottom or alRight one. When the window is resized, Control keeps its
+// size (MinSize while minimized) and the other region takes the difference.
+//
+// To hide Control, hide it through SetControlVisible: the bar goes with it, and both come back with
+// the size and the state Control had. (Hiding the splitter itself hides both regions.)
 
 #include "Gui.h"
 
@@ -88,7 +92,10 @@ public:
     explicit TCustomDrawnSplitter(Qt::Orientation Orientation, QWidget* Parent = nullptr);
 
     QWidget* Control() const { return FControl; }
+    // Value: one of the two regions (added before), or null.
     void SetControl(QWidget* Value);
+    // Hides or shows Control together with its bar; nothing without a control.
+    void SetControlVisible(bool Visible);
 
     bool ShowButton() const { return FShowButton; }
     void SetShowButton(bool Value);

@@ -3,6 +3,10 @@
 #include "CtrlUtil.h"
 #include "system/Exceptions.h"
 
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -15,6 +19,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 constexpr int WheelDelta = 120;
@@ -54,6 +59,8 @@ TObedientScrollingGrid::TObedientScrollingGrid(QWidget* Parent) : QAbstractScrol
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setMouseTracking(true);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    // Drags arrive at the viewport, in its coordinates; what the grid refuses goes on to its parents.
+    viewport()->setAcceptDrops(true);
     horizontalScrollBar()->setSingleStep(1);
     verticalScrollBar()->setSingleStep(1);
     horizontalScrollBar()->setTracking(false);
@@ -585,8 +592,9 @@ void TObedientScrollingGrid::paintEvent(QPaintEvent* Event)
 // ---------------------------------------------------------------------------------------------------------
 // Mouse
 
-void TObedientScrollingGrid::MouseDown(Qt::MouseButton Button, TShiftState Shift, int X, int Y)
+bool TObedientScrollingGrid::MouseDown(Qt::MouseButton Button, TShiftState Shift, int X, int Y)
 {
+    FDragButton = Qt::NoButton;
     int col = -1;
     int row = -1;
     MouseToCell(X, Y, col, row);
@@ -597,10 +605,18 @@ void TObedientScrollingGrid::MouseDown(Qt::MouseButton Button, TShiftState Shift
         FocusControlIfPossible(this);
     if (Button == Qt::LeftButton && Shift.testFlag(TShiftStateFlag::ssDouble))
         DblClick();
-    if (OnMouseDown)
-        OnMouseDown(this, Button, Shift, X, Y);
+    if (OnMouseDown) {
+        bool handled = false;
+        OnMouseDown(this, Button, Shift, X, Y, handled);
+        if (handled)
+            return false;
+    }
     if (row >= 0 && row < FRowCount)
         SetRow(row);
+    FDragButton = Button;
+    FDragShift = Shift;
+    FDragFrom = QPoint(X, Y);
+    return true;
 }
 
 void TObedientScrollingGrid::MouseMove(TShiftState Shift, int X, int Y)
@@ -635,10 +651,24 @@ void TObedientScrollingGrid::mouseMoveEvent(QMouseEvent* Event)
 {
     const QPoint p = Event->position().toPoint();
     MouseMove(ShiftStateOf(Event->modifiers(), Event->buttons()), p.x(), p.y());
+    if (FDragButton == Qt::NoButton)
+        return;
+    if (!(Event->buttons() & FDragButton)) {
+        FDragButton = Qt::NoButton;
+        return;
+    }
+    if ((p - FDragFrom).manhattanLength() < QApplication::startDragDistance())
+        return;
+    // Once per press; the owner's drag may run its own loop and take the release with it.
+    const Qt::MouseButton button = std::exchange(FDragButton, Qt::NoButton);
+    if (OnBeginDrag)
+        OnBeginDrag(this, button, FDragShift, FDragFrom.x(), FDragFrom.y());
 }
 
 void TObedientScrollingGrid::mouseReleaseEvent(QMouseEvent* Event)
 {
+    if (Event->button() == FDragButton)
+        FDragButton = Qt::NoButton;
     const QPoint p = Event->position().toPoint();
     MouseUp(Event->button(), ShiftStateOf(Event->modifiers(), Event->buttons()), p.x(), p.y());
 }
@@ -820,6 +850,44 @@ void TObedientScrollingGrid::resizeEvent(QResizeEvent* Event)
     QAbstractScrollArea::resizeEvent(Event);
     UpdateScrollBars();
     Resize();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Drops
+
+void TObedientScrollingGrid::DragOver(QDragMoveEvent* Event)
+{
+    bool accept = false;
+    if (OnDragOver) {
+        accept = true;
+        const QPoint p = Event->position().toPoint();
+        OnDragOver(this, Event->source(), Event->mimeData(), p.x(), p.y(), accept);
+    }
+    if (accept)
+        Event->acceptProposedAction();
+    else
+        Event->ignore();
+}
+
+void TObedientScrollingGrid::dragEnterEvent(QDragEnterEvent* Event)
+{
+    DragOver(Event);
+}
+
+void TObedientScrollingGrid::dragMoveEvent(QDragMoveEvent* Event)
+{
+    DragOver(Event);
+}
+
+void TObedientScrollingGrid::dropEvent(QDropEvent* Event)
+{
+    if (!OnDragDrop) {
+        Event->ignore();
+        return;
+    }
+    Event->acceptProposedAction();
+    const QPoint p = Event->position().toPoint();
+    OnDragDrop(this, Event->source(), Event->mimeData(), p.x(), p.y());
 }
 
 void TObedientScrollingGrid::focusInEvent(QFocusEvent* Event)

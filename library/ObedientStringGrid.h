@@ -5,6 +5,11 @@
 // current row; the grid never selects ranges, sizes or moves rows and columns, or edits a cell.
 // Keys, the wheel and the scroll bars move and scroll as a string grid does.
 //
+// Drags and drops are the owner's too. The grid tells it when the mouse has moved far enough from a
+// press to start a drag (OnBeginDrag, with the press point), and asks it about what is dragged over
+// its rows (OnDragOver, OnDragDrop); a drag the owner refuses as it enters, or any drag over a grid
+// without those handlers, goes on to the window under the grid.
+//
 // Rows and columns are counted from 0; there are no fixed rows or columns. The grid scrolls by whole
 // rows and columns: TopRow is the first row shown at the top of the client area (the viewport), LeftCol
 // the first column shown at its left. Painting and scrolling touch only the rows in view, so a grid of
@@ -15,6 +20,7 @@
 #include <QAbstractScrollArea>
 #include <QFlags>
 #include <QHash>
+#include <QPoint>
 #include <QRect>
 #include <QString>
 
@@ -22,6 +28,10 @@
 #include <map>
 #include <vector>
 
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
+class QMimeData;
 class QPainter;
 
 // Keyboard modifiers, mouse buttons held and the double-click flag of an event.
@@ -76,13 +86,25 @@ using TDrawCellEvent = std::function<void(TObedientScrollingGrid* Sender, int AC
 // Asked before a cell becomes current; CanSelect false keeps the current cell.
 using TSelectCellEvent =
     std::function<void(TObedientScrollingGrid* Sender, int ACol, int ARow, bool& CanSelect)>;
+// A press: the button, the shift state and the point. A handler that sets Handled ends the press
+// there: the grid neither moves its current row nor detects a drag from it.
+using TGridMouseDownEvent = std::function<void(TObedientScrollingGrid* Sender, Qt::MouseButton Button,
+                                               TShiftState Shift, int X, int Y, bool& Handled)>;
+// The button and the shift state of a press, and its point: where a drag begins.
 using TGridMouseEvent = std::function<void(TObedientScrollingGrid* Sender, Qt::MouseButton Button,
                                            TShiftState Shift, int X, int Y)>;
 using TGridMouseMoveEvent =
     std::function<void(TObedientScrollingGrid* Sender, TShiftState Shift, int X, int Y)>;
-// Key is a Qt key code; a handler that sets it to 0 keeps the grid from handling the key.
+// Key is a Qt key code; see OnKeyDown.
 using TGridKeyEvent = std::function<void(TObedientScrollingGrid* Sender, int& Key, TShiftState Shift)>;
 using TGridNotifyEvent = std::function<void(TObedientScrollingGrid* Sender)>;
+// Something dragged over the grid at (X, Y). Source is the object that started the drag in this
+// program (the grid itself for a row dragged within it), null for data from elsewhere. Accept comes
+// in true; a handler that clears it refuses the drop at that point.
+using TGridDragOverEvent = std::function<void(TObedientScrollingGrid* Sender, QObject* Source,
+                                              const QMimeData* Data, int X, int Y, bool& Accept)>;
+using TGridDragDropEvent =
+    std::function<void(TObedientScrollingGrid* Sender, QObject* Source, const QMimeData* Data, int X, int Y)>;
 
 class TObedientScrollingGrid : public QAbstractScrollArea
 {
@@ -150,19 +172,34 @@ public:
 
     TDrawCellEvent OnDrawCell;
     TSelectCellEvent OnSelectCell;
-    TGridMouseEvent OnMouseDown;
+    TGridMouseDownEvent OnMouseDown;
     TGridMouseMoveEvent OnMouseMove;
+    // Once per press that the grid kept (OnMouseDown did not handle it), on the first move that takes
+    // the mouse QApplication::startDragDistance() (Manhattan length) or more from the press point
+    // while the button that pressed is still down. It gets that button, the shift state of the press
+    // and the press point; the owner starts its drag here (a QDrag whose source is the grid).
+    TGridMouseEvent OnBeginDrag;
+    // While something is dragged over the grid; without a handler the grid refuses every drop. The
+    // answer as the drag enters the grid decides who has it while it stays over the grid: refused
+    // there, the drag goes on to the window under the grid; accepted, the grid asks again at every
+    // move, and a refusal there only means no drop at that point.
+    TGridDragOverEvent OnDragOver;
+    // The drop of what OnDragOver accepted.
+    TGridDragDropEvent OnDragDrop;
     TGridNotifyEvent OnDblClick;
+    // Key is a Qt key code. A handler that sets it to 0 has consumed the key: it goes no further,
+    // neither to the grid's own keys nor to the window (a dialog's default button).
     TGridKeyEvent OnKeyDown;
     TGridNotifyEvent OnTopLeftChanged;
 
 protected:
     // The grid's handling of the input events; descendants override them and call these where the base
     // handling should run.
-    // Press: focus, double-click handling (left button with ssDouble), OnMouseDown, then the row under
-    // the point becomes the current row.
-    virtual void MouseDown(Qt::MouseButton Button, TShiftState Shift, int X, int Y);
-    // Only OnMouseMove.
+    // Press: focus, double-click handling (left button with ssDouble), OnMouseDown, then, unless that
+    // handled the press, the row under the point becomes the current row and the press may start a
+    // drag. False when OnMouseDown handled the press.
+    virtual bool MouseDown(Qt::MouseButton Button, TShiftState Shift, int X, int Y);
+    // Only OnMouseMove (the drag detection follows it).
     virtual void MouseMove(TShiftState Shift, int X, int Y);
     // Nothing.
     virtual void MouseUp(Qt::MouseButton Button, TShiftState Shift, int X, int Y);
@@ -189,6 +226,9 @@ protected:
     void keyPressEvent(QKeyEvent* Event) override;
     void wheelEvent(QWheelEvent* Event) override;
     void resizeEvent(QResizeEvent* Event) override;
+    void dragEnterEvent(QDragEnterEvent* Event) override;
+    void dragMoveEvent(QDragMoveEvent* Event) override;
+    void dropEvent(QDropEvent* Event) override;
     void focusInEvent(QFocusEvent* Event) override;
     void focusOutEvent(QFocusEvent* Event) override;
     void scrollContentsBy(int DX, int DY) override;
@@ -209,6 +249,7 @@ private:
     void UpdateScrollBars();
     TGridDrawState DrawStateOf(int ACol, int ARow) const;
     bool IsNavigationKey(int Key) const;
+    void DragOver(QDragMoveEvent* Event);
 
     int FRowCount = 5;
     std::vector<int> FColWidths;
@@ -226,5 +267,9 @@ private:
     int FLeftCol = 0;
     int FWheelAccumulator = 0;
     bool FUpdatingScrollBars = false;
+    // The press that may still become a drag: its button (NoButton when none), shift state and point.
+    Qt::MouseButton FDragButton = Qt::NoButton;
+    TShiftState FDragShift;
+    QPoint FDragFrom;
     QHash<quint64, QString> FCells;
 };

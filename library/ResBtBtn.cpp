@@ -1,6 +1,7 @@
 #include "ResBtBtn.h"
 
 #include <QEnterEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -72,6 +73,9 @@ TResBitBtn::TResBitBtn(const QString& Caption, QWidget* Parent) : QPushButton(Ca
 {
     resize(110, 25);
     setMouseTracking(true);
+    // Otherwise a dialog without a default makes the first of its buttons one, and a button that
+    // takes the focus takes the default from the form's own.
+    setAutoDefault(false);
 }
 
 void TResBitBtn::SetResourceId(const QString& Value)
@@ -206,6 +210,17 @@ void TResBitBtn::mouseReleaseEvent(QMouseEvent* Event)
         update();
     }
     QPushButton::mouseReleaseEvent(Event);
+}
+
+void TResBitBtn::keyPressEvent(QKeyEvent* Event)
+{
+    // Enter presses the button that has the focus, as Space does.
+    if (Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter) {
+        click();
+        Event->accept();
+        return;
+    }
+    QPushButton::keyPressEvent(Event);
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -27,6 +27,8 @@ enum class TAlignment
 // True when Name names an icon.
 bool IsIconResourceName(const QString& Name);
 
+// In a dialog, Enter presses the button the form made the default (setDefault) or, while a button
+// has the focus, that button; a dialog never picks a default of its own among these buttons.
 class TResBitBtn : public QPushButton
 {
     Q_OBJECT
@@ -60,6 +62,7 @@ protected:
     void mousePressEvent(QMouseEvent* Event) override;
     void mouseMoveEvent(QMouseEvent* Event) override;
     void mouseReleaseEvent(QMouseEvent* Event) override;
+    void keyPressEvent(QKeyEvent* Event) override;
 
 private:
     void MouseEnter();

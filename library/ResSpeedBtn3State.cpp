@@ -78,6 +78,17 @@ void TResSpeedBtn3State::mousePressEvent(QMouseEvent* Event)
     QWidget::mousePressEvent(Event);
 }
 
+void TResSpeedBtn3State::mouseDoubleClickEvent(QMouseEvent* Event)
+{
+    // The base class would take the second press for a new one, and its release for a second click.
+    if (Event->button() == Qt::LeftButton) {
+        FDown = true;
+        FClickPending = false;
+        update();
+    }
+    Event->accept();
+}
+
 void TResSpeedBtn3State::mouseMoveEvent(QMouseEvent* Event)
 {
     // While the button is held the mouse stays with the control; leaving and coming back still count.

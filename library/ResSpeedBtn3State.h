@@ -2,7 +2,8 @@
 
 // TResSpeedBtn3State: a small image button drawn from three bitmaps of the program's resources, one
 // for each look: BitmapNormal, BitmapHighlighted while the mouse is over it, BitmapDown while it is
-// pressed. Disabled, the current look is drawn greyed. 16 x 16 pixels after construction.
+// pressed. Disabled, the current look is drawn greyed. 16 x 16 pixels after construction. A double
+// click is one click: its second press shows the pressed look and clicks no more.
 
 #include <QString>
 #include <QWidget>
@@ -35,6 +36,7 @@ protected:
     void enterEvent(QEnterEvent* Event) override;
     void leaveEvent(QEvent* Event) override;
     void mousePressEvent(QMouseEvent* Event) override;
+    void mouseDoubleClickEvent(QMouseEvent* Event) override;
     void mouseMoveEvent(QMouseEvent* Event) override;
     void mouseReleaseEvent(QMouseEvent* Event) override;
 

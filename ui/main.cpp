@@ -1,13 +1,13 @@
 // The program block of Lorvane: the application object, which keeps exceptions out of its event loop,
 // then the start-up in its fixed order.
-#include "LorvaneApplication.h"
+#include "GuardedApplication.h"
 #include "LorvaneProgram.h"
 
 #include "system/ConfigKeys.h"
 
 int main(int argc, char** argv)
 {
-    TLorvaneApplication app(argc, argv);
+    TGuardedApplication app(argc, argv);
     QApplication::setOrganizationName(ConfigKeys::Organization);
     QApplication::setApplicationName(ConfigKeys::Application);
 

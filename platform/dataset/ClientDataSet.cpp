@@ -1,50 +1,91 @@
 #include "dataset/ClientDataSet.h"
 
 #include "db/SqlDatabase.h"
-
-#include <QLocale>
+#include "db/TextFold.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
+#include <deque>
 #include <limits>
 
-// A record of the shared store. Id is unique within the store and never reused, so cursors can find
-// their record again after the records changed.
+// A record of the shared store. Seq grows along the record order (with room between neighbours for
+// inserted records); its address stays the same while the store holds the same load of data, so cursors
+// keep pointers to their records. A record taken out of the store (an inserted record deleted again, a
+// deletion merged) stays, emptied and Gone, until the next load.
 struct TClientDataSet::Record
 {
-    quint64 Id = 0;
     TPacketRow Row;
+    qint64 Seq = 0;
+    bool Gone = false;
+
+    bool Live() const { return !Gone && Row.Status != TUpdateStatus::Deleted; }
+};
+
+// One order of the live records: by the values of its fields, ties (and an order without fields) by Seq.
+// Each entry keeps its record's key in Keys: the values of the fields encoded so that bytewise order is
+// the order of DataValues::Compare (texts folded once, here).
+struct TClientDataSet::Index
+{
+    struct Entry
+    {
+        Record* R;
+        quint64 Prefix; // the key's first eight bytes (zeros after its end), most comparisons end here
+        quint32 Offset;
+        quint32 Length;
+    };
+
+    QList<int> Fields;
+    std::vector<Entry> Entries;
+    QByteArray Keys;
+    qsizetype Garbage = 0; // bytes of Keys no entry refers to any more
+    bool Built = false;
+
+    const char* KeyData(const Entry& e) const { return Keys.constData() + e.Offset; }
+    Entry MakeEntry(Record* r, qsizetype offset, qsizetype length) const;
 };
 
 // The records and change log shared by a record set and its clones.
 struct TClientDataSet::Store
 {
     QList<TFieldDef> Fields;
-    std::vector<std::unique_ptr<Record>> Records; // record order; deleted rows stay (hidden) for the log
-    quint64 NextId = 1;
+    std::deque<Record> Records; // every record of this load, in the order they came
+    std::vector<Record*> Order; // the record order: every record not Gone, deleted ones too, by Seq
     qint64 NextChange = 1;
     quint64 Version = 1;          // raised by every change of the records
     quint64 StructureVersion = 1; // raised when the field definitions change
+    quint64 Epoch = 1;            // raised when the records are replaced: record pointers go stale
     std::vector<TClientDataSet*> Cursors;
+    std::vector<std::weak_ptr<Index>> Indexes;
 
-    int IndexOf(quint64 id) const
-    {
-        for (size_t i = 0; i < Records.size(); ++i)
-            if (Records[i]->Id == id)
-                return int(i);
-        return -1;
-    }
-    Record* Find(quint64 id) const
-    {
-        const int i = IndexOf(id);
-        return i < 0 ? nullptr : Records[size_t(i)].get();
-    }
     bool HasCursor(const TClientDataSet* c) const
     {
         return std::find(Cursors.begin(), Cursors.end(), c) != Cursors.end();
     }
+
+    std::shared_ptr<Index> Acquire(const QList<int>& fields);
+    void Build(Index& index) const;
+    template <class Fn> void ForEachBuiltIndex(Fn fn);
+    void AddToIndexes(Record* r);
+    void RemoveFromIndexes(Record* r);
+    void UpdateInIndexes(Record* r, const QVariantList& oldValues);
+    void DropIndexes(); // every order is built again when next used
+    qsizetype OrderPosition(const Record* r) const;
+    qint64 SeqBefore(const Record* next);
+    void Renumber();
+    void TakeOut(TUpdateStatus status); // the records of that status leave the store
+};
+
+// The part of an order a cursor shows.
+struct TClientDataSet::Bounds
+{
+    qsizetype Low = 0;
+    qsizetype High = 0;
 };
 
 namespace {
+constexpr qint64 SeqStep = qint64(1) << 20;
+
 QStringList SplitNames(const QString& names)
 {
     QStringList out;
@@ -66,7 +107,357 @@ bool IsTextType(TFieldType t)
 {
     return t == TFieldType::String || t == TFieldType::Memo;
 }
+
+// Bytes 0 and 1 of an encoded text or byte array are escaped (0 -> 1 1, 1 -> 1 2), so that the
+// terminating 0 sorts before any content.
+void Escape(QByteArray& key, qsizetype from)
+{
+    const size_t length = size_t(key.size() - from);
+    if (!std::memchr(key.constData() + from, 0, length) && !std::memchr(key.constData() + from, 1, length))
+        return;
+    const QByteArray content = key.mid(from);
+    key.truncate(from);
+    for (char c : content) {
+        if (static_cast<unsigned char>(c) <= 1) {
+            key.append('\x01');
+            key.append(char(c + 1));
+        } else {
+            key.append(c);
+        }
+    }
+}
+
+// The value's part of a key; bytewise order of the parts is the order of DataValues::Compare: the storage
+// class first, numbers as order-preserving doubles (whole numbers beyond 2^53 by their nearest double),
+// texts by their fold.
+int StorageClassOf(const QVariant& v)
+{
+    // The common types without a call into the meta-type system.
+    const QMetaType type = v.metaType();
+    if (!type.isValid())
+        return 0;
+    if (type == QMetaType::fromType<QString>())
+        return 2;
+    if (type == QMetaType::fromType<qlonglong>() || type == QMetaType::fromType<double>())
+        return 1;
+    return DataValues::StorageClass(v);
+}
+
+void AppendValueKey(QByteArray& key, const QVariant& v)
+{
+    switch (StorageClassOf(v)) {
+    case 0:
+        key.append('\x01');
+        return;
+    case 1: {
+        const int type = v.typeId();
+        double d =
+            (type == QMetaType::Double || type == QMetaType::Float) ? v.toDouble() : double(v.toLongLong());
+        if (d == 0)
+            d = 0; // -0 equals 0
+        quint64 bits = std::bit_cast<quint64>(d);
+        bits = (bits >> 63) ? ~bits : (bits | (quint64(1) << 63));
+        char bytes[9];
+        bytes[0] = '\x02';
+        for (int i = 0; i < 8; ++i)
+            bytes[1 + i] = char(bits >> (56 - 8 * i));
+        key.append(bytes, 9);
+        return;
+    }
+    case 3: {
+        key.append('\x05');
+        const qsizetype from = key.size();
+        key.append(v.toByteArray());
+        Escape(key, from);
+        key.append('\x00');
+        return;
+    }
+    default: {
+        key.append('\x04');
+        const qsizetype from = key.size();
+        if (v.typeId() == QMetaType::QString)
+            TextFold::AppendKey(key, *static_cast<const QString*>(v.constData()));
+        else if (v.typeId() == QMetaType::QDateTime)
+            TextFold::AppendKey(key, DataValues::DateTimeText(v.toDateTime()));
+        else
+            TextFold::AppendKey(key, v.toString());
+        Escape(key, from);
+        key.append('\x00');
+        return;
+    }
+    }
+}
+
+const QVariant& ValueAt(const QVariantList& values, int f)
+{
+    static const QVariant null;
+    return f < values.size() ? values.at(f) : null;
+}
+
+void AppendRecordKey(QByteArray& key, const QVariantList& values, const QList<int>& fields)
+{
+    for (int f : fields)
+        AppendValueKey(key, ValueAt(values, f));
+}
+
+int CompareBytes(const char* a, qsizetype la, const char* b, qsizetype lb)
+{
+    const int c = std::memcmp(a, b, size_t(std::min(la, lb)));
+    if (c != 0)
+        return c;
+    return la < lb ? -1 : (la > lb ? 1 : 0);
+}
+
+quint64 PrefixOf(const char* key, qsizetype length)
+{
+    quint64 prefix = 0;
+    for (qsizetype i = 0; i < 8; ++i)
+        prefix = (prefix << 8) | (i < length ? static_cast<unsigned char>(key[i]) : 0u);
+    return prefix;
+}
+
+bool SameValue(const QVariant& a, const QVariant& b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull();
+    return a == b;
+}
+
+// A packet's date and time values as the record sets keep them: their text.
+void NormaliseDates(const QList<TFieldDef>& fields, QVariantList& values)
+{
+    for (int i = 0; i < fields.size() && i < values.size(); ++i)
+        if (fields[i].DataType == TFieldType::DateTime) {
+            const QVariant& v = std::as_const(values).at(i); // no copy of a list shared with the packet
+            if (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate)
+                values[i] = QVariant(DataValues::DateTimeText(DataValues::ToDateTime(v)));
+        }
+}
 } // namespace
+
+// ---------------------------------------------------------------------------------------------------------
+// Orders
+
+TClientDataSet::Index::Entry TClientDataSet::Index::MakeEntry(Record* r, qsizetype offset,
+                                                              qsizetype length) const
+{
+    return {r, PrefixOf(Keys.constData() + offset, length), quint32(offset), quint32(length)};
+}
+
+namespace {
+// An entry's key against a key (with its prefix): <0, 0, >0.
+template <class Index>
+int CompareEntry(const Index& index, const typename Index::Entry& e, const QByteArray& key, quint64 prefix)
+{
+    if (e.Prefix != prefix)
+        return e.Prefix < prefix ? -1 : 1;
+    return CompareBytes(index.KeyData(e), e.Length, key.constData(), key.size());
+}
+} // namespace
+
+std::shared_ptr<TClientDataSet::Index> TClientDataSet::Store::Acquire(const QList<int>& fields)
+{
+    std::shared_ptr<Index> found;
+    Indexes.erase(std::remove_if(Indexes.begin(), Indexes.end(),
+                                 [&](const std::weak_ptr<Index>& w) {
+                                     std::shared_ptr<Index> index = w.lock();
+                                     if (!index)
+                                         return true;
+                                     if (!found && index->Fields == fields)
+                                         found = index;
+                                     return false;
+                                 }),
+                  Indexes.end());
+    if (found)
+        return found;
+    auto index = std::make_shared<Index>();
+    index->Fields = fields;
+    Indexes.push_back(index);
+    return index;
+}
+
+void TClientDataSet::Store::Build(Index& index) const
+{
+    index.Entries.clear();
+    index.Keys.clear();
+    index.Garbage = 0;
+    index.Entries.reserve(Order.size());
+    for (Record* r : Order) {
+        if (!r->Live())
+            continue;
+        const qsizetype offset = index.Keys.size();
+        AppendRecordKey(index.Keys, r->Row.Values, index.Fields);
+        index.Entries.push_back(index.MakeEntry(r, offset, index.Keys.size() - offset));
+    }
+    if (!index.Fields.isEmpty()) {
+        // The entries come in record order, so a stable sort leaves ties in record order.
+        const char* keys = index.Keys.constData();
+        std::stable_sort(index.Entries.begin(), index.Entries.end(),
+                         [keys](const Index::Entry& a, const Index::Entry& b) {
+                             if (a.Prefix != b.Prefix)
+                                 return a.Prefix < b.Prefix;
+                             return CompareBytes(keys + a.Offset, a.Length, keys + b.Offset, b.Length) < 0;
+                         });
+    }
+    index.Built = true;
+}
+
+template <class Fn> void TClientDataSet::Store::ForEachBuiltIndex(Fn fn)
+{
+    for (const std::weak_ptr<Index>& w : Indexes)
+        if (const std::shared_ptr<Index> index = w.lock(); index && index->Built)
+            fn(*index);
+}
+
+namespace {
+// The position of the first entry not before (key, seq).
+template <class Index> qsizetype LowerBound(const Index& index, const QByteArray& key, qint64 seq)
+{
+    const quint64 prefix = PrefixOf(key.constData(), key.size());
+    const auto it = std::lower_bound(index.Entries.begin(), index.Entries.end(), 0,
+                                     [&](const typename Index::Entry& e, int) {
+                                         const int c = CompareEntry(index, e, key, prefix);
+                                         return c < 0 || (c == 0 && e.R->Seq < seq);
+                                     });
+    return it - index.Entries.begin();
+}
+
+template <class Index> void CompactKeys(Index& index)
+{
+    if (index.Garbage < 65536 || index.Garbage < index.Keys.size() / 2)
+        return;
+    QByteArray keys;
+    keys.reserve(index.Keys.size() - index.Garbage);
+    for (auto& e : index.Entries) {
+        const qsizetype offset = keys.size();
+        keys.append(index.Keys.constData() + e.Offset, e.Length);
+        e.Offset = quint32(offset);
+    }
+    index.Keys = std::move(keys);
+    index.Garbage = 0;
+}
+} // namespace
+
+void TClientDataSet::Store::AddToIndexes(Record* r)
+{
+    QByteArray key;
+    ForEachBuiltIndex([&](Index& index) {
+        key.clear();
+        AppendRecordKey(key, r->Row.Values, index.Fields);
+        const qsizetype at = LowerBound(index, key, r->Seq);
+        const qsizetype offset = index.Keys.size();
+        index.Keys.append(key);
+        index.Entries.insert(index.Entries.begin() + at, index.MakeEntry(r, offset, key.size()));
+    });
+}
+
+namespace {
+// Takes r's entry, found by its key, out of the order.
+template <class Index, class Record> void EraseEntry(Index& index, Record* r, const QByteArray& key)
+{
+    qsizetype at = LowerBound(index, key, r->Seq);
+    if (at >= qsizetype(index.Entries.size()) || index.Entries[size_t(at)].R != r) {
+        // Not where its values say: an order out of step would be a fault; find it the long way.
+        const auto it = std::find_if(index.Entries.begin(), index.Entries.end(),
+                                     [r](const typename Index::Entry& e) { return e.R == r; });
+        if (it == index.Entries.end())
+            return;
+        at = it - index.Entries.begin();
+    }
+    index.Garbage += index.Entries[size_t(at)].Length;
+    index.Entries.erase(index.Entries.begin() + at);
+}
+} // namespace
+
+void TClientDataSet::Store::RemoveFromIndexes(Record* r)
+{
+    QByteArray key;
+    ForEachBuiltIndex([&](Index& index) {
+        key.clear();
+        AppendRecordKey(key, r->Row.Values, index.Fields);
+        EraseEntry(index, r, key);
+        CompactKeys(index);
+    });
+}
+
+void TClientDataSet::Store::UpdateInIndexes(Record* r, const QVariantList& oldValues)
+{
+    QByteArray oldKey, newKey;
+    ForEachBuiltIndex([&](Index& index) {
+        bool changed = false;
+        for (int f : std::as_const(index.Fields))
+            if (!SameValue(ValueAt(oldValues, f), ValueAt(r->Row.Values, f))) {
+                changed = true;
+                break;
+            }
+        if (!changed)
+            return;
+        oldKey.clear();
+        newKey.clear();
+        AppendRecordKey(oldKey, oldValues, index.Fields);
+        AppendRecordKey(newKey, r->Row.Values, index.Fields);
+        if (oldKey == newKey)
+            return; // the same place in this order (say, only the letter case changed)
+        EraseEntry(index, r, oldKey);
+        const qsizetype to = LowerBound(index, newKey, r->Seq);
+        const qsizetype offset = index.Keys.size();
+        index.Keys.append(newKey);
+        index.Entries.insert(index.Entries.begin() + to, index.MakeEntry(r, offset, newKey.size()));
+        CompactKeys(index);
+    });
+}
+
+void TClientDataSet::Store::DropIndexes()
+{
+    ForEachBuiltIndex([](Index& index) {
+        index.Built = false;
+        index.Entries = {};
+        index.Keys = {};
+        index.Garbage = 0;
+    });
+}
+
+qsizetype TClientDataSet::Store::OrderPosition(const Record* r) const
+{
+    const auto it = std::lower_bound(Order.begin(), Order.end(), r->Seq,
+                                     [](const Record* x, qint64 seq) { return x->Seq < seq; });
+    return (it != Order.end() && *it == r) ? it - Order.begin() : -1;
+}
+
+// A Seq for a record placed just before next (nullptr: at the end).
+qint64 TClientDataSet::Store::SeqBefore(const Record* next)
+{
+    const qsizetype at = next ? OrderPosition(next) : -1;
+    if (at < 0)
+        return Order.empty() ? SeqStep : Order.back()->Seq + SeqStep;
+    const qint64 previous = at == 0 ? 0 : Order[size_t(at - 1)]->Seq;
+    if (next->Seq - previous < 2) {
+        Renumber();
+        return SeqBefore(next);
+    }
+    return previous + (next->Seq - previous) / 2;
+}
+
+void TClientDataSet::Store::TakeOut(TUpdateStatus status)
+{
+    Order.erase(std::remove_if(Order.begin(), Order.end(),
+                               [status](Record* r) {
+                                   if (r->Row.Status != status)
+                                       return false;
+                                   r->Row = TPacketRow();
+                                   r->Gone = true;
+                                   return true;
+                               }),
+                Order.end());
+}
+
+void TClientDataSet::Store::Renumber()
+{
+    // The same order with room again; the orders stay sorted, their ties by Seq too.
+    qint64 seq = 0;
+    for (Record* r : Order)
+        r->Seq = (seq += SeqStep);
+}
 
 // ---------------------------------------------------------------------------------------------------------
 // TField
@@ -78,17 +469,23 @@ TField::TField(TClientDataSet& dataSet, int index, TFieldDef def)
 
 QVariant TField::AsVariant() const
 {
-    return FDataSet.FieldValue(FIndex);
+    const QVariant v = FDataSet.FieldValue(FIndex);
+    if (FDef.DataType == TFieldType::DateTime && v.typeId() == QMetaType::QString) {
+        const QDateTime d = SqlDateTimeFromText(*static_cast<const QString*>(v.constData()));
+        if (d.isValid())
+            return QVariant(d);
+    }
+    return v;
 }
 
 bool TField::IsNull() const
 {
-    return AsVariant().isNull();
+    return FDataSet.FieldValue(FIndex).isNull();
 }
 
 QString TField::AsString() const
 {
-    const QVariant v = AsVariant();
+    const QVariant v = FDataSet.FieldValue(FIndex);
     if (v.isNull())
         return {};
     if (v.typeId() == QMetaType::QDateTime)
@@ -100,7 +497,7 @@ QString TField::AsString() const
 
 int TField::AsInteger() const
 {
-    const QVariant v = DataValues::Convert(AsVariant(), TFieldType::Integer);
+    const QVariant v = DataValues::Convert(FDataSet.FieldValue(FIndex), TFieldType::Integer);
     const qlonglong i = v.toLongLong();
     if (i < std::numeric_limits<int>::min() || i > std::numeric_limits<int>::max())
         throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(i));
@@ -109,17 +506,17 @@ int TField::AsInteger() const
 
 double TField::AsFloat() const
 {
-    return DataValues::Convert(AsVariant(), TFieldType::Float).toDouble();
+    return DataValues::Convert(FDataSet.FieldValue(FIndex), TFieldType::Float).toDouble();
 }
 
 QDateTime TField::AsDateTime() const
 {
-    return DataValues::Convert(AsVariant(), TFieldType::DateTime).toDateTime();
+    return DataValues::ToDateTime(FDataSet.FieldValue(FIndex));
 }
 
 QByteArray TField::AsBytes() const
 {
-    return DataValues::Convert(AsVariant(), TFieldType::Blob).toByteArray();
+    return DataValues::Convert(FDataSet.FieldValue(FIndex), TFieldType::Blob).toByteArray();
 }
 
 void TField::SetAsVariant(const QVariant& value)
@@ -152,6 +549,7 @@ void TClientDataSet::Attach(std::shared_ptr<Store> store)
     FStore->Cursors.push_back(this);
     FFieldsVersion = 0;
     FViewDirty = true;
+    FSyncedEpoch = FStore->Epoch;
 }
 
 void TClientDataSet::Detach()
@@ -161,9 +559,11 @@ void TClientDataSet::Detach()
     auto& c = FStore->Cursors;
     c.erase(std::remove(c.begin(), c.end(), this), c.end());
     FStore.reset();
-    FView.clear();
+    FIndex.reset();
+    FLow = FHigh = 0;
     FPos = -1;
-    FCurrentId = 0;
+    FCurrent = nullptr;
+    FEditRecord = FInsertBefore = nullptr;
     ++FRecordsGeneration;
 }
 
@@ -288,68 +688,120 @@ QList<int> TClientDataSet::ResolveFields(const QStringList& names, bool raise) c
     return out;
 }
 
+// The key of values (one value or a list) for the leading fields of the order in force, each value in
+// its field's type; false when there are more values than index fields or a value does not convert.
+bool TClientDataSet::KeyOf(const QVariant& values, QByteArray& key) const
+{
+    QVariantList list;
+    if (values.typeId() == QMetaType::QVariantList)
+        list = values.toList();
+    else
+        list.append(values);
+    const QList<int> fields = ResolveFields(FIndexFields, false);
+    if (list.isEmpty() || list.size() > fields.size())
+        return false;
+    key.clear();
+    for (int k = 0; k < list.size(); ++k) {
+        QVariant value;
+        try {
+            value = DataValues::Convert(list[k], FStore->Fields[fields[k]].DataType);
+        } catch (const EConvertError&) {
+            return false; // a key that cannot be in the field matches nothing
+        }
+        AppendValueKey(key, value);
+    }
+    return true;
+}
+
+TClientDataSet::Bounds TClientDataSet::ViewBounds() const
+{
+    const qsizetype size = qsizetype(FIndex->Entries.size());
+    bool limited = false;
+    QVariant start, end;
+    if (FRangeActive) {
+        if (!FRangeHasRecord || FRangeValues.size() < FMasterFieldList.size() ||
+            FIndexFields.size() < FMasterFieldList.size())
+            return {};
+        limited = true;
+        start = end = QVariant(FRangeValues);
+    } else if (FUserRange) {
+        limited = true;
+        start = FRangeStart;
+        end = FRangeEnd;
+    }
+    if (!limited)
+        return {0, size};
+    QByteArray low, high;
+    if (!KeyOf(start, low) || !KeyOf(end, high))
+        return {};
+    const Index& index = *FIndex;
+    const auto first =
+        std::lower_bound(index.Entries.begin(), index.Entries.end(), 0, [&](const Index::Entry& e, int) {
+            return CompareBytes(index.KeyData(e), e.Length, low.constData(), low.size()) < 0;
+        });
+    // Past the end: the first entry whose key, cut to the length of the end key, is greater.
+    const auto last = std::upper_bound(first, index.Entries.end(), 0, [&](int, const Index::Entry& e) {
+        return CompareBytes(index.KeyData(e), std::min<qsizetype>(e.Length, high.size()), high.constData(),
+                            high.size()) > 0;
+    });
+    return {first - index.Entries.begin(), std::max(first, last) - index.Entries.begin()};
+}
+
 void TClientDataSet::EnsureView() const
 {
     if (!FStore) {
-        FView.clear();
+        FLow = FHigh = 0;
         FPos = -1;
-        FCurrentId = 0;
+        FCurrent = nullptr;
         return;
     }
-    if (!FViewDirty && FViewVersion == FStore->Version)
+    if (!FViewDirty && FSyncedVersion == FStore->Version && FSyncedEpoch == FStore->Epoch)
         return;
+    if (FSyncedEpoch != FStore->Epoch)
+        FCurrent = nullptr; // the records were replaced
 
-    const QList<int> order = ResolveFields(FIndexFields, false);
-    QList<int> link;
-    bool showNone = false;
-    if (FRangeActive) {
-        link = order.mid(0, FMasterFieldList.size());
-        showNone =
-            !FRangeHasRecord || link.size() < FMasterFieldList.size() || FRangeValues.size() < link.size();
-    }
-
-    FView.clear();
-    if (!showNone) {
-        for (const auto& r : FStore->Records) {
-            if (r->Row.Status == TUpdateStatus::Deleted)
-                continue;
-            bool in = true;
-            for (int k = 0; in && k < link.size(); ++k)
-                in = DataValues::Compare(r->Row.Values[link[k]], FRangeValues[k]) == 0;
-            if (in)
-                FView.push_back(r.get());
-        }
-    }
-    if (!order.isEmpty())
-        std::stable_sort(FView.begin(), FView.end(), [&order](const Record* a, const Record* b) {
-            for (int i : order) {
-                const int c = DataValues::Compare(a->Row.Values[i], b->Row.Values[i]);
-                if (c != 0)
-                    return c < 0;
-            }
-            return false;
-        });
+    const QList<int> fields = ResolveFields(FIndexFields, false);
+    if (!FIndex || FIndex->Fields != fields)
+        FIndex = FStore->Acquire(fields);
+    if (!FIndex->Built)
+        FStore->Build(*FIndex);
+    const Bounds bounds = ViewBounds();
+    FLow = bounds.Low;
+    FHigh = bounds.High;
+    const int count = int(FHigh - FLow);
+    const auto& entries = FIndex->Entries;
 
     int pos = -1;
-    if (FCurrentId != 0)
-        for (size_t i = 0; i < FView.size(); ++i)
-            if (FView[i]->Id == FCurrentId) {
-                pos = int(i);
-                break;
-            }
-    if (pos < 0 && !FView.empty())
-        pos = std::clamp(FPos, 0, int(FView.size()) - 1);
-    FPos = FView.empty() ? -1 : pos;
-    FCurrentId = FPos < 0 ? 0 : FView[size_t(FPos)]->Id;
-    FViewVersion = FStore->Version;
+    if (FCurrent && FCurrent->Live()) {
+        if (FPos >= 0 && FPos < count && entries[size_t(FLow + FPos)].R == FCurrent) {
+            pos = FPos;
+        } else {
+            QByteArray key;
+            AppendRecordKey(key, FCurrent->Row.Values, FIndex->Fields);
+            const qsizetype at = LowerBound(*FIndex, key, FCurrent->Seq);
+            if (at >= FLow && at < FHigh && entries[size_t(at)].R == FCurrent)
+                pos = int(at - FLow);
+        }
+    }
+    if (pos < 0 && count > 0)
+        pos = std::clamp(FPos, 0, count - 1);
+    FPos = count > 0 ? pos : -1;
+    FCurrent = FPos < 0 ? nullptr : entries[size_t(FLow + FPos)].R;
+    FSyncedVersion = FStore->Version;
+    FSyncedEpoch = FStore->Epoch;
     FViewDirty = false;
     ++FRecordsGeneration;
 }
 
-const TClientDataSet::Record* TClientDataSet::CurrentRecord() const
+TClientDataSet::Record* TClientDataSet::RecordAt(int pos) const
+{
+    return FIndex->Entries[size_t(FLow + pos)].R;
+}
+
+TClientDataSet::Record* TClientDataSet::CurrentRecord() const
 {
     EnsureView();
-    return FPos < 0 ? nullptr : FView[size_t(FPos)];
+    return FPos < 0 ? nullptr : RecordAt(FPos);
 }
 
 QVariant TClientDataSet::FieldValue(int index) const
@@ -366,7 +818,13 @@ void TClientDataSet::SetFieldValue(TField& field, const QVariant& value)
 {
     if (FState != TDataSetState::Edit && FState != TDataSetState::Insert)
         throw EDataSetError(QStringLiteral("Dataset not in edit or insert mode"));
-    FBuffer[field.Index()] = DataValues::Convert(value, field.DataType());
+    if (field.DataType() == TFieldType::DateTime) {
+        // Kept as the database will keep it: the text, rounded to the minute.
+        const QDateTime d = DataValues::ToDateTime(value);
+        FBuffer[field.Index()] = d.isValid() ? QVariant(SqlDateTimeText(d)) : QVariant();
+    } else {
+        FBuffer[field.Index()] = DataValues::Convert(value, field.DataType());
+    }
     FModified = true;
     Fire(TDataSetEvent::DataChange, &field);
 }
@@ -380,13 +838,28 @@ TDataPacket TClientDataSet::Data() const
     if (!FStore)
         return p;
     p.Fields = FStore->Fields;
-    p.Rows.reserve(qsizetype(FStore->Records.size()));
-    for (const auto& r : FStore->Records)
+    p.Rows.reserve(qsizetype(FStore->Order.size()));
+    for (const Record* r : FStore->Order)
         p.Rows.append(r->Row);
     return p;
 }
 
+void TClientDataSet::EndEditsOfAll(std::vector<TClientDataSet*>& changedState)
+{
+    for (TClientDataSet* c : FStore->Cursors) {
+        if (c->FState != TDataSetState::Browse)
+            changedState.push_back(c);
+        c->EndEdit();
+        c->FState = TDataSetState::Browse;
+    }
+}
+
 void TClientDataSet::SetData(const TDataPacket& packet)
+{
+    SetData(TDataPacket(packet));
+}
+
+void TClientDataSet::SetData(TDataPacket&& packet)
 {
     packet.Validate();
     for (const QString& n : std::as_const(FIndexFields))
@@ -398,37 +871,47 @@ void TClientDataSet::SetData(const TDataPacket& packet)
     const std::shared_ptr<Store> store = FStore;
 
     std::vector<TClientDataSet*> changedState;
-    for (TClientDataSet* c : store->Cursors) {
-        if (c->FState != TDataSetState::Browse)
-            changedState.push_back(c);
-        c->EndEdit();
-        c->FState = TDataSetState::Browse;
-    }
+    EndEditsOfAll(changedState);
     if (store->Fields != packet.Fields)
         ++store->StructureVersion;
     store->Fields = packet.Fields;
+    store->DropIndexes();
+    store->Indexes.clear();
+    store->Order.clear();
     store->Records.clear();
-    store->Records.reserve(size_t(packet.Rows.size()));
+    store->Order.reserve(size_t(packet.Rows.size()));
+    bool hasDates = false;
+    for (const TFieldDef& f : std::as_const(store->Fields))
+        hasDates = hasDates || f.DataType == TFieldType::DateTime;
     qint64 lastChange = 0;
-    for (const TPacketRow& row : packet.Rows) {
-        auto r = std::make_unique<Record>();
-        r->Id = store->NextId++;
-        r->Row = row;
+    qint64 seq = 0;
+    for (TPacketRow& row : packet.Rows) {
         lastChange = std::max(lastChange, row.ChangeOrder);
-        store->Records.push_back(std::move(r));
+        Record& r = store->Records.emplace_back();
+        r.Row = std::move(row);
+        r.Seq = (seq += SeqStep);
+        if (hasDates) {
+            NormaliseDates(store->Fields, r.Row.Values);
+            NormaliseDates(store->Fields, r.Row.OriginalValues);
+        }
+        store->Order.push_back(&r);
     }
+    packet.Rows.clear();
     store->NextChange = lastChange + 1;
     ++store->Version;
+    ++store->Epoch;
 
     for (TClientDataSet* c : store->Cursors) {
         // A clone whose index names a field the new data lacks falls back to the record order.
         for (const QString& n : std::as_const(c->FIndexFields))
-            if (packet.FieldIndex(n) < 0) {
+            if (store->Fields.isEmpty() || TDataPacket(store->Fields).FieldIndex(n) < 0) {
                 c->FIndexFields.clear();
                 c->FIndexFieldNames.clear();
+                c->FUserRange = false;
                 break;
             }
-        c->FCurrentId = 0;
+        c->FIndex.reset();
+        c->FCurrent = nullptr;
         c->FPos = -1;
         c->FViewDirty = true;
         c->FBof = true;
@@ -467,11 +950,19 @@ void TClientDataSet::SaveToFile(const QString& fileName) const
 void TClientDataSet::EmptyDataSet()
 {
     CheckActive();
-    Cancel();
-    FStore->Records.clear();
-    FStore->NextChange = 1;
-    ++FStore->Version;
-    NotifyAll(std::shared_ptr<Store>(FStore));
+    const std::shared_ptr<Store> store = FStore;
+    std::vector<TClientDataSet*> changedState;
+    EndEditsOfAll(changedState);
+    store->DropIndexes();
+    store->Order.clear();
+    store->Records.clear();
+    store->NextChange = 1;
+    ++store->Version;
+    ++store->Epoch;
+    for (TClientDataSet* c : changedState)
+        if (store->HasCursor(c))
+            c->Fire(TDataSetEvent::StateChange);
+    NotifyAll(store);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -479,12 +970,12 @@ void TClientDataSet::EmptyDataSet()
 
 void TClientDataSet::SetCursor(int pos, bool bof, bool eof)
 {
-    const quint64 before = FCurrentId;
+    const Record* before = FCurrent;
     FPos = pos;
-    FCurrentId = pos < 0 ? 0 : FView[size_t(pos)]->Id;
+    FCurrent = pos < 0 ? nullptr : RecordAt(pos);
     FBof = bof;
     FEof = eof;
-    if (FCurrentId != before)
+    if (FCurrent != before)
         Fire(TDataSetEvent::DataChange);
 }
 
@@ -492,24 +983,23 @@ void TClientDataSet::First()
 {
     CheckActive();
     CheckBrowseMode();
-    EnsureView();
-    SetCursor(FView.empty() ? -1 : 0, true, FView.empty());
+    const int count = RecordCount();
+    SetCursor(count == 0 ? -1 : 0, true, count == 0);
 }
 
 void TClientDataSet::Last()
 {
     CheckActive();
     CheckBrowseMode();
-    EnsureView();
-    SetCursor(int(FView.size()) - 1, FView.empty(), true);
+    const int count = RecordCount();
+    SetCursor(count - 1, count == 0, true);
 }
 
 void TClientDataSet::Next()
 {
     CheckActive();
     CheckBrowseMode();
-    EnsureView();
-    if (FPos + 1 < int(FView.size()))
+    if (FPos + 1 < RecordCount())
         SetCursor(FPos + 1, false, false);
     else
         FEof = true;
@@ -545,19 +1035,17 @@ int TClientDataSet::RecNo() const
 void TClientDataSet::SetRecNo(int recNo)
 {
     CheckActive();
-    EnsureView();
-    if (recNo < 1 || recNo > int(FView.size()))
+    if (recNo < 1 || recNo > RecordCount())
         return;
     CheckBrowseMode();
-    EnsureView();
-    if (recNo <= int(FView.size()))
+    if (recNo <= RecordCount())
         SetCursor(recNo - 1, false, false);
 }
 
 int TClientDataSet::RecordCount() const
 {
     EnsureView();
-    return int(FView.size());
+    return int(FHigh - FLow);
 }
 
 quint64 TClientDataSet::RecordsGeneration() const
@@ -614,13 +1102,76 @@ bool TClientDataSet::Locate(const QString& fieldNames, const QVariant& values, T
     };
 
     CheckBrowseMode();
-    EnsureView();
-    for (size_t i = 0; i < FView.size(); ++i)
-        if (matches(FView[i])) {
-            SetCursor(int(i), false, false);
+    const int count = RecordCount();
+    for (int i = 0; i < count; ++i)
+        if (matches(RecordAt(i))) {
+            SetCursor(i, false, false);
             return true;
         }
     return false;
+}
+
+bool TClientDataSet::FindKey(const QVariant& values)
+{
+    CheckActive();
+    CheckBrowseMode();
+    EnsureView();
+    QByteArray key;
+    if (!KeyOf(values, key))
+        return false;
+    const Index& index = *FIndex;
+    const auto begin = index.Entries.begin() + FLow, end = index.Entries.begin() + FHigh;
+    const auto it = std::lower_bound(begin, end, 0, [&](const Index::Entry& e, int) {
+        return CompareBytes(index.KeyData(e), e.Length, key.constData(), key.size()) < 0;
+    });
+    if (it == end || it->Length < key.size() ||
+        std::memcmp(index.KeyData(*it), key.constData(), size_t(key.size())))
+        return false;
+    SetCursor(int(it - begin), false, false);
+    return true;
+}
+
+void TClientDataSet::SetRange(const QVariant& startValues, const QVariant& endValues)
+{
+    CheckActive();
+    if (FMaster)
+        throw EDataSetError(QStringLiteral("A detail record set cannot have a range of its own"));
+    const auto count = [](const QVariant& v) {
+        return v.typeId() == QMetaType::QVariantList ? v.toList().size() : qsizetype(1);
+    };
+    if (count(startValues) > FIndexFields.size() || count(endValues) > FIndexFields.size())
+        throw EDataSetError(QStringLiteral("A range needs index fields for each of its values"));
+    CheckBrowseMode();
+    FUserRange = true;
+    FRangeStart = startValues;
+    FRangeEnd = endValues;
+    FViewDirty = true;
+    MoveToFirstInView();
+}
+
+void TClientDataSet::CancelRange()
+{
+    if (!FUserRange)
+        return;
+    CheckBrowseMode();
+    FUserRange = false;
+    FRangeStart = FRangeEnd = QVariant();
+    FViewDirty = true;
+    if (FStore) {
+        EnsureView();
+        Fire(TDataSetEvent::DataChange);
+    }
+}
+
+void TClientDataSet::MoveToFirstInView()
+{
+    EnsureView();
+    const int count = int(FHigh - FLow);
+    FPos = count > 0 ? 0 : -1;
+    FCurrent = FPos < 0 ? nullptr : RecordAt(0);
+    FBof = true;
+    FEof = count == 0;
+    Fire(TDataSetEvent::DataChange);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -635,8 +1186,8 @@ void TClientDataSet::EndEdit()
 {
     FBuffer.clear();
     FModified = false;
-    FEditId = 0;
-    FInsertBeforeId = 0;
+    FEditRecord = nullptr;
+    FInsertBefore = nullptr;
     if (FState == TDataSetState::Edit || FState == TDataSetState::Insert)
         FState = TDataSetState::Browse;
 }
@@ -645,8 +1196,8 @@ void TClientDataSet::StartInsert(bool append)
 {
     CheckActive();
     CheckBrowseMode();
-    const Record* current = CurrentRecord();
-    FInsertBeforeId = (append || !current) ? 0 : current->Id;
+    Record* current = CurrentRecord();
+    FInsertBefore = (append || !current) ? nullptr : current;
     FBuffer = QVariantList(FStore->Fields.size());
     FModified = false;
     FState = TDataSetState::Insert;
@@ -672,12 +1223,12 @@ void TClientDataSet::Edit()
     CheckActive();
     if (FState == TDataSetState::Edit || FState == TDataSetState::Insert)
         return;
-    const Record* current = CurrentRecord();
+    Record* current = CurrentRecord();
     if (!current) {
         Insert();
         return;
     }
-    FEditId = current->Id;
+    FEditRecord = current;
     FBuffer = current->Row.Values;
     FModified = false;
     FState = TDataSetState::Edit;
@@ -688,8 +1239,8 @@ void TClientDataSet::Post()
 {
     CheckActive();
     if (FState == TDataSetState::Edit) {
-        Record* r = FStore->Find(FEditId);
-        if (!r || r->Row.Status == TUpdateStatus::Deleted) {
+        Record* r = FEditRecord;
+        if (!r || !r->Live()) {
             EndEdit();
             Fire(TDataSetEvent::StateChange);
             throw EDataSetError(QStringLiteral("The record being edited no longer exists"));
@@ -701,10 +1252,11 @@ void TClientDataSet::Post()
                 r->Row.Status = TUpdateStatus::Modified;
                 r->Row.ChangeOrder = FStore->NextChange++;
             }
-            r->Row.Values = FBuffer;
+            const QVariantList old = std::exchange(r->Row.Values, FBuffer);
+            FStore->UpdateInIndexes(r, old);
             ++FStore->Version;
         }
-        FCurrentId = FEditId;
+        FCurrent = r;
         EndEdit();
         const std::shared_ptr<Store> store = FStore;
         Fire(TDataSetEvent::StateChange);
@@ -713,23 +1265,25 @@ void TClientDataSet::Post()
         return;
     }
     if (FState == TDataSetState::Insert) {
-        auto r = std::make_unique<Record>();
-        r->Id = FStore->NextId++;
-        r->Row.Values = FBuffer;
-        r->Row.Status = TUpdateStatus::Inserted;
-        r->Row.ChangeOrder = FStore->NextChange++;
-        const int at = FInsertBeforeId ? FStore->IndexOf(FInsertBeforeId) : -1;
-        FCurrentId = r->Id;
-        if (at < 0)
-            FStore->Records.push_back(std::move(r));
-        else
-            FStore->Records.insert(FStore->Records.begin() + at, std::move(r));
-        ++FStore->Version;
+        Store& store = *FStore;
+        Record* before = (FInsertBefore && !FInsertBefore->Gone) ? FInsertBefore : nullptr;
+        const qint64 seq = store.SeqBefore(before);
+        Record& r = store.Records.emplace_back();
+        r.Row.Values = FBuffer;
+        r.Row.Status = TUpdateStatus::Inserted;
+        r.Row.ChangeOrder = store.NextChange++;
+        r.Seq = seq;
+        const auto at = std::upper_bound(store.Order.begin(), store.Order.end(), seq,
+                                         [](qint64 s, const Record* x) { return s < x->Seq; });
+        store.Order.insert(at, &r);
+        store.AddToIndexes(&r);
+        ++store.Version;
+        FCurrent = &r;
         EndEdit();
         FBof = FEof = false;
-        const std::shared_ptr<Store> store = FStore;
+        const std::shared_ptr<Store> keep = FStore;
         Fire(TDataSetEvent::StateChange);
-        NotifyAll(store);
+        NotifyAll(keep);
     }
 }
 
@@ -763,20 +1317,24 @@ void TClientDataSet::Delete()
     }
     const bool wasEditing = FState == TDataSetState::Edit;
     EndEdit();
-    EnsureView();
-    if (FPos < 0) {
+    Record* r = CurrentRecord();
+    if (!r) {
         if (wasEditing)
             Fire(TDataSetEvent::StateChange);
         throw EDataSetError(QStringLiteral("Cannot perform this operation on an empty dataset"));
     }
-    Record* r = FView[size_t(FPos)];
+    Store& store = *FStore;
+    store.RemoveFromIndexes(r);
     switch (r->Row.Status) {
     case TUpdateStatus::Inserted:
-        FStore->Records.erase(FStore->Records.begin() + FStore->IndexOf(r->Id));
+        if (const qsizetype at = store.OrderPosition(r); at >= 0)
+            store.Order.erase(store.Order.begin() + at);
+        r->Row = TPacketRow();
+        r->Gone = true;
         break;
     case TUpdateStatus::Unmodified:
         r->Row.OriginalValues = r->Row.Values;
-        r->Row.ChangeOrder = FStore->NextChange++;
+        r->Row.ChangeOrder = store.NextChange++;
         [[fallthrough]];
     case TUpdateStatus::Modified:
         r->Row.Values.clear();
@@ -785,16 +1343,16 @@ void TClientDataSet::Delete()
     case TUpdateStatus::Deleted:
         break;
     }
-    ++FStore->Version;
+    ++store.Version;
     const int oldPos = FPos;
-    FCurrentId = 0;
+    FCurrent = nullptr;
     EnsureView(); // the record after the deleted one takes its place
-    FBof = FView.empty();
-    FEof = oldPos >= int(FView.size());
-    const std::shared_ptr<Store> store = FStore;
+    FBof = FHigh == FLow;
+    FEof = oldPos >= int(FHigh - FLow);
+    const std::shared_ptr<Store> keep = FStore;
     if (wasEditing)
         Fire(TDataSetEvent::StateChange);
-    NotifyAll(store);
+    NotifyAll(keep);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -806,9 +1364,14 @@ void TClientDataSet::SetIndexFieldNames(const QString& names)
     if (FStore)
         ResolveFields(list, true);
     CheckBrowseMode();
+    const bool same = FStore && FIndex && ResolveFields(list, false) == FIndex->Fields;
     FIndexFieldNames = names;
     FIndexFields = list;
-    FViewDirty = true;
+    if (!same) {
+        FViewDirty = true;
+        FUserRange = false;
+        FRangeStart = FRangeEnd = QVariant();
+    }
     if (FMaster)
         RefreshMasterRange(true);
     else if (FStore)
@@ -823,6 +1386,7 @@ void TClientDataSet::LinkMaster(TClientDataSet* master)
     FMasterSubscription = 0;
     if (!master)
         return;
+    FUserRange = false;
     FMasterSubscription = master->Subscribe([this](TDataSetEvent event, TField*) {
         if (event == TDataSetEvent::Destroying) {
             FMaster = nullptr;
@@ -861,7 +1425,7 @@ void TClientDataSet::RefreshMasterRange(bool force)
         hasRecord = true;
         for (const QString& name : std::as_const(FMasterFieldList)) {
             const TField* f = FMaster->FindField(name);
-            values.append(f ? f->AsVariant() : QVariant());
+            values.append(f ? FMaster->FieldValue(f->Index()) : QVariant());
         }
     }
     const bool same = active == FRangeActive && hasRecord == FRangeHasRecord &&
@@ -879,12 +1443,7 @@ void TClientDataSet::RefreshMasterRange(bool force)
     if (!FStore)
         return;
     CheckBrowseMode();
-    EnsureView();
-    FPos = FView.empty() ? -1 : 0;
-    FCurrentId = FPos < 0 ? 0 : FView[0]->Id;
-    FBof = true;
-    FEof = FView.empty();
-    Fire(TDataSetEvent::DataChange);
+    MoveToFirstInView();
 }
 
 void TClientDataSet::CloneCursor(TClientDataSet& source, bool reset)
@@ -896,7 +1455,8 @@ void TClientDataSet::CloneCursor(TClientDataSet& source, bool reset)
     const bool wasEditing = FState == TDataSetState::Edit || FState == TDataSetState::Insert;
     const bool wasInactive = FState == TDataSetState::Inactive;
     EndEdit();
-    Attach(source.FStore);
+    if (FStore != source.FStore)
+        Attach(source.FStore);
     FState = TDataSetState::Browse;
     if (reset) {
         LinkMaster(nullptr);
@@ -907,23 +1467,30 @@ void TClientDataSet::CloneCursor(TClientDataSet& source, bool reset)
         FRangeActive = false;
         FRangeHasRecord = false;
         FRangeValues.clear();
+        FUserRange = false;
+        FRangeStart = FRangeEnd = QVariant();
     } else {
         if (source.FMaster != FMaster)
             LinkMaster(source.FMaster);
         FIndexFieldNames = source.FIndexFieldNames;
         FIndexFields = source.FIndexFields;
+        FIndex = source.FIndex; // the same order, not sorted again
         FMasterFields = source.FMasterFields;
         FMasterFieldList = source.FMasterFieldList;
         FRangeActive = source.FRangeActive;
         FRangeHasRecord = source.FRangeHasRecord;
         FRangeValues = source.FRangeValues;
+        FUserRange = source.FUserRange;
+        FRangeStart = source.FRangeStart;
+        FRangeEnd = source.FRangeEnd;
     }
-    FCurrentId = source.FCurrentId;
+    FCurrent = source.FCurrent;
     FPos = source.FPos;
+    FSyncedEpoch = FStore->Epoch;
     FViewDirty = true;
     EnsureView();
     FBof = FPos <= 0;
-    FEof = FView.empty();
+    FEof = FHigh == FLow;
     const std::shared_ptr<bool> alive = FAlive;
     if (wasEditing || wasInactive)
         Fire(TDataSetEvent::StateChange);
@@ -940,7 +1507,7 @@ TDataPacket TClientDataSet::Delta() const
     if (!FStore)
         return p;
     p.Fields = FStore->Fields;
-    for (const auto& r : FStore->Records)
+    for (const Record* r : FStore->Order)
         if (r->Row.Status != TUpdateStatus::Unmodified)
             p.Rows.append(r->Row);
     std::stable_sort(p.Rows.begin(), p.Rows.end(),
@@ -952,23 +1519,21 @@ int TClientDataSet::ChangeCount() const
 {
     if (!FStore)
         return 0;
-    return int(std::count_if(FStore->Records.begin(), FStore->Records.end(),
-                             [](const auto& r) { return r->Row.Status != TUpdateStatus::Unmodified; }));
+    return int(std::count_if(FStore->Order.begin(), FStore->Order.end(),
+                             [](const Record* r) { return r->Row.Status != TUpdateStatus::Unmodified; }));
 }
 
 void TClientDataSet::MergeChangeLog()
 {
     CheckActive();
     CheckBrowseMode();
-    auto& recs = FStore->Records;
-    recs.erase(std::remove_if(recs.begin(), recs.end(),
-                              [](const auto& r) { return r->Row.Status == TUpdateStatus::Deleted; }),
-               recs.end());
-    for (auto& r : recs) {
+    FStore->TakeOut(TUpdateStatus::Deleted);
+    for (Record* r : FStore->Order) {
         r->Row.Status = TUpdateStatus::Unmodified;
         r->Row.OriginalValues.clear();
         r->Row.ChangeOrder = 0;
     }
+    // The live records and their values stay: so do the orders.
     FStore->NextChange = 1;
     ++FStore->Version;
 }
@@ -977,17 +1542,15 @@ void TClientDataSet::CancelUpdates()
 {
     CheckActive();
     Cancel();
-    auto& recs = FStore->Records;
-    recs.erase(std::remove_if(recs.begin(), recs.end(),
-                              [](const auto& r) { return r->Row.Status == TUpdateStatus::Inserted; }),
-               recs.end());
-    for (auto& r : recs) {
+    FStore->TakeOut(TUpdateStatus::Inserted);
+    for (Record* r : FStore->Order) {
         if (r->Row.Status == TUpdateStatus::Modified || r->Row.Status == TUpdateStatus::Deleted)
             r->Row.Values = r->Row.OriginalValues;
         r->Row.Status = TUpdateStatus::Unmodified;
         r->Row.OriginalValues.clear();
         r->Row.ChangeOrder = 0;
     }
+    FStore->DropIndexes();
     FStore->NextChange = 1;
     ++FStore->Version;
     NotifyAll(FStore);

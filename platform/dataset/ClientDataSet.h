@@ -98,21 +98,34 @@ using TDataSetObserver = std::function<void(TDataSetEvent event, TField* field)>
 // as Modified with its original values exactly as loaded (kept through later edits), a deleted row as
 // Deleted with its original values. Delta() is that log, ChangeCount() its number of rows; MergeChangeLog()
 // makes the current rows the unchanged state, CancelUpdates() returns to it. SaveToFile()/LoadFromFile()
-// keep rows and log together (format: TDataPacket::SaveToFile).
+// keep rows and log together (format: TDataPacket::SaveToFile). A date and time is kept as its text, as
+// the database stores it; a value written to a DateTime field is rounded to the minute, the precision
+// the database keeps, so a record set applied twice still finds its rows.
 //
 // Cursor. First/Next/Prior/Last move over the records in the order of IndexFieldNames ("entry;type;name":
-// ascending by each field in turn, texts compared as the database does, ties in record order); Bof/Eof
-// behave as usual (First; while (!Eof()) { ...; Next(); }). RecNo counts from 1. Moving the cursor, Locate,
-// a new index and a new master record first post a changed edit (or cancel an unchanged one).
+// ascending by each field in turn, values ordered as the database orders them (DataValues::Compare),
+// ties in record order); Bof/Eof behave as usual (First; while (!Eof()) { ...; Next(); }). RecNo counts
+// from 1. Moving the cursor, Locate, FindKey, a range, a new index and a new master record first post a
+// changed edit (or cancel an unchanged one).
+//
+// Orders. An order is built once, with each row's key (its texts folded) kept with it, and shared by
+// every record set over the same records that uses the same index fields (clones included); Post, Insert
+// and Delete move, add or remove the one row in each order, nothing is sorted again. Setting the index in
+// force again costs nothing. An order no record set uses any more is dropped.
+//
+// Seek and range. FindKey and SetRange work on the leading fields of the index: with IndexFieldNames
+// "Parent;Name", SetRange(5, 5) shows the records whose Parent is 5, in name order, found by binary
+// search, so its cost is that of the records in range. Texts compare as the database compares them.
 //
 // Master-detail. With SetMasterSource and SetMasterFields ("code"), the record set shows only the records
 // whose first index fields (one per master field, "entry" of "entry;type;name") equal the master's current
-// values, and follows the master's cursor: each new master record moves it to its first record. Without a
-// master record it shows none. New records get no link values of their own.
+// values, and follows the master's cursor: each new master record moves it to its first record. That is
+// a range of the detail's order: a move of the master costs the detail records of that master only.
+// Without a master record it shows none. New records get no link values of their own.
 //
-// Clones. CloneCursor shares the records and the change log of another record set: a change through one
-// is seen by all, each with its own cursor, index, master link and edit buffer. Records live as long as one
-// record set that shares them.
+// Clones. CloneCursor shares the records, the change log and the orders of another record set: a change
+// through one is seen by all, each with its own cursor, index, range, master link and edit buffer.
+// Records live as long as one record set that shares them.
 //
 // Field pointers (FieldByName) stay valid while the field definitions stay the same.
 // Field names are matched ignoring letter case. Errors raise EDataSetError. Not thread-safe.
@@ -129,6 +142,7 @@ public:
     // Replaces the records of this set and of its clones; every cursor goes to the first record. Raises
     // EDataSetError, changing nothing, when the packet is inconsistent or lacks a field of IndexFieldNames.
     void SetData(const TDataPacket& packet);
+    void SetData(TDataPacket&& packet); // the same, taking the rows over
     bool Active() const noexcept;
     void Close(); // leaves the records to the clones, if any; State() becomes Inactive
     TDataSetState State() const noexcept { return FState; }
@@ -161,6 +175,10 @@ public:
     // Moves to the first record (in index order) whose fields ("a;b") hold the values: one value, or a
     // QVariantList with one value per field. Answers false and stays put when none does.
     bool Locate(const QString& fieldNames, const QVariant& values, TLocateOptions options = {});
+    // Moves to the first record (in index order) whose leading index fields equal the values (one value,
+    // or a QVariantList of one value per leading field, at most as many as there are index fields); binary
+    // search. Answers false and stays put when none does (or a value does not convert to its field).
+    bool FindKey(const QVariant& values);
 
     // Editing
     void Append(); // a new record, placed at the end of the record order
@@ -179,8 +197,14 @@ public:
     void SetMasterSource(TClientDataSet* master);
     const QString& MasterFields() const noexcept { return FMasterFields; }
     void SetMasterFields(const QString& names);
-    // Shares source's records; with reset false the index and master link are copied too. The cursor
-    // starts on source's current record.
+    // Shows only the records whose leading index fields lie between the start and the end values,
+    // both included (each one value or a QVariantList, as FindKey takes them) and moves to the first of
+    // them; no record when a value does not convert to its field. Raises EDataSetError without index
+    // fields enough, or on a record set that has a master. A new index cancels the range.
+    void SetRange(const QVariant& startValues, const QVariant& endValues);
+    void CancelRange();
+    // Shares source's records and orders; with reset false the index, range and master link are copied
+    // too. The cursor starts on source's current record.
     void CloneCursor(TClientDataSet& source, bool reset);
 
     // Change log
@@ -196,22 +220,29 @@ public:
 private:
     friend class TField;
     struct Record;
+    struct Index;
     struct Store;
+    struct Bounds;
 
     void CheckActive() const;
     void Attach(std::shared_ptr<Store> store);
     void Detach();
     void EnsureFields() const;
     void EnsureView() const;
-    const Record* CurrentRecord() const;
+    Bounds ViewBounds() const;
+    Record* RecordAt(int pos) const;
+    Record* CurrentRecord() const;
     QVariant FieldValue(int index) const;
     void SetFieldValue(TField& field, const QVariant& value);
     void SetCursor(int pos, bool bof, bool eof);
     void StartInsert(bool append);
     void EndEdit(); // back to Browse without storing
+    void EndEditsOfAll(std::vector<TClientDataSet*>& changedState);
     QList<int> ResolveFields(const QStringList& names, bool raise) const;
+    bool KeyOf(const QVariant& values, QByteArray& key) const;
     void LinkMaster(TClientDataSet* master);
     void RefreshMasterRange(bool force);
+    void MoveToFirstInView();
     void Fire(TDataSetEvent event, TField* field = nullptr);
     static void NotifyAll(const std::shared_ptr<Store>& store);
 
@@ -219,20 +250,24 @@ private:
     mutable std::vector<std::unique_ptr<TField>> FFields;
     mutable quint64 FFieldsVersion = 0;
 
-    mutable std::vector<Record*> FView;
-    mutable quint64 FViewVersion = 0;
+    // The view: the part [FLow, FHigh) of the order FIndex, as of the store's FSyncedVersion.
+    mutable std::shared_ptr<Index> FIndex;
+    mutable qsizetype FLow = 0;
+    mutable qsizetype FHigh = 0;
+    mutable quint64 FSyncedVersion = 0;
+    mutable quint64 FSyncedEpoch = 0;
     mutable bool FViewDirty = true;
     mutable quint64 FRecordsGeneration = 1;
     mutable int FPos = -1;
-    mutable quint64 FCurrentId = 0;
+    mutable Record* FCurrent = nullptr;
     bool FBof = true;
     bool FEof = true;
 
     TDataSetState FState = TDataSetState::Inactive;
     QVariantList FBuffer;
     bool FModified = false;
-    quint64 FEditId = 0;         // the record being edited
-    quint64 FInsertBeforeId = 0; // the record a new record goes before; 0 = at the end
+    Record* FEditRecord = nullptr;   // the record being edited
+    Record* FInsertBefore = nullptr; // the record a new record goes before; nullptr = at the end
 
     QString FIndexFieldNames;
     QStringList FIndexFields;
@@ -244,6 +279,9 @@ private:
     bool FRangeActive = false;
     bool FRangeHasRecord = false;
     QVariantList FRangeValues;
+    bool FUserRange = false;
+    QVariant FRangeStart;
+    QVariant FRangeEnd;
 
     struct Observer
     {

@@ -271,16 +271,56 @@ TDataPacket TDataPacket::LoadFromFile(const QString& fileName)
 
 QString DataValues::DateTimeText(const QDateTime& value)
 {
-    return QLocale::c().toString(value, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    if (!value.isValid())
+        return QString();
+    const QDateTime local = value.timeSpec() == Qt::LocalTime ? value : value.toLocalTime();
+    return SqlDateTimeText(local.date(), local.time());
+}
+
+QDateTime DataValues::ToDateTime(const QVariant& value)
+{
+    if (value.isNull())
+        return QDateTime();
+    switch (value.typeId()) {
+    case QMetaType::QDateTime:
+        return value.toDateTime();
+    case QMetaType::QDate:
+        return value.toDate().startOfDay();
+    case QMetaType::QString: {
+        const QString text = value.toString();
+        if (text.trimmed().isEmpty())
+            return QDateTime();
+        const QDateTime d = SqlDateTimeFromText(text);
+        if (d.isValid())
+            return d;
+        break;
+    }
+    default:
+        break;
+    }
+    RaiseConvert(value, "date and time");
+}
+
+int DataValues::StorageClass(const QVariant& v)
+{
+    if (v.isNull())
+        return 0;
+    if (IsNumeric(v))
+        return 1;
+    if (v.typeId() == QMetaType::QByteArray)
+        return 3;
+    return 2;
 }
 
 int DataValues::Compare(const QVariant& a, const QVariant& b)
 {
-    const bool an = a.isNull();
-    const bool bn = b.isNull();
-    if (an || bn)
-        return int(bn) - int(an);
-    if (IsNumeric(a) && IsNumeric(b)) {
+    const int ca = StorageClass(a), cb = StorageClass(b);
+    if (ca != cb)
+        return ca < cb ? -1 : 1;
+    switch (ca) {
+    case 0:
+        return 0;
+    case 1: {
         if (IsIntegral(a) && IsIntegral(b)) {
             const qlonglong x = a.toLongLong();
             const qlonglong y = b.toLongLong();
@@ -290,22 +330,22 @@ int DataValues::Compare(const QVariant& a, const QVariant& b)
         const double y = b.toDouble();
         return x < y ? -1 : (x > y ? 1 : 0);
     }
-    if (a.typeId() == QMetaType::QDateTime && b.typeId() == QMetaType::QDateTime) {
-        const QDateTime x = a.toDateTime();
-        const QDateTime y = b.toDateTime();
-        return x < y ? -1 : (y < x ? 1 : 0);
-    }
-    if (a.typeId() == QMetaType::QByteArray && b.typeId() == QMetaType::QByteArray) {
-        const QByteArray x = a.toByteArray();
-        const QByteArray y = b.toByteArray();
-        const int c = x.compare(y);
+    case 3: {
+        const int c = a.toByteArray().compare(b.toByteArray());
         return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    }
+    default:
+        break;
     }
     const auto text = [](const QVariant& v) {
         return v.typeId() == QMetaType::QDateTime ? DateTimeText(v.toDateTime()) : v.toString();
     };
-    const int c = TextFold::Compare(text(a), text(b));
-    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    if (IsText(a) && IsText(b)) {
+        const QString* x = static_cast<const QString*>(a.constData());
+        const QString* y = static_cast<const QString*>(b.constData());
+        return TextFold::Compare(*x, *y);
+    }
+    return TextFold::Compare(text(a), text(b));
 }
 
 QVariant DataValues::Convert(const QVariant& value, TFieldType type)
@@ -364,18 +404,8 @@ QVariant DataValues::Convert(const QVariant& value, TFieldType type)
     case TFieldType::DateTime: {
         if (emptyText)
             return {};
-        if (value.typeId() == QMetaType::QDateTime) {
-            const QDateTime d = value.toDateTime();
-            return d.isValid() ? QVariant(d) : QVariant();
-        }
-        if (value.typeId() == QMetaType::QDate)
-            return QVariant(value.toDate().startOfDay());
-        if (IsText(value)) {
-            const QDateTime d = SqlDateTimeFromText(value.toString().trimmed());
-            if (d.isValid())
-                return QVariant(d);
-        }
-        RaiseConvert(value, "date and time");
+        const QDateTime d = ToDateTime(value);
+        return d.isValid() ? QVariant(DateTimeText(d)) : QVariant();
     }
     }
     RaiseConvert(value, "field");

@@ -21,7 +21,9 @@ public:
 //   String             QString (Size is the declared length; it is not enforced)
 //   Memo               QString (long text; not used to find a row when changes are applied)
 //   Blob               QByteArray (not used to find a row when changes are applied)
-//   DateTime           QDateTime (local time)
+//   DateTime           QString: the text "yyyy-MM-dd hh:mm:ss" in local time, exactly as the database
+//                      stores it (TField::AsDateTime reads it as a QDateTime); a QDateTime given in a
+//                      packet is taken as that text
 //   Float              double
 // A value read from the database that does not convert to its field's type without loss is kept as it
 // came (for example a text in an INTEGER column), so nothing read is ever altered.
@@ -110,12 +112,18 @@ Q_DECLARE_METATYPE(TDataPacket)
 
 // Value helpers shared by the record sets and the provider.
 namespace DataValues {
-// The text form of a date and time in packets and SQL: "yyyy-MM-dd hh:mm:ss" (QLocale::c()).
+// The text form of a date and time in packets and SQL: "yyyy-MM-dd hh:mm:ss" in local time, seconds kept.
 QString DateTimeText(const QDateTime& value);
-// Orders two values as the database does: NULL first, numbers by value, dates by time, byte arrays by
-// bytes, texts by TextFold::Compare (case and accents ignored). <0, 0, >0.
+// A date and time value (its text, a QDateTime or a QDate) as a local QDateTime; NULL and an empty text
+// give an invalid one. Raises EConvertError for anything else.
+QDateTime ToDateTime(const QVariant& value);
+// SQLite's storage classes in its order: 0 NULL, 1 number, 2 text (dates too), 3 byte array.
+int StorageClass(const QVariant& value);
+// Orders two values as the database does: NULL first, then numbers by value, texts by TextFold::Compare
+// (case and accents ignored; dates are texts, and their text sorts as the dates do), byte arrays by
+// bytes. <0, 0, >0.
 int Compare(const QVariant& a, const QVariant& b);
 // A value converted to the type of a field; raises EConvertError when it does not convert. An empty text
-// given to a field that is not text becomes NULL.
+// given to a field that is not text becomes NULL; a date and time becomes its text (DateTimeText).
 QVariant Convert(const QVariant& value, TFieldType type);
 } // namespace DataValues

@@ -47,30 +47,6 @@ TFieldType TypeFromValue(const QVariant& v)
     }
 }
 
-// A value as SQLite gave it, in its field's type when that loses nothing; otherwise unchanged.
-QVariant Normalise(const QVariant& raw, TFieldType type)
-{
-    if (raw.isNull())
-        return {};
-    const int id = raw.typeId();
-    switch (type) {
-    case TFieldType::Float:
-        if (id == QMetaType::LongLong)
-            return QVariant(raw.toDouble());
-        return raw;
-    case TFieldType::DateTime:
-        if (id == QMetaType::QString) {
-            const QString text = raw.toString();
-            const QDateTime d = SqlDateTimeFromText(text);
-            if (d.isValid() && DataValues::DateTimeText(d) == text)
-                return QVariant(d);
-        }
-        return raw;
-    default:
-        return raw;
-    }
-}
-
 QString Quoted(const QString& identifier)
 {
     QString q = identifier;
@@ -123,11 +99,19 @@ TDataPacket PacketFromQuery(SqlStatement& query, const QList<TFieldDef>& fieldTy
             typed[size_t(c)] = false;
         }
     }
+    // A whole number in a floating-point field becomes a double; every other value stays as it came.
+    std::vector<int> floats;
+    for (int c = 0; c < n; ++c)
+        if (typed[size_t(c)] && packet.Fields[c].DataType == TFieldType::Float)
+            floats.push_back(c);
     while (query.Step()) {
         TPacketRow row;
         row.Values.reserve(n);
         for (int c = 0; c < n; ++c)
             row.Values.append(query.Value(c));
+        for (int c : floats)
+            if (row.Values[c].typeId() == QMetaType::LongLong)
+                row.Values[c] = QVariant(row.Values[c].toDouble());
         packet.Rows.append(std::move(row));
     }
     for (int c = 0; c < n; ++c) {
@@ -139,9 +123,6 @@ TDataPacket PacketFromQuery(SqlStatement& query, const QList<TFieldDef>& fieldTy
                 break;
             }
     }
-    for (TPacketRow& row : packet.Rows)
-        for (int c = 0; c < n; ++c)
-            row.Values[c] = Normalise(row.Values[c], packet.Fields[c].DataType);
     return packet;
 }
 

@@ -17,8 +17,8 @@ class SqlStatement;
 // -> Float), or for expression columns the storage class of
 // the first value that is not NULL (String when every value is NULL). Give expression columns their types
 // ("Occurences" Integer, "ReverseDateModified" Float), so an empty result has them too.
-// Date texts are read as QDateTime; a value that does not convert to its field's type is kept as it came.
-// Two columns of the same name raise EDataSetError.
+// Date texts stay texts (see TDataPacket); a value that does not convert to its field's type is kept as it
+// came. Two columns of the same name raise EDataSetError.
 TDataPacket PacketFromQuery(SqlStatement& query, const QList<TFieldDef>& fieldTypes = {});
 
 // Applies a change log (TClientDataSet::Delta()) to one table, row by row in the log's order; the first

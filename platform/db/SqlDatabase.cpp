@@ -23,33 +23,39 @@ int CollateCiAi(void*, int lengthA, const void* a, int lengthB, const void* b)
 
 void SqlLike(sqlite3_context* context, int argc, sqlite3_value** argv)
 {
-    for (int i = 0; i < argc; ++i)
-        if (sqlite3_value_type(argv[i]) == SQLITE_NULL) {
-            sqlite3_result_null(context);
-            return;
-        }
-    QChar escape;
+    // SQLite calls like(pattern, value): the pattern comes first. The compiled pattern is kept with the
+    // statement while the pattern argument stays the same, so most calls only read the value.
+    const auto* cached = static_cast<const TextFold::LikePattern*>(sqlite3_get_auxdata(context, 0));
+    if (!cached || argc == 3) {
+        for (int i = 0; i < argc; ++i)
+            if (sqlite3_value_type(argv[i]) == SQLITE_NULL) {
+                sqlite3_result_null(context);
+                return;
+            }
+    }
+    char32_t escape = 0;
     if (argc == 3) {
-        const QString text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[2])),
-                                               sqlite3_value_bytes(argv[2]));
-        if (text.size() != 1) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[2]));
+        const QList<uint> characters = QString::fromUtf8(text, sqlite3_value_bytes(argv[2])).toUcs4();
+        if (characters.size() != 1) {
             sqlite3_result_error(context, "ESCAPE expression must be a single character", -1);
             return;
         }
-        escape = text.at(0);
+        escape = char32_t(characters.first());
     }
-    // SQLite calls like(pattern, value): the pattern comes first. The compiled pattern is kept with the
-    // statement while the pattern argument stays the same.
     const char* value = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
+    if (!value) { // NULL
+        sqlite3_result_null(context);
+        return;
+    }
     const int valueBytes = sqlite3_value_bytes(argv[1]);
-    const auto* cached = static_cast<const TextFold::LikePattern*>(sqlite3_get_auxdata(context, 0));
     if (cached && cached->Escape() == escape) {
         sqlite3_result_int(context, cached->MatchesUtf8(value, valueBytes) ? 1 : 0);
         return;
     }
-    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])),
-                                           sqlite3_value_bytes(argv[0]));
-    auto compiled = std::make_unique<TextFold::LikePattern>(text, escape);
+    const auto* pattern = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    auto compiled = std::make_unique<TextFold::LikePattern>(
+        TextFold::LikePattern::FromUtf8(pattern, sqlite3_value_bytes(argv[0]), escape));
     sqlite3_result_int(context, compiled->MatchesUtf8(value, valueBytes) ? 1 : 0);
     sqlite3_set_auxdata(context, 0, compiled.release(),
                         [](void* p) { delete static_cast<TextFold::LikePattern*>(p); });
@@ -221,7 +227,7 @@ SqlStatement& SqlStatement::Bind(int index, const QVariant& value)
         case QMetaType::QDateTime:
             return Bind(index, SqlDateTimeText(value.toDateTime()));
         case QMetaType::QDate:
-            return Bind(index, QLocale::c().toString(value.toDate(), QStringLiteral("yyyy-MM-dd")));
+            return Bind(index, SqlDateText(value.toDate()));
         default: {
             const QByteArray text = value.toString().toUtf8();
             rc = sqlite3_bind_text64(FStmt, index, text.constData(), sqlite3_uint64(text.size()),
@@ -360,24 +366,114 @@ void SqlTransaction::Rollback() noexcept
 
 // --- date texts --------------------------------------------------------------------------------------
 
+namespace {
+// Writes n digits of value at out (value >= 0).
+char16_t* PutDigits(char16_t* out, int value, int n)
+{
+    for (int i = n - 1; i >= 0; --i) {
+        out[i] = char16_t(u'0' + value % 10);
+        value /= 10;
+    }
+    return out + n;
+}
+
+// Reads n digits at text[at]; -1 when they are not all digits.
+int Digits(QStringView text, qsizetype at, int n)
+{
+    if (at + n > text.size())
+        return -1;
+    int value = 0;
+    for (int i = 0; i < n; ++i) {
+        const char16_t c = text[at + i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+} // namespace
+
+QString SqlDateText(const QDate& date)
+{
+    return SqlDateTimeText(date, QTime(0, 0)).left(10);
+}
+
+QString SqlDateTimeText(const QDate& date, const QTime& time)
+{
+    if (!date.isValid() || !time.isValid())
+        return QString();
+    if (date.year() < 0 || date.year() > 9999) // outside the four-digit years: rare enough for QLocale
+        return QLocale::c().toString(QDateTime(date, time), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    char16_t text[19];
+    char16_t* p = PutDigits(text, date.year(), 4);
+    *p++ = u'-';
+    p = PutDigits(p, date.month(), 2);
+    *p++ = u'-';
+    p = PutDigits(p, date.day(), 2);
+    *p++ = u' ';
+    p = PutDigits(p, time.hour(), 2);
+    *p++ = u':';
+    p = PutDigits(p, time.minute(), 2);
+    *p++ = u':';
+    PutDigits(p, time.second(), 2);
+    return QString(reinterpret_cast<const QChar*>(text), 19);
+}
+
 QString SqlDateTimeText(const QDateTime& value)
 {
     if (!value.isValid())
         return QString();
-    QDateTime local = value.toLocalTime().addSecs(30);
-    local.setTime(QTime(local.time().hour(), local.time().minute(), 0));
-    return QLocale::c().toString(local, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    const QDateTime local = value.timeSpec() == Qt::LocalTime ? value : value.toLocalTime();
+    QDate date = local.date();
+    const QTime time = local.time();
+    // Rounded to the minute on the wall clock, as smalldatetime rounds.
+    int minutes = time.hour() * 60 + time.minute() + (time.second() * 1000 + time.msec() >= 30000 ? 1 : 0);
+    if (minutes == 24 * 60) {
+        minutes = 0;
+        date = date.addDays(1);
+    }
+    return SqlDateTimeText(date, QTime(minutes / 60, minutes % 60));
 }
 
-QDateTime SqlDateTimeFromText(const QString& text)
+QDateTime SqlDateTimeFromText(QStringView text)
 {
-    QString normal = text.trimmed();
-    normal.replace(QLatin1Char('T'), QLatin1Char(' '));
-    for (const auto* format :
-         {"yyyy-MM-dd hh:mm:ss", "yyyy-MM-dd hh:mm:ss.zzz", "yyyy-MM-dd hh:mm", "yyyy-MM-dd"}) {
-        QDateTime value = QLocale::c().toDateTime(normal, QString::fromLatin1(format));
-        if (value.isValid())
-            return value;
+    text = text.trimmed();
+    // yyyy-MM-dd, then optionally " hh:mm", ":ss" and ".zzz" (a 'T' may stand for the blank).
+    const int year = Digits(text, 0, 4), month = Digits(text, 5, 2), day = Digits(text, 8, 2);
+    if (year < 0 || month < 0 || day < 0 || text[4] != u'-' || text[7] != u'-')
+        return QDateTime();
+    const QDate date(year, month, day);
+    if (!date.isValid())
+        return QDateTime();
+    if (text.size() == 10)
+        return QDateTime(date, QTime(0, 0));
+    if (text.size() < 16 || (text[10] != u' ' && text[10] != u'T') || text[13] != u':')
+        return QDateTime();
+    const int hour = Digits(text, 11, 2), minute = Digits(text, 14, 2);
+    int second = 0, msec = 0;
+    qsizetype at = 16;
+    if (at < text.size()) {
+        if (text[at] != u':' || (second = Digits(text, at + 1, 2)) < 0)
+            return QDateTime();
+        at += 3;
+        if (at < text.size()) {
+            if (text[at] != u'.')
+                return QDateTime();
+            int digits = 0;
+            for (++at; at < text.size() && digits < 3; ++at, ++digits) {
+                const char16_t c = text[at].unicode();
+                if (c < u'0' || c > u'9')
+                    return QDateTime();
+                msec = msec * 10 + (c - u'0');
+            }
+            if (digits == 0 || at != text.size())
+                return QDateTime();
+            for (; digits < 3; ++digits)
+                msec *= 10;
+        }
     }
-    return QDateTime();
+    const QTime time(hour, minute, second, msec);
+    if (hour < 0 || minute < 0 || !time.isValid())
+        return QDateTime();
+    return QDateTime(date, time);
 }

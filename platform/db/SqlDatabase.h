@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/SchemaUpgrade.h"
 #include "system/Exceptions.h"
 
 #include <QDateTime>
@@ -30,7 +31,7 @@ class SqlDatabase final
 public:
     // Marks a Lorvane database file (PRAGMA application_id) and the schema it holds (PRAGMA user_version).
     static constexpr int ApplicationId = 0x4C6F7276; // "Lorv"
-    static constexpr int SchemaVersion = 1;
+    static constexpr int SchemaVersion = SchemaUpgrade::LatestVersion;
     static constexpr int BusyTimeoutMs = 5000;
 
     enum class OpenMode
@@ -123,7 +124,12 @@ private:
     bool FOpen = true;
 };
 
-// smalldatetime values are kept as "yyyy-MM-dd hh:mm:ss", rounded to the minute, in local time.
+// smalldatetime values are kept as "yyyy-MM-dd hh:mm:ss", rounded to the minute, in local time. The texts
+// are written and read by hand, without QLocale; only the conversion of a QDateTime consults the zone.
 QString SqlDateTimeText(const QDateTime& value);
-// Reads that text (seconds and a 'T' separator accepted); an invalid QDateTime when it does not read.
-QDateTime SqlDateTimeFromText(const QString& text);
+// The text of a wall-clock date and time as it stands (seconds kept); "yyyy-MM-dd" for a date alone.
+QString SqlDateTimeText(const QDate& date, const QTime& time);
+QString SqlDateText(const QDate& date);
+// Reads "yyyy-MM-dd", with " hh:mm", ":ss" and ".zzz" optional (a 'T' may stand for the blank) as a local
+// date and time; an invalid QDateTime when the text is none of these.
+QDateTime SqlDateTimeFromText(QStringView text);

@@ -1,25 +1,31 @@
 #include "system/SingleInstance.h"
 
+#include <QDeadlineTimer>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
+#include <QThread>
 
 #include <unistd.h>
 
 namespace {
 // How long a later start waits for the running copy's socket to take its request.
 constexpr int ConnectTimeoutMs = 2000;
+// How long a later start keeps trying while the copy that holds the lock does not listen yet (it
+// listens right after taking the lock; a holder that never listens, such as the uninstaller, is not
+// waited for longer), and the pause between two tries.
+constexpr int ListenGraceMs = 500;
+constexpr int RetryIntervalMs = 20;
 
-QString LockFileIn(const QString& Folder)
+QString LockFileIn(const QString& Folder, const QString& Name)
 {
-    return Folder + QLatin1Char('/') + TSingleInstance::Name() + QStringLiteral(".lock");
+    return Folder + QLatin1Char('/') + Name + QStringLiteral(".lock");
 }
 
 // Per user, so that two users whose runtime folders coincide (no XDG_RUNTIME_DIR) never meet.
-QString ServerIn(const QString& Folder)
+QString ServerIn(const QString& Folder, const QString& Name)
 {
-    return Folder + QLatin1Char('/') + TSingleInstance::Name() + QLatin1Char('-') +
-           QString::number(::getuid());
+    return Folder + QLatin1Char('/') + Name + QLatin1Char('-') + QString::number(::getuid());
 }
 
 void PrepareLock(QLockFile& Lock)
@@ -28,15 +34,25 @@ void PrepareLock(QLockFile& Lock)
     Lock.setStaleLockTime(0);
 }
 
-bool RequestActivation(const QString& Folder)
+bool RequestActivation(const QString& ServerName)
 {
-    QLocalSocket socket;
-    socket.connectToServer(ServerIn(Folder));
-    if (!socket.waitForConnected(ConnectTimeoutMs))
-        return false;
-    // The connection itself is the request.
-    socket.disconnectFromServer();
-    return true;
+    // A copy started at the same moment may hold the lock a little before its socket exists.
+    const QDeadlineTimer deadline(ConnectTimeoutMs);
+    const QDeadlineTimer grace(ListenGraceMs);
+    for (;;) {
+        QLocalSocket socket;
+        socket.connectToServer(ServerName);
+        if (socket.waitForConnected(int(deadline.remainingTime()))) {
+            // The connection itself is the request.
+            socket.disconnectFromServer();
+            return true;
+        }
+        const bool notYet = socket.error() == QLocalSocket::ServerNotFoundError ||
+                            socket.error() == QLocalSocket::ConnectionRefusedError;
+        if (!notYet || grace.remainingTime() <= RetryIntervalMs)
+            return false;
+        QThread::msleep(RetryIntervalMs);
+    }
 }
 } // namespace
 
@@ -51,7 +67,13 @@ QString TSingleInstance::DefaultFolder()
 }
 
 TSingleInstance::TSingleInstance(QString Folder, QObject* Parent)
-    : QObject(Parent), FFolder(std::move(Folder)), FLock(LockFileIn(FFolder))
+    : TSingleInstance(Name(), std::move(Folder), Parent)
+{
+}
+
+TSingleInstance::TSingleInstance(QString GuardName, QString Folder, QObject* Parent)
+    : QObject(Parent), FName(std::move(GuardName)), FFolder(std::move(Folder)),
+      FLock(LockFileIn(FFolder, FName))
 {
     PrepareLock(FLock);
 }
@@ -65,12 +87,12 @@ TSingleInstance::~TSingleInstance()
 
 QString TSingleInstance::LockFileName() const
 {
-    return LockFileIn(FFolder);
+    return LockFileIn(FFolder, FName);
 }
 
 QString TSingleInstance::ServerName() const
 {
-    return ServerIn(FFolder);
+    return ServerIn(FFolder, FName);
 }
 
 bool TSingleInstance::CheckSingleInstance()
@@ -82,7 +104,7 @@ bool TSingleInstance::CheckSingleInstance()
         return false;
     }
     if (FLock.error() == QLockFile::LockFailedError) {
-        RequestActivation(FFolder);
+        RequestActivation(ServerName());
         return true;
     }
     qWarning("Cannot create the lock file %ls; running without the single-instance guard",
@@ -114,7 +136,7 @@ void TSingleInstance::AcceptConnections()
 namespace SingleInstance {
 bool IsProgramRunning(const QString& Folder)
 {
-    QLockFile lock(LockFileIn(Folder));
+    QLockFile lock(LockFileIn(Folder, TSingleInstance::Name()));
     PrepareLock(lock);
     if (lock.tryLock(0)) {
         lock.unlock();
@@ -125,7 +147,7 @@ bool IsProgramRunning(const QString& Folder)
 
 std::unique_ptr<QLockFile> HoldProgramLock(const QString& Folder, bool& Running)
 {
-    auto lock = std::make_unique<QLockFile>(LockFileIn(Folder));
+    auto lock = std::make_unique<QLockFile>(LockFileIn(Folder, TSingleInstance::Name()));
     PrepareLock(*lock);
     Running = false;
     if (lock->tryLock(0))

@@ -8,24 +8,29 @@
 
 class QLocalServer;
 
-// One running copy of Lorvane per user.
+// One running copy of a program per user; Lorvane's guard unless another name is given (the database
+// wizard has its own).
 //
-// The copy that runs holds a lock file "TfrmLorvaneMain.lock" in the user's runtime folder for as long
-// as it lives, and listens on a local socket in the same folder. A later start finds the lock held,
-// connects to that socket to ask the running copy to come to the front, and ends. The lock of a copy
-// that was killed is taken over by the next start (the lock file names a process that no longer runs).
+// The copy that runs holds a lock file "<name>.lock" ("TfrmLorvaneMain.lock" for Lorvane) in the
+// user's runtime folder for as long as it lives, and listens on a local socket in the same folder. A
+// later start finds the lock held, connects to that socket to ask the running copy to come to the
+// front, and ends; a copy that has just taken the lock is given a moment to start listening. The lock
+// of a copy that was killed is taken over by the next start (the lock file names a process that no
+// longer runs).
 class TSingleInstance final : public QObject
 {
     Q_OBJECT
 
 public:
-    // The name of the guard: the lock file's base name and the socket's prefix.
+    // The name of Lorvane's guard: the lock file's base name and the socket's prefix.
     static QString Name();
     // The user's runtime folder (XDG_RUNTIME_DIR, private to the user).
     static QString DefaultFolder();
 
-    // Folder: where the lock file and the socket live (tests pass their own).
+    // Lorvane's guard. Folder: where the lock file and the socket live (tests pass their own).
     explicit TSingleInstance(QString Folder = DefaultFolder(), QObject* Parent = nullptr);
+    // The guard of another program, named GuardName.
+    TSingleInstance(QString GuardName, QString Folder, QObject* Parent = nullptr);
     ~TSingleInstance() override;
 
     // True when another copy runs; it has then been asked to come to the front (when it already listens;
@@ -37,6 +42,7 @@ public:
     // True after CheckSingleInstance made this copy the running one.
     bool IsOwner() const noexcept { return FLock.isLocked(); }
 
+    QString GuardName() const { return FName; }
     QString LockFileName() const;
     QString ServerName() const;
 
@@ -48,6 +54,7 @@ private:
     void Listen();
     void AcceptConnections();
 
+    QString FName;
     QString FFolder;
     QLockFile FLock;
     QLocalServer* FServer = nullptr;

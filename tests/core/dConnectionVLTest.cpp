@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <sqlite3.h>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -54,7 +56,8 @@ TEST(TdmConnectionTest, TestConnectionAcceptsOnlyACompleteLorvaneDatabase)
              db.Open(file, SqlDatabase::OpenMode::Create);
              db.Execute(QStringLiteral("CREATE TABLE Entries (Code INT)"));
          }},
-        {"other schema version", false, alter("PRAGMA user_version = 2")},
+        {"newer schema version", false, alter("PRAGMA user_version = 99")},
+        {"older schema version, upgraded", true, alter("PRAGMA user_version = 1")},
         {"missing table", false, alter("DROP TABLE Templates")},
     };
     for (const Case& c : cases) {
@@ -77,6 +80,49 @@ TEST(TdmConnectionTest, TestConnectionAcceptsOnlyACompleteLorvaneDatabase)
             EXPECT_FALSE(QFile::exists(file)) << "the test must not create the file";
         }
     }
+}
+
+// A database of schema version 1 holds indexes over LV_CI_AI texts built by the fold of its day; the
+// connection upgrades it in place and the indexes agree with today's fold.
+TEST(TdmConnectionTest, AVersionOneDatabaseIsUpgradedWhenTheProgramConnects)
+{
+    TestEnv env;
+    const QString file = TestDatabase::MakeFresh();
+    {
+        // The former fold, as far as these titles go: letters outside ASCII kept as they are.
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &raw), SQLITE_OK);
+        sqlite3_create_collation(
+            raw, "LV_CI_AI", SQLITE_UTF8, nullptr, [](void*, int la, const void* a, int lb, const void* b) {
+                const int c = sqlite3_strnicmp(static_cast<const char*>(a), static_cast<const char*>(b),
+                                               std::min(la, lb));
+                return c != 0 ? c : la - lb;
+            });
+        const char* script = "CREATE INDEX IX_Entries_Title ON Entries (Title);"
+                             "INSERT INTO Entries (Code, GUID, Title, Category) VALUES"
+                             " (1001, 'G', 'Zebra', 1), (1002, 'G', 'Straße', 1), (1003, 'G', 'Ærø', 1),"
+                             " (1004, 'G', 'Łódź', 1), (1005, 'G', 'apple', 1);"
+                             "PRAGMA user_version = 1;";
+        ASSERT_EQ(sqlite3_exec(raw, script, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(raw);
+    }
+    {
+        SqlDatabase stale; // today's fold over yesterday's index: the index is out of order
+        stale.Open(file);
+        EXPECT_NE(stale.QueryValue(QStringLiteral("PRAGMA integrity_check")).toString(),
+                  QStringLiteral("ok"));
+    }
+
+    TdmConnection gateway;
+    ASSERT_TRUE(gateway.TestConnection());
+    SqlDatabase& db = gateway.GetConnection();
+    EXPECT_EQ(db.QueryValue(QStringLiteral("PRAGMA user_version")).toInt(), SqlDatabase::SchemaVersion);
+    EXPECT_EQ(db.QueryValue(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    EXPECT_EQ(db.QueryValue(QStringLiteral("PRAGMA foreign_keys")).toInt(), 1);
+    EXPECT_EQ(db.QueryValue(QStringLiteral("SELECT group_concat(Code) FROM Entries INDEXED BY "
+                                           "IX_Entries_Title WHERE Title IN ('STRASSE', 'lodz', 'AERO')")),
+              QVariant(QStringLiteral("1003,1004,1002")));
+    EXPECT_EQ(db.QueryValue(QStringLiteral("SELECT count(*) FROM Entries")).toInt(), 5);
 }
 
 TEST_F(GatewayTest, ConnectionOpensWithTheFirstCallAndStaysOpen)
@@ -125,7 +171,7 @@ TEST_F(GatewayTest, FetchEntryGivesTheEntryAndOnlyItsFiles)
     EXPECT_EQ(ColumnValues(PacketAt(reply, 1), QStringLiteral("Name")),
               (QVariantList{QStringLiteral("a.txt"), QStringLiteral("b.txt")}));
     EXPECT_EQ(ColumnValues(PacketAt(reply, 0), QStringLiteral("DateCreated")),
-              QVariantList{QVariant(QDateTime(QDate(2024, 3, 5), QTime(10, 15)))});
+              QVariantList{QStringLiteral("2024-03-05 10:15:00")}); // as the database holds it
 }
 
 TEST_F(GatewayTest, FetchCategoriesCountsEntriesAndParentZeroGivesEveryLevel)

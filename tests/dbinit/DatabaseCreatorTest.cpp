@@ -223,12 +223,12 @@ TEST_F(DatabaseCreatorTest, CheckAdoptsOnlyCompleteLorvaneDatabases)
         {"another program's database",
          [&] { MakeForeign(fileName, "CREATE TABLE Entries (Code INT); PRAGMA application_id = 7;"); },
          "is not a Lorvane database."},
-        {"another schema version",
+        {"a newer schema version",
          [&] {
              TestDatabase::MakeFresh();
-             MakeForeign(fileName, "PRAGMA user_version = 2;");
+             MakeForeign(fileName, "PRAGMA user_version = 99;");
          },
-         "has the schema version 2"},
+         "has the schema version 99"},
         {"a table missing",
          [&] {
              TestDatabase::MakeFresh();
@@ -249,6 +249,12 @@ TEST_F(DatabaseCreatorTest, CheckAdoptsOnlyCompleteLorvaneDatabases)
         EXPECT_TRUE(check.Problem.contains(fileName)) << check.Problem.toStdString();
         EXPECT_EQ(Contents(fileName), before);
     }
+
+    // An older schema is complete: the program upgrades it when it connects.
+    QFile::remove(fileName);
+    TestDatabase::MakeFresh();
+    MakeForeign(fileName, "PRAGMA user_version = 1;");
+    EXPECT_TRUE(DatabaseCreator::CheckDatabase(fileName).Complete);
 
     // The foreign database keeps its journal mode: the check changes nothing.
     QFile::remove(fileName);

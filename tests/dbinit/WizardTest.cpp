@@ -2,6 +2,7 @@
 #include "fLorvaneDbInit.h"
 
 #include "DatabaseCreator.h"
+#include "DbInitProgram.h"
 #include "TestDatabase.h"
 #include "TestEnv.h"
 
@@ -12,15 +13,20 @@
 #include "system/ConfigKeys.h"
 #include "system/Processes.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLayout>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -63,6 +69,29 @@ protected:
         auto form = std::make_unique<TfrmLorvaneDbInit>();
         form->show();
         return form;
+    }
+
+    // The same, as the active window, so that keys reach it.
+    static std::unique_ptr<TfrmLorvaneDbInit> NewActiveWizard()
+    {
+        auto form = NewWizard();
+        form->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        return form;
+    }
+
+    // A key as the user types it: to the control that has the focus.
+    static void Press(Qt::Key Key, Qt::KeyboardModifiers Modifiers = Qt::NoModifier)
+    {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr) << "nothing has the focus";
+        QTest::keyClick(focus, Key, Modifiers);
+    }
+
+    static QString Chosen(TfrmLorvaneDbInit& form)
+    {
+        const auto selected = form.lbCollation->selectedItems();
+        return selected.size() == 1 ? selected.first()->text() : QString();
     }
 
     template <typename T> static T* Child(QWidget& form, const char* name)
@@ -196,6 +225,107 @@ TEST_F(WizardTest, EachPageOffersItsOwnButtons)
         }
     form->ShowPage(6);
     EXPECT_EQ(form->CurrentPage(), 5);
+}
+
+TEST_F(WizardTest, KeysAloneLeadFromTheFirstPageToTheFinishedDatabase)
+{
+    auto form = NewActiveWizard();
+    EXPECT_EQ(QApplication::focusWidget(), form->btnNext);
+    Press(Qt::Key_Return);
+    ASSERT_EQ(form->CurrentPage(), 2);
+    EXPECT_EQ(QApplication::focusWidget(), form->lbCollation) << "the language list takes the keys";
+
+    // The keys move through the languages.
+    EXPECT_EQ(Chosen(*form), QStringLiteral("Latin1_General"));
+    Press(Qt::Key_Down);
+    EXPECT_EQ(Chosen(*form), QStringLiteral("Latvian"));
+    Press(Qt::Key_End);
+    EXPECT_EQ(Chosen(*form), QStringLiteral("Vietnamese"));
+    Press(Qt::Key_Home);
+    EXPECT_EQ(Chosen(*form), QStringLiteral("Albanian"));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Gr"));
+    EXPECT_EQ(Chosen(*form), QStringLiteral("Greek"));
+
+    Press(Qt::Key_Enter, Qt::KeypadModifier);
+    ASSERT_EQ(form->CurrentPage(), 4) << Text(*form, "meErrors").toStdString();
+    EXPECT_TRUE(DatabaseCreator::CheckDatabase(AppPaths::DatabaseFileName()).Complete);
+    EXPECT_TRUE(ConfigKeys::IsDatabaseInitialized());
+    EXPECT_EQ(SettingsRows(AppPaths::DatabaseFileName()),
+              QStringList{QStringLiteral("ALL|ALL|LORVANE\\Settings\\Database\\|Language=Greek\r\n")});
+    EXPECT_EQ(QApplication::focusWidget(), form->btnFinish);
+
+    Press(Qt::Key_Return);
+    ASSERT_EQ(Started.size(), 1);
+    EXPECT_EQ(Started[0].first, GetAppFolder() + QStringLiteral("Lorvane"));
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(Messages.isEmpty());
+}
+
+TEST_F(WizardTest, EnterOnAButtonThatHasTheFocusPressesThatButton)
+{
+    for (const quint8 page : {1, 2}) {
+        SCOPED_TRACE(page);
+        auto form = NewActiveWizard();
+        if (page == 2)
+            Press(Qt::Key_Return);
+        ASSERT_EQ(form->CurrentPage(), page);
+        // Tab to Cancel (on page 2 past OK).
+        for (int tabs = 0; tabs < 3 && QApplication::focusWidget() != form->btnCancel; ++tabs)
+            Press(Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), form->btnCancel);
+        Press(Qt::Key_Return);
+        EXPECT_FALSE(form->isVisible()) << "Cancel closed the wizard";
+        EXPECT_EQ(form->CurrentPage(), page);
+    }
+    EXPECT_FALSE(AnyDatabaseFile());
+    EXPECT_TRUE(Messages.isEmpty());
+}
+
+TEST_F(WizardTest, TheButtonsOfEveryPageStandApartWithTheStylesSpacing)
+{
+    auto form = NewWizard();
+    const int spacing = form->style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing);
+    ASSERT_GT(spacing, 0);
+    for (quint8 page = 1; page <= 5; ++page) {
+        SCOPED_TRACE(page);
+        form->ShowPage(page);
+        form->layout()->activate();
+        QList<QPushButton*> shown;
+        for (QPushButton* button : {form->btnNext, form->btnCreateDB, form->btnCancel, form->btnFinish})
+            if (button->isVisible())
+                shown.append(button);
+        std::sort(shown.begin(), shown.end(),
+                  [](const QPushButton* a, const QPushButton* b) { return a->x() < b->x(); });
+        EXPECT_EQ(shown.size(), page == 3 ? 0 : (page <= 2 ? 2 : 1));
+        for (int i = 1; i < shown.size(); ++i)
+            EXPECT_EQ(shown[i]->x() - (shown[i - 1]->x() + shown[i - 1]->width()), spacing);
+        for (const QPushButton* button : shown)
+            EXPECT_TRUE(form->rect().contains(button->mapTo(form.get(), button->rect().bottomRight())));
+    }
+}
+
+TEST_F(WizardTest, ALaterStartBringsTheRunningWizardToTheFrontAndEnds)
+{
+    QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    TDbInitProgram first(runtime.path());
+    ASSERT_TRUE(first.Start());
+    TfrmLorvaneDbInit* form = first.Form();
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    form->ShowPage(2);
+    form->showMinimized();
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+
+    TDbInitProgram second(runtime.path());
+    EXPECT_FALSE(second.Start());
+    EXPECT_EQ(second.Form(), nullptr) << "no second window";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->isActiveWindow(); }));
+    EXPECT_FALSE(form->isMinimized());
+    EXPECT_EQ(form->CurrentPage(), 2) << "the wizard goes on where it was";
 }
 
 TEST_F(WizardTest, CancelOnTheFirstTwoPagesEndsWithoutADatabase)

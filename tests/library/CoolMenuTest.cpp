@@ -88,6 +88,35 @@ TEST(CoolMenuMeasure, ItemsAreTwoPixelsTallerThanTheSystemsOnes)
     EXPECT_GT(cool.sizeHint().width(), plain.sizeHint().width());
 }
 
+TEST(CoolMenuMeasure, ItemsAddedAfterHookingKeepTheSystemsSizeUntilHooked)
+{
+    const auto addLate = [](QWidget& Menu) {
+        Menu.addAction(new QAction(QStringLiteral("Added later"), &Menu));
+        Menu.addAction(new QAction(QStringLiteral("Show"), &Menu)); // the text of a hooked item
+    };
+    QMenu plain;
+    AddItems(plain);
+    addLate(plain);
+    TCoolPopupMenu cool;
+    AddItems(cool);
+    cool.HookItems();
+    addLate(cool);
+    plain.resize(plain.sizeHint());
+    cool.resize(cool.sizeHint());
+    const auto height = [](QMenu& Menu, int Index) {
+        return Menu.actionGeometry(Menu.actions()[Index]).height();
+    };
+    EXPECT_EQ(height(cool, 0), height(plain, 0) + 2) << "hooked";
+    EXPECT_EQ(height(cool, 3), height(plain, 3) + 2) << "hooked, the same text as a later one";
+    EXPECT_EQ(height(cool, 4), height(plain, 4)) << "added later";
+    EXPECT_EQ(height(cool, 5), height(plain, 5)) << "added later with a hooked item's text";
+
+    cool.HookItems();
+    cool.resize(cool.sizeHint());
+    EXPECT_EQ(height(cool, 4), height(plain, 4) + 2);
+    EXPECT_EQ(height(cool, 5), height(plain, 5) + 2);
+}
+
 TEST(CoolMenuPaint, PopupItemsInTheirStates)
 {
     ScopedScreenDepth depth(16);
@@ -183,4 +212,31 @@ TEST(CoolMenuColors, SetOnEveryCoolMenuTheOwnerHolds)
     QWidget empty;
     EXPECT_NO_THROW(SetCoolMenuColors(&empty, clRed, clYellow));
     EXPECT_NO_THROW(SetCoolMenuColors(nullptr, clRed, clYellow));
+}
+
+TEST(CoolMenuColors, SetOnTheMenusOfAListThatNoWidgetHolds)
+{
+    // An object that is no widget keeps its menus as members.
+    struct Module : QObject
+    {
+        TCoolPopupMenu popCategories;
+        TCoolPopupMenu popFolderFiles;
+        TCoolPopupMenu popOther;
+    } module;
+    SetCoolMenuColors(&module, clRed, clYellow);
+    EXPECT_NE(module.popCategories.PenColor(), clRed) << "no widget children to find";
+
+    SetCoolMenuColors({&module.popCategories, nullptr, &module.popFolderFiles}, clRed, clYellow);
+    for (const TCoolPopupMenu* menu : {&module.popCategories, &module.popFolderFiles}) {
+        EXPECT_EQ(menu->PenColor(), clRed);
+        EXPECT_EQ(menu->BrushColor(), clYellow);
+    }
+    EXPECT_EQ(module.popOther.PenColor(), Pen) << "only the menus listed";
+}
+
+TEST(CoolMenu, TheMenuBarStaysInItsWindow)
+{
+    QWidget form;
+    TCoolMenu bar(&form);
+    EXPECT_FALSE(bar.isNativeMenuBar());
 }

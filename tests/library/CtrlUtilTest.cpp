@@ -2,8 +2,10 @@
 
 #include "CtrlUtil.h"
 #include "DialogDriver.h"
+#include "ObedientStringGrid.h"
 
 #include <QAction>
+#include <QCursor>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
@@ -85,6 +87,38 @@ TEST(CtrlUtil, ChainOffsetAddsEveryParentUpToTheWindow)
     edit->move(3, 4);
     EXPECT_EQ(GetControlChainOffset(edit), QPoint(113, 74));
     EXPECT_EQ(GetControlChainOffset(nullptr), QPoint(0, 0));
+}
+
+TEST(CtrlUtil, AScrollAreasClientCoordinatesAreItsViewports)
+{
+    QWidget window;
+    auto* grid = new TObedientScrollingGrid(&window);
+    grid->SetColCount(1);
+    grid->SetColWidths(0, 150);
+    grid->SetDefaultRowHeight(20);
+    grid->setFrameShape(QFrame::Box);
+    grid->setLineWidth(4);
+    grid->setGeometry(10, 30, 200, 150);
+    auto* label = new QLabel(&window);
+    label->setGeometry(10, 190, 100, 20);
+    window.resize(250, 250);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_NE(grid->viewport()->pos(), QPoint(0, 0));
+
+    EXPECT_EQ(GetControlClientOrigin(grid), grid->viewport()->mapToGlobal(QPoint(0, 0)));
+    EXPECT_EQ(GetControlClientOrigin(label), label->mapToGlobal(QPoint(0, 0)));
+
+    const QPoint cell = grid->CellRect(0, 4).center();
+    QCursor::setPos(grid->viewport()->mapToGlobal(cell));
+    ASSERT_EQ(QCursor::pos(), grid->viewport()->mapToGlobal(cell));
+    EXPECT_EQ(GetCursorPosInControl(grid), cell);
+    int col = -1;
+    int row = -1;
+    const QPoint at = GetCursorPosInControl(grid);
+    grid->MouseToCell(at.x(), at.y(), col, row);
+    EXPECT_EQ(row, 4) << "the row under the cursor";
+    EXPECT_EQ(GetCursorPosInControl(label), label->mapFromGlobal(QCursor::pos()));
 }
 
 TEST(CtrlUtil, FocusGoesOnlyToControlsThatCanTakeIt)

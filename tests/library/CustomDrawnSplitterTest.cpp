@@ -147,6 +147,101 @@ TEST(CustomDrawnSplitter, ButtonMinimizesAndRestoresTheControlOnEverySide)
     }
 }
 
+// A window of 800 pixels along the sizing axis filled by the splitter; the control starts at 150.
+class WindowWorld
+{
+public:
+    explicit WindowWorld(const Layout& L) : Splitter(new TCustomDrawnSplitter(L.Orientation))
+    {
+        auto* layout = new QVBoxLayout(&Window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(Splitter);
+        First = new QWidget;
+        Second = new QWidget;
+        Splitter->addWidget(First);
+        Splitter->addWidget(Second);
+        Splitter->setHandleWidth(8);
+        Splitter->SetShowButton(true);
+        Resize(800);
+        Window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&Window));
+        Control = L.ControlIndex == 0 ? First : Second;
+        Other = Control == First ? Second : First;
+        Splitter->setSizes(L.ControlIndex == 0 ? QList<int>{150, 642} : QList<int>{642, 150});
+        Splitter->SetControl(Control);
+    }
+    void Resize(int Length)
+    {
+        Window.resize(Splitter->orientation() == Qt::Vertical ? QSize(300, Length) : QSize(Length, 300));
+        QCoreApplication::processEvents();
+    }
+    int Size(const QWidget* Region) const
+    {
+        return Splitter->orientation() == Qt::Vertical ? Region->height() : Region->width();
+    }
+
+    QWidget Window;
+    TCustomDrawnSplitter* Splitter;
+    QWidget* First = nullptr;
+    QWidget* Second = nullptr;
+    QWidget* Control = nullptr;
+    QWidget* Other = nullptr;
+};
+
+TEST(CustomDrawnSplitter, AResizedWindowLeavesTheControlAtItsSizeMinimizedOrNot)
+{
+    for (const Layout& layout : Layouts)
+        for (const bool minimized : {false, true}) {
+            SCOPED_TRACE(layout.Name);
+            SCOPED_TRACE(minimized ? "minimized" : "normal");
+            WindowWorld world(layout);
+            ASSERT_EQ(world.Size(world.Control), 150);
+            if (minimized)
+                world.Splitter->ToggleMinimized();
+            const int size = minimized ? 30 : 150;
+            ASSERT_EQ(world.Size(world.Control), size);
+            for (const int length : {1200, 800, 1000}) {
+                world.Resize(length);
+                EXPECT_EQ(world.Size(world.Control), size) << length;
+                EXPECT_EQ(world.Size(world.Other), length - 8 - size) << length;
+                EXPECT_EQ(world.Splitter->Minimized(), minimized);
+            }
+            if (minimized) {
+                world.Splitter->ToggleMinimized();
+                EXPECT_EQ(world.Size(world.Control), 150) << "the size from before it was minimized";
+            }
+        }
+}
+
+TEST(CustomDrawnSplitter, TheControlHidesWithItsBarAndComesBackAsItWas)
+{
+    for (const bool minimized : {false, true}) {
+        SCOPED_TRACE(minimized ? "minimized" : "normal");
+        WindowWorld world(Layouts[2]);
+        if (minimized)
+            world.Splitter->ToggleMinimized();
+        const int size = world.Size(world.Control);
+        QSignalSpy minimizes(world.Splitter, &TCustomDrawnSplitter::OnMinimize);
+        QSignalSpy restores(world.Splitter, &TCustomDrawnSplitter::OnRestore);
+
+        world.Splitter->SetControlVisible(false);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(world.Control->isVisible());
+        EXPECT_FALSE(world.Splitter->SplitterHandle()->isVisible());
+        EXPECT_EQ(world.Size(world.Other), 800) << "the other region fills the window";
+        world.Resize(1200);
+
+        world.Splitter->SetControlVisible(true);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(world.Control->isVisible());
+        EXPECT_TRUE(world.Splitter->SplitterHandle()->isVisible());
+        EXPECT_EQ(world.Size(world.Control), size);
+        EXPECT_EQ(world.Size(world.Other), 1200 - 8 - size);
+        EXPECT_EQ(world.Splitter->Minimized(), minimized);
+        EXPECT_EQ(minimizes.count() + restores.count(), 0);
+    }
+}
+
 TEST(CustomDrawnSplitter, MinSizeWinsOverTheRegionsOwnMinimum)
 {
     SplitterWorld world(Qt::Vertical, 1);

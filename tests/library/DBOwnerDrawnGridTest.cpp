@@ -28,7 +28,7 @@ protected:
         Grid.OnSelectCell = [this](TObedientScrollingGrid*, int, int ARow, bool&) {
             Log << QStringLiteral("select %1 at %2").arg(ARow).arg(Data->RecNo());
         };
-        Grid.OnMouseDown = [this](TObedientScrollingGrid*, Qt::MouseButton, TShiftState, int, int) {
+        Grid.OnMouseDown = [this](TObedientScrollingGrid*, Qt::MouseButton, TShiftState, int, int, bool&) {
             Log << QStringLiteral("down");
         };
     }

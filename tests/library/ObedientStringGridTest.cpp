@@ -3,6 +3,9 @@
 #include "CtrlUtil.h"
 #include "ObedientStringGridTestSupport.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QSet>
 #include <QStringList>
@@ -24,10 +27,21 @@ struct LoggedGrid
         Grid.SetDefaultDrawing(false);
         ShowWithClientSize(Grid, 300, 200);
         Grid.OnMouseDown = [this](TObedientScrollingGrid*, Qt::MouseButton Button, TShiftState Shift, int,
-                                  int) {
+                                  int, bool& Handled) {
             Log << QStringLiteral("down %1%2 row %3")
                        .arg(Button == Qt::LeftButton ? QStringLiteral("left") : QStringLiteral("right"))
                        .arg(Shift.testFlag(TShiftStateFlag::ssDouble) ? QStringLiteral(" double") : QString())
+                       .arg(Grid.Row());
+            Handled = HandlesPresses;
+        };
+        Grid.OnBeginDrag = [this](TObedientScrollingGrid*, Qt::MouseButton Button, TShiftState, int X,
+                                  int Y) {
+            int col = -1;
+            int row = -1;
+            Grid.MouseToCell(X, Y, col, row);
+            Log << QStringLiteral("drag %1 from row %2, current %3")
+                       .arg(Button == Qt::LeftButton ? QStringLiteral("left") : QStringLiteral("right"))
+                       .arg(row)
                        .arg(Grid.Row());
         };
         Grid.OnDblClick = [this](TObedientScrollingGrid*) { Log << QStringLiteral("dblclick"); };
@@ -44,6 +58,7 @@ struct LoggedGrid
     TObedientScrollingGrid Grid;
     QStringList Log;
     QSet<int> Refused;
+    bool HandlesPresses = false;
 };
 } // namespace
 
@@ -73,7 +88,8 @@ TEST(ObedientStringGridTest, APressFocusesReportsAndThenMovesTheCurrentRowAndNot
                      Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(g.Grid.viewport(), &drag);
     SendMouse(g.Grid.viewport(), QEvent::MouseButtonRelease, Qt::LeftButton, g.Grid.CellRect(0, 8).center());
-    EXPECT_EQ(g.Take(), (QStringList{QStringLiteral("down left row 5"), QStringLiteral("move")}));
+    EXPECT_EQ(g.Take(), (QStringList{QStringLiteral("down left row 5"), QStringLiteral("move"),
+                                     QStringLiteral("drag left from row 5, current 5")}));
     EXPECT_EQ(g.Grid.Row(), 5);
 
     // Below the last row there is no cell: the press is reported and the row stays.
@@ -87,6 +103,193 @@ TEST(ObedientStringGridTest, APressFocusesReportsAndThenMovesTheCurrentRowAndNot
     ClickRow(g.Grid, 1);
     EXPECT_EQ(g.Take(), (QStringList{QStringLiteral("down left row 3"), QStringLiteral("select 1")}));
     EXPECT_EQ(g.Grid.Row(), 3);
+}
+
+TEST(ObedientStringGridTest, AnOwnerThatHandlesThePressEndsItThere)
+{
+    LoggedGrid g;
+    g.HandlesPresses = true;
+    const QPoint at = g.Grid.CellRect(0, 4).center();
+    SendMouse(g.Grid.viewport(), QEvent::MouseButtonPress, Qt::LeftButton, at);
+    SendMouse(g.Grid.viewport(), QEvent::MouseMove, Qt::NoButton, at + QPoint(0, 60), Qt::NoModifier,
+              Qt::LeftButton);
+    SendMouse(g.Grid.viewport(), QEvent::MouseButtonRelease, Qt::LeftButton, at + QPoint(0, 60));
+    EXPECT_EQ(g.Take(), (QStringList{QStringLiteral("down left row 0"), QStringLiteral("move")}))
+        << "no row selected, no drag";
+    EXPECT_EQ(g.Grid.Row(), 0);
+}
+
+TEST(ObedientStringGridTest, ADragBeginsOnlyPastTheDragDistanceOncePerPress)
+{
+    const int distance = QApplication::startDragDistance();
+    ASSERT_GT(distance, 1);
+    struct Move
+    {
+        QPoint By; // from the press point
+        Qt::MouseButtons Held;
+    };
+    const struct
+    {
+        const char* Name;
+        Qt::MouseButton Button;
+        QList<Move> Moves;
+        bool Release; // the button comes up before the moves
+        QStringList Drags;
+    } cases[] = {
+        {"short of the distance", Qt::LeftButton, {{QPoint(distance - 1, 0), Qt::LeftButton}}, false, {}},
+        {"short along both axes",
+         Qt::LeftButton,
+         {{QPoint(distance / 2, distance / 2 - 1), Qt::LeftButton}},
+         false,
+         {}},
+        {"past it after a short move",
+         Qt::LeftButton,
+         {{QPoint(0, 2), Qt::LeftButton}, {QPoint(0, distance + 1), Qt::LeftButton}},
+         false,
+         {QStringLiteral("drag left from row 3, current 3")}},
+        {"once however far it goes",
+         Qt::LeftButton,
+         {{QPoint(0, distance + 1), Qt::LeftButton}, {QPoint(0, 3 * distance), Qt::LeftButton}},
+         false,
+         {QStringLiteral("drag left from row 3, current 3")}},
+        {"with the right button",
+         Qt::RightButton,
+         {{QPoint(distance + 1, 0), Qt::RightButton}},
+         false,
+         {QStringLiteral("drag right from row 3, current 3")}},
+        {"after the release", Qt::LeftButton, {{QPoint(0, 3 * distance), Qt::NoButton}}, true, {}},
+        {"with the button let go outside the grid",
+         Qt::LeftButton,
+         {{QPoint(0, 1), Qt::NoButton}, {QPoint(0, 3 * distance), Qt::LeftButton}},
+         false,
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        LoggedGrid g;
+        const QPoint at = g.Grid.CellRect(0, 3).center();
+        SendMouse(g.Grid.viewport(), QEvent::MouseButtonPress, c.Button, at);
+        if (c.Release)
+            SendMouse(g.Grid.viewport(), QEvent::MouseButtonRelease, c.Button, at);
+        for (const Move& m : c.Moves)
+            SendMouse(g.Grid.viewport(), QEvent::MouseMove, Qt::NoButton, at + m.By, Qt::NoModifier, m.Held);
+        QStringList drags;
+        for (const QString& line : g.Take())
+            if (line.startsWith(QStringLiteral("drag")))
+                drags << line;
+        EXPECT_EQ(drags, c.Drags);
+    }
+}
+
+TEST(ObedientStringGridTest, DropsArriveInTheViewportsCoordinatesAndRefusalsGoOnToTheWindow)
+{
+    // A window that takes every drag its children leave.
+    class Window final : public QWidget
+    {
+    public:
+        int Drops = 0;
+
+    protected:
+        void dragEnterEvent(QDragEnterEvent* Event) override { Event->acceptProposedAction(); }
+        void dragMoveEvent(QDragMoveEvent* Event) override { Event->acceptProposedAction(); }
+        void dropEvent(QDropEvent* Event) override
+        {
+            ++Drops;
+            Event->acceptProposedAction();
+        }
+    };
+    Window window;
+    window.setAcceptDrops(true);
+    auto* grid = new TObedientScrollingGrid(&window);
+    grid->SetColCount(1);
+    grid->SetColWidths(0, 200);
+    grid->SetDefaultRowHeight(20);
+    grid->SetRowCount(20);
+    grid->setFrameShape(QFrame::Box);
+    grid->setLineWidth(3);
+    grid->setGeometry(15, 25, 260, 200);
+    window.resize(300, 300);
+    window.show();
+    ASSERT_GT(grid->viewport()->pos().y(), 0) << "the frame puts the viewport inside the grid";
+
+    QStringList log;
+    const auto rowAt = [&](int X, int Y) {
+        int col = -1;
+        int row = -1;
+        grid->MouseToCell(X, Y, col, row);
+        return row;
+    };
+    const auto handle = [&] {
+        grid->OnDragOver = [&](TObedientScrollingGrid*, QObject*, const QMimeData* Data, int X, int Y,
+                               bool& Accept) {
+            log << QStringLiteral("over %1").arg(rowAt(X, Y));
+            // Rows the owner takes; other programs' files go to the window.
+            Accept = Data->text() == QStringLiteral("row") && rowAt(X, Y) != 7;
+        };
+        grid->OnDragDrop = [&](TObedientScrollingGrid*, QObject*, const QMimeData*, int X, int Y) {
+            log << QStringLiteral("drop %1").arg(rowAt(X, Y));
+        };
+    };
+    const struct
+    {
+        const char* Name;
+        bool Handlers;
+        QString Text;
+        QList<int> Rows; // entered at the first, then moved over each, dropped at the last
+        QStringList Log;
+        int WindowDrops;
+        bool Dropped;
+    } cases[] = {
+        {"a grid without drop handlers", false, QStringLiteral("row"), {3}, {}, 1, true},
+        {"taken by the owner",
+         true,
+         QStringLiteral("row"),
+         {5, 6},
+         {QStringLiteral("over 5"), QStringLiteral("over 5"), QStringLiteral("over 6"),
+          QStringLiteral("drop 6")},
+         0,
+         true},
+        {"refused as it enters", true, QStringLiteral("file"), {5, 6}, {QStringLiteral("over 5")}, 1, true},
+        {"refused at one row",
+         true,
+         QStringLiteral("row"),
+         {5, 7},
+         {QStringLiteral("over 5"), QStringLiteral("over 5"), QStringLiteral("over 7")},
+         0,
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        log.clear();
+        window.Drops = 0;
+        if (c.Handlers)
+            handle();
+        QMimeData data;
+        data.setText(c.Text);
+        // As the window system delivers a drag to the widget under the mouse: the viewport.
+        const QPoint first = grid->CellRect(0, c.Rows.first()).center();
+        QDragEnterEvent enter(first, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(grid->viewport(), &enter);
+        bool droppable = true;
+        for (const int row : c.Rows) {
+            QDragMoveEvent move(grid->CellRect(0, row).center(), Qt::CopyAction, &data, Qt::LeftButton,
+                                Qt::NoModifier);
+            QApplication::sendEvent(grid->viewport(), &move);
+            droppable = move.isAccepted();
+        }
+        if (droppable) {
+            QDropEvent drop(grid->CellRect(0, c.Rows.last()).center(), Qt::CopyAction, &data, Qt::LeftButton,
+                            Qt::NoModifier);
+            QApplication::sendEvent(grid->viewport(), &drop);
+            droppable = drop.isAccepted();
+        } else {
+            QDragLeaveEvent leave;
+            QApplication::sendEvent(grid->viewport(), &leave);
+        }
+        EXPECT_EQ(droppable, c.Dropped);
+        EXPECT_EQ(log.join(QStringLiteral(", ")), c.Log.join(QStringLiteral(", ")));
+        EXPECT_EQ(window.Drops, c.WindowDrops);
+    }
 }
 
 TEST(ObedientStringGridTest, APressTakesTheFocus)

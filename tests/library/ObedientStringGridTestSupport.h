@@ -11,11 +11,16 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include <optional>
+
 // A mouse event of Type at a point of Widget.
+// Held: the buttons down during the event (by default the pressed one, none on a release or a move).
 inline void SendMouse(QWidget* Widget, QEvent::Type Type, Qt::MouseButton Button, QPoint At,
-                      Qt::KeyboardModifiers Modifiers = Qt::NoModifier)
+                      Qt::KeyboardModifiers Modifiers = Qt::NoModifier,
+                      std::optional<Qt::MouseButtons> Held = std::nullopt)
 {
-    const Qt::MouseButtons held = Type == QEvent::MouseButtonRelease || Type == QEvent::MouseMove
+    const Qt::MouseButtons held = Held ? *Held
+                                  : Type == QEvent::MouseButtonRelease || Type == QEvent::MouseMove
                                       ? Qt::MouseButtons()
                                       : Qt::MouseButtons(Button);
     QMouseEvent event(Type, QPointF(At), QPointF(Widget->mapToGlobal(At)), Button, held, Modifiers);

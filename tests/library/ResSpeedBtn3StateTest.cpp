@@ -61,6 +61,25 @@ TEST(ResSpeedBtn3StateTest, TheThreeLooksComeFromTheirPictures)
     EXPECT_TRUE(b.Shows(Normal));
 }
 
+TEST(ResSpeedBtn3StateTest, ADoubleClickIsOneClick)
+{
+    SpeedButton b;
+    QSignalSpy clicks(&b.Btn, &TResSpeedBtn3State::OnClick);
+    Enter(b.Btn);
+    Mouse(b.Btn, QEvent::MouseButtonPress, QPoint(8, 8));
+    Mouse(b.Btn, QEvent::MouseButtonRelease, QPoint(8, 8));
+    Mouse(b.Btn, QEvent::MouseButtonDblClick, QPoint(8, 8));
+    EXPECT_TRUE(b.Shows(Down)) << "the second press looks pressed";
+    Mouse(b.Btn, QEvent::MouseButtonRelease, QPoint(8, 8));
+    EXPECT_EQ(clicks.count(), 1);
+    EXPECT_TRUE(b.Shows(Highlighted));
+
+    // The next single click counts again.
+    Mouse(b.Btn, QEvent::MouseButtonPress, QPoint(8, 8));
+    Mouse(b.Btn, QEvent::MouseButtonRelease, QPoint(8, 8));
+    EXPECT_EQ(clicks.count(), 2);
+}
+
 TEST(ResSpeedBtn3StateTest, DisabledItIsGreyedAndTheMouseDoesNotHighlightIt)
 {
     SpeedButton b;

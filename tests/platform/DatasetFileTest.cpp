@@ -22,7 +22,7 @@ protected:
                        {QStringLiteral("Stamp"), TFieldType::DateTime, 0},
                        {QStringLiteral("Rank"), TFieldType::Float, 0},
                        {QStringLiteral("Data"), TFieldType::Blob, 0}});
-        const QDateTime stamp(QDate(2024, 2, 29), QTime(23, 59, 30));
+        const QString stamp = QStringLiteral("2024-02-29 23:59:30"); // dates are kept as their text
         p.Rows = {
             {{1LL, QStringLiteral("LORVANE\\Settings\\"), QStringLiteral("a=1\r\nb=ß\r\n"), stamp, 0.5,
               QByteArray("z\0p", 3)},

@@ -97,9 +97,10 @@ TEST_F(ProviderTest, PacketFromQueryTypesFieldsByHintDeclarationOrValue)
     ASSERT_EQ(p.RowCount(), 3);
     for (const TPacketRow& row : p.Rows)
         EXPECT_EQ(row.Status, TUpdateStatus::Unmodified);
-    EXPECT_EQ(p.Rows[0].Values[4], QVariant(QDateTime(QDate(2024, 3, 5), QTime(10, 15))));
-    EXPECT_EQ(p.Rows[1].Values[4], QVariant(QDateTime(QDate(2024, 3, 5), QTime(10, 15, 42))));
-    EXPECT_EQ(p.Rows[2].Values[4], QVariant(QStringLiteral("2024-03-05T10:15"))); // kept as it came
+    // Dates stay the texts the database holds.
+    EXPECT_EQ(p.Rows[0].Values[4], QVariant(QStringLiteral("2024-03-05 10:15:00")));
+    EXPECT_EQ(p.Rows[1].Values[4], QVariant(QStringLiteral("2024-03-05 10:15:42")));
+    EXPECT_EQ(p.Rows[2].Values[4], QVariant(QStringLiteral("2024-03-05T10:15")));
     EXPECT_EQ(p.Rows[0].Values[5], QVariant(QByteArray("\x00\xff", 2)));
     EXPECT_EQ(p.Rows[0].Values[7], QVariant(-10LL));
     EXPECT_EQ(p.Rows[0].Values[8].typeId(), QMetaType::Double);
@@ -304,6 +305,48 @@ TEST_F(ProviderTest, ChangesApplyInTheirOrderInsideTheCallersTransaction)
 
     EXPECT_THROW(TDataSetProvider(Db, QStringLiteral("Nothing")), EDataSetError);
     EXPECT_EQ(TDataSetProvider(Db, QStringLiteral("ENTRIES")).TableName(), QStringLiteral("Entries"));
+}
+
+TEST_F(ProviderTest, ARecordSetHoldingDatesWithSecondsIsAppliedTwice)
+{
+    TClientDataSet ds;
+    ds.SetData(Query(QStringLiteral("select * from Entries order by Code")));
+    const auto applyAndMerge = [&]() {
+        SqlTransaction tx(Db);
+        Apply(QStringLiteral("Entries"), ds);
+        tx.Commit();
+        ds.MergeChangeLog();
+    };
+    const QDateTime withSeconds(QDate(2024, 6, 1), QTime(9, 30, 42, 500));
+
+    // A changed row and a new row, both given a date with seconds.
+    ds.First();
+    ds.Edit();
+    ds.FieldByName(u"datemodified")->SetAsDateTime(withSeconds);
+    ds.Post();
+    ds.Append();
+    ds.FieldByName(u"code")->SetAsInteger(13);
+    ds.FieldByName(u"title")->SetAsString(QStringLiteral("New"));
+    ds.FieldByName(u"passwordprotected")->SetAsInteger(0); // no NULL left to the table's default
+    ds.FieldByName(u"datemodified")->SetAsDateTime(withSeconds);
+    ds.Post();
+    applyAndMerge();
+    EXPECT_EQ(Value(QStringLiteral("select group_concat(DateModified) from Entries where Code in (10, 13)")),
+              QVariant(QStringLiteral("2024-06-01 09:31:00,2024-06-01 09:31:00")));
+    EXPECT_EQ(ds.FieldByName(u"datemodified")->AsDateTime(), QDateTime(QDate(2024, 6, 1), QTime(9, 31)));
+
+    // Saved again, both rows are found by their originals; so is a row read with seconds.
+    for (int code : {10, 13, 11}) {
+        ASSERT_TRUE(ds.Locate(QStringLiteral("code"), code));
+        ds.Edit();
+        ds.FieldByName(u"title")->SetAsString(QStringLiteral("Again %1").arg(code));
+        ds.Post();
+    }
+    EXPECT_NO_THROW(applyAndMerge());
+    EXPECT_EQ(Value(QStringLiteral("select count(*) from Entries where Title like 'Again %'")),
+              QVariant(3LL));
+    EXPECT_EQ(Value(QStringLiteral("select DateModified from Entries where Code = 11")),
+              QVariant(QStringLiteral("2024-03-05 10:15:42"))); // not written, not rounded
 }
 
 TEST_F(ProviderTest, AnEntryAndItsFilesApplyTogetherOnTheLorvaneSchema)

@@ -5,13 +5,17 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocalServer>
 #include <QLockFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <memory>
+#include <thread>
 
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -124,6 +128,44 @@ TEST_F(SingleInstanceTest, LockAndSocketOfAKilledCopyAreTakenOver)
     TSingleInstance later(Folder.path());
     EXPECT_TRUE(later.CheckSingleInstance());
     EXPECT_TRUE(asked.size() == 1 || asked.wait());
+}
+
+TEST_F(SingleInstanceTest, GuardsOfOtherNamesKeepApart)
+{
+    const QString wizard = QStringLiteral("TfrmLorvaneDbInit");
+    TSingleInstance program(Folder.path());
+    TSingleInstance first(wizard, Folder.path());
+    QSignalSpy programAsked(&program, &TSingleInstance::ActivationRequested);
+    QSignalSpy firstAsked(&first, &TSingleInstance::ActivationRequested);
+    EXPECT_EQ(first.LockFileName(), Folder.filePath(wizard + QStringLiteral(".lock")));
+    ASSERT_FALSE(first.CheckSingleInstance());
+    EXPECT_FALSE(IsProgramRunning(Folder.path())) << "a wizard is not Lorvane";
+    ASSERT_FALSE(program.CheckSingleInstance()) << "Lorvane runs beside a wizard";
+
+    TSingleInstance second(wizard, Folder.path());
+    EXPECT_TRUE(second.CheckSingleInstance());
+    ASSERT_TRUE(firstAsked.size() == 1 || firstAsked.wait());
+    EXPECT_EQ(programAsked.size(), 0);
+}
+
+TEST_F(SingleInstanceTest, AStartReachesACopyThatListensJustAfterTakingTheLock)
+{
+    // A copy that holds the lock and opens its socket a moment later, as one started at the same time.
+    const TSingleInstance names(Folder.path());
+    QLockFile held(names.LockFileName());
+    ASSERT_TRUE(held.tryLock(0));
+    std::promise<bool> reached;
+    std::thread running([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        QLocalServer server;
+        const bool listening = server.listen(names.ServerName());
+        reached.set_value(listening && server.waitForNewConnection(5000));
+    });
+    TSingleInstance later(Folder.path());
+    EXPECT_TRUE(later.CheckSingleInstance());
+    auto result = reached.get_future();
+    EXPECT_TRUE(result.get()) << "the request reached the running copy";
+    running.join();
 }
 
 TEST_F(SingleInstanceTest, NoFolderForTheLockRunsUnguarded)

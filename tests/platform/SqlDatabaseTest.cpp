@@ -1,6 +1,6 @@
 #include "db/SqlDatabase.h"
 #include "db/RecordCodes.h"
-#include "db/TextFold.h"
+#include "db/SchemaUpgrade.h"
 
 #include "TestEnv.h"
 
@@ -23,131 +23,7 @@ protected:
             "BLOB);"
             "CREATE TABLE IF NOT EXISTS s_TableIDs (Tablename TEXT COLLATE LV_CI_AI, LastId INTEGER);"));
     }
-
-    static bool Equal(SqlDatabase& db, const QString& a, const QString& b)
-    {
-        SqlStatement st(db, QStringLiteral("SELECT ?1 = ?2 COLLATE LV_CI_AI"));
-        st.Bind(1, a).Bind(2, b);
-        EXPECT_TRUE(st.Step());
-        return st.Int64(0) == 1;
-    }
-
-    static bool Like(SqlDatabase& db, const QString& value, const QString& pattern,
-                     const QString& escape = {})
-    {
-        SqlStatement st(db, escape.isEmpty() ? QStringLiteral("SELECT ?1 LIKE ?2")
-                                             : QStringLiteral("SELECT ?1 LIKE ?2 ESCAPE ?3"));
-        st.Bind(1, value).Bind(2, pattern);
-        if (!escape.isEmpty())
-            st.Bind(3, escape);
-        EXPECT_TRUE(st.Step());
-        return st.Int64(0) == 1;
-    }
 };
-
-TEST_F(SqlDatabaseTest, CollationIgnoresCaseAccentsAndTrailingBlanks)
-{
-    SqlDatabase db;
-    OpenNew(db);
-    struct Case
-    {
-        const char16_t* a;
-        const char16_t* b;
-        bool equal;
-    } cases[] = {
-        {u"Café", u"CAFE", true},     {u"Straße ", u"straße", true},
-        {u"naïve", u"NAIVE", true},   {u"Ærø", u"ærø", true},
-        {u"abc", u"abd", false},      {u" abc", u"abc", false},
-        {u"source", u"Source", true}, {u"Ελλάδα", u"ΕΛΛΑΔΑ", true},
-        {u"", u"   ", true},          {u"Crème brûlée", u"creme brulee", true},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(QString::fromUtf16(c.a).toStdString() + " / " + QString::fromUtf16(c.b).toStdString());
-        EXPECT_EQ(Equal(db, QString::fromUtf16(c.a), QString::fromUtf16(c.b)), c.equal);
-        EXPECT_EQ(TextFold::Same(QString::fromUtf16(c.a), QString::fromUtf16(c.b)), c.equal);
-    }
-}
-
-TEST_F(SqlDatabaseTest, LikeFollowsTransactSqlPatterns)
-{
-    SqlDatabase db;
-    OpenNew(db);
-    struct Case
-    {
-        const char16_t* value;
-        const char16_t* pattern;
-        const char16_t* escape;
-        bool matches;
-    } cases[] = {
-        {u"Café au lait", u"%caf%", u"", true},
-        {u"CAFE", u"café", u"", true},
-        {u"hello", u"[h-i]%", u"", true},
-        {u"Iceland", u"[h-i]%", u"", true},
-        {u"jelly", u"[h-i]%", u"", false},
-        {u"apple", u"[^a]%", u"", false},
-        {u"Banana", u"[^a]%", u"", true},
-        {u"Ábaco", u"[^a]%", u"", false},
-        {u"50% off", u"50!%%", u"!", true},
-        {u"500 off", u"50!%%", u"!", false},
-        {u"a_b", u"a!_b", u"!", true},
-        {u"axb", u"a!_b", u"!", false},
-        {u"O'Brien", u"o'b%", u"", true},
-        {u"x[y", u"x[y", u"", true},
-        {u"abc", u"a_c", u"", true},
-        {u"ac", u"a_c", u"", false},
-        {u"abc", u"%", u"", true},
-        {u"", u"%", u"", true},
-        {u"", u"_", u"", false},
-        {u"mississippi", u"%iss%ppi", u"", true},
-        {u"x", u"[abcx]", u"", true},
-    };
-    for (const auto& c : cases) {
-        const QString value = QString::fromUtf16(c.value), pattern = QString::fromUtf16(c.pattern);
-        const QString escape = QString::fromUtf16(c.escape);
-        SCOPED_TRACE(QString(value + QStringLiteral(" LIKE ") + pattern).toStdString());
-        EXPECT_EQ(Like(db, value, pattern, escape), c.matches);
-        EXPECT_EQ(TextFold::Like(pattern, value, escape.isEmpty() ? QChar() : escape.at(0)), c.matches);
-    }
-}
-
-TEST_F(SqlDatabaseTest, LikeOverColumnsAndNullAndBadEscape)
-{
-    SqlDatabase db;
-    OpenNew(db);
-    SqlStatement insert(db, QStringLiteral("INSERT INTO t (id, name) VALUES (?1, ?2)"));
-    const char16_t* names[] = {u"Café", u"cafeteria", u"Tea", nullptr};
-    int id = 0;
-    for (const char16_t* name : names) {
-        insert.Bind(1, ++id).Bind(2, name ? QVariant(QString::fromUtf16(name)) : QVariant());
-        insert.Exec();
-    }
-    SqlStatement count(db, QStringLiteral("SELECT count(*) FROM t WHERE name LIKE ?1"));
-    count.Bind(1, QStringLiteral("CAF%"));
-    ASSERT_TRUE(count.Step());
-    EXPECT_EQ(count.Int64(0), 2); // the NULL name matches nothing
-
-    EXPECT_THROW(db.QueryValue(QStringLiteral("SELECT 'a' LIKE 'a' ESCAPE 'xy'")), EDatabaseError);
-}
-
-TEST_F(SqlDatabaseTest, OrdersByTheFold)
-{
-    SqlDatabase db;
-    OpenNew(db);
-    SqlStatement insert(db, QStringLiteral("INSERT INTO t (id, name) VALUES (?1, ?2)"));
-    const QStringList names{QStringLiteral("banana"), QStringLiteral("Éclair"), QStringLiteral("apple"),
-                            QStringLiteral("Apricot"), QStringLiteral("eagle")};
-    for (int i = 0; i < names.size(); ++i) {
-        insert.Bind(1, i).Bind(2, names[i]);
-        insert.Exec();
-    }
-    SqlStatement select(db, QStringLiteral("SELECT name FROM t ORDER BY name"));
-    QStringList ordered;
-    while (select.Step())
-        ordered << select.Text(0);
-    EXPECT_EQ(ordered,
-              (QStringList{QStringLiteral("apple"), QStringLiteral("Apricot"), QStringLiteral("banana"),
-                           QStringLiteral("eagle"), QStringLiteral("Éclair")}));
-}
 
 TEST_F(SqlDatabaseTest, OpenRefusesMissingAndForeignFiles)
 {
@@ -258,6 +134,54 @@ TEST_F(SqlDatabaseTest, TransactionRollsBackUnlessCommitted)
         transaction.Commit();
     }
     EXPECT_EQ(db.QueryValue(QStringLiteral("SELECT count(*) FROM t")).toInt(), 1);
+}
+
+TEST_F(SqlDatabaseTest, SchemaUpgradesRunAllOrNothingAndEndWithTheVersion)
+{
+    using Step = SchemaUpgrade::Step;
+    const Step good[] = {{"CREATE TABLE a (x)"}, {"INSERT INTO a VALUES (1); CREATE TABLE b (y)"}};
+    const Step failing[] = {{"CREATE TABLE a (x)"}, {"INSERT INTO missing VALUES (1)"}};
+    const Step dangling[] = {{"CREATE TABLE a (x)"}, {"INSERT INTO child VALUES (7)"}};
+    struct Case
+    {
+        const char* name;
+        std::span<const Step> steps;
+        int from;
+        bool raises;
+        int version;      // afterwards
+        const char* kept; // the tables there afterwards
+    } cases[] = {
+        {"from version 1", good, 1, false, 3, "a,b,child,parent"},
+        {"from version 2", {good + 1, 1}, 2, false, 2, "child,parent"}, // one step: version 2 is the latest
+        {"the last step only", good, 2, true, 2, "child,parent"},       // no table a to insert into
+        {"a failing step", failing, 1, true, 1, "child,parent"},
+        {"a broken reference", dangling, 1, true, 1, "child,parent"},
+        {"a newer database", good, 9, false, 9, "child,parent"},
+        {"not ours", good, 0, false, 0, "child,parent"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(FileName());
+        SqlDatabase db;
+        db.Open(FileName(), SqlDatabase::OpenMode::Create);
+        db.Execute(QStringLiteral("CREATE TABLE parent (id INTEGER PRIMARY KEY);"
+                                  "CREATE TABLE child (p INTEGER REFERENCES parent (id));"
+                                  "PRAGMA user_version = %1")
+                       .arg(c.from));
+        if (c.raises)
+            EXPECT_THROW(SchemaUpgrade::Upgrade(db, c.steps), EDatabaseError);
+        else
+            EXPECT_NO_THROW(SchemaUpgrade::Upgrade(db, c.steps));
+        EXPECT_FALSE(db.InTransaction());
+        EXPECT_EQ(db.QueryValue(QStringLiteral("PRAGMA user_version")).toInt(), c.version);
+        EXPECT_EQ(
+            db.QueryValue(QStringLiteral("SELECT group_concat(name) FROM (SELECT name FROM sqlite_schema "
+                                         "WHERE type = 'table' ORDER BY name)"))
+                .toString(),
+            QString::fromLatin1(c.kept));
+        EXPECT_EQ(db.QueryValue(QStringLiteral("PRAGMA foreign_keys")).toInt(), 1);
+    }
+    EXPECT_EQ(SqlDatabase::SchemaVersion, SchemaUpgrade::FirstVersion + int(std::size(SchemaUpgrade::Steps)));
 }
 
 TEST_F(SqlDatabaseTest, RecordCodes)

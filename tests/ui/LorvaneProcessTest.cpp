@@ -1,85 +1,32 @@
 // The real Lorvane executable, started as its own process with fresh data, config and runtime folders.
 #include "TestDatabase.h"
-#include "TestEnv.h"
+#include "TestProcesses.h"
 #include "system/ConfigKeys.h"
 #include "system/SingleInstance.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
-
-#include <memory>
-#include <vector>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-// Generous bounds for a start under a sanitizer on a busy machine; no test depends on them being short.
-constexpr int StartTimeoutMs = 60000;
-
-class LorvaneProcessTest : public FreshEnvTest
+class LorvaneProcessTest : public ProcessTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(Runtime.isValid());
-        QFile::setPermissions(Runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        ProcessTest::SetUp();
         ASSERT_TRUE(QFile::exists(Program())) << "build the program Lorvane first";
-    }
-    void TearDown() override
-    {
-        for (const auto& process : FProcesses)
-            if (process->state() != QProcess::NotRunning) {
-                process->kill();
-                process->waitForFinished();
-            }
     }
 
     static QString Program() { return QStringLiteral(LORVANE_PROGRAM); }
-
-    QProcess* Launch(const QString& Executable)
-    {
-        auto process = std::make_unique<QProcess>();
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(u"XDG_RUNTIME_DIR"_s, Runtime.path());
-        environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-        process->setProcessEnvironment(environment);
-        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process->start(Executable, {});
-        EXPECT_TRUE(process->waitForStarted(StartTimeoutMs)) << process->errorString().toStdString();
-        FProcesses.push_back(std::move(process));
-        return FProcesses.back().get();
-    }
-
-    // Starts a copy and waits until it ends; true when it ended normally with exit code 0.
-    bool RunToTheEnd(const QString& Executable)
-    {
-        QProcess* process = Launch(Executable);
-        return process->waitForFinished(StartTimeoutMs) && process->exitStatus() == QProcess::NormalExit &&
-               process->exitCode() == 0;
-    }
-
-    QString LockFileName() const { return Runtime.filePath(TSingleInstance::Name() + u".lock"_s); }
-
-    // The process id the lock file names (0 while there is none). Read without taking the lock, so that
-    // the test never competes with a starting copy.
-    qint64 LockHolder() const
-    {
-        QFile file(LockFileName());
-        return file.open(QIODevice::ReadOnly) ? file.readLine().trimmed().toLongLong() : 0;
-    }
-
+    QString LockFileName() const { return ProcessTest::LockFileName(TSingleInstance::Name()); }
     bool WaitUntilRunning(const QProcess* Process) const
     {
-        return QTest::qWaitFor([&] { return LockHolder() == Process->processId(); }, StartTimeoutMs);
+        return WaitUntilHolding(Process, TSingleInstance::Name());
     }
-
-    QTemporaryDir Runtime;
-
-private:
-    std::vector<std::unique_ptr<QProcess>> FProcesses;
 };
 } // namespace
 

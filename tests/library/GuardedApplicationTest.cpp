@@ -1,5 +1,5 @@
 // No exception crosses the event loop: an event whose handling raises is reported and the loop goes on.
-#include "LorvaneApplication.h"
+#include "GuardedApplication.h"
 
 #include "MessageDlg.h"
 #include "system/Exceptions.h"
@@ -38,7 +38,7 @@ protected:
 };
 } // namespace
 
-TEST(LorvaneApplicationTest, AnExceptionWhileAnEventIsHandledIsShownAndGoesNoFurther)
+TEST(GuardedApplicationTest, AnExceptionWhileAnEventIsHandledIsShownAndGoesNoFurther)
 {
     QStringList shown;
     TMessageDlgHook old = SetMessageDlgHook(
@@ -76,7 +76,7 @@ TEST(LorvaneApplicationTest, AnExceptionWhileAnEventIsHandledIsShownAndGoesNoFur
         widget.Raise = c.Raise;
         QEvent event(RaisingWidget::Kind());
         bool delivered = false;
-        EXPECT_NO_THROW(delivered = TLorvaneApplication::DeliverGuarded(
+        EXPECT_NO_THROW(delivered = TGuardedApplication::DeliverGuarded(
                             [&] { return QCoreApplication::instance()->notify(&widget, &event); }));
         EXPECT_EQ(delivered, c.Delivered);
         EXPECT_EQ(shown, c.Shown);

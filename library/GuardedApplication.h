@@ -4,12 +4,13 @@
 
 #include <functional>
 
-// The application object of Lorvane. No exception crosses its event loop: one raised while an event is
-// handled is shown in an error box (an Exception's message; nothing for EAbort), and the loop goes on.
-class TLorvaneApplication final : public QApplication
+// The application object of the programs. No exception crosses its event loop: one raised while an
+// event is handled is shown in an error box (an Exception's message; nothing for EAbort), and the loop
+// goes on.
+class TGuardedApplication final : public QApplication
 {
 public:
-    TLorvaneApplication(int& Argc, char** Argv);
+    TGuardedApplication(int& Argc, char** Argv);
 
     bool notify(QObject* Receiver, QEvent* Event) override;
 

@@ -1,4 +1,4 @@
-#include "LorvaneApplication.h"
+#include "GuardedApplication.h"
 
 #include "MessageDlg.h"
 #include "system/Exceptions.h"
@@ -16,14 +16,14 @@ void ShowError(const QString& Text) noexcept
 }
 } // namespace
 
-TLorvaneApplication::TLorvaneApplication(int& Argc, char** Argv) : QApplication(Argc, Argv) {}
+TGuardedApplication::TGuardedApplication(int& Argc, char** Argv) : QApplication(Argc, Argv) {}
 
-bool TLorvaneApplication::notify(QObject* Receiver, QEvent* Event)
+bool TGuardedApplication::notify(QObject* Receiver, QEvent* Event)
 {
     return DeliverGuarded([&] { return QApplication::notify(Receiver, Event); });
 }
 
-bool TLorvaneApplication::DeliverGuarded(const std::function<bool()>& Deliver) noexcept
+bool TGuardedApplication::DeliverGuarded(const std::function<bool()>& Deliver) noexcept
 {
     try {
         return Deliver();

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <iterator>
+#include <span>
+
+class SqlDatabase;
+
+// The steps that bring a Lorvane database of an older schema up to this program's: step n takes the
+// schema from version n to n + 1. A new step is one line at the end of Steps; the schema version
+// (SqlDatabase::SchemaVersion, stamped by the creation routine and checked at connect) follows from it.
+namespace SchemaUpgrade {
+struct Step
+{
+    const char* Sql; // statements without parameters, run as one script
+};
+
+inline constexpr Step Steps[] = {
+    {"REINDEX LV_CI_AI"}, // 1 -> 2: the text fold changed; indexes over LV_CI_AI texts are built anew
+};
+
+inline constexpr int FirstVersion = 1;
+inline constexpr int LatestVersion = FirstVersion + int(std::size(Steps));
+
+// Runs the steps the open database lacks, in one BEGIN IMMEDIATE transaction that ends with the version
+// bump, so a failing step leaves the database as it was (the error passes on). Foreign keys are off
+// while the steps run (a step may rebuild a table) and must hold when they end. A database of the latest
+// version, or of a version outside FirstVersion .. latest, is left alone: the caller's check refuses it.
+void Upgrade(SqlDatabase& db);
+// The same with other steps (steps[0] takes FirstVersion to FirstVersion + 1).
+void Upgrade(SqlDatabase& db, std::span<const Step> steps);
+} // namespace SchemaUpgrade
