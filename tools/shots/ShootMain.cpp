@@ -1,4 +1,5 @@
 // shoot FOLDER: writes pictures of the programs' windows, rendered offscreen, into FOLDER.
+#include "MruListShots.h"
 #include "WizardShots.h"
 
 #include "system/ConfigKeys.h"
@@ -21,7 +22,9 @@ int main(int argc, char** argv)
         return 2;
     }
     try {
-        for (const QString& file : ShootWizardPages(arguments.at(1)))
+        QStringList files = ShootWizardPages(arguments.at(1));
+        files += ShootMRUDropDown(arguments.at(1));
+        for (const QString& file : files)
             std::printf("%s\n", qPrintable(QDir::toNativeSeparators(file)));
         return 0;
     } catch (const Exception& error) {

@@ -1,63 +1,19 @@
 #include "WizardShots.h"
 
+#include "ShotSupport.h"
+
 #include "fLorvaneDbInit.h"
 
 #include "system/AppPaths.h"
 #include "system/Exceptions.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QPixmap>
 #include <QPushButton>
-#include <QTemporaryDir>
 
 #include <memory>
 
 namespace {
-// An environment variable set for the while, then put back.
-class ScopedVariable
-{
-public:
-    ScopedVariable(const char* Name, const QString& Value)
-        : FName(Name), FHad(qEnvironmentVariableIsSet(Name)), FOld(qgetenv(Name))
-    {
-        qputenv(Name, Value.toUtf8());
-    }
-    ~ScopedVariable()
-    {
-        if (FHad)
-            qputenv(FName, FOld);
-        else
-            qunsetenv(FName);
-    }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-private:
-    const char* FName;
-    bool FHad;
-    QByteArray FOld;
-};
-
-// Fresh data and config folders for one run of the wizard.
-class ScratchWorld
-{
-public:
-    ScratchWorld()
-        : FHome("LORVANE_HOME", FTemp.filePath(QStringLiteral("home"))),
-          FConfig("XDG_CONFIG_HOME", FTemp.filePath(QStringLiteral("config")))
-    {
-        if (!FTemp.isValid())
-            throw Exception(QStringLiteral("No temporary folder for the wizard's pictures"));
-    }
-
-private:
-    QTemporaryDir FTemp;
-    ScopedVariable FHome;
-    ScopedVariable FConfig;
-};
-
 class Shooter
 {
 public:
@@ -72,12 +28,7 @@ public:
             Form.paContainer->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).value(0);
         const QString name =
             QStringLiteral("LorvaneDBInit-%1-%2.png").arg(Page).arg(panel ? panel->objectName() : QString());
-        const QString fileName = QDir(FFolder).filePath(name);
-        // The layout work the event loop would do before the window paints.
-        QCoreApplication::processEvents();
-        if (!Form.grab().save(fileName, "PNG"))
-            throw Exception(QStringLiteral("Cannot write %1").arg(QDir::toNativeSeparators(fileName)));
-        FWritten.append(fileName);
+        FWritten.append(SaveShot(Form, FFolder, name));
     }
 
     QStringList Written() const { return FWritten; }
