@@ -132,74 +132,74 @@ int TdmBookmarkSets::CreateBookmarkSet(const QString& Name, const QString& Descr
 
 // ---- The routines ---------------------------------------------------------------------------------------
 
-bool AddEntriesToBookmarkSet(TdmConnection& Connection, const QList<int>& Codes, int SetCode)
+namespace {
+// Loads the set on a module of its own, lets Change change its bookmarks and applies them; false after
+// the warning when the set does not exist.
+template <class TChange> bool ChangeBookmarks(TdmConnection& Connection, int SetCode, TChange&& Change)
 {
-    if (SetCode == -1)
-        SetCode = DefaultSetCode;
     const std::unique_ptr<TdmBookmarkSets> module = LoadedSet(Connection, SetCode);
     if (!module)
         return false;
-    TClientDataSet& bookmarks = module->cdsBookmarks;
-    int count = bookmarks.RecordCount();
-    for (const int code : Codes) {
-        if (bookmarks.Locate(Fields::Entry, code))
-            continue;
-        bookmarks.Append();
-        bookmarks.FieldByName(Fields::BookmarkSet)->SetAsInteger(SetCode);
-        bookmarks.FieldByName(Fields::Entry)->SetAsInteger(code);
-        bookmarks.FieldByName(Fields::Ordering)->SetAsInteger(++count);
-        bookmarks.Post();
-    }
+    Change(module->cdsBookmarks);
     module->ApplyBookmarkSet();
     return true;
+}
+
+int SetOrDefault(int SetCode)
+{
+    return SetCode == -1 ? DefaultSetCode : SetCode;
+}
+} // namespace
+
+bool AddEntriesToBookmarkSet(TdmConnection& Connection, const QList<int>& Codes, int SetCode)
+{
+    SetCode = SetOrDefault(SetCode);
+    return ChangeBookmarks(Connection, SetCode, [&](TClientDataSet& Bookmarks) {
+        int count = Bookmarks.RecordCount();
+        for (const int code : Codes) {
+            if (Bookmarks.Locate(Fields::Entry, code))
+                continue;
+            Bookmarks.Append();
+            Bookmarks.FieldByName(Fields::BookmarkSet)->SetAsInteger(SetCode);
+            Bookmarks.FieldByName(Fields::Entry)->SetAsInteger(code);
+            Bookmarks.FieldByName(Fields::Ordering)->SetAsInteger(++count);
+            Bookmarks.Post();
+        }
+    });
 }
 
 bool RemoveEntriesFromBookmarkSet(TdmConnection& Connection, const QList<int>& Codes, int SetCode)
 {
-    if (SetCode == -1)
-        SetCode = DefaultSetCode;
-    const std::unique_ptr<TdmBookmarkSets> module = LoadedSet(Connection, SetCode);
-    if (!module)
-        return false;
-    TClientDataSet& bookmarks = module->cdsBookmarks;
-    for (const int code : Codes)
-        if (bookmarks.Locate(Fields::Entry, code))
-            bookmarks.Delete();
-    std::vector<TRecordBookmark> renumbered = Snapshot(bookmarks);
-    for (std::size_t i = 0; i < renumbered.size(); ++i)
-        renumbered[i].FOrdering = int(i) + 1;
-    SetOrderings(bookmarks, renumbered);
-    module->ApplyBookmarkSet();
-    return true;
+    return ChangeBookmarks(Connection, SetOrDefault(SetCode), [&](TClientDataSet& Bookmarks) {
+        for (const int code : Codes)
+            if (Bookmarks.Locate(Fields::Entry, code))
+                Bookmarks.Delete();
+        std::vector<TRecordBookmark> renumbered = Snapshot(Bookmarks);
+        for (std::size_t i = 0; i < renumbered.size(); ++i)
+            renumbered[i].FOrdering = int(i) + 1;
+        SetOrderings(Bookmarks, renumbered);
+    });
 }
 
 bool MoveBookmark(TdmConnection& Connection, int SetCode, int FromIndex, int ToIndex)
 {
-    const std::unique_ptr<TdmBookmarkSets> module = LoadedSet(Connection, SetCode);
-    if (!module)
-        return false;
-    TClientDataSet& bookmarks = module->cdsBookmarks;
-    const std::vector<TRecordBookmark> rows = Snapshot(bookmarks);
-    const int count = int(rows.size());
-    if (FromIndex < 0 || FromIndex >= count || ToIndex < 0 || ToIndex >= count)
-        throw Exception(
-            QStringLiteral("A bookmark cannot move from position %1 to position %2 of a set of %3.")
-                .arg(FromIndex)
-                .arg(ToIndex)
-                .arg(count));
-    if (FromIndex == ToIndex)
-        return true;
-    // Computed from the snapshot: the moved bookmark takes the ordering of the one at ToIndex, and each
-    // one in between takes the ordering of its neighbour towards FromIndex.
-    const int step = ToIndex < FromIndex ? -1 : 1;
-    std::vector<TRecordBookmark> changes;
-    for (int p = FromIndex;; p += step) {
-        changes.push_back(
-            {rows[p].FCode, p == FromIndex ? rows[ToIndex].FOrdering : rows[p].FOrdering - step});
-        if (p == ToIndex)
-            break;
-    }
-    SetOrderings(bookmarks, changes);
-    module->ApplyBookmarkSet();
-    return true;
+    return ChangeBookmarks(Connection, SetCode, [&](TClientDataSet& Bookmarks) {
+        const std::vector<TRecordBookmark> rows = Snapshot(Bookmarks);
+        const int count = int(rows.size());
+        if (FromIndex < 0 || FromIndex >= count || ToIndex < 0 || ToIndex >= count)
+            throw Exception(
+                QStringLiteral("A bookmark cannot move from position %1 to position %2 of a set of %3.")
+                    .arg(FromIndex)
+                    .arg(ToIndex)
+                    .arg(count));
+        // Computed from the snapshot: the moved bookmark takes the ordering of the one at ToIndex, and
+        // each one in between takes the ordering of its neighbour towards FromIndex. Equal positions
+        // change nothing.
+        const int step = ToIndex < FromIndex ? -1 : 1;
+        std::vector<TRecordBookmark> changes;
+        for (int p = FromIndex; p != ToIndex + step; p += step)
+            changes.push_back(
+                {rows[p].FCode, p == FromIndex ? rows[ToIndex].FOrdering : rows[p].FOrdering - step});
+        SetOrderings(Bookmarks, changes);
+    });
 }
