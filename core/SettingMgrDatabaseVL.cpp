@@ -24,7 +24,6 @@ const QString ValuesField = QStringLiteral("_Values");
 const QString CacheIndex = QStringLiteral("_user;computer;_key");
 
 const QString AllScope = QStringLiteral("ALL");
-const QString AnyKey = QStringLiteral("*");
 const QString KeySeparator = QStringLiteral("\\");
 const QString LineBreak = QStringLiteral("\r\n");
 const QString UnknownControlKey = QStringLiteral("Unknown\\");
@@ -251,9 +250,9 @@ bool TDatabaseSettingsManager::FindKeyRow(const QString& Key)
 
 bool TDatabaseSettingsManager::LocateKey(QString Key)
 {
-    if (Key != AnyKey && !Key.isEmpty())
+    if (Key != OpenedSettingsKey && !Key.isEmpty())
         Key = WithTrailingSeparator(Key);
-    if (Key == AnyKey) {
+    if (Key == OpenedSettingsKey) {
         if (!FKeyChanged)
             return true;
         Key = FCurrentKey;
@@ -614,7 +613,7 @@ int TDatabaseSettingsManager::WriteSection(const QStringList& Names, const QStri
         Bracketed([&] {
             LocateKey(Key);
             for (int i = 0; i < Names.size(); ++i)
-                WriteString(Names.at(i), Values ? Values->value(i) : QString(), AnyKey);
+                WriteString(Names.at(i), Values ? Values->value(i) : QString(), OpenedSettingsKey);
         });
         return 0;
     } catch (const std::exception&) {

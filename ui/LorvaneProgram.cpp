@@ -4,6 +4,7 @@
 #include "dConnectionVL.h"
 #include "dMainVL.h"
 #include "fMain.h"
+#include "fStatusBar.h"
 #include "uUiServices.h"
 
 #include "system/ConfigKeys.h"
@@ -19,8 +20,8 @@ QString TLorvaneProgram::Title()
 }
 
 TLorvaneProgram::TLorvaneProgram(QString RuntimeFolder)
-    : FRuntimeFolder(std::move(RuntimeFolder)), FUiServices(std::make_shared<TUiServices>()),
-      FPreviousUiServices(SetUiServices(FUiServices))
+    : FRuntimeFolder(std::move(RuntimeFolder)), FHintManager(std::make_unique<THintManager>()),
+      FUiServices(std::make_shared<TUiServices>()), FPreviousUiServices(SetUiServices(FUiServices))
 {
 }
 

@@ -189,6 +189,31 @@ TEST_F(LorvaneProgramTest, AFullStartShowsTheMainWindowAndComesToTheFrontForALat
     EXPECT_EQ(rows.Int64(0), 1) << "the settings were uploaded before the gateway closed";
 }
 
+TEST_F(LorvaneProgramTest, TheMainWindowOpensWhereTheLastRunLeftIt)
+{
+    ConfigKeys::SetDatabaseInitialized(true);
+    TestDatabase::MakeFresh();
+    const QRect left(60, 40, 720, 530);
+    const auto run = [&](const std::function<void(TfrmLorvaneMain&)>& Body) {
+        TLorvaneProgram program(Runtime.path());
+        const TStartupResult result = Start(program, [&] {
+            program.MainWindow()->show();
+            Body(*program.MainWindow());
+            return 0;
+        });
+        EXPECT_EQ(result.Outcome, TStartupOutcome::Ran);
+    };
+    run([&](TfrmLorvaneMain& Window) {
+        EXPECT_NE(Window.findChild<QWidget*>(u"paHint"_s), nullptr) << "the window has its hint bar";
+        QTest::keyClick(&Window, Qt::Key_Escape);
+        EXPECT_TRUE(Window.isVisible()) << "Escape does not close the main window";
+        Window.setGeometry(left);
+    });
+    // The placement is written while the window goes, before the settings are uploaded at the end.
+    run([&](TfrmLorvaneMain& Window) { EXPECT_EQ(Window.geometry(), left); });
+    EXPECT_EQ(Shown, QStringList());
+}
+
 TEST_F(LorvaneProgramTest, AMainDataModuleThatCannotInitialiseShowsTheMessageAndFails)
 {
     ConfigKeys::SetDatabaseInitialized(true);

@@ -7,13 +7,13 @@
 #include <QPixmap>
 #include <QWidget>
 
-ScopedVariable::ScopedVariable(const char* Name, const QString& Value)
+TScopedVariable::TScopedVariable(const char* Name, const QString& Value)
     : FName(Name), FHad(qEnvironmentVariableIsSet(Name)), FOld(qgetenv(Name))
 {
     qputenv(Name, Value.toUtf8());
 }
 
-ScopedVariable::~ScopedVariable()
+TScopedVariable::~TScopedVariable()
 {
     if (FHad)
         qputenv(FName, FOld);
@@ -21,19 +21,25 @@ ScopedVariable::~ScopedVariable()
         qunsetenv(FName);
 }
 
-ScratchWorld::ScratchWorld()
+TScratchWorld::TScratchWorld()
     : FHome("LORVANE_HOME", FTemp.filePath(QStringLiteral("home"))),
       FConfig("XDG_CONFIG_HOME", FTemp.filePath(QStringLiteral("config")))
 {
-    if (!FTemp.isValid())
+    if (!FTemp.isValid() || !QDir().mkpath(RuntimeFolder()))
         throw Exception(QStringLiteral("No temporary folder for the pictures"));
 }
 
-QString SaveShot(QWidget& Widget, const QString& Folder, const QString& Name)
+TShooter::TShooter(QString Folder) : FFolder(std::move(Folder))
 {
-    const QString fileName = QDir(Folder).filePath(Name);
+    if (!QDir().mkpath(FFolder))
+        throw Exception(QStringLiteral("Cannot create %1").arg(QDir::toNativeSeparators(FFolder)));
+}
+
+void TShooter::Shoot(QWidget& Widget, const QString& Name)
+{
+    const QString fileName = QDir(FFolder).filePath(Name);
     QCoreApplication::processEvents();
     if (!Widget.grab().save(fileName, "PNG"))
         throw Exception(QStringLiteral("Cannot write %1").arg(QDir::toNativeSeparators(fileName)));
-    return fileName;
+    FWritten.append(fileName);
 }
