@@ -578,6 +578,7 @@ void TdmMain::Destroy() noexcept
         guarded([this] { SaveAppSettings(); });
         guarded([] { Store().FlushSettings(); });
     }
+    guarded([] { ShellFiles::SetWorkingFolders({}); });
     if (CurrentUser == FCurrentUser.get())
         CurrentUser = nullptr;
     guarded([this] { FCurrentUser.reset(); });
@@ -694,6 +695,9 @@ const QString& TdmMain::Folder(TAppFolder Which) const
 void TdmMain::SetFolder(TAppFolder Which, const QString& Path)
 {
     FolderField(Which) = AddTrailingBackslash(Path);
+    // The file operations walk below these without following links; each is resolved when it is set.
+    ShellFiles::SetWorkingFolders(
+        {FCompressionFolder, FExtractFolder, FMonitoredFolder, FMailFolder, FExportFolder});
 }
 
 void TdmMain::SetColourScheme(quint8 Scheme)
