@@ -2,6 +2,7 @@
 
 #include "UserMgrVL.h"
 #include "dConnectionVL.h"
+#include "dDB.h"
 #include "dMainVL.h"
 #include "fMain.h"
 #include "fStatusBar.h"
@@ -34,6 +35,7 @@ TLorvaneProgram::~TLorvaneProgram()
     FMainWindow.reset();
     // The data modules, in reverse order of their creation.
     FMainModule.reset();
+    FStorage.reset();
     if (dmConnection == FConnection.get())
         dmConnection = nullptr;
     FConnection.reset();
@@ -79,7 +81,7 @@ void TLorvaneProgram::CreateDataModules()
 {
     FConnection = std::make_unique<TdmConnection>();
     dmConnection = FConnection.get();
-    // The entry-blob module (dmDB) follows here once it exists.
+    FStorage = std::make_unique<TdmDB>(); // dmDB
 }
 
 bool TLorvaneProgram::TestConnection()

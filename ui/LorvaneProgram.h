@@ -7,6 +7,7 @@
 #include <memory>
 
 class TdmConnection;
+class TdmDB;
 class TdmMain;
 class TfrmLorvaneMain;
 class THintManager;
@@ -15,8 +16,8 @@ class TSingleInstance;
 // The real steps of the program block and the objects they create, owned for the life of the process.
 // The user-interface services the core calls and the hint manager are installed while the object lives.
 // They are destroyed in reverse order of creation: the main window, the main data module (which saves
-// and uploads the settings), the gateway, and last the single-instance lock, so that the program counts
-// as running until it has finished.
+// and uploads the settings), the storage module, the gateway, and last the single-instance lock, so that the
+// program counts as running until it has finished.
 class TUiServices;
 class IUiServices;
 
@@ -54,6 +55,7 @@ private:
     std::shared_ptr<IUiServices> FPreviousUiServices;
     std::unique_ptr<TSingleInstance> FInstance;
     std::unique_ptr<TdmConnection> FConnection;
+    std::unique_ptr<TdmDB> FStorage;
     std::unique_ptr<TdmMain> FMainModule;
     std::unique_ptr<TfrmLorvaneMain> FMainWindow;
 };

@@ -8,6 +8,7 @@
 #include "UserMgrVL.h"
 #include "bClasses.h"
 #include "dConnectionVL.h"
+#include "dDB.h"
 #include "dMainVL.h"
 #include "uSystemImageList.h"
 
@@ -191,6 +192,7 @@ TEST_F(LorvaneProgramTest, AFullStartShowsTheMainWindowAndComesToTheFrontForALat
             EXPECT_EQ(window->windowTitle(), u"Lorvane"_s);
             EXPECT_TRUE(SingleInstance::IsProgramRunning(Runtime.path()));
             EXPECT_TRUE(dmMain && dmMain->IsInitialized());
+            EXPECT_NE(dmDB, nullptr);
             EXPECT_NE(CurrentUser, nullptr);
             EXPECT_NE(dmMain->Categories()->FindByCode(1), nullptr) << "the tree is loaded";
             EXPECT_FALSE(dmMain->SystemImages()->Icon(GetShellIconIndex(u"a.txt"_s, 0)).isNull());
@@ -208,6 +210,7 @@ TEST_F(LorvaneProgramTest, AFullStartShowsTheMainWindowAndComesToTheFrontForALat
     }
     EXPECT_EQ(frmLorvaneMain, nullptr);
     EXPECT_EQ(dmMain, nullptr);
+    EXPECT_EQ(dmDB, nullptr);
     EXPECT_EQ(SettingsManager, nullptr);
     EXPECT_FALSE(SingleInstance::IsProgramRunning(Runtime.path())) << "the lock goes with the program";
     SqlDatabase db;
