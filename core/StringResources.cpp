@@ -11,6 +11,11 @@ QString SInitializationFailed()
     return QStringLiteral("Lorvane could not be initialized properly and must be terminated.");
 }
 
+QString SVersion()
+{
+    return QStringLiteral("Version");
+}
+
 QString SEnterYourEmailAddress()
 {
     return QStringLiteral("<Enter your e-mail address here>");

@@ -8,6 +8,8 @@ namespace StringResources {
 // Start-up.
 QString SDatabaseCouldNotStart();
 QString SInitializationFailed();
+// The splash and the About box: the word before the version number.
+QString SVersion();
 // Settings.
 QString SEnterYourEmailAddress();
 // Categories.

@@ -5,6 +5,7 @@
 #include "dDB.h"
 #include "dMainVL.h"
 #include "fMain.h"
+#include "fSplash.h"
 #include "fStatusBar.h"
 #include "uUiServices.h"
 
@@ -32,6 +33,7 @@ TLorvaneProgram::TLorvaneProgram() : TLorvaneProgram(TSingleInstance::DefaultFol
 
 TLorvaneProgram::~TLorvaneProgram()
 {
+    delete FSplash.data();
     FMainWindow.reset();
     // The data modules, in reverse order of their creation.
     FMainModule.reset();
@@ -53,7 +55,8 @@ TStartupSteps TLorvaneProgram::Steps()
     };
     steps.StartWizard = [] { StartProgram(WizardFileName()); };
     steps.CheckSingleInstance = [this] { return CheckSingleInstance(); };
-    // The application's icon and the splash come with their resources and forms.
+    // The application's icon comes with its resources.
+    steps.ShowSplash = [this] { ShowSplash(); };
     steps.InitializeApplication = [] { QGuiApplication::setApplicationDisplayName(Title()); };
     steps.CreateDataModules = [this] { CreateDataModules(); };
     steps.TestConnection = [this] { return TestConnection(); };
@@ -75,6 +78,15 @@ bool TLorvaneProgram::CheckSingleInstance()
             frmLorvaneMain->DoActivate();
     });
     return FInstance->CheckSingleInstance();
+}
+
+void TLorvaneProgram::ShowSplash()
+{
+    FSplash = new TfrmSplash();
+    frmSplash = FSplash;
+    FSplash->ShowSplash();
+    // Once, so that it paints before the data modules keep the thread busy.
+    QCoreApplication::processEvents();
 }
 
 void TLorvaneProgram::CreateDataModules()

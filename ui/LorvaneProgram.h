@@ -2,6 +2,7 @@
 
 #include "uStartup.h"
 
+#include <QPointer>
 #include <QString>
 
 #include <memory>
@@ -12,6 +13,7 @@ class TdmMain;
 class TfrmLorvaneMain;
 class THintManager;
 class TSingleInstance;
+class TfrmSplash;
 
 // The real steps of the program block and the objects they create, owned for the life of the process.
 // The user-interface services the core calls and the hint manager are installed while the object lives.
@@ -42,6 +44,7 @@ public:
 
 private:
     bool CheckSingleInstance();
+    void ShowSplash();
     void CreateDataModules();
     bool TestConnection();
     bool CreateMainModule();
@@ -58,4 +61,6 @@ private:
     std::unique_ptr<TdmDB> FStorage;
     std::unique_ptr<TdmMain> FMainModule;
     std::unique_ptr<TfrmLorvaneMain> FMainWindow;
+    // The splash frees itself when its time is up; one still there when the program ends goes with it.
+    QPointer<TfrmSplash> FSplash;
 };

@@ -9,6 +9,7 @@
 #include "ShellUtils.h"
 #include "dMainVL.h"
 #include "fMain.h"
+#include "fSplash.h"
 #include "system/AppPaths.h"
 #include "system/Exceptions.h"
 
@@ -33,6 +34,11 @@ void ShootLorvane(TShooter& Shooter)
         TStartupSteps steps = program.Steps();
         steps.RunMessageLoop = [&] {
             try {
+                // The splash first: it goes by itself two seconds after the start.
+                if (!frmSplash)
+                    throw Exception(QStringLiteral("The splash did not show"));
+                Shooter.Shoot(*frmSplash, QStringLiteral("Lorvane-frmSplash.png"));
+
                 TfrmLorvaneMain& window = *program.MainWindow();
                 window.show();
                 Shooter.Shoot(window, QStringLiteral("Lorvane-frmLorvaneMain.png"));
@@ -45,7 +51,15 @@ void ShootLorvane(TShooter& Shooter)
                 TFilePropertiesDialog properties(file, &window);
                 properties.show();
                 Shooter.Shoot(properties, QStringLiteral("Lorvane-FileProperties.png"));
-                properties.close();
+                properties.hide();
+
+                // The About box with its credits.
+                TfrmSplash about(&window);
+                about.show();
+                about.laCreditsClick();
+                about.StartMarquee();
+                Shooter.Shoot(about, QStringLiteral("Lorvane-AboutBox.png"));
+                about.hide();
 
                 ShootMRUDropDown(Shooter, *dmMain->KeywordsMRU(), &window);
             } catch (...) {
