@@ -1,25 +1,27 @@
 #pragma once
 
+#include "GlobalScope.h"
 #include "MessageDlg.h"
 #include "bClasses.h"
 
-#include <QMessageBox>
 #include <QString>
 
 #include <memory>
 
-// What the core asks of the user interface: message boxes, tray balloons and the busy cursor. The core
+class QObject;
+
+// What the core asks of the user interface: message boxes, tray balloons, the busy cursor, the small
+// dialogs, the entry editors and the entry browser. The core
 // never includes a form; it calls the services installed here, which the user interface implements at
-// start-up and tests replace with a fake that scripts the answers.
+// start-up and the tests of the core replace with services that report to their scripted fake.
 class IUiServices
 {
 public:
     virtual ~IUiServices() = default;
 
     // A message box of the given kind with the application's name as caption, offering Buttons;
-    // answers the button pressed (Escape gives the set's escape button: Cancel, No or OK).
-    virtual QMessageBox::StandardButton MessageDlg(const QString& Text, TMsgDlgType Type,
-                                                   QMessageBox::StandardButtons Buttons) = 0;
+    // answers the button pressed (Escape gives EscapeButton(Buttons)).
+    virtual TMsgDlgBtn MessageDlg(const QString& Text, TMsgDlgType Type, TMsgDlgButtons Buttons) = 0;
     // A balloon notice on the tray icon; without a tray icon nothing shows.
     virtual void ShowTrayBalloon(const QString& Text, const QString& Title) = 0;
     // Shows Cursor (crHourGlass or crAppStart) over the application until the returned object goes,
@@ -31,10 +33,24 @@ public:
     // Asks the password of the protected entry Code, named with its Title; true on OK with the text
     // typed in Password; false on Cancel, leaving Password as it was.
     virtual bool RequestEntryPassword(int Code, const QString& Title, QString& Password) = 0;
+    // Asks a new password for an entry (typed twice); true on OK with the text exactly as typed in
+    // Password; false on Cancel, leaving Password as it was.
+    virtual bool AskNewEntryPassword(QString& Password) = 0;
+    // The main window's entry browser runs its search again, keeping its selection.
+    virtual void RefreshEntryBrowser() = 0;
+    // The window that holds the embedded entry editors (an object with IOpenEntriesHost), without an
+    // owner: the caller frees it.
+    virtual QObject* CreateOpenEntriesHost() = 0;
+    // A new entry editor (an object with IEntryEditor): owned by Host when one is given, to be
+    // embedded there; without a Host a modal editor that the caller frees.
+    virtual QObject* CreateEntryEditor(QObject* Host) = 0;
 };
 
-// Installs Services (nullptr uninstalls them) and answers the services installed before.
-std::shared_ptr<IUiServices> SetUiServices(std::shared_ptr<IUiServices> Services);
+// The services of the running program: empty until the program installs its own with a
+// TUiServicesScope.
+extern std::shared_ptr<IUiServices> InstalledUiServices;
+using TUiServicesScope = TGlobalScope<InstalledUiServices>;
+
 // The installed services; raises Exception when none are installed.
 IUiServices& UiServices();
 

@@ -43,7 +43,7 @@ std::unique_ptr<TdmBookmarkSets> LoadedSet(TdmConnection& Connection, int SetCod
     module->LoadBookmarkSet(SetCode);
     if (module->cdsBookMarksets.IsEmpty()) {
         UiServices().MessageDlg(StringResources::SBookmarkSetNotFound(), TMsgDlgType::mtWarning,
-                                QMessageBox::Ok);
+                                TMsgDlgBtn::mbOK);
         return nullptr;
     }
     return module;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "GlobalScope.h"
+
 #include "db/SqlDatabase.h"
 #include "system/AppPaths.h"
 
@@ -139,5 +141,7 @@ private:
     SqlDatabase ADOcon;
 };
 
-// The one gateway of the program, created at start-up.
+// The one gateway of the program, created at start-up; set and cleared by the TdmConnectionScope of its
+// owner.
 extern TdmConnection* dmConnection;
+using TdmConnectionScope = TGlobalScope<dmConnection>;

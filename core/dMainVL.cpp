@@ -19,6 +19,7 @@
 
 #include <QDir>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSet>
 
 #include <array>
@@ -523,7 +524,6 @@ TdmMain::TdmMain(TdmConnection& Connection, TdmMainHooks Hooks, QObject* Parent)
       FSearchOptions(std::make_unique<TVeltraneSearchOptions>())
 {
     setObjectName(u"dmMain"_s);
-    dmMain = this;
     Create();
 }
 
@@ -539,17 +539,26 @@ void TdmMain::Create()
         for (const TAppSettingDef& setting : AppSettingsCatalogue())
             setting.Set(*this, setting.Default());
         FCurrentUser = std::make_unique<TUser>();
-        CurrentUser = FCurrentUser.get();
-        SettingsManager = std::make_shared<TDatabaseSettingsManager>(*FCurrentUser, FConnection);
+        FCurrentUserGlobal.emplace(FCurrentUser.get());
+        FSettingsManagerGlobal.emplace(
+            FHooks.CreateSettingsStore
+                ? FHooks.CreateSettingsStore(*FCurrentUser, FConnection)
+                : std::make_shared<TDatabaseSettingsManager>(*FCurrentUser, FConnection));
         LoadAppSettings();
         LoadSystemImageLists();
         if (FCleanupTemporaryFiles == 2)
             CleanupTempFiles();
-        // The entry manager and the most-used categories are made here.
+        FEntryManager = std::make_unique<TEntryManager>();
+        FMostUsedCategories = std::make_unique<TMostUsedCategories>();
         FCategories = std::make_unique<TCategories>(&FConnection);
+        FCategories->OnDeleting = [this](const TCategory& Category) {
+            if (FMostUsedCategories)
+                FMostUsedCategories->RemoveCategory(Category.Code());
+        };
         FCategories->Load(0, nullptr);
-        // The most-used lists are loaded and the drop and paste assistant is made here.
-        MRUListProvider = std::make_shared<TMRUListProvider>(FConnection, FColours);
+        FMostUsedCategories->Load();
+        FEventAssistant = std::make_unique<TEventAssistant>();
+        FMRUListProviderGlobal.emplace(std::make_shared<TMRUListProvider>(FConnection, FColours));
         FSourceMRU = std::make_unique<TMRUList>(u"source"_s);
         FKeywordsMRU = std::make_unique<TMRUList>(u"keywords"_s);
         FRecentSearchesMRU = std::make_unique<TMRUList>(u"Recent searches"_s);
@@ -574,14 +583,20 @@ void TdmMain::Destroy() noexcept
         if (FCleanupTemporaryFiles < 2)
             guarded([this] { CleanupTempFiles(); });
         guarded([this] { CleanupMailFolder(); });
-        // The recent categories are stored here.
+        guarded([this] {
+            if (FMostUsedCategories)
+                FMostUsedCategories->SaveRecent();
+        });
         guarded([this] { SaveAppSettings(); });
         guarded([] { Store().FlushSettings(); });
     }
     guarded([] { ShellFiles::SetWorkingFolders({}); });
-    if (CurrentUser == FCurrentUser.get())
-        CurrentUser = nullptr;
+    FCurrentUserGlobal.reset();
     guarded([this] { FCurrentUser.reset(); });
+    // The open entries and their editors go before the tree their categories are in.
+    guarded([this] { FEntryManager.reset(); });
+    guarded([this] { FEventAssistant.reset(); });
+    guarded([this] { FMostUsedCategories.reset(); });
     guarded([this] { FCategories.reset(); });
     guarded([this] {
         FSourceMRU.reset();
@@ -594,9 +609,9 @@ void TdmMain::Destroy() noexcept
         FSystemImages.reset();
     });
     guarded([this] { FSearchOptions.reset(); });
-    guarded([] { ReleaseGlobalInterfaces(); });
-    if (dmMain == this)
-        dmMain = nullptr;
+    // MRUListProvider goes first, SettingsManager last.
+    guarded([this] { FMRUListProviderGlobal.reset(); });
+    guarded([this] { FSettingsManagerGlobal.reset(); });
 }
 
 void TdmMain::LoadAppSettings()
@@ -792,6 +807,11 @@ void TdmMain::LoadSystemImageLists()
     FSystemImages = std::make_unique<TSystemImageList>(FHooks.StandardIcon);
     FilSmall = std::make_unique<TImageList>(*FSystemImages, 16);
     FilLarge = std::make_unique<TImageList>(*FSystemImages, 32);
+}
+
+const QString& MostUsedCategoriesKey()
+{
+    return Keys::MostUsed;
 }
 
 // ---- BuildDeltaArray -------------------------------------------------------------------------------

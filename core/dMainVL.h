@@ -6,7 +6,10 @@
 // folders, and cleans up its folders at start and end. TVeltraneSearchOptions is the record of one
 // search.
 
-#include "Gui.h"
+#include "Colors.h"
+#include "GlobalScope.h"
+#include "UserMgrVL.h"
+#include "bClasses.h"
 
 #include <QDate>
 #include <QIcon>
@@ -18,15 +21,23 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class ISettingsManager;
 class TCategories;
+class TEntryManager;
+class TEventAssistant;
+class TMostUsedCategories;
 class TClientDataSet;
 class TImageList;
 class TMRUList;
 class TSystemImageList;
-class TUser;
 class TdmConnection;
+class TdmMain;
+
+// The main data module while it exists, set and cleared by the module itself (a TdmMainScope).
+extern TdmMain* dmMain;
+using TdmMainScope = TGlobalScope<dmMain>;
 
 // ---- Search options ----------------------------------------------------------------------------------
 
@@ -190,12 +201,16 @@ struct TAppSettingDef
 // The catalogue, in the order of the settings dialog's pages.
 const QList<TAppSettingDef>& AppSettingsCatalogue();
 
-// What the user interface gives the main data module: the objects that may hold colour-scheme clients
-// (its top-level windows), and the style's standard icon of a file or folder. Either may be empty.
+// What the program gives the main data module: the objects that may hold colour-scheme clients (the
+// user interface's top-level windows), the style's standard icon of a file or folder, and the settings
+// store to make (empty: TDatabaseSettingsManager over the gateway; tests make one that fails on demand).
+// Any may be empty.
 struct TdmMainHooks
 {
     std::function<QObjectList()> ColourSchemeRoots;
     std::function<QIcon(bool Folder)> StandardIcon;
+    std::function<std::shared_ptr<ISettingsManager>(const TUser& User, TdmConnection& Connection)>
+        CreateSettingsStore;
 };
 
 // The main data module. Created once at start-up (after the database gateway) and destroyed after the
@@ -204,14 +219,13 @@ struct TdmMainHooks
 // Creation, in this order: the search options, the current user (CurrentUser), the settings store
 // (SettingsManager: downloads the settings), the application settings (creating the five working
 // folders), the icon lists, the start-up clean-up of the extract folder when the setting asks for it,
-// [the entry manager, the most-used categories,] the category tree with every category, [the most-used
-// lists, the drop and paste assistant,] the MRU-list provider (MRUListProvider) and the MRU lists
-// "source", "keywords" and "Recent searches"; the objects in brackets join in that order as they are
-// built. An exception of any
-// step leaves the module uninitialised (IsInitialized false); the program then ends.
+// the entry manager, the most-used categories, the category tree with every category (a deleted
+// category leaves the most-used lists), the most-used lists loaded, the drop and paste assistant, the
+// MRU-list provider (MRUListProvider) and the MRU lists "source", "keywords" and "Recent searches". An
+// exception of any step leaves the module uninitialised (IsInitialized false); the program then ends.
 //
 // Destruction of an initialised module: the extract folder is emptied when the clean-up setting says so
-// (0 or 1), old mail-folder files are removed, [the recent categories are stored,] the application
+// (0 or 1), old mail-folder files are removed, the recent categories are stored, the application
 // settings are saved and the settings store uploads its changes; each step on its own, none stops the
 // others. Then, initialised or not, the objects are freed and the global interfaces SettingsManager and
 // MRUListProvider released. The clean-ups delete only what the program made: entry folders named by a
@@ -241,6 +255,10 @@ public:
     TVeltraneSearchOptions& SearchOptions() const noexcept { return *FSearchOptions; }
     // The root of the category tree; nullptr until it was loaded.
     TCategories* Categories() const noexcept { return FCategories.get(); }
+    // nullptr before they are made.
+    TEntryManager* EntryManager() const noexcept { return FEntryManager.get(); }
+    TMostUsedCategories* MostUsedCategories() const noexcept { return FMostUsedCategories.get(); }
+    TEventAssistant* EventAssistant() const noexcept { return FEventAssistant.get(); }
     TSystemImageList* SystemImages() const noexcept { return FSystemImages.get(); }
     // The small (16 pixels) and large (32 pixels) icons of the file lists.
     TImageList* ilSmall() const noexcept { return FilSmall.get(); }
@@ -334,6 +352,8 @@ private:
     void Destroy() noexcept;
     QString& FolderField(TAppFolder Which);
 
+    // Made first and gone last: dmMain refers to the module for its whole life.
+    TdmMainScope FGlobal{this};
     TdmConnection& FConnection;
     TdmMainHooks FHooks;
     bool FInitialized = false;
@@ -352,17 +372,24 @@ private:
 
     std::unique_ptr<TVeltraneSearchOptions> FSearchOptions;
     std::unique_ptr<TUser> FCurrentUser;
+    // The globals the module fills, each set where its object is made and cleared in Destroy.
+    std::optional<TCurrentUserScope> FCurrentUserGlobal;
+    std::optional<TSettingsManagerScope> FSettingsManagerGlobal;
+    std::optional<TMRUListProviderScope> FMRUListProviderGlobal;
     std::unique_ptr<TSystemImageList> FSystemImages;
     std::unique_ptr<TImageList> FilSmall;
     std::unique_ptr<TImageList> FilLarge;
+    std::unique_ptr<TEntryManager> FEntryManager;
+    std::unique_ptr<TMostUsedCategories> FMostUsedCategories;
     std::unique_ptr<TCategories> FCategories;
+    std::unique_ptr<TEventAssistant> FEventAssistant;
     std::unique_ptr<TMRUList> FSourceMRU;
     std::unique_ptr<TMRUList> FKeywordsMRU;
     std::unique_ptr<TMRUList> FRecentSearchesMRU;
 };
 
-// The main data module while it exists.
-extern TdmMain* dmMain;
+// The settings key of the most-used categories.
+const QString& MostUsedCategoriesKey();
 
 // Posts a pending edit of every record set, then answers one element per record set: its change log
 // (a TDataPacket) when it holds at least one change, else a null QVariant.

@@ -3,6 +3,7 @@
 #include "dataset/DataPacket.h"
 #include "dataset/DataSetProvider.h"
 #include "db/RecordCodes.h"
+#include "db/SchemaNames.h"
 #include "db/SqlBlob.h"
 #include "db/SqlDatabase.h"
 
@@ -10,34 +11,11 @@
 #include <QStringList>
 
 namespace {
-// The tables of the requests, as the schema spells them.
-namespace Tables {
-const QString BookmarkSets = QStringLiteral("BookmarkSets");
-const QString Bookmarks = QStringLiteral("Bookmarks");
-const QString Books = QStringLiteral("Books");
-const QString Categories = QStringLiteral("Categories");
-const QString CharSets = QStringLiteral("CharSets");
-const QString Entries = QStringLiteral("Entries");
-const QString EntryFiles = QStringLiteral("EntryFiles");
-const QString EntryItems = QStringLiteral("EntryItems");
-const QString MRUListItems = QStringLiteral("MRUListItems");
-const QString Settings = QStringLiteral("Settings");
-const QString TableIDs = QStringLiteral("s_TableIDs");
-const QString Templates = QStringLiteral("Templates");
-} // namespace Tables
-
-// The columns of Settings that name a key row.
-namespace SettingsColumns {
-const QString User = QStringLiteral("_User");
-const QString Computer = QStringLiteral("Computer");
-const QString Key = QStringLiteral("_Key");
-} // namespace SettingsColumns
-
 // The computed column of the categories packet: the number of entries of each category.
-const QString OccurencesField = QStringLiteral("Occurences");
+const QString OccurencesField = Schema::Categories::Occurences;
 // The column of an entry's zip archive (in EntryItems, whose rowid is the entry's code), streamed to and
 // from files rather than held in packets; the column of that name in Entries stays NULL.
-const QString ItemsField = QStringLiteral("Items");
+const QString ItemsField = Schema::EntryItems::Items;
 
 QVariant Packet(SqlStatement& query, const QList<TFieldDef>& fieldTypes = {})
 {
@@ -79,35 +57,40 @@ QString CodeListAsJson(const QString& codeList)
     return QLatin1Char('[') + codes.join(QLatin1Char(',')) + QLatin1Char(']');
 }
 
-const QString CodeInList = QStringLiteral("Code IN (SELECT value FROM json_each(?1))");
+// The condition "the code is in the JSON array bound as ?1".
+QString CodeInList(QLatin1String Code)
+{
+    return QStringLiteral("%1 IN (SELECT value FROM json_each(?1))").arg(Code);
+}
 } // namespace
 
-TdmServerData::TdmServerData(SqlDatabase& Connection) : FConnection(Connection) {}
+namespace S = Schema;
 
-const QStringList& TdmServerData::TablesUsed()
-{
-    static const QStringList tables{Tables::BookmarkSets, Tables::Bookmarks,  Tables::Books,
-                                    Tables::Categories,   Tables::CharSets,   Tables::Entries,
-                                    Tables::EntryFiles,   Tables::EntryItems, Tables::MRUListItems,
-                                    Tables::Settings,     Tables::TableIDs,   Tables::Templates};
-    return tables;
-}
+TdmServerData::TdmServerData(SqlDatabase& Connection) : FConnection(Connection) {}
 
 // --- reads ------------------------------------------------------------------------------------------------
 
 QVariantList TdmServerData::FetchEntry(int Code)
 {
-    return {PacketOf(FConnection, QStringLiteral("SELECT * FROM Entries WHERE Entries.Code = ?1"), {Code}),
-            PacketOf(FConnection, QStringLiteral("SELECT * FROM EntryFiles WHERE Entry = ?1"), {Code})};
+    return {
+        PacketOf(FConnection,
+                 QStringLiteral("SELECT * FROM %1 WHERE %1.%2 = ?1").arg(S::Entries::Table, S::Entries::Code),
+                 {Code}),
+        PacketOf(
+            FConnection,
+            QStringLiteral("SELECT * FROM %1 WHERE %2 = ?1").arg(S::EntryFiles::Table, S::EntryFiles::Entry),
+            {Code})};
 }
 
 bool TdmServerData::SaveEntryItemsToFile(int Code, const QString& FileName)
 {
-    SqlStatement row(FConnection, QStringLiteral("SELECT 1 FROM EntryItems WHERE Entry = ?1"));
+    SqlStatement row(
+        FConnection,
+        QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?1").arg(S::EntryItems::Table, S::EntryItems::Entry));
     row.Bind(1, Code);
     if (!row.Step())
         return false;
-    SqlBlobs::ReadToFile(FConnection, Tables::EntryItems, ItemsField, Code, FileName);
+    SqlBlobs::ReadToFile(FConnection, S::EntryItems::Table, ItemsField, Code, FileName);
     return true;
 }
 
@@ -118,12 +101,13 @@ qint64 TdmServerData::MaxEntryItemsSize()
 
 QVariantList TdmServerData::FetchCategories(int Parent)
 {
-    QString sql = QStringLiteral("SELECT Categories.*, (SELECT count(Entries.Category) FROM Entries WHERE "
-                                 "Entries.Category = Categories.Code) AS ") +
-                  OccurencesField + QStringLiteral(" FROM Categories");
+    QString sql =
+        QStringLiteral("SELECT %1.*, (SELECT count(%2.%3) FROM %2 WHERE %2.%3 = %1.%4) AS %5 FROM %1")
+            .arg(S::Categories::Table, S::Entries::Table, S::Entries::Category, S::Categories::Code,
+                 OccurencesField);
     QVariantList params;
     if (Parent != 0) {
-        sql += QStringLiteral(" WHERE Parent = ?1");
+        sql += QStringLiteral(" WHERE %1 = ?1").arg(S::Categories::Parent);
         params.append(Parent);
     }
     return {PacketOf(FConnection, sql, params, {TFieldDef{OccurencesField, TFieldType::Integer, 0}})};
@@ -131,36 +115,48 @@ QVariantList TdmServerData::FetchCategories(int Parent)
 
 QVariantList TdmServerData::FetchBooks()
 {
-    return {PacketOf(FConnection, QStringLiteral("SELECT * FROM Books"))};
+    return {PacketOf(FConnection, QStringLiteral("SELECT * FROM %1").arg(S::Books::Table))};
 }
 
 QVariantList TdmServerData::FetchBookmarkSets()
 {
-    return {PacketOf(FConnection, QStringLiteral("SELECT * FROM BookmarkSets"))};
+    return {PacketOf(FConnection, QStringLiteral("SELECT * FROM %1").arg(S::BookmarkSets::Table))};
 }
 
 QVariantList TdmServerData::FetchBookmarkSet(int Code)
 {
-    return {PacketOf(FConnection, QStringLiteral("SELECT * FROM BookmarkSets WHERE Code = ?1"), {Code}),
-            PacketOf(FConnection, QStringLiteral("SELECT * FROM Bookmarks WHERE BookmarkSet = ?1"), {Code})};
+    return {PacketOf(FConnection,
+                     QStringLiteral("SELECT * FROM %1 WHERE %2 = ?1")
+                         .arg(S::BookmarkSets::Table, S::BookmarkSets::Code),
+                     {Code}),
+            PacketOf(FConnection,
+                     QStringLiteral("SELECT * FROM %1 WHERE %2 = ?1")
+                         .arg(S::Bookmarks::Table, S::Bookmarks::BookmarkSet),
+                     {Code})};
 }
 
 QVariantList TdmServerData::FetchSettingRows(const QString& User, const QString& Computer)
 {
-    return {PacketOf(FConnection,
-                     QStringLiteral("SELECT * FROM Settings WHERE (_User = 'ALL' OR _User = ?1) OR "
-                                    "(Computer = 'ALL' OR Computer = ?2) ORDER BY _User, Computer, _Key"),
-                     {User, Computer})};
+    return {
+        PacketOf(FConnection,
+                 QStringLiteral("SELECT * FROM %1 WHERE (%2 = 'ALL' OR %2 = ?1) OR (%3 = 'ALL' OR %3 = ?2) "
+                                "ORDER BY %2, %3, %4")
+                     .arg(S::Settings::Table, S::Settings::User, S::Settings::Computer, S::Settings::Key),
+                 {User, Computer})};
 }
 
 QVariantList TdmServerData::FetchCharsets()
 {
-    return {PacketOf(FConnection, QStringLiteral("SELECT Usercode, Name FROM CharSets ORDER BY Name"))};
+    return {PacketOf(FConnection, QStringLiteral("SELECT %2, %3 FROM %1 ORDER BY %3")
+                                      .arg(S::CharSets::Table, S::CharSets::Usercode, S::CharSets::Name))};
 }
 
 QVariantList TdmServerData::FetchTemplate(const QString& Id)
 {
-    return {PacketOf(FConnection, QStringLiteral("SELECT Text FROM Templates WHERE ID = ?1"), {Id})};
+    return {PacketOf(FConnection,
+                     QStringLiteral("SELECT %2 FROM %1 WHERE %3 = ?1")
+                         .arg(S::Templates::Table, S::Templates::Text, S::Templates::Id),
+                     {Id})};
 }
 
 QVariantList TdmServerData::FetchQueries(const QList<TQueryRequest>& Request)
@@ -177,13 +173,15 @@ QVariantList TdmServerData::FetchQueries(const QList<TQueryRequest>& Request)
 int TdmServerData::CountCategoryEntries(int CategoryCode)
 {
     return CountOf(FConnection,
-                   QStringLiteral("SELECT count(Code) AS Entrycount FROM Entries WHERE Category = ?1"),
+                   QStringLiteral("SELECT count(%2) AS Entrycount FROM %1 WHERE %3 = ?1")
+                       .arg(S::Entries::Table, S::Entries::Code, S::Entries::Category),
                    {CategoryCode});
 }
 
 int TdmServerData::CountEntries(const QString& Where)
 {
-    QString sql = QStringLiteral("SELECT count(Code) AS Entrycount FROM Entries");
+    QString sql =
+        QStringLiteral("SELECT count(%2) AS Entrycount FROM %1").arg(S::Entries::Table, S::Entries::Code);
     if (!Where.isEmpty())
         sql += QStringLiteral("\nWHERE ") + Where;
     return CountOf(FConnection, sql);
@@ -194,19 +192,23 @@ int TdmServerData::CountEntries(const QString& Where)
 int TdmServerData::DeleteEntryRows(const QString& CodeList)
 {
     try {
-        SqlStatement statement(FConnection, QStringLiteral("DELETE FROM Entries WHERE ") + CodeInList);
+        SqlStatement statement(FConnection, QStringLiteral("DELETE FROM %1 WHERE ").arg(S::Entries::Table) +
+                                                CodeInList(S::Entries::Code));
         statement.Bind(1, CodeListAsJson(CodeList));
         statement.Exec();
         return 1;
-    } catch (...) {
+    } catch (const std::exception&) {
+        // 0 reports the failure to the caller.
         return 0;
     }
 }
 
 void TdmServerData::SetEntriesCategory(const QString& CodeList, int CategoryCode)
 {
-    SqlStatement statement(FConnection,
-                           QStringLiteral("UPDATE Entries SET Category = ?2 WHERE ") + CodeInList);
+    SqlStatement statement(
+        FConnection,
+        QStringLiteral("UPDATE %1 SET %2 = ?2 WHERE ").arg(S::Entries::Table, S::Entries::Category) +
+            CodeInList(S::Entries::Code));
     statement.Bind(1, CodeListAsJson(CodeList)).Bind(2, CategoryCode);
     statement.Exec();
 }
@@ -216,10 +218,11 @@ void TdmServerData::AddMRUItem(const QVariantList& Request)
     if (Request.size() != 3)
         throw EDataSetError(QStringLiteral("An MRU item request holds the user, the list and the text."));
     // Text has the collation LV_CI_AI: the comparison ignores letter case and accents.
-    SqlStatement statement(
-        FConnection, QStringLiteral("INSERT INTO MRUListItems (aUser, MRUList, Text) SELECT ?1, ?2, ?3 "
-                                    "WHERE NOT EXISTS (SELECT 1 FROM MRUListItems WHERE MRUList = ?2 AND "
-                                    "Text = ?3)"));
+    SqlStatement statement(FConnection,
+                           QStringLiteral("INSERT INTO %1 (%2, %3, %4) SELECT ?1, ?2, ?3 "
+                                          "WHERE NOT EXISTS (SELECT 1 FROM %1 WHERE %3 = ?2 AND %4 = ?3)")
+                               .arg(S::MRUListItems::Table, S::MRUListItems::User, S::MRUListItems::MRUList,
+                                    S::MRUListItems::Text));
     statement.Bind(1, Request[0]).Bind(2, Request[1]).Bind(3, Request[2]);
     statement.Exec();
 }
@@ -270,7 +273,7 @@ void TdmServerData::ApplyInTransaction(const QStringList& Tables, const QVariant
 void TdmServerData::ApplyEntries(const QVariantList& Deltas, QList<TApplyResult>* Results, int ItemsCode,
                                  const QString& ItemsFileName)
 {
-    ApplyInTransaction({Tables::Entries, Tables::EntryFiles}, Deltas, Results, [&] {
+    ApplyInTransaction({S::Entries::Table, S::EntryFiles::Table}, Deltas, Results, [&] {
         if (!ItemsFileName.isEmpty())
             WriteEntryItems(ItemsCode, ItemsFileName);
     });
@@ -278,23 +281,23 @@ void TdmServerData::ApplyEntries(const QVariantList& Deltas, QList<TApplyResult>
 
 void TdmServerData::ApplyCategories(const QVariantList& Deltas, QList<TApplyResult>* Results)
 {
-    ApplyInTransaction({Tables::Categories}, Deltas, Results);
+    ApplyInTransaction({S::Categories::Table}, Deltas, Results);
 }
 
 void TdmServerData::ApplyBookmarkSets(const QVariantList& Deltas, QList<TApplyResult>* Results)
 {
-    ApplyInTransaction({Tables::BookmarkSets}, Deltas, Results);
+    ApplyInTransaction({S::BookmarkSets::Table}, Deltas, Results);
 }
 
 void TdmServerData::ApplyBookmarkSet(const QVariantList& Deltas, QList<TApplyResult>* Results)
 {
-    ApplyInTransaction({Tables::BookmarkSets, Tables::Bookmarks}, Deltas, Results);
+    ApplyInTransaction({S::BookmarkSets::Table, S::Bookmarks::Table}, Deltas, Results);
 }
 
 void TdmServerData::ApplySettingRows(const TDataPacket& Delta, TApplyResult* Result)
 {
     SqlTransaction transaction(FConnection);
-    TDataSetProvider provider(FConnection, Tables::Settings);
+    TDataSetProvider provider(FConnection, S::Settings::Table);
     TApplyResult applied;
     try {
         provider.ApplyUpdates(Delta, &applied);
@@ -316,25 +319,27 @@ void TdmServerData::WriteEntryItems(int Code, const QString& FileName)
         throw Exception(QStringLiteral("%1 does not exist.").arg(FileName));
     // The archive is the row's last column: a zeroblob there takes no memory, and the blob's pieces are
     // then written in place.
-    SqlStatement drop(FConnection, QStringLiteral("DELETE FROM EntryItems WHERE Entry = ?1"));
+    SqlStatement drop(
+        FConnection,
+        QStringLiteral("DELETE FROM %1 WHERE %2 = ?1").arg(S::EntryItems::Table, S::EntryItems::Entry));
     drop.Bind(1, Code).Exec();
-    SqlStatement reserve(FConnection,
-                         QStringLiteral("INSERT INTO EntryItems (Entry, Items) VALUES (?1, zeroblob(?2))"));
+    SqlStatement reserve(FConnection, QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?1, zeroblob(?2))")
+                                          .arg(S::EntryItems::Table, S::EntryItems::Entry, ItemsField));
     reserve.Bind(1, Code).Bind(2, QFileInfo(FileName).size()).Exec();
-    SqlBlobs::WriteFromFile(FConnection, Tables::EntryItems, ItemsField, Code, FileName);
+    SqlBlobs::WriteFromFile(FConnection, S::EntryItems::Table, ItemsField, Code, FileName);
 }
 
 void TdmServerData::ResendSettingRows(const TDataPacket& Delta)
 {
     SqlTransaction transaction(FConnection);
     TDataPacket pending(Delta.Fields);
-    const int user = Delta.FieldIndex(SettingsColumns::User);
-    const int computer = Delta.FieldIndex(SettingsColumns::Computer);
-    const int key = Delta.FieldIndex(SettingsColumns::Key);
+    const int user = Delta.FieldIndex(QString(S::Settings::User));
+    const int computer = Delta.FieldIndex(QString(S::Settings::Computer));
+    const int key = Delta.FieldIndex(QString(S::Settings::Key));
     // The three columns compare as the database compares (LV_CI_AI).
-    SqlStatement present(FConnection,
-                         QStringLiteral("SELECT 1 FROM Settings WHERE _User = ?1 AND Computer = ?2 "
-                                        "AND _Key = ?3"));
+    SqlStatement present(FConnection, QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?1 AND %3 = ?2 AND %4 = ?3")
+                                          .arg(S::Settings::Table, S::Settings::User, S::Settings::Computer,
+                                               S::Settings::Key));
     for (const TPacketRow& row : Delta.Rows) {
         if (row.Status == TUpdateStatus::Inserted && user >= 0 && computer >= 0 && key >= 0) {
             present.Bind(1, row.Values[user]).Bind(2, row.Values[computer]).Bind(3, row.Values[key]);
@@ -345,7 +350,7 @@ void TdmServerData::ResendSettingRows(const TDataPacket& Delta)
         }
         pending.Rows.append(row);
     }
-    TDataSetProvider(FConnection, Tables::Settings)
+    TDataSetProvider(FConnection, S::Settings::Table)
         .ApplyUpdates(pending, nullptr, TApplyMode::SkipFailingRows);
     transaction.Commit();
 }

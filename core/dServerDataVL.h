@@ -29,9 +29,6 @@ public:
 
     SqlDatabase& GetConnection() const noexcept { return FConnection; }
 
-    // The tables these requests use; a database lacking one of them cannot serve the program.
-    static const QStringList& TablesUsed();
-
     // Reads. An entry's archive is not in its packet (Entries.Items stays NULL): archives travel as
     // files (SaveEntryItemsToFile, ApplyEntries) between them and EntryItems.
     QVariantList FetchEntry(int Code);

@@ -358,7 +358,7 @@ int LoadComboHistory(QComboBox* Combo, int Scope)
     try {
         ISettingsManager& settings = Settings();
         SelectScope(settings, Scope);
-        const QString key = settings.GetControlKey(Combo);
+        const QString key = settings.GetControlKey(Combo, Combo->window());
         QStringList names;
         if (settings.ReadSection(names, nullptr, key) != 0)
             return 1;
@@ -375,7 +375,7 @@ int SaveComboHistory(QComboBox* Combo, int Scope)
     try {
         ISettingsManager& settings = Settings();
         SelectScope(settings, Scope);
-        const QString key = settings.GetControlKey(Combo);
+        const QString key = settings.GetControlKey(Combo, Combo->window());
         // The key holds the combo's items and nothing else: texts the combo dropped do not come back.
         settings.DeleteKey(key);
         return settings.WriteSection(ItemsOf(*Combo), nullptr, key) == 0 ? 0 : 1;

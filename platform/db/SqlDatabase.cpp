@@ -71,6 +71,12 @@ QString Utf8ToString(const char* text)
 
 SqlDatabase::SqlDatabase() = default;
 
+QStringList SqlDatabase::FilesOf(const QString& FileName)
+{
+    return {FileName, FileName + QStringLiteral("-wal"), FileName + QStringLiteral("-shm"),
+            FileName + QStringLiteral("-journal")};
+}
+
 SqlDatabase::~SqlDatabase()
 {
     Close();
@@ -79,7 +85,7 @@ SqlDatabase::~SqlDatabase()
 void SqlDatabase::Open(const QString& fileName, OpenMode mode)
 {
     Close();
-    if (mode == OpenMode::Existing && !QFileInfo(fileName).isFile())
+    if (mode != OpenMode::Create && !QFileInfo(fileName).isFile())
         throw EDatabaseError(QStringLiteral("The database file \"%1\" does not exist.").arg(fileName),
                              SQLITE_CANTOPEN);
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
@@ -109,7 +115,7 @@ void SqlDatabase::Open(const QString& fileName, OpenMode mode)
         const int applicationId = QueryValue(QStringLiteral("PRAGMA application_id")).toInt();
         // Write-ahead logging changes the file itself: only for our own databases, never for a foreign
         // file that is merely being looked at.
-        if (mode == OpenMode::Create || applicationId == ApplicationId)
+        if (mode == OpenMode::Create || (mode == OpenMode::Existing && applicationId == ApplicationId))
             Execute(QStringLiteral("PRAGMA journal_mode=WAL"));
         Execute(QStringLiteral("PRAGMA foreign_keys=ON"));
     } catch (const EDatabaseError& error) {

@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 #include <QVariant>
 
@@ -37,13 +38,18 @@ public:
     enum class OpenMode
     {
         Existing, // the file must exist; only the creation routine makes new files
-        Create
+        Create,
+        Inspect // the file must exist, and opening it changes nothing in it (no write-ahead logging)
     };
 
     SqlDatabase();
     ~SqlDatabase();
     SqlDatabase(const SqlDatabase&) = delete;
     SqlDatabase& operator=(const SqlDatabase&) = delete;
+
+    // The files of the database FileName: the file itself, then the write-ahead log, its index and the
+    // rollback journal that SQLite keeps beside it.
+    static QStringList FilesOf(const QString& FileName);
 
     // Throws EDatabaseError when the file is missing, unreadable or not a database.
     void Open(const QString& fileName, OpenMode mode = OpenMode::Existing);

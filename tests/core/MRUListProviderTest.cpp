@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -30,7 +31,7 @@ protected:
     void SetUp() override
     {
         GatewayTest::SetUp();
-        CurrentUser = &User;
+        UserGlobal.emplace(&User);
         Exec(u"INSERT INTO Users (GUID, Name, Password, IsAdmin, Permit_Entry_List, Permit_Entry_View, "
              u"Permit_Entry_Edit, Permit_Entry_Add, Permit_Entry_Delete, Permit_Book_List, Permit_Book_View, "
              u"Permit_Book_Edit, Permit_Book_Add, Permit_Book_Delete) "
@@ -44,7 +45,7 @@ protected:
         }
         Exec(u"INSERT INTO MRUListItems (MRUList, aUser, Text) VALUES (3, 1, 'last search')"_s);
     }
-    void TearDown() override { CurrentUser = nullptr; }
+    void TearDown() override { UserGlobal.reset(); }
 
     // The texts of the loaded record set in its order.
     static QStringList Texts(TClientDataSet& DataSet)
@@ -56,6 +57,7 @@ protected:
     }
 
     TUser User;
+    std::optional<TCurrentUserScope> UserGlobal;
     TColourScheme Colours = ColourSchemeColours(2);
     TMRUListProvider Provider{Gateway, Colours};
 };
@@ -120,7 +122,7 @@ TEST_F(MRUListProviderTest, LoadItemsGivesTheTextsThatBeginWithThePrefixInAlphab
 
 TEST_F(MRUListProviderTest, AListAddsThroughTheProviderAndStaysUsableWhenTheDatabaseRefusesAText)
 {
-    MRUListProvider = std::make_shared<TMRUListProvider>(Gateway, Colours);
+    const TMRUListProviderScope provider(std::make_shared<TMRUListProvider>(Gateway, Colours));
     TMRUList list(u"keywords"_s);
     list.Add(u"alpha"_s);
     EXPECT_EQ(list.ListCode(), 2);
@@ -133,13 +135,12 @@ TEST_F(MRUListProviderTest, AListAddsThroughTheProviderAndStaysUsableWhenTheData
     list.Load(QString());
     EXPECT_EQ(Texts(list.Items()), (QStringList{u"alpha"_s, u"beta"_s, QString(80, u'x')}));
     EXPECT_EQ(Scalar(u"SELECT count(*) FROM MRUListItems WHERE MRUList = 2 AND aUser = 1"_s).toInt(), 3);
-    MRUListProvider.reset();
 }
 
 TEST_F(MRUListProviderTest, TheUserCodeIsTheCurrentUsers)
 {
     EXPECT_EQ(Provider.GetUserCode(), 1);
-    CurrentUser = nullptr;
+    const TCurrentUserScope none(nullptr);
     EXPECT_THROW(Provider.GetUserCode(), Exception);
 }
 

@@ -130,7 +130,7 @@ TEST_F(BookmarkSetsTest, TheRoutinesAddRemoveAndMoveTheBookmarksOfOneSet)
         SCOPED_TRACE(c.Name);
         Fill(c.Set, c.Before);
         if (!c.Answer)
-            Ui.QueueAnswer(QMessageBox::Ok);
+            Ui.QueueAnswer(TMsgDlgBtn::mbOK);
         const int shownBefore = int(Ui.Messages().size());
         StatementTrace trace(Gateway.GetConnection());
         EXPECT_EQ(c.Routine(Gateway), c.Answer);
@@ -141,7 +141,7 @@ TEST_F(BookmarkSetsTest, TheRoutinesAddRemoveAndMoveTheBookmarksOfOneSet)
             ASSERT_EQ(Ui.Messages().size(), shownBefore + 1);
             EXPECT_EQ(Ui.Messages().last().Text, StringResources::SBookmarkSetNotFound());
             EXPECT_EQ(Ui.Messages().last().Type, TMsgDlgType::mtWarning);
-            EXPECT_EQ(Ui.Messages().last().Buttons, QMessageBox::Ok);
+            EXPECT_EQ(Ui.Messages().last().Buttons, TMsgDlgButtons(TMsgDlgBtn::mbOK));
             EXPECT_TRUE(trace.Writes().isEmpty());
         }
         // Every change of a set is one transaction.

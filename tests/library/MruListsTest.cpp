@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <ostream>
 
 using namespace Qt::StringLiterals;
@@ -87,7 +88,7 @@ protected:
     void SetUp() override
     {
         Provider->Lists.insert(u"keywords"_s, {7, Keywords});
-        MRUListProvider = Provider;
+        ProviderGlobal.emplace(Provider);
         Window.resize(400, 300);
         Edit->setGeometry(10, 20, 200, 24);
         Other->setGeometry(10, 200, 200, 24);
@@ -99,7 +100,7 @@ protected:
     void TearDown() override
     {
         Observer.reset();
-        MRUListProvider.reset();
+        ProviderGlobal.reset();
     }
 
     void Observe(bool KeywordMode)
@@ -121,6 +122,7 @@ protected:
     }
 
     std::shared_ptr<TMemoryProvider> Provider = std::make_shared<TMemoryProvider>();
+    std::optional<TMRUListProviderScope> ProviderGlobal;
     QWidget Window;
     QLineEdit* Edit = new QLineEdit(&Window);
     QLineEdit* Other = new QLineEdit(&Window);
@@ -468,7 +470,7 @@ TEST_F(MruListTest, AddIgnoresBlankTextsAndLearnsTheListCodeFirst)
     EXPECT_EQ(Provider->Log, (QStringList{u"load keywords ***"_s, u"add 1 7  x"_s, u"add 1 7 y"_s}));
 
     // Without a provider the lists cannot work and say so.
-    MRUListProvider.reset();
+    const TMRUListProviderScope none(nullptr);
     EXPECT_THROW(List.Load(QString()), Exception);
     EXPECT_THROW(List.Add(u"z"_s), Exception);
 }

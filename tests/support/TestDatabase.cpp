@@ -1,11 +1,13 @@
 #include "TestDatabase.h"
 
 #include "DatabaseCreator.h"
+#include "db/SqlDatabase.h"
 #include "system/AppPaths.h"
 #include "system/Exceptions.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -33,11 +35,19 @@ QString MakeFresh()
     const QString target = AppPaths::DatabaseFileName();
     if (!QDir().mkpath(AppPaths::DatabaseFolder()))
         throw Exception(QStringLiteral("Cannot create the folder %1").arg(AppPaths::DatabaseFolder()));
-    for (const auto* suffix : {"", "-wal", "-shm"})
-        QFile::remove(target + QLatin1String(suffix));
+    for (const QString& file : SqlDatabase::FilesOf(target))
+        QFile::remove(file);
     if (!QFile::copy(source, target))
         throw Exception(QStringLiteral("Cannot copy %1 to %2").arg(source, target));
     QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return target;
+}
+
+bool AnyFileOf(const QString& FileName)
+{
+    for (const QString& file : SqlDatabase::FilesOf(FileName))
+        if (QFileInfo::exists(file))
+            return true;
+    return QFileInfo(FileName).isSymLink();
 }
 } // namespace TestDatabase

@@ -12,4 +12,8 @@ QString PristineFileName();
 // running test's LORVANE_HOME (created when missing); answers its path. A file already there is
 // replaced. Throws Exception when the copy fails.
 QString MakeFresh();
+
+// Whether anything of the database FileName is there: the file or one of SQLite's files beside it, or
+// a link in its place.
+bool AnyFileOf(const QString& FileName);
 } // namespace TestDatabase

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -23,8 +24,11 @@ namespace {
 class ComboHistoryTest : public FreshEnvTest
 {
 protected:
-    void SetUp() override { SettingsManager = std::make_shared<TDatabaseSettingsManager>(User, Gateway); }
-    void TearDown() override { SettingsManager.reset(); }
+    void SetUp() override
+    {
+        SettingsGlobal.emplace(std::make_shared<TDatabaseSettingsManager>(User, Gateway));
+    }
+    void TearDown() override { SettingsGlobal.reset(); }
 
     static QStringList Items(const QComboBox& Combo)
     {
@@ -37,6 +41,7 @@ protected:
     const QString FileName = TestDatabase::MakeFresh();
     TdmConnection Gateway{nullptr, FileName};
     TUser User;
+    std::optional<TSettingsManagerScope> SettingsGlobal;
     QWidget Form;
 };
 } // namespace
@@ -82,7 +87,7 @@ TEST_F(ComboHistoryTest, TheSavedHistoryIsWhatTheComboHoldsNewestFirst)
     EXPECT_EQ(SaveComboHistory(combo, 0), 1);
     ASSERT_EQ(LoadComboHistory(&loaded, 0), 0);
     EXPECT_EQ(loaded.count(), 30);
-    SettingsManager.reset();
+    const TSettingsManagerScope none(nullptr);
     EXPECT_EQ(LoadComboHistory(&loaded, 0), 1);
     EXPECT_EQ(SaveComboHistory(&loaded, 0), 1);
 }

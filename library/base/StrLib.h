@@ -29,6 +29,12 @@ void FillStringList(const QStringList& Values, QStringList& List);
 // The lines joined with ";", no trailing separator.
 QString JoinWithSemicolons(const QStringList& List);
 
+// The lines of Text: CR LF, LF and CR each end a line; a final line break starts no further line, and
+// an empty Text has none.
+QStringList TextToLines(const QString& Text);
+// Every line followed by CR LF.
+QString LinesToText(const QStringList& Lines);
+
 // ---- Replacing, counting, removing -----------------------------------------------------------------
 
 // Every occurrence of OldPattern replaced (case-sensitive, left to right, inserted text not scanned
@@ -44,7 +50,7 @@ int CountOccurrences(const QString& Text, const QString& Pattern);
 // Text without any occurrence of Ch.
 QString RemoveChar(const QString& Text, QChar Ch);
 
-// ---- File names and folders (Linux paths, "/" is the separator) ------------------------------------
+// ---- File names and folders ("/" is the separator) -----------------------------------------------
 
 // The file-name part (after the last "/"); when it holds a dot, the text before the first dot in upper
 // case; otherwise the file-name part as it stands.
@@ -71,7 +77,7 @@ QString GetAppFolder();
 // The executable's file name without its folder (needs the application object).
 QString GetAppFileName();
 
-// There is no Windows folder on Linux: always the empty text.
+// The system's Windows folder: always the empty text, as the system has none.
 QString GetWindowsFolder();
 
 // The host name; "< COMPUTER NOT SPECIFIED >" when the system gives none.

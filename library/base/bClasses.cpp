@@ -3,16 +3,10 @@
 #include <QCursor>
 #include <QGuiApplication>
 
-// Defined in this order so that, should the program not release them itself, static destruction
-// still releases MRUListProvider first and SettingsManager second.
+// Defined in this order so that static destruction releases MRUListProvider first and SettingsManager
+// second.
 std::shared_ptr<ISettingsManager> SettingsManager;
 std::shared_ptr<IMRUListProvider> MRUListProvider;
-
-void ReleaseGlobalInterfaces()
-{
-    MRUListProvider.reset();
-    SettingsManager.reset();
-}
 
 namespace {
 Qt::CursorShape CurrentCursor()

@@ -11,7 +11,7 @@
 // link met in a walk is an entry of its own: never entered, counted as 0 bytes, deleted as the link),
 // and reports in Failures (one line each) what it could not do.
 
-// Attribute bits of ListFolderFiles. On Linux: a folder has faDirectory, every other entry faArchive
+// Attribute bits of ListFolderFiles. A folder has faDirectory, every other entry faArchive
 // (devices, pipes and sockets faSysFile instead); a name beginning with "." adds faHidden; an entry
 // its owner may not write adds faReadOnly; faVolumeID never occurs.
 inline constexpr int faReadOnly = 0x01;

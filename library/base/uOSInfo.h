@@ -1,8 +1,8 @@
 #pragma once
 
-// Classification of the running Windows version. This program runs on Linux: the running system is
-// of neither Windows family and its kind is 0 ("anything else"), so callers take their non-Windows
-// branch (the menu colours use the plain menu colour). The table itself is WindowsVersionKind.
+// The kinds of operating-system versions the menus ask for. WindowsVersionKind maps a platform family
+// and version to its kind; the running system belongs to neither family, so its kind is 0 ("anything
+// else") and callers take their general branch (the menu colours use the plain menu colour).
 class TBOSVersionInfo
 {
 public:

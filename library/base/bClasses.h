@@ -1,7 +1,10 @@
 #pragma once
 
+#include "GlobalScope.h"
+
 #include <QDate>
 #include <QDateTime>
+#include <QScopeGuard>
 #include <QString>
 #include <QStringList>
 #include <QTime>
@@ -68,8 +71,9 @@ public:
     virtual void UseThisUserThisComputer() = 0;
     // Deletes Key and every key below it in the current scope.
     virtual void DeleteKey(const QString& Key) = 0;
-    // The settings key of a control; never throws ("Unknown\" on failure).
-    virtual QString GetControlKey(QWidget* Control) = 0;
+    // The settings key of a control on the window Form (the control's QWidget::window()); never throws
+    // ("Unknown\" on failure: no control, or no window where the key is made from it).
+    virtual QString GetControlKey(QObject* Control, const QObject* Form) = 0;
     // Clears List and adds the value names of the open key.
     virtual void GetValueNames(QStringList& List) = 0;
     // Appends the value names of Key to Names and, when Values is given, the values to Values;
@@ -93,16 +97,15 @@ inline const QString OpenedSettingsKey = QStringLiteral("*");
 template <class Body> void InSettingsUpdate(ISettingsManager& Settings, Body&& body)
 {
     Settings.BeginUpdate();
-    try {
-        body();
-    } catch (...) {
+    auto closeOnFailure = qScopeGuard([&Settings] {
         try {
             Settings.EndUpdate();
         } catch (const std::exception&) {
             // The failure of the body is the one to report.
         }
-        throw;
-    }
+    });
+    body();
+    closeOnFailure.dismiss();
     Settings.EndUpdate();
 }
 
@@ -132,14 +135,14 @@ public:
     virtual int GetUserCode() = 0;
 };
 
-// Filled by the main data module when it is created; both start empty and are released at program
-// end, MRUListProvider first and SettingsManager second.
+// Both start empty. The main data module fills them, each with a scope of its own, when it is created,
+// and releases them when it goes, MRUListProvider first and SettingsManager second (its scopes are
+// made in the other order). Should a scope outlive the program, static destruction releases the two in
+// that order as well.
 extern std::shared_ptr<ISettingsManager> SettingsManager;
 extern std::shared_ptr<IMRUListProvider> MRUListProvider;
-
-// Clears MRUListProvider, then SettingsManager. The program calls it at its end, before its
-// application object goes; should it not, static destruction releases the two in the same order.
-void ReleaseGlobalInterfaces();
+using TSettingsManagerScope = TGlobalScope<SettingsManager>;
+using TMRUListProviderScope = TGlobalScope<MRUListProvider>;
 
 // The busy cursors of long work.
 inline constexpr Qt::CursorShape crHourGlass = Qt::WaitCursor;

@@ -2,9 +2,9 @@
 
 #include <QString>
 
-// Version information of a module. On Linux a program file carries no version resource: the running
-// program (and only it) is described by the values set at build time from the project's version;
-// any other file reads as a module without version information.
+// Version information of a module. The running program (and only it) is described by the values set at
+// build time from the project's version; any other file reads as a module without version information,
+// since program files carry none.
 class TBVersionInfo
 {
 public:

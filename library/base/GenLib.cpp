@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QUuid>
 
+#include <exception>
+
 QString GetAppVersionText(bool Short)
 {
     try {
@@ -19,7 +21,8 @@ QString GetAppVersionText(bool Short)
             .arg(info.MinorVersion)
             .arg(info.Release)
             .arg(info.Build);
-    } catch (...) {
+    } catch (const std::exception&) {
+        // No version text is the answer to any failure.
         return QString();
     }
 }

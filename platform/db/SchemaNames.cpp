@@ -1,0 +1,35 @@
+#include "db/SchemaNames.h"
+
+namespace Schema {
+const QStringList& TableNames()
+{
+    static const QStringList names = {
+        BookmarkSets::Table,
+        Books::Table,
+        Categories::Table,
+        CharSets::Table,
+        MRULists::Table,
+        Settings::Table,
+        Templates::Table,
+        QStringLiteral("Users"),
+        TableIDs::Table,
+        QStringLiteral("BookUsers"),
+        Entries::Table,
+        MRUListItems::Table,
+        QStringLiteral("BookEntries"),
+        Bookmarks::Table,
+        EntryFiles::Table,
+        QStringLiteral("EntryKeywords"),
+        QStringLiteral("EntryUsers"),
+        QStringLiteral("MRUEntries"),
+        EntryItems::Table,
+    };
+    return names;
+}
+
+const QStringList& TablesMadeByUpgrades()
+{
+    static const QStringList names = {EntryItems::Table};
+    return names;
+}
+} // namespace Schema
