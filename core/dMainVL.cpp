@@ -3,6 +3,7 @@
 #include "EngineVL.h"
 #include "FileOp.h"
 #include "GenLib.h"
+#include "MruLists.h"
 #include "SettingMgrDatabaseVL.h"
 #include "StrLib.h"
 #include "StringResources.h"
@@ -557,8 +558,10 @@ void TdmMain::Create()
         FCategories->Load(0, nullptr);
         FMostUsedCategories->Load();
         FEventAssistant = std::make_unique<TEventAssistant>();
-        // Then the MRU-list provider and the MRU lists "source", "keywords" and "Recent searches" are
-        // made, in this order.
+        FMRUListProviderGlobal.emplace(std::make_shared<TMRUListProvider>(FConnection, FColours));
+        FSourceMRU = std::make_unique<TMRUList>(u"source"_s);
+        FKeywordsMRU = std::make_unique<TMRUList>(u"keywords"_s);
+        FRecentSearchesMRU = std::make_unique<TMRUList>(u"Recent searches"_s);
     } catch (const std::exception&) {
         // Whatever failed (the database, a stored value that does not convert), the program ends at
         // once; what was made stays until the module goes.
@@ -596,12 +599,18 @@ void TdmMain::Destroy() noexcept
     guarded([this] { FMostUsedCategories.reset(); });
     guarded([this] { FCategories.reset(); });
     guarded([this] {
+        FSourceMRU.reset();
+        FKeywordsMRU.reset();
+        FRecentSearchesMRU.reset();
+    });
+    guarded([this] {
         FilSmall.reset();
         FilLarge.reset();
         FSystemImages.reset();
     });
     guarded([this] { FSearchOptions.reset(); });
-    // MRUListProvider goes first once it is made; SettingsManager last.
+    // MRUListProvider goes first, SettingsManager last.
+    guarded([this] { FMRUListProviderGlobal.reset(); });
     guarded([this] { FSettingsManagerGlobal.reset(); });
 }
 

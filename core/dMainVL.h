@@ -30,6 +30,7 @@ class TEventAssistant;
 class TMostUsedCategories;
 class TClientDataSet;
 class TImageList;
+class TMRUList;
 class TSystemImageList;
 class TdmConnection;
 class TdmMain;
@@ -219,10 +220,9 @@ struct TdmMainHooks
 // (SettingsManager: downloads the settings), the application settings (creating the five working
 // folders), the icon lists, the start-up clean-up of the extract folder when the setting asks for it,
 // the entry manager, the most-used categories, the category tree with every category (a deleted
-// category leaves the most-used lists), the most-used lists loaded, the drop and paste assistant, [the
-// MRU-list provider and the MRU lists "source", "keywords" and "Recent searches"]; the objects in
-// brackets join in that order as they are built. An exception of any step leaves the module
-// uninitialised (IsInitialized false); the program then ends.
+// category leaves the most-used lists), the most-used lists loaded, the drop and paste assistant, the
+// MRU-list provider (MRUListProvider) and the MRU lists "source", "keywords" and "Recent searches". An
+// exception of any step leaves the module uninitialised (IsInitialized false); the program then ends.
 //
 // Destruction of an initialised module: the extract folder is emptied when the clean-up setting says so
 // (0 or 1), old mail-folder files are removed, the recent categories are stored, the application
@@ -263,6 +263,10 @@ public:
     // The small (16 pixels) and large (32 pixels) icons of the file lists.
     TImageList* ilSmall() const noexcept { return FilSmall.get(); }
     TImageList* ilLarge() const noexcept { return FilLarge.get(); }
+    // The MRU lists "source", "keywords" and "Recent searches"; nullptr until they were made.
+    TMRUList* SourceMRU() const noexcept { return FSourceMRU.get(); }
+    TMRUList* KeywordsMRU() const noexcept { return FKeywordsMRU.get(); }
+    TMRUList* RecentSearchesMRU() const noexcept { return FRecentSearchesMRU.get(); }
 
     // ---- folders: every folder setting goes through SetFolder, which gives it one trailing "/"
     const QString& Folder(TAppFolder Which) const;
@@ -371,6 +375,7 @@ private:
     // The globals the module fills, each set where its object is made and cleared in Destroy.
     std::optional<TCurrentUserScope> FCurrentUserGlobal;
     std::optional<TSettingsManagerScope> FSettingsManagerGlobal;
+    std::optional<TMRUListProviderScope> FMRUListProviderGlobal;
     std::unique_ptr<TSystemImageList> FSystemImages;
     std::unique_ptr<TImageList> FilSmall;
     std::unique_ptr<TImageList> FilLarge;
@@ -378,6 +383,9 @@ private:
     std::unique_ptr<TMostUsedCategories> FMostUsedCategories;
     std::unique_ptr<TCategories> FCategories;
     std::unique_ptr<TEventAssistant> FEventAssistant;
+    std::unique_ptr<TMRUList> FSourceMRU;
+    std::unique_ptr<TMRUList> FKeywordsMRU;
+    std::unique_ptr<TMRUList> FRecentSearchesMRU;
 };
 
 // The settings key of the most-used categories.

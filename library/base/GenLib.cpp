@@ -41,8 +41,9 @@ bool IsBlank(QChar Ch)
 {
     return Ch.unicode() >= 1 && Ch.unicode() <= 32;
 }
+} // namespace
 
-QStringList SplitCommaText(const QString& Text)
+QStringList CommaTextToList(const QString& Text)
 {
     QStringList items;
     const qsizetype n = Text.size();
@@ -84,12 +85,11 @@ QStringList SplitCommaText(const QString& Text)
     }
     return items;
 }
-} // namespace
 
 void CommaTextToIntList(const QString& Text, QList<int>& List)
 {
     List.clear();
-    for (const QString& item : SplitCommaText(Text)) {
+    for (const QString& item : CommaTextToList(Text)) {
         bool ok = false;
         const int value = item.trimmed().toInt(&ok, 10);
         if (ok)

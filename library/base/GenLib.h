@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // The program's version text, lists of integers as comma text, and GUID texts.
 
@@ -18,6 +19,11 @@ template <typename T> void AddUniqueToList(QList<T>& List, const T& Item)
 
 // The integers in list order joined with "," and no blanks; an empty list gives an empty text.
 QString IntListToCommaText(const QList<int>& List);
+
+// The items of Text read as comma text: items separated by commas or blanks, double quotes group an
+// item (blanks and commas included), "" inside quotes is one quote; a comma at the very end adds an
+// empty item.
+QStringList CommaTextToList(const QString& Text);
 
 // Clears List, then reads Text as comma text (items separated by commas or blanks, double quotes group
 // an item, "" inside quotes is one quote) and adds every item that is a decimal integer; other items

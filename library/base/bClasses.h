@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QTime>
 
+#include <cstdint>
 #include <exception>
 #include <memory>
 
@@ -108,6 +109,17 @@ template <class Body> void InSettingsUpdate(ISettingsManager& Settings, Body&& b
     Settings.EndUpdate();
 }
 
+// The drop-down form of the most-recently-used lists, as the MRU-list provider colours it. Colours are
+// colour values (low byte red, then green, then blue).
+class IMRUListForm
+{
+public:
+    virtual ~IMRUListForm() = default;
+    // The highlight gradient of the list's current row and the colour of its size grip.
+    virtual void SetListColours(std::int32_t HighlightStart, std::int32_t HighlightEnd,
+                                std::int32_t SizeGripColour) = 0;
+};
+
 // The database side of the most-recently-used lists.
 class IMRUListProvider
 {
@@ -115,8 +127,8 @@ public:
     virtual ~IMRUListProvider() = default;
     // Stores Text in the list ListCode for the current user unless the list holds it already.
     virtual void AddItem(int UserCode, int ListCode, const QString& Text) = 0;
-    // Colours the drop-down form of an MRU list; a form of another class raises an error.
-    virtual void StyleListForm(QWidget* Form) = 0;
+    // Colours the drop-down form of an MRU list (an IMRUListForm); any other object raises Exception.
+    virtual void StyleListForm(QObject* Form) = 0;
     // Fills DataSet with the items of the list ListName whose text begins with Prefix (all items
     // when Prefix is empty), ordered by text; answers the list's code, 0 when there is no such list.
     virtual int LoadItems(const QString& ListName, const QString& Prefix, TClientDataSet& DataSet) = 0;

@@ -8,7 +8,7 @@ const QStringList& TableNames()
         Books::Table,
         Categories::Table,
         CharSets::Table,
-        QStringLiteral("MRULists"),
+        MRULists::Table,
         Settings::Table,
         Templates::Table,
         QStringLiteral("Users"),

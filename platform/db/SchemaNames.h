@@ -55,8 +55,15 @@ inline constexpr QLatin1String Entry("Entry");
 inline constexpr QLatin1String Items("Items");
 } // namespace EntryItems
 
+namespace MRULists {
+inline constexpr QLatin1String Table("MRULists");
+inline constexpr QLatin1String Code("code");
+inline constexpr QLatin1String Name("Name");
+} // namespace MRULists
+
 namespace MRUListItems {
 inline constexpr QLatin1String Table("MRUListItems");
+inline constexpr QLatin1String Code("code");
 inline constexpr QLatin1String User("aUser");
 inline constexpr QLatin1String MRUList("MRUList");
 inline constexpr QLatin1String Text("Text");

@@ -6,6 +6,7 @@
 #include "Colors.h"
 #include "EngineVL.h"
 #include "FileOp.h"
+#include "MruLists.h"
 #include "SettingMgrDatabaseVL.h"
 #include "StrLib.h"
 #include "StringResources.h"
@@ -600,6 +601,29 @@ TEST_F(MainModuleTest, AFailingSaveStopsNeitherTheUploadNorTheRestOfTheShutDown)
     EXPECT_EQ(SettingsManager, nullptr);
     EXPECT_EQ(CurrentUser, nullptr);
     EXPECT_EQ(dmMain, nullptr);
+}
+
+TEST_F(MainModuleTest, TheModuleMakesTheMRUListProviderAndTheThreeListsOnIt)
+{
+    {
+        auto module = Start();
+        ASSERT_TRUE(module->IsInitialized());
+        ASSERT_NE(dynamic_cast<TMRUListProvider*>(MRUListProvider.get()), nullptr);
+        const std::pair<TMRUList*, QString> lists[] = {{module->SourceMRU(), u"source"_s},
+                                                       {module->KeywordsMRU(), u"keywords"_s},
+                                                       {module->RecentSearchesMRU(), u"Recent searches"_s}};
+        int code = 0;
+        for (const auto& [list, name] : lists) {
+            ASSERT_NE(list, nullptr);
+            EXPECT_EQ(list->Name(), name);
+            list->Add(u"text of "_s + name);
+            EXPECT_EQ(list->ListCode(), ++code) << "the seeded list of that name";
+        }
+    }
+    EXPECT_EQ(MRUListProvider, nullptr);
+    SqlStatement st(Db, u"SELECT group_concat(MRUList || ':' || Text, '|') FROM MRUListItems"_s);
+    ASSERT_TRUE(st.Step());
+    EXPECT_EQ(st.Text(0), u"1:text of source|2:text of keywords|3:text of Recent searches"_s);
 }
 
 TEST(BuildDeltaArrayTest, OneChangeLogOrNullPerRecordSetAfterPostingPendingEdits)

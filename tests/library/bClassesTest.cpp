@@ -103,7 +103,7 @@ class TStubMRU final : public IMRUListProvider
 public:
     ~TStubMRU() override { ReleaseLog.push_back("mru"); }
     void AddItem(int, int, const QString&) override {}
-    void StyleListForm(QWidget*) override {}
+    void StyleListForm(QObject*) override {}
     int LoadItems(const QString&, const QString&, TClientDataSet&) override { return 0; }
     int GetUserCode() override { return 1; }
 };

@@ -1,11 +1,13 @@
 #include "LorvaneShots.h"
 
 #include "DemoDatabase.h"
+#include "MruListShots.h"
 #include "ShotSupport.h"
 
 #include "FileProperties.h"
 #include "LorvaneProgram.h"
 #include "MessageDlg.h"
+#include "dMainVL.h"
 #include "fMain.h"
 #include "fSplash.h"
 #include "system/AppPaths.h"
@@ -70,6 +72,9 @@ void ShootLorvane(TShooter& Shooter)
                 about.laCreditsClick();
                 about.StartMarquee();
                 Shooter.Shoot(about, QStringLiteral("Lorvane-AboutBox.png"));
+                about.hide();
+
+                ShootMRUDropDown(Shooter, *dmMain->KeywordsMRU(), &window);
             } catch (...) {
                 failure = std::current_exception();
             }
