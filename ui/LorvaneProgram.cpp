@@ -85,7 +85,7 @@ bool TLorvaneProgram::TestConnection()
     return dmConnection->TestConnection();
 }
 
-bool TLorvaneProgram::CreateMainModule()
+TdmMainHooks TLorvaneProgram::MainModuleHooks()
 {
     TdmMainHooks hooks;
     hooks.ColourSchemeRoots = [] {
@@ -97,7 +97,12 @@ bool TLorvaneProgram::CreateMainModule()
     hooks.StandardIcon = [](bool Folder) {
         return QApplication::style()->standardIcon(Folder ? QStyle::SP_DirIcon : QStyle::SP_FileIcon);
     };
-    FMainModule = std::make_unique<TdmMain>(*FConnection, std::move(hooks));
+    return hooks;
+}
+
+bool TLorvaneProgram::CreateMainModule()
+{
+    FMainModule = std::make_unique<TdmMain>(*FConnection, MainModuleHooks());
     return FMainModule->IsInitialized();
 }
 

@@ -2,6 +2,7 @@
 
 #include "IUiServices.h"
 #include "dConnectionVL.h"
+#include "dMainVL.h"
 #include "fMain.h"
 #include "uStartup.h"
 
@@ -32,6 +33,9 @@ class TLorvaneProgram final
 public:
     // The application's title, shown in its window and its message boxes.
     static QString Title();
+    // What the user interface gives the main data module: every top-level window as a root of the
+    // colour scheme, and the style's file and folder icons.
+    static TdmMainHooks MainModuleHooks();
 
     // RuntimeFolder: where the single-instance lock lives (tests pass their own).
     explicit TLorvaneProgram(QString RuntimeFolder);

@@ -7,6 +7,7 @@
 #include "Gui.h"
 #include "MessageDlg.h"
 #include "StringResources.h"
+#include "bClasses.h"
 #include "uTrayIcon.h"
 
 #include "shell/DropComboTarget.h"
@@ -58,14 +59,6 @@ QString CutText(const QString& Text, int Length)
     return Text.left(Text.at(Length - 1).isHighSurrogate() ? Length - 1 : Length);
 }
 
-// A menu item's shortcut, shown in the menu but handled by the window's key preview: the item does not
-// take the key itself, so each key has one definition.
-void ShowShortcut(QAction* Item, const QKeySequence& Keys)
-{
-    Item->setShortcut(Keys);
-    Item->setShortcutContext(Qt::WidgetShortcut);
-}
-
 // A panel with a vertical layout without margins, for the part that fills it.
 QFrame* NewPanel(const QString& Name, QWidget* Parent)
 {
@@ -114,8 +107,10 @@ TfrmLorvaneMain::TfrmLorvaneMain(TMainWindowParts Parts, QWidget* Parent)
 
     sn = new TFolderWatcher(this);
     sn->setObjectName(u"sn"_s);
-    sn->SetBurstInterval(MonitoredFolderBurst);
     connect(sn, &TFolderWatcher::Changed, this, &TfrmLorvaneMain::FolderContentsChange);
+    FFolderBurst.setSingleShot(true);
+    FFolderBurst.setInterval(MonitoredFolderBurst);
+    connect(&FFolderBurst, &QTimer::timeout, this, &TfrmLorvaneMain::MonitoredFolderChanged);
 
     connect(FTrayIcon.get(), &TTrayIcon::Clicked, this, &TfrmLorvaneMain::DoActivate);
     connect(FTrayIcon.get(), &TTrayIcon::MenuRequested, this, &TfrmLorvaneMain::PopUpTrayMenu);
@@ -146,39 +141,46 @@ void TfrmLorvaneMain::CreateMenus()
     miApplication = cmMain->addMenu(u"Application"_s);
     miApplication->setObjectName(u"miApplication"_s);
     miApplication->menuAction()->setStatusTip(u"Hide / minimize / exit this application"_s);
-    miSendToTrayBar = miApplication->addAction(u"Send to tray bar"_s, this, &TfrmLorvaneMain::SendToTray);
-    miSendToTrayBar->setObjectName(u"miSendToTrayBar"_s);
-    miSendToTrayBar->setStatusTip(u"Hides this window (leaves the application icon in the tray bar)"_s);
-    ShowShortcut(miSendToTrayBar, QKeySequence(Qt::CTRL | Qt::Key_T));
+    miSendToTrayBar = NewItem(miApplication, u"miSendToTrayBar"_s, u"Send to tray bar"_s,
+                              u"Hides this window (leaves the application icon in the tray bar)"_s,
+                              &TfrmLorvaneMain::acSendToTrayBarExecute, QKeySequence(Qt::CTRL | Qt::Key_T));
     miApplicationSeparator1 = miApplication->addSeparator();
     miApplicationSeparator1->setObjectName(u"miApplicationSeparator1"_s);
-    miExit = miApplication->addAction(u"Exit"_s, this, &TfrmLorvaneMain::DoExitApplication);
-    miExit->setObjectName(u"miExit"_s);
-    miExit->setStatusTip(u"Exit Lorvane"_s);
-    ShowShortcut(miExit, QKeySequence(Qt::CTRL | Qt::Key_Q));
+    miExit = NewItem(miApplication, u"miExit"_s, u"Exit"_s, u"Exit Lorvane"_s,
+                     &TfrmLorvaneMain::DoExitApplication, QKeySequence(Qt::CTRL | Qt::Key_Q));
     cmMain->HookItems();
 
-    miStartMonitoring = new QAction(u"Start monitoring folder"_s, this);
-    miStartMonitoring->setObjectName(u"miStartMonitoring"_s);
-    miStartMonitoring->setStatusTip(u"Start monitoring for folder changes"_s);
+    miStartMonitoring = NewItem(nullptr, u"miStartMonitoring"_s, u"Start monitoring folder"_s,
+                                u"Start monitoring for folder changes"_s, &TfrmLorvaneMain::StartMonitoring);
     miStartMonitoring->setEnabled(false);
-    connect(miStartMonitoring, &QAction::triggered, this, &TfrmLorvaneMain::StartMonitoring);
-    miStopMonitoring = new QAction(u"Stop monitoring folder"_s, this);
-    miStopMonitoring->setObjectName(u"miStopMonitoring"_s);
-    miStopMonitoring->setStatusTip(u"Stop monitoring folder changes"_s);
-    connect(miStopMonitoring, &QAction::triggered, this, &TfrmLorvaneMain::StopMonitoring);
+    miStopMonitoring = NewItem(nullptr, u"miStopMonitoring"_s, u"Stop monitoring folder"_s,
+                               u"Stop monitoring folder changes"_s, &TfrmLorvaneMain::StopMonitoring);
 
     popTrayBar = new TCoolPopupMenu(this);
     popTrayBar->setObjectName(u"popTrayBar"_s);
-    miActivate = popTrayBar->addAction(u"Activate"_s, this, &TfrmLorvaneMain::DoActivate);
-    miActivate->setObjectName(u"miActivate"_s);
+    miActivate = NewItem(popTrayBar, u"miActivate"_s, u"Activate"_s, QString(), &TfrmLorvaneMain::DoActivate);
     N1 = popTrayBar->addSeparator();
     N1->setObjectName(u"N1"_s);
-    miPopExit = popTrayBar->addAction(u"Exit"_s, this, &TfrmLorvaneMain::DoExitApplication);
-    miPopExit->setObjectName(u"miPopExit"_s);
-    miPopExit->setStatusTip(u"Exits the application permanently"_s);
-    ShowShortcut(miPopExit, QKeySequence(Qt::CTRL | Qt::Key_Q));
+    miPopExit = NewItem(popTrayBar, u"miPopExit"_s, u"Exit"_s, u"Exits the application permanently"_s,
+                        &TfrmLorvaneMain::DoExitApplication, QKeySequence(Qt::CTRL | Qt::Key_Q));
     popTrayBar->HookItems();
+}
+
+QAction* TfrmLorvaneMain::NewItem(QMenu* Menu, const QString& Name, const QString& Caption,
+                                  const QString& Hint, void (TfrmLorvaneMain::*Handler)(),
+                                  const QKeySequence& Keys)
+{
+    auto* item = new QAction(Caption, Menu ? static_cast<QObject*>(Menu) : this);
+    item->setObjectName(Name);
+    item->setStatusTip(Hint);
+    // The shortcut is shown in the menu but handled by the window's key preview: the item does not take
+    // the key itself, so each key has one definition.
+    item->setShortcut(Keys);
+    item->setShortcutContext(Qt::WidgetShortcut);
+    connect(item, &QAction::triggered, this, Handler);
+    if (Menu)
+        Menu->addAction(item);
+    return item;
 }
 
 void TfrmLorvaneMain::CreatePanels()
@@ -546,6 +548,7 @@ void TfrmLorvaneMain::DropComboTarget1Drop()
 
 void TfrmLorvaneMain::StartMonitoring()
 {
+    FFolderBurst.stop(); // a new watch starts from the folder as it is
     if (!FMonitoredFolder.isEmpty())
         sn->Start(QDir::cleanPath(FMonitoredFolder));
     UpdateMonitoringItems();
@@ -554,6 +557,7 @@ void TfrmLorvaneMain::StartMonitoring()
 void TfrmLorvaneMain::StopMonitoring()
 {
     sn->Stop();
+    FFolderBurst.stop();
     UpdateMonitoringItems();
 }
 
@@ -568,14 +572,11 @@ void TfrmLorvaneMain::UpdateMonitoringItems()
     miStopMonitoring->setEnabled(IsMonitoring());
 }
 
-void TfrmLorvaneMain::FolderContentsChange(const QList<TFolderWatcher::TChange>& Changes)
+void TfrmLorvaneMain::FolderContentsChange(const QList<TFolderWatcher::TChange>&)
 {
-    // A file written in place changes no listing; anything made, deleted or renamed does.
-    const bool listingChanged = std::any_of(Changes.cbegin(), Changes.cend(), [](const auto& Change) {
-        return Change.Kind != TFolderWatcher::TChangeKind::ItemUpdated;
-    });
-    if (listingChanged)
-        MonitoredFolderChanged();
+    // Every change counts, a file written in place too; the burst is told once it has been quiet for a
+    // while, so a file written piece by piece gives one notice when the writing stops.
+    FFolderBurst.start();
 }
 
 void TfrmLorvaneMain::MonitoredFolderChanged()
@@ -584,6 +585,19 @@ void TfrmLorvaneMain::MonitoredFolderChanged()
         ShowTrayBalloon(StringResources::SMonitoredFolderChanged(),
                         StringResources::SEntryCommandBalloonTitle());
     RefreshActionStates();
+}
+
+// ---- the cursor --------------------------------------------------------------------------------------
+
+void TfrmLorvaneMain::ShowBusyCursor()
+{
+    if (!FBusyCursor)
+        FBusyCursor = std::make_unique<TCursorRestore>(Qt::WaitCursor);
+}
+
+void TfrmLorvaneMain::ShowDefaultCursor()
+{
+    FBusyCursor.reset();
 }
 
 // ---- queued messages ---------------------------------------------------------------------------------

@@ -7,14 +7,17 @@
 #include "uTrayIcon.h"
 
 #include <QImage>
+#include <QKeySequence>
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
 #include <vector>
 
+class ICursorRestore;
 class QAction;
 class QFrame;
 class QMenu;
@@ -74,7 +77,8 @@ class TfrmLorvaneMain final : public TFrmStatusBar, public IColourSchemeClient
     Q_OBJECT
 
 public:
-    // The time the changes of the monitored folder are gathered for before one notice (milliseconds).
+    // Changes of the monitored folder that follow each other closer than this are one burst, told once
+    // when it is over (milliseconds).
     static constexpr int MonitoredFolderBurst = 300;
     static constexpr int BalloonTime = 1500; // milliseconds
     static constexpr int BalloonTextLength = 255;
@@ -125,10 +129,16 @@ public:
 
     // ---- the monitored folder
     // Watching on or off; "Start monitoring folder" is enabled while the watch is off, "Stop monitoring
-    // folder" while it is on. A folder that cannot be read leaves the watch off.
+    // folder" while it is on. A folder that cannot be read leaves the watch off. Each burst of changes
+    // (files made, deleted, renamed or written) gives one notice and one refresh of the commands.
     void StartMonitoring();
     void StopMonitoring();
     bool IsMonitoring() const;
+
+    // ---- the cursor over long database work
+    // The hourglass over the whole program until ShowDefaultCursor; a second call changes nothing.
+    void ShowBusyCursor();
+    void ShowDefaultCursor();
 
     // ---- the program's own messages, as calls queued after the running handler
     // The editor of a new entry made from a drop, opened once the drop's handling has returned; the
@@ -191,6 +201,10 @@ protected:
 
 private:
     void CreateMenus();
+    // A menu item named Name, with its hint, added to Menu (without one, an item of the window that is
+    // never shown), running Handler; Keys are shown beside it, the key preview handles them.
+    QAction* NewItem(QMenu* Menu, const QString& Name, const QString& Caption, const QString& Hint,
+                     void (TfrmLorvaneMain::*Handler)(), const QKeySequence& Keys = {});
     void CreatePanels();
     void DropComboTarget1Drop();
     void FolderContentsChange(const QList<TFolderWatcher::TChange>& Changes);
@@ -214,6 +228,8 @@ private:
     QImage FToolbarLogo;
     QString FMonitoredFolder;
     QPointer<QWidget> FLastActiveWindow;
+    QTimer FFolderBurst; // runs while a burst of changes of the monitored folder goes on
+    std::unique_ptr<ICursorRestore> FBusyCursor;
     std::vector<std::unique_ptr<TEntryData>> FDroppedEntries;
 };
 

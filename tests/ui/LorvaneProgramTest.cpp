@@ -205,6 +205,7 @@ TEST_F(LorvaneProgramTest, AFullStartShowsTheMainWindowAndComesToTheFrontForALat
             TSingleInstance later(Runtime.path());
             EXPECT_TRUE(later.CheckSingleInstance());
             EXPECT_TRUE(QTest::qWaitFor([&] { return window->isVisible(); }));
+            window->setGeometry(60, 50, 777, 555); // stored when the window goes
             return 0;
         });
         EXPECT_EQ(result.Outcome, TStartupOutcome::Ran);
@@ -220,6 +221,11 @@ TEST_F(LorvaneProgramTest, AFullStartShowsTheMainWindowAndComesToTheFrontForALat
     SqlStatement rows(db, u"SELECT count(*) FROM Settings WHERE _Values LIKE '%Extract folder=%'"_s);
     ASSERT_TRUE(rows.Step());
     EXPECT_EQ(rows.Int64(0), 1) << "the settings were uploaded before the gateway closed";
+    SqlStatement placement(
+        db,
+        u"SELECT count(*) FROM Settings WHERE _Key LIKE '%TfrmLorvaneMain%' AND _Values LIKE '%Width=777%'"_s);
+    ASSERT_TRUE(placement.Step());
+    EXPECT_EQ(placement.Int64(0), 1) << "the window stored its placement before the settings were uploaded";
 }
 
 TEST_F(LorvaneProgramTest, TheLoopEndsWhenTheMainWindowsCloseIsAcceptedNotWhenTheLastVisibleWindowCloses)

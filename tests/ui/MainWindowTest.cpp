@@ -4,6 +4,8 @@
 // is the test's own (the offscreen desktop has none), and so is the layout.
 #include "fMain.h"
 
+#include "LorvaneProgram.h"
+
 #include "CoolMenu.h"
 #include "CustomDrawnSplitter.h"
 #include "EngineVL.h"
@@ -72,22 +74,25 @@ public:
     QList<TBalloon> Balloons;
 };
 
+// The width of the main window's placement in the settings store; -1 when none is stored.
+int StoredWidth()
+{
+    int width = -1;
+    InSettingsUpdate(*SettingsManager, [&] {
+        SettingsManager->UseThisUserThisComputer();
+        SettingsManager->OpenKey(u"TfrmLorvaneMain"_s);
+        width = SettingsManager->ReadInteger(u"Width"_s, -1, OpenedSettingsKey);
+    });
+    return width;
+}
+
 // A layout that records the window's calls into Calls.
 class TTestLayout final : public IMainWindowLayout
 {
 public:
     explicit TTestLayout(QStringList& Calls) : FCalls(Calls) {}
     // Saving: with the width of the window's placement stored by then.
-    ~TTestLayout() override
-    {
-        int width = -1;
-        InSettingsUpdate(*SettingsManager, [&] {
-            SettingsManager->UseThisUserThisComputer();
-            SettingsManager->OpenKey(u"TfrmLorvaneMain"_s);
-            width = SettingsManager->ReadInteger(u"Width"_s, -1, OpenedSettingsKey);
-        });
-        FCalls << u"saved, placement width %1"_s.arg(width);
-    }
+    ~TTestLayout() override { FCalls << u"saved, placement width %1"_s.arg(StoredWidth()); }
     void RegisterToolbarButtons() override { FCalls << u"register"_s; }
     void LoadLayout() override { FCalls << u"load"_s; }
     void RefreshActionStates() override { FCalls << u"refresh"_s; }
@@ -104,14 +109,7 @@ class MainWindowTest : public FreshEnvTest
 protected:
     void SetUp() override
     {
-        TdmMainHooks hooks;
-        hooks.ColourSchemeRoots = [] {
-            QObjectList roots;
-            for (QWidget* window : QApplication::topLevelWidgets())
-                roots.append(window);
-            return roots;
-        };
-        Main = std::make_unique<TdmMain>(Gateway, std::move(hooks));
+        Main = std::make_unique<TdmMain>(Gateway, TLorvaneProgram::MainModuleHooks());
         ASSERT_TRUE(Main->IsInitialized());
     }
     void TearDown() override
@@ -329,16 +327,18 @@ TEST_F(MainWindowTest, SendingToTheTrayHidesTheWindowWhereATrayCanBringItBack)
         {"tray icon off: Ctrl+T still hides the window", false, true, true, false},
         {"no tray on the desktop: nothing could bring it back", true, false, false, false},
     };
+    int width = 760;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         TfrmLorvaneMain& window = Shown(c.TrayOn, c.TrayAvailable);
         EXPECT_EQ(window.miSendToTrayBar->isVisible(), c.ItemShown);
         EXPECT_EQ(window.miApplicationSeparator1->isVisible(), c.ItemShown);
-        const QRect before(70, 60, 760, 560);
+        const QRect before(70, 60, ++width, 560);
         window.setGeometry(before);
         QTest::keyClick(&window, Qt::Key_T, Qt::ControlModifier);
         EXPECT_EQ(window.isVisible(), !c.Hides);
         EXPECT_EQ(window.InTray(), c.Hides);
+        EXPECT_EQ(StoredWidth() == width, c.Hides) << "the placement is stored when the window goes";
         if (c.Hides) {
             // A click on the tray icon (or a second start) brings it back where it was.
             emit Tray->Clicked();
@@ -541,19 +541,25 @@ TEST_F(MainWindowTest, TheSettingsDialogOpensModallyAfterTheCommandReturnedAndIs
 
 TEST_F(MainWindowTest, MonitoredFolderBurstsGiveOneBalloonAndOneRefreshEach)
 {
+    enum TWrites
+    {
+        Made,      // 50 files made at once
+        Rewritten, // 50 files written again in place
+        Pieces     // one file written piece by piece, the pieces closer than a burst's end
+    };
     const struct
     {
         const char* Name;
         bool Notify;
         bool Watching;
-        bool Rewrite; // files written in place instead of made
-        int Balloons;
-        int Refreshes;
+        TWrites Writes;
+        int Notices; // balloons, when notices are on, and refreshes
     } cases[] = {
-        {"50 files made, notices on", true, true, false, 1, 1},
-        {"50 files made, notices off", false, true, false, 0, 1},
-        {"watch stopped", true, false, false, 0, 0},
-        {"files written in place change no listing", true, true, true, 0, 0},
+        {"50 files made, notices on", true, true, Made, 1},
+        {"50 files made, notices off", false, true, Made, 1},
+        {"watch stopped", true, false, Made, 0},
+        {"50 files written in place", true, true, Rewritten, 1},
+        {"a file written in ten pieces", true, true, Pieces, 1},
     };
     const QString folder = Main->MonitoredFolder();
     for (int i = 0; i < 50; ++i)
@@ -570,23 +576,49 @@ TEST_F(MainWindowTest, MonitoredFolderBurstsGiveOneBalloonAndOneRefreshEach)
         EXPECT_EQ(window.miStartMonitoring->isEnabled(), !c.Watching);
         EXPECT_EQ(window.miStopMonitoring->isEnabled(), c.Watching);
         Calls.clear();
-        for (int i = 0; i < 50; ++i)
-            WriteFile(folder + (c.Rewrite ? u"old %1.txt"_s : u"new %1.txt"_s).arg(i),
-                      c.Rewrite ? "rewritten" : "new");
-        if (c.Refreshes > 0) {
+        if (c.Writes == Pieces) {
+            QFile file(folder + u"download.bin"_s);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+            for (int piece = 0; piece < 10; ++piece) {
+                file.write(QByteArray(4096, 'x'));
+                QTest::qWait(60);
+            }
+            EXPECT_EQ(Count(u"refresh"_s), 0) << "nothing told while the writing goes on";
+        } else {
+            for (int i = 0; i < 50; ++i)
+                WriteFile(folder + (c.Writes == Rewritten ? u"old %1.txt"_s : u"new %1.txt"_s).arg(i),
+                          c.Writes == Rewritten ? "rewritten" : "new");
+        }
+        if (c.Notices > 0) {
             EXPECT_TRUE(QTest::qWaitFor([&] { return Count(u"refresh"_s) > 0; }));
         }
-        QTest::qWait(2 * TfrmLorvaneMain::MonitoredFolderBurst + 100); // nothing more comes
-        ASSERT_EQ(Tray->Balloons.size(), c.Balloons);
-        EXPECT_EQ(Count(u"refresh"_s), c.Refreshes);
-        if (c.Balloons > 0) {
+        QTest::qWait(TfrmLorvaneMain::MonitoredFolderBurst + 200); // nothing more comes
+        ASSERT_EQ(Tray->Balloons.size(), c.Notify ? c.Notices : 0);
+        EXPECT_EQ(Count(u"refresh"_s), c.Notices);
+        if (!Tray->Balloons.isEmpty()) {
             EXPECT_EQ(Tray->Balloons[0].Title, u"[Lorvane]"_s);
             EXPECT_EQ(Tray->Balloons[0].Text, StringResources::SMonitoredFolderChanged());
         }
         Window.reset();
+        QFile::remove(folder + u"download.bin"_s);
         for (int i = 0; i < 50; ++i)
             QFile::remove(folder + u"new %1.txt"_s.arg(i));
     }
+}
+
+TEST_F(MainWindowTest, TheBusyCursorShowsUntilTheDefaultCursorComesBackOrTheWindowGoes)
+{
+    TfrmLorvaneMain& window = Make();
+    window.ShowBusyCursor();
+    window.ShowBusyCursor();
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    window.ShowDefaultCursor();
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "one call ends what two began";
+    window.ShowDefaultCursor();
+    window.ShowBusyCursor();
+    Window.reset();
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(MainWindowTest, TheLayoutIsMadeLoadedOnceRefreshedOnEveryShowAndSavedAfterThePlacement)
