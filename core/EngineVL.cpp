@@ -1981,6 +1981,22 @@ TEntryData* TEntryManager::FindEntryUsingMonitoredFolder() const
     return nullptr;
 }
 
+std::unique_ptr<TEntryData> TEntryManager::NewEntryFromDrop(const TDropComboTarget* Target)
+{
+    auto entry = CreateEntry(true);
+    if (!entry)
+        return nullptr;
+    const QString folder = entry->GetFolder();
+    TEventAssistant* assistant = MainModule().EventAssistant();
+    if (!assistant)
+        throw Exception(QStringLiteral("The drop and paste capture does not exist."));
+    assistant->HandleDrop(folder, Target);
+    TFolderFiles& files = entry->FolderFiles();
+    files.ScanFolder(folder);
+    files.SelectAll();
+    return entry;
+}
+
 // --- TEventAssistant -------------------------------------------------------------------------------------
 
 namespace {

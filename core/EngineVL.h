@@ -761,6 +761,7 @@ private:
 
 // ---- Entry manager -----------------------------------------------------------------------------------
 
+class TDropComboTarget;
 class TEntryFiles;
 
 // Every action of the user interface on entries: each checks the user's rights first, then loads,
@@ -816,6 +817,10 @@ public:
     bool RemoveEntryPassword(int Code);
     // The first open entry whose working folder is the monitored folder; nullptr when none.
     TEntryData* FindEntryUsingMonitoredFolder() const;
+    // A new entry from what Target last read (a drop): the data become files in the new entry's
+    // working folder, every file selected. The caller shows it once the drop's handling has returned.
+    // nullptr without the create right (its message shown); errors of the capture reach the caller.
+    std::unique_ptr<TEntryData> NewEntryFromDrop(const TDropComboTarget* Target);
 
 private:
     std::unique_ptr<TEntryData> NewEntryData(bool WatchFolder, int Code);
@@ -830,8 +835,6 @@ private:
 };
 
 // ---- Drop and paste capture --------------------------------------------------------------------------
-
-class TDropComboTarget;
 
 // Turns what is dropped onto a window, or pasted from the clipboard, into files in a folder: a web
 // page ("Html_" and a time stamp), a text file ("Text_"), an Internet shortcut named by the address's

@@ -207,4 +207,21 @@ QString SBookmarkSetNotFound()
 {
     return QStringLiteral("Bookmark set could not be located. Cannot proceed.");
 }
+
+QString STrayIconTip()
+{
+    return QStringLiteral("[Lorvane] - (left-click to activate)");
+}
+
+QString SOpenEntriesModifiedCannotExit()
+{
+    return QStringLiteral("There are open entries which have been modified but not saved yet. You must first "
+                          "close (or save) them before exiting the application.");
+}
+
+QString SMonitoredFolderChanged()
+{
+    return QStringLiteral("Monitored folder files have changed.\nTo view monitored folder contents, select "
+                          "\"Monitored folder -> Manage files\" from the main menu of the application.");
+}
 } // namespace StringResources

@@ -56,4 +56,8 @@ QString SFileFailure();           // %1 the file, %2 the reason
 QString SFileNotFound();
 // Bookmark sets.
 QString SBookmarkSetNotFound();
+// The main window and its tray icon.
+QString STrayIconTip();
+QString SOpenEntriesModifiedCannotExit();
+QString SMonitoredFolderChanged();
 } // namespace StringResources

@@ -13,8 +13,8 @@ TMsgDlgBtn TUiServices::MessageDlg(const QString& Text, TMsgDlgType Type, TMsgDl
 
 void TUiServices::ShowTrayBalloon(const QString& Text, const QString& Title)
 {
-    if (FTrayIcon && FTrayIcon->isVisible())
-        FTrayIcon->showMessage(Title, Text, QSystemTrayIcon::Information);
+    if (FShowTrayBalloon)
+        FShowTrayBalloon(Text, Title);
 }
 
 std::unique_ptr<ICursorRestore> TUiServices::BusyCursor(Qt::CursorShape Cursor)
