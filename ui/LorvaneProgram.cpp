@@ -2,6 +2,7 @@
 
 #include "UserMgrVL.h"
 #include "dDB.h"
+#include "dMainMenus.h"
 #include "dMainVL.h"
 #include "fSplash.h"
 #include "fStatusBar.h"
@@ -98,7 +99,10 @@ bool TLorvaneProgram::CreateMainModule()
         return QApplication::style()->standardIcon(Folder ? QStyle::SP_DirIcon : QStyle::SP_FileIcon);
     };
     FMainModule = std::make_unique<TdmMain>(*FConnection, std::move(hooks));
-    return FMainModule->IsInitialized();
+    if (!FMainModule->IsInitialized())
+        return false;
+    FMainMenus = std::make_unique<TdmMainMenus>(); // dmMainMenus
+    return true;
 }
 
 void TLorvaneProgram::CreateMainWindow()

@@ -15,15 +15,16 @@ class TdmDB;
 class THintManager;
 class TSingleInstance;
 class TdmMain;
+class TdmMainMenus;
 class TfrmSplash;
 
 // The real steps of the program block and the objects they create, owned for the life of the process.
 // The user-interface services the core calls and the hint manager are installed while the object lives.
 // Each global the steps fill is set by a scope next to its object (the data modules and the splash set
 // their own) and cleared when the object goes. Everything goes in reverse order of creation: the
-// splash, the main window, the main data module (which saves and uploads the settings), the storage
-// module, the gateway, and last the single-instance lock, so that the program counts as running until
-// it has finished.
+// splash, the main window, the shared popup menus, the main data module (which saves and uploads the
+// settings), the storage module, the gateway, and last the single-instance lock, so that the program counts
+// as running until it has finished.
 class TLorvaneProgram final
 {
 public:
@@ -61,6 +62,8 @@ private:
     std::optional<TdmConnectionScope> FConnectionGlobal;
     std::unique_ptr<TdmDB> FStorage;
     std::unique_ptr<TdmMain> FMainModule;
+    // The shared popup menus go before the main data module whose settings they read.
+    std::unique_ptr<TdmMainMenus> FMainMenus;
     std::unique_ptr<TfrmLorvaneMain> FMainWindow;
     std::optional<TfrmLorvaneMainScope> FMainWindowGlobal;
     // The splash frees itself when its time is up; one still there when the program ends goes with it.

@@ -9,9 +9,9 @@
 
 // The user interface's side of IUiServices: message boxes through the library's MessageDlg (the boxes the
 // program installed), balloons on the main window's tray icon, the busy cursor as a TCursorRestore, and
-// the password questions as the system's input boxes. The entry browser's refresh and the entry editors
-// are the main window's: it hands them over with the setters below; until it does, a refresh does
-// nothing and asking for an editor raises Exception.
+// the password questions as the system's input boxes. The entry browser's refresh, the entry picker and
+// the entry editors are the main window's: it hands them over with the setters below; until it does, a
+// refresh does nothing and asking for an editor raises Exception.
 class TUiServices final : public IUiServices
 {
 public:
@@ -19,6 +19,7 @@ public:
     void SetTrayIcon(QSystemTrayIcon* TrayIcon) { FTrayIcon = TrayIcon; }
     void SetEntryBrowserRefresh(std::function<void()> Refresh) { FRefreshEntryBrowser = std::move(Refresh); }
     void SetOpenEntriesHostFactory(std::function<QObject*()> Factory) { FCreateHost = std::move(Factory); }
+    void SetEntryPicker(std::function<bool(int& Code)> Picker) { FSelectEntry = std::move(Picker); }
     void SetEntryEditorFactory(std::function<QObject*(QObject* Host)> Factory)
     {
         FCreateEditor = std::move(Factory);
@@ -30,6 +31,8 @@ public:
     bool InputQuery(const QString& Caption, const QString& Prompt, QString& Value) override;
     bool RequestEntryPassword(int Code, const QString& Title, QString& Password) override;
     bool AskNewEntryPassword(QString& Password) override;
+    // Raises Exception until the picker was handed over.
+    bool SelectEntry(int& Code) override;
     void RefreshEntryBrowser() override;
     QObject* CreateOpenEntriesHost() override;
     QObject* CreateEntryEditor(QObject* Host) override;
@@ -37,6 +40,7 @@ public:
 private:
     QPointer<QSystemTrayIcon> FTrayIcon;
     std::function<void()> FRefreshEntryBrowser;
+    std::function<bool(int&)> FSelectEntry;
     std::function<QObject*()> FCreateHost;
     std::function<QObject*(QObject*)> FCreateEditor;
 };
