@@ -53,8 +53,8 @@ TGenericFilesGridObserver::TGenericFilesGridObserver(TObedientScrollingGrid& Gri
 {
     InitUiResources();
     FCheckBitmap = LoadBitmapResource(u"BMP_LED_GREEN"_s);
-    // The one column follows the width of the grid.
-    Grid.installEventFilter(this);
+    // The one column follows the width of the client area.
+    Grid.viewport()->installEventFilter(this);
 }
 
 TGenericFilesGridObserver::~TGenericFilesGridObserver()
@@ -73,7 +73,7 @@ void TGenericFilesGridObserver::Unhook()
     FGrid->OnKeyDown = nullptr;
     FGrid->OnDblClick = nullptr;
     FGrid->OnSelectCell = nullptr;
-    FGrid->removeEventFilter(this);
+    FGrid->viewport()->removeEventFilter(this);
 }
 
 void TGenericFilesGridObserver::Rebuild()
@@ -264,7 +264,7 @@ void TGenericFilesGridObserver::GridSelectCell(int, int ARow, bool& CanSelect)
 
 bool TGenericFilesGridObserver::eventFilter(QObject* Watched, QEvent* Event)
 {
-    if (FGrid && Watched == FGrid && Event->type() == QEvent::Resize)
+    if (FGrid && Watched == FGrid->viewport() && Event->type() == QEvent::Resize)
         FGrid->SetColWidths(0, FGrid->viewport()->width() - 1);
     return QObject::eventFilter(Watched, Event);
 }

@@ -143,6 +143,11 @@ TEST_F(FileListGridsTest, RowsShowTheCheckPictureOnSelectedItemsOnlyAndTheirSize
     ShowFolder(files);
     ASSERT_EQ(Grid->RowCount(), 3);
     EXPECT_EQ(Grid->ColWidths(0), Grid->viewport()->width() - 1);
+    // The column follows the grid's width.
+    Form.resize(380, 120);
+    QApplication::processEvents();
+    ASSERT_EQ(Grid->viewport()->width(), 380);
+    EXPECT_EQ(Grid->ColWidths(0), 379);
     const int a = RowOf(files, u"a.txt"_s);
     const int b = RowOf(files, u"b.txt"_s);
     const int c = RowOf(files, u"c.txt"_s);
