@@ -81,6 +81,7 @@ TdmMainMenus::TdmMainMenus(QObject* Parent)
                                            TOwnerDrawState State) {
         DrawCategoryMenuItem(Item, Canvas, Rect, State);
     };
+    connect(popCategories.get(), &QMenu::aboutToShow, this, &TdmMainMenus::BuildCategoriesMenu);
     BuildFolderFilesMenu();
 }
 

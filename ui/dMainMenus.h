@@ -52,13 +52,13 @@ public:
     ~TdmMainMenus() override;
 
     // ---- the category menu
-    // The menu anew: with "Show most used categories first" and at least one most-used category, one
-    // item per most-used category (its path, names joined by " -> ") and a separator; then the tree:
-    // a category without children is an item, one with children a sub-menu whose first item "[ name ]"
-    // stands for the category itself, followed by its children, in the order of the tree (by name).
+    // The menu anew, also each time it pops up: with "Show most used categories first" and at least one
+    // most-used category, one item per most-used category (its path, names joined by " -> ") and a separator;
+    // then the tree: a category without children is an item, one with children a sub-menu whose first item "[
+    // name ]" stands for the category itself, followed by its children, in the order of the tree (by name).
     // Each item that can be chosen carries its category's code and is connected to
-    // CategoryMenuItemClick; the windows that pop the menu up may connect their own handler to the
-    // menu's triggered signal. "&" in names shows as itself.
+    // CategoryMenuItemClick; the windows that pop the menu up connect their own handler to the menu's
+    // triggered signal (which outlives the items). "&" in names shows as itself.
     void BuildCategoriesMenu();
     // The chosen category counts as used.
     void CategoryMenuItemClick(QAction* Item);

@@ -157,8 +157,7 @@ void TGenericFilesGridObserver::GridMouseDown(Qt::MouseButton Button, TShiftStat
         FGrid->SetRow(row);
         FFiles.SetCurrent(row);
     } else if (Button == Qt::LeftButton && Shift.testFlag(TShiftStateFlag::ssCtrl)) {
-        // A toggle leaves the current row where it is.
-        Handled = true;
+        // The grid then makes the row current, as after any left press.
         if (FAllowToggle && row >= 0)
             FFiles.SetSelected(row, !FFiles.IsSelected(row));
     } else if (Button == Qt::LeftButton && row >= 0) {

@@ -74,8 +74,8 @@ protected:
     virtual void ResetSelection();
     // Right button on a row: that row becomes current in the grid and the list; the grid goes no
     // further with the press. Left button with Ctrl (when the selection may change): the row's
-    // selection flips, the current row stays. Left button on a row: the row becomes current. Others:
-    // nothing here.
+    // selection flips. Left button on a row: the row becomes current (the grid also makes the row of a
+    // Ctrl+click or a middle press current). Others: nothing here.
     virtual void GridMouseDown(Qt::MouseButton Button, TShiftState Shift, int X, int Y, bool& Handled);
     // Whether the items can be painted.
     virtual bool HasData() const = 0;

@@ -10,6 +10,7 @@
 #include "dataset/ClientDataSet.h"
 #include "dataset/DataPacket.h"
 #include "system/Exceptions.h"
+#include "uSystemImageList.h"
 
 #include <QDesktopServices>
 #include <QDrag>
@@ -17,6 +18,7 @@
 #include <QLocale>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QTest>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -200,6 +202,23 @@ TEST_F(FileListGridsTest, RowsShowTheCheckPictureOnSelectedItemsOnlyAndTheirSize
         << "a gradient, not a flat fill";
     EXPECT_EQ(image.pixel(RowRect(c).topLeft() + QPoint(2, 2)),
               ToQColor(Main->Colours().FColourGridBackground).rgb());
+
+    // The file's small icon, centred 15 pixels right of the check square and in the row's height.
+    const QPixmap icon = Main->ilSmall()->GetBitmap(files.GetItem(c)->FIconIndex);
+    ASSERT_FALSE(icon.isNull());
+    QImage expected(16, 16, QImage::Format_RGB32);
+    expected.fill(ToQColor(Main->Colours().FColourGridBackground));
+    QPainter(&expected).drawPixmap(0, 0, icon);
+    EXPECT_EQ(image.copy(QRect(RowRect(c).topLeft() + QPoint(26 + 15 - 8, 2), QSize(16, 16))), expected);
+
+    // A long name is cut before the size column.
+    files.RenameFolderFile(c, QString(80, u'n') + u".txt"_s);
+    const QImage cut = Grab();
+    const QRect r = RowRect(c);
+    EXPECT_GT(CountPixels(cut, MakeRect(r.right() - 120, r.top(), r.right() - 100, r.bottom()), IsListInk),
+              0);
+    EXPECT_EQ(CountPixels(cut, MakeRect(r.right() - 99, r.top(), r.right(), r.bottom()), IsListInk), 0);
+    EXPECT_GT(CountPixels(cut, MakeRect(r.right() - 99, r.top(), r.right(), r.bottom()), IsNoticeInk), 10);
 }
 
 TEST_F(FileListGridsTest, SizesAreBytesUpTo1023ThenKilobytesWithOneDecimal)
@@ -315,11 +334,16 @@ TEST_F(FileListGridsTest, KeysAndMouseButtonsSelectMakeCurrentAndOpen)
         {"Ctrl+D", true, [&] { Key(Qt::Key_D, Qt::ControlModifier); }, {}, A},
         {"Ctrl+I", true, [&] { Key(Qt::Key_I, Qt::ControlModifier); }, {A, C}, A},
         {"Alt+A does nothing", true, [&] { Key(Qt::Key_A, Qt::AltModifier); }, {B}, A},
-        {"Ctrl+click flips the row, the current row stays",
+        {"Ctrl+click flips the row and makes it current",
          true,
          [&] { Click(c, Qt::LeftButton, Qt::ControlModifier); },
          {B, C},
-         A},
+         C},
+        {"Ctrl+click on a selected row",
+         true,
+         [&] { Click(RowOf(files, B), Qt::LeftButton, Qt::ControlModifier); },
+         {},
+         B},
         {"a click makes the row current", true, [&] { Click(c, Qt::LeftButton); }, {B}, C},
         {"a right click makes the row current", true, [&] { Click(c, Qt::RightButton); }, {B}, C},
         {"a right click below the rows changes nothing", true, [&] { Click(5, Qt::RightButton); }, {B}, A},
@@ -330,7 +354,7 @@ TEST_F(FileListGridsTest, KeysAndMouseButtonsSelectMakeCurrentAndOpen)
          C},
         {"no toggling: Space", false, [&] { Key(Qt::Key_Space); }, {B}, A},
         {"no toggling: Ctrl+A", false, [&] { Key(Qt::Key_A, Qt::ControlModifier); }, {B}, A},
-        {"no toggling: Ctrl+click", false, [&] { Click(c, Qt::LeftButton, Qt::ControlModifier); }, {B}, A},
+        {"no toggling: Ctrl+click", false, [&] { Click(c, Qt::LeftButton, Qt::ControlModifier); }, {B}, C},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.What);

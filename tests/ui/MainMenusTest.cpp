@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QUrl>
 
@@ -159,6 +160,21 @@ TEST_F(MainMenusTest, TheCategoryMenuListsTheMostUsedFirstThenTheTreeWithParents
     ASSERT_EQ(CategoryMenuItemKindOf(general), TCategoryMenuItemKind::General);
     general->trigger();
     EXPECT_EQ(Main->MostUsedCategories()->GetRecent(0), projects);
+
+    // Each popup shows the tree as it is then; a window hears every choice, sub-menus included,
+    // through the menu's own signal.
+    TCategory* late = Add(root, u"Late"_s);
+    Main->FShowMostUsedCategoriesFirst = false;
+    Menus->popCategories->popup(QPoint(10, 10));
+    EXPECT_EQ(Dump(Menus->popCategories.get()), tree + QStringList{u"Late"_s + code(late)});
+    Menus->popCategories->hide();
+    QSignalSpy chosen(Menus->popCategories.get(), &QMenu::triggered);
+    QMenu* betaMenu = Menus->popCategories->actions()[2]->menu()->actions()[2]->menu();
+    ASSERT_NE(betaMenu, nullptr);
+    betaMenu->actions()[1]->trigger();
+    ASSERT_EQ(chosen.size(), 1);
+    EXPECT_EQ(CategoryCodeOf(chosen[0][0].value<QAction*>()), deep->Code());
+    EXPECT_EQ(Main->MostUsedCategories()->GetRecent(0), deep);
 }
 
 TEST_F(MainMenusTest, CategoryItemsArePaintedInTheirKindsColoursAndTheParentsItemInBold)
