@@ -263,7 +263,9 @@ void TGenericFilesGridObserver::GridSelectCell(int, int ARow, bool& CanSelect)
 
 bool TGenericFilesGridObserver::eventFilter(QObject* Watched, QEvent* Event)
 {
-    if (FGrid && Watched == FGrid->viewport() && Event->type() == QEvent::Resize)
+    // The type first: the viewport also reports while the grid around it is half destroyed, when the
+    // grid must not be touched.
+    if (Event->type() == QEvent::Resize && FGrid && Watched == FGrid->viewport())
         FGrid->SetColWidths(0, FGrid->viewport()->width() - 1);
     return QObject::eventFilter(Watched, Event);
 }
