@@ -294,22 +294,25 @@ void TdmMainMenus::miFFInvertSelectionClick()
         FPopupFolderFiles->InvertSelection();
 }
 
-void TdmMainMenus::miSortFFByTypeNameClick()
+void TdmMainMenus::SortList(quint8 Mode)
 {
     if (FPopupFolderFiles)
-        FPopupFolderFiles->Sort(0);
+        FPopupFolderFiles->Sort(Mode);
+}
+
+void TdmMainMenus::miSortFFByTypeNameClick()
+{
+    SortList(0);
 }
 
 void TdmMainMenus::miSortFFByNameClick()
 {
-    if (FPopupFolderFiles)
-        FPopupFolderFiles->Sort(1);
+    SortList(1);
 }
 
 void TdmMainMenus::miSortFFBySizeClick()
 {
-    if (FPopupFolderFiles)
-        FPopupFolderFiles->Sort(2);
+    SortList(2);
 }
 
 void TdmMainMenus::miFFDeleteClick()

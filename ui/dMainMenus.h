@@ -102,6 +102,8 @@ private:
     void AddCategoryMenuItems(const TCategories& Categories, QMenu* Menu);
     QAction* AddCategoryItem(QMenu* Menu, const QString& Caption, int Code, TCategoryMenuItemKind Kind);
     void BuildFolderFilesMenu();
+    // The list in order by mode (0 kind and name, 1 name, 2 size).
+    void SortList(quint8 Mode);
     // Cut (Copy false) or copy the selected files into a new entry.
     void FilesIntoNewEntry(bool Copy);
     // The checks and the question of a cut or a move out of the list; true to go on.

@@ -12,7 +12,6 @@
 #include "system/Exceptions.h"
 #include "uSystemImageList.h"
 
-#include <QDesktopServices>
 #include <QDrag>
 #include <QImage>
 #include <QLocale>
@@ -51,17 +50,6 @@ public:
 
 private:
     bool FAccepts = true;
-};
-
-// Records the files handed to the desktop.
-class OpenRecorder final : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> Opened;
-public slots:
-    void Open(const QUrl& Url) { Opened.append(Url); }
 };
 
 void SendMouse(QWidget* Widget, QEvent::Type Type, Qt::MouseButton Button, QPoint At,
@@ -303,9 +291,7 @@ TEST_F(FileListGridsTest, StoredFilesPaintOnlyWhileTheirRowsAreThereAndARebuildC
 
 TEST_F(FileListGridsTest, KeysAndMouseButtonsSelectMakeCurrentAndOpen)
 {
-    OpenRecorder recorder;
-    QDesktopServices::setUrlHandler(u"file"_s, &recorder, "Open");
-    const auto unset = qScopeGuard([] { QDesktopServices::unsetUrlHandler(u"file"_s); });
+    FileOpenRecorder recorder;
     TFolderFiles files;
     TFolderFilesGridObserver& observer = ShowFolder(files);
 

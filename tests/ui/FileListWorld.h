@@ -1,8 +1,8 @@
 #pragma once
 
 // What the tests of the file grids and the shared popup menus stand on: a fresh database with its
-// gateway, the main data module over it, the shared menus, the strict user-interface fake, and real
-// folders of files.
+// gateway, the main data module over it, the shared menus, the strict user-interface fake, real
+// folders of files, and a recorder of the files opened.
 
 #include "EngineVL.h"
 #include "FakeCoreUiServices.h"
@@ -14,12 +14,30 @@
 #include "TestEnv.h"
 #include "TestFiles.h"
 
+#include <QDesktopServices>
 #include <QDir>
+#include <QObject>
 #include <QStringList>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+
+// Takes the files handed to the desktop to be opened, while it lives.
+class FileOpenRecorder final : public QObject
+{
+    Q_OBJECT
+
+public:
+    FileOpenRecorder() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "Open"); }
+    ~FileOpenRecorder() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+
+    QList<QUrl> Opened;
+
+public slots:
+    void Open(const QUrl& Url) { Opened.append(Url); }
+};
 
 class FileListWorld : public FreshEnvTest
 {

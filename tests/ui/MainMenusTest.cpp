@@ -10,7 +10,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDesktopServices>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
@@ -79,16 +78,6 @@ QStringList Dump(const QMenu* Menu)
     return lines;
 }
 
-// Records the files handed to the desktop.
-class OpenRecorder final : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> Opened;
-public slots:
-    void Open(const QUrl& Url) { Opened.append(Url); }
-};
 } // namespace
 
 class MainMenusTest : public FileListWorld
@@ -397,9 +386,7 @@ TEST_F(MainMenusTest, TheItemsSelectSortDeleteRenameOpenAndShowProperties)
     EXPECT_EQ(Ui.Messages()[0].What, FakeUiServices::Shown::Input);
 
     // Open hands the current file to the desktop; properties show it.
-    OpenRecorder recorder;
-    QDesktopServices::setUrlHandler(u"file"_s, &recorder, "Open");
-    const auto unset = qScopeGuard([] { QDesktopServices::unsetUrlHandler(u"file"_s); });
+    FileOpenRecorder recorder;
     Trigger(u"miFFOpenHighlighted"_s);
     EXPECT_EQ(recorder.Opened, QList<QUrl>{QUrl::fromLocalFile(files.Folder() + u"renamed.txt"_s)});
 
@@ -575,5 +562,3 @@ TEST_F(MainMenusTest, CutsMovesAndCopiesAskAndRefuseAsTheListRequires)
         EXPECT_EQ(FolderTree(entryFolder).size(), 3) << "the menu itself moves no file";
     }
 }
-
-#include "MainMenusTest.moc"
