@@ -809,9 +809,23 @@ void TFolderFiles::PromptRenameCurrentFile()
     if (!item)
         return;
     QString name = item->FName;
-    if (UiServices().InputQuery(StringResources::SRenameFileCaption(), StringResources::SRenameFilePrompt(),
-                                name))
-        RenameFolderFile(FItemIndex, name);
+    if (!UiServices().InputQuery(StringResources::SRenameFileCaption(), StringResources::SRenameFilePrompt(),
+                                 name) ||
+        name == item->FName)
+        return;
+    // One name inside this folder: a path would move the file elsewhere. A backslash is a separator of
+    // the archives and of other systems the files travel to.
+    if (!ShellFiles::IsPlainName(name) || name.contains(QLatin1Char('\\'))) {
+        WarningBox(StringResources::SInvalidFileName().arg(name));
+        return;
+    }
+    const int other = IndexOf(name);
+    ShellFiles::TFolderEntry existing;
+    if ((other >= 0 && other != FItemIndex) || ShellFiles::StatEntry(FFolder + name, existing)) {
+        WarningBox(StringResources::SFileNameTaken().arg(name));
+        return;
+    }
+    RenameFolderFile(FItemIndex, name);
 }
 
 void TFolderFiles::RenameFolderFile(int Index, const QString& NewName)

@@ -2,6 +2,7 @@
 
 #include "UserMgrVL.h"
 #include "dDB.h"
+#include "dMainMenus.h"
 #include "dMainVL.h"
 #include "fSplash.h"
 #include "fStatusBar.h"
@@ -103,7 +104,10 @@ TdmMainHooks TLorvaneProgram::MainModuleHooks()
 bool TLorvaneProgram::CreateMainModule()
 {
     FMainModule = std::make_unique<TdmMain>(*FConnection, MainModuleHooks());
-    return FMainModule->IsInitialized();
+    if (!FMainModule->IsInitialized())
+        return false;
+    FMainMenus = std::make_unique<TdmMainMenus>(); // dmMainMenus
+    return true;
 }
 
 void TLorvaneProgram::CreateMainWindow()

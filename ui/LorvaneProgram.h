@@ -17,6 +17,7 @@ class THintManager;
 class TUiServices;
 class TSingleInstance;
 class TdmMain;
+class TdmMainMenus;
 class TfrmSplash;
 
 // The real steps of the program block and the objects they create, owned for the life of the process.
@@ -24,10 +25,11 @@ class TfrmSplash;
 // the main window gives the services its balloons and the refresh of its entry browser while it exists.
 // Each global the steps fill is set by a scope next to its object (the data modules and the splash set
 // their own) and cleared when the object goes. Everything goes in reverse order of creation: the
-// splash, the main window (which saves its placement and layout), the main data module (which saves
-// and uploads the settings), the storage module, the gateway, and last the single-instance lock, so
-// that the program counts as running until it has finished. The message loop ends when a close of the
-// main window is accepted, not when its last window hides (the main window may sit in the tray).
+// splash, the main window (which saves its placement and layout), the shared popup menus, the main data
+// module (which saves and uploads the settings), the storage module, the gateway, and last the
+// single-instance lock, so that the program counts as running until it has finished. The message loop ends
+// when a close of the main window is accepted, not when its last window hides (the main window may sit in
+// the tray).
 class TLorvaneProgram final
 {
 public:
@@ -69,6 +71,8 @@ private:
     std::optional<TdmConnectionScope> FConnectionGlobal;
     std::unique_ptr<TdmDB> FStorage;
     std::unique_ptr<TdmMain> FMainModule;
+    // The shared popup menus go before the main data module whose settings they read.
+    std::unique_ptr<TdmMainMenus> FMainMenus;
     std::unique_ptr<TfrmLorvaneMain> FMainWindow;
     std::optional<TfrmLorvaneMainScope> FMainWindowGlobal;
     // The splash frees itself when its time is up; one still there when the program ends goes with it.

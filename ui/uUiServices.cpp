@@ -74,6 +74,13 @@ void TUiServices::RefreshEntryBrowser()
         FRefreshEntryBrowser();
 }
 
+bool TUiServices::SelectEntry(int& Code)
+{
+    if (!FSelectEntry)
+        throw Exception(QStringLiteral("The entry picker is not available."));
+    return FSelectEntry(Code);
+}
+
 QObject* TUiServices::CreateOpenEntriesHost()
 {
     if (!FCreateHost)

@@ -1,6 +1,7 @@
 // The program block with its real steps, in this process: the flag in a fresh config folder, the lock
 // in a fresh runtime folder, the database in a fresh data folder; only the message loop is replaced.
 #include "LorvaneProgram.h"
+#include "dMainMenus.h"
 #include "fMain.h"
 #include "fSplash.h"
 
@@ -197,6 +198,7 @@ TEST_F(LorvaneProgramTest, AFullStartShowsTheMainWindowAndComesToTheFrontForALat
             EXPECT_TRUE(dmMain && dmMain->IsInitialized());
             EXPECT_NE(dmDB, nullptr);
             EXPECT_NE(CurrentUser, nullptr);
+            EXPECT_NE(dmMainMenus, nullptr) << "the shared popup menus";
             EXPECT_NE(dmMain->Categories()->FindByCode(1), nullptr) << "the tree is loaded";
             EXPECT_FALSE(dmMain->SystemImages()->Icon(GetShellIconIndex(u"a.txt"_s, 0)).isNull());
 
@@ -212,6 +214,7 @@ TEST_F(LorvaneProgramTest, AFullStartShowsTheMainWindowAndComesToTheFrontForALat
         EXPECT_EQ(result.ExitCode, 0);
     }
     EXPECT_EQ(frmLorvaneMain, nullptr);
+    EXPECT_EQ(dmMainMenus, nullptr);
     EXPECT_EQ(dmMain, nullptr);
     EXPECT_EQ(dmDB, nullptr);
     EXPECT_EQ(SettingsManager, nullptr);
