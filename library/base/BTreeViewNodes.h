@@ -23,6 +23,9 @@ public:
     virtual ~IBTreeViewUpdates() = default;
     virtual void BeginUpdate() = 0;
     virtual void EndUpdate() = 0;
+    // A node of the view is being freed: first the node itself, then each node of its subtree. The
+    // view forgets it (a selection, a drag).
+    virtual void NodeDestroyed(const TBTreeViewNode* Node) { (void)Node; }
 };
 
 // The update bracket of View (nothing without one) while the object lives.
