@@ -528,6 +528,8 @@ TEST(BTreeViewTest, NoNodeGoesIntoItsOwnSubtreeAndTheHandlerMayVetoOrRedirect)
         asked << Node->Caption + u" to "_s + Target->Caption + (CanMove ? u""_s : u" refused"_s);
         if (Target == w.Beta)
             CanMove = false;
+        if (Target == w.A1a)
+            CanMove = true; // too generous: a node never goes into its own subtree
         if (Target == w.Gamma)
             Point = TTreeViewMovePoint::mpBelow;
     };
