@@ -36,6 +36,9 @@ public:
     // Asks a new password for an entry (typed twice); true on OK with the text exactly as typed in
     // Password; false on Cancel, leaving Password as it was.
     virtual bool AskNewEntryPassword(QString& Password) = 0;
+    // The entry picker: the user searches for and highlights one stored entry. True on Select, with its
+    // code in Code; false on Cancel, leaving Code as it was.
+    virtual bool SelectEntry(int& Code) = 0;
     // The main window's entry browser runs its search again, keeping its selection.
     virtual void RefreshEntryBrowser() = 0;
     // The window that holds the embedded entry editors (an object with IOpenEntriesHost), without an

@@ -23,6 +23,15 @@ QString SEntryStoredBalloonTitle();
 // File lists.
 QString SRenameFileCaption();
 QString SRenameFilePrompt();
+QString SInvalidFileName(); // %1 the name typed
+QString SFileNameTaken();   // %1 the name typed
+// The folder-file menu.
+QString SConfirmDeleteSelectedFiles();
+QString SCannotCutAllEntryFiles();
+QString SConfirmTakeFilesFromEntry();
+QString SConfirmCutFromMonitoredFolder();
+QString SConfirmMoveFromMonitoredFolder();
+QString SFilesAlreadyInEntry();
 // Entry storage.
 QString SCompressionFolderMissing();    // %1 the folder without its trailing "/"
 QString SErrorCompressingFiles();       // %1 the error's message
@@ -56,4 +65,8 @@ QString SFileFailure();           // %1 the file, %2 the reason
 QString SFileNotFound();
 // Bookmark sets.
 QString SBookmarkSetNotFound();
+// The main window and its tray icon.
+QString STrayIconTip();
+QString SOpenEntriesModifiedCannotExit();
+QString SMonitoredFolderChanged();
 } // namespace StringResources

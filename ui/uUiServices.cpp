@@ -13,8 +13,8 @@ TMsgDlgBtn TUiServices::MessageDlg(const QString& Text, TMsgDlgType Type, TMsgDl
 
 void TUiServices::ShowTrayBalloon(const QString& Text, const QString& Title)
 {
-    if (FTrayIcon && FTrayIcon->isVisible())
-        FTrayIcon->showMessage(Title, Text, QSystemTrayIcon::Information);
+    if (FShowTrayBalloon)
+        FShowTrayBalloon(Text, Title);
 }
 
 std::unique_ptr<ICursorRestore> TUiServices::BusyCursor(Qt::CursorShape Cursor)
@@ -72,6 +72,13 @@ void TUiServices::RefreshEntryBrowser()
 {
     if (FRefreshEntryBrowser)
         FRefreshEntryBrowser();
+}
+
+bool TUiServices::SelectEntry(int& Code)
+{
+    if (!FSelectEntry)
+        throw Exception(QStringLiteral("The entry picker is not available."));
+    return FSelectEntry(Code);
 }
 
 QObject* TUiServices::CreateOpenEntriesHost()

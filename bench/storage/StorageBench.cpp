@@ -193,6 +193,11 @@ public:
     }
     bool InputQuery(const QString&, const QString&, QString&) override { return false; }
     bool RequestEntryPassword(int, const QString&, QString&) override { return false; }
+    bool AskNewEntryPassword(QString&) override { return false; }
+    bool SelectEntry(int&) override { return false; }
+    void RefreshEntryBrowser() override {}
+    QObject* CreateOpenEntriesHost() override { return nullptr; }
+    QObject* CreateEntryEditor(QObject*) override { return nullptr; }
     int Boxes = 0;
 };
 

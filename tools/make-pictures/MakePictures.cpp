@@ -1,6 +1,7 @@
 // Draws Lorvane's own pictures: the small bitmaps and the cursor compiled into the library
-// (resources/library), the JPEG pictures of AppResources.rcc (resources/AppResources) and the
-// pictures of the library tests (tests/data/library). Argument: the repository's root folder.
+// (resources/library), the check picture of the file grids (resources/ui), the JPEG pictures of
+// AppResources.rcc (resources/AppResources) and the pictures of the library tests (tests/data/library).
+// Argument: the repository's root folder.
 #include <QDir>
 #include <QFont>
 #include <QGuiApplication>
@@ -9,6 +10,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -114,6 +116,32 @@ QImage HeaderGlyph(bool Expand, bool Highlighted)
             }
         }
     }
+    return image;
+}
+
+// The check picture of the file grids: a green lamp with a light spot, 16 x 16, hard edges so that only
+// the key colour is left around it.
+QImage LedGreen()
+{
+    QImage image(16, 16, QImage::Format_RGB32);
+    image.fill(Olive);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const double dx = x - 7.5;
+            const double dy = y - 7.5;
+            const double r = dx * dx + dy * dy;
+            if (r > 6.6 * 6.6)
+                continue;
+            if (r > 5.4 * 5.4) {
+                image.setPixel(x, y, qRgb(0, 96, 0));
+                continue;
+            }
+            // Lighter towards the spot at the upper left.
+            const double sx = x - 5.5;
+            const double sy = y - 5.5;
+            const double light = std::max(0.0, 1.0 - (sx * sx + sy * sy) / 30.0);
+            image.setPixel(x, y, qRgb(int(40 + 170 * light), int(176 + 79 * light), int(40 + 170 * light)));
+        }
     return image;
 }
 
@@ -255,7 +283,8 @@ int main(int argc, char** argv)
     const QString lib = root.filePath(QStringLiteral("resources/library/"));
     const QString jpg = root.filePath(QStringLiteral("resources/AppResources/"));
     const QString test = root.filePath(QStringLiteral("tests/data/library/"));
-    for (const QString& dir : {lib, jpg, test})
+    const QString ui = root.filePath(QStringLiteral("resources/ui/"));
+    for (const QString& dir : {lib, jpg, test, ui})
         QDir().mkpath(dir);
 
     const Scheme simple{QColor(240, 240, 240), QColor(255, 255, 255), QColor(49, 105, 198),
@@ -278,6 +307,7 @@ int main(int argc, char** argv)
         Save(HeaderGlyph(false, false), lib + QStringLiteral("BMP_COLLAPSE_WHITE_NORMAL.png"), "PNG") &&
         Save(HeaderGlyph(false, true), lib + QStringLiteral("BMP_COLLAPSE_WHITE_HIGHLIGHTED.png"), "PNG") &&
         Save(ProhibitedCursor(), lib + QStringLiteral("CUR_PROHIBITED.png"), "PNG") &&
+        Save(LedGreen(), ui + QStringLiteral("BMP_LED_GREEN.png"), "PNG") &&
         Save(Splash(), jpg + QStringLiteral("JPG_SPLASH.jpg"), "JPEG", 90) &&
         Save(WindowMock(simple, true), jpg + QStringLiteral("BMP_LAYOUT_LEFT.jpg"), "JPEG", 92) &&
         Save(WindowMock(simple, false), jpg + QStringLiteral("BMP_LAYOUT_RIGHT.jpg"), "JPEG", 92) &&

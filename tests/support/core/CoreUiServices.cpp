@@ -52,6 +52,11 @@ bool TCoreUiServices::AskNewEntryPassword(QString& Password)
     return Fake().AskNewEntryPassword(Password);
 }
 
+bool TCoreUiServices::SelectEntry(int& Code)
+{
+    return Fake().SelectEntry(Code);
+}
+
 void TCoreUiServices::RefreshEntryBrowser()
 {
     Fake().RefreshEntryBrowser();
