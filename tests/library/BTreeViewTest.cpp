@@ -99,22 +99,6 @@ struct TreeWorld
     TBTreeViewNode *Alpha, *A1, *A1a, *A2, *Beta, *B1, *Gamma;
 };
 
-// Whether every pixel of Picture that is not olive shows at (X, Y) of Image (rows above 0 left out).
-::testing::AssertionResult ShowsPicture(const QImage& Image, const QImage& Picture, int X, int Y)
-{
-    if (Picture.isNull())
-        return ::testing::AssertionFailure() << "no picture";
-    for (int y = 0; y < Picture.height(); ++y)
-        for (int x = 0; x < Picture.width(); ++x) {
-            const TColor want = FromQColor(Picture.pixelColor(x, y));
-            if (want == clOlive || Y + y < 0)
-                continue;
-            if (PixelAt(Image, X + x, Y + y) != want)
-                return ::testing::AssertionFailure() << "differs at " << x << ", " << y;
-        }
-    return ::testing::AssertionSuccess();
-}
-
 const QCursor* OverrideCursor()
 {
     return QGuiApplication::overrideCursor();

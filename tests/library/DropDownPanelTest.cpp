@@ -87,17 +87,6 @@ protected:
     }
 };
 
-// Whether every pixel of Picture that is not olive shows at (X, Y) of Image.
-bool ShowsPicture(const QImage& Image, const QImage& Picture, int X, int Y)
-{
-    for (int y = 0; y < Picture.height(); ++y)
-        for (int x = 0; x < Picture.width(); ++x) {
-            const TColor want = FromQColor(Picture.pixelColor(x, y));
-            if (want != clOlive && PixelAt(Image, X + x, Y + y) != want)
-                return false;
-        }
-    return !Picture.isNull();
-}
 } // namespace
 
 TEST(DropDownPanelTest, ThePanelTogglesByItsGlyphOrItsWholeRowAndTellsOfIt)
