@@ -207,26 +207,29 @@ void TBTreeView::Clear()
     FNodes.Clear();
 }
 
-void TBTreeView::ExpandAll()
+void TBTreeView::SetAllExpanded(bool Value)
 {
     TBTreeViewNode* current = GetCurrentNode();
     {
         TTreeViewUpdate bracket(this);
-        for (int i = 0; i < FNodes.Count(); ++i)
-            FNodes.GetItem(i)->ExpandAll();
+        for (int i = 0; i < FNodes.Count(); ++i) {
+            if (Value)
+                FNodes.GetItem(i)->ExpandAll();
+            else
+                FNodes.GetItem(i)->CollapseAll();
+        }
     }
     GotoNode(current);
 }
 
+void TBTreeView::ExpandAll()
+{
+    SetAllExpanded(true);
+}
+
 void TBTreeView::CollapseAll()
 {
-    TBTreeViewNode* current = GetCurrentNode();
-    {
-        TTreeViewUpdate bracket(this);
-        for (int i = 0; i < FNodes.Count(); ++i)
-            FNodes.GetItem(i)->CollapseAll();
-    }
-    GotoNode(current);
+    SetAllExpanded(false);
 }
 
 TBTreeViewNode* TBTreeView::GetCurrentNode() const

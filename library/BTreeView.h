@@ -180,6 +180,7 @@ private:
 
     void NodeDestroyed(const TBTreeViewNode* Node) override;
     void Rebuild();
+    void SetAllExpanded(bool Value);
     bool InThisTree(const TBTreeViewNode* Node) const;
     TRowGeometry GeometryOf(const QRect& Cell, int Level) const;
     void ClickExpandBox(TBTreeViewNode* Node, bool Ctrl, TBTreeViewNode* Current);
