@@ -347,38 +347,32 @@ void TBTreeView::SetSelection(std::vector<TBTreeViewNode*> Nodes)
     InvalidateGrid();
 }
 
-void TBTreeView::SelectAll()
+void TBTreeView::SelectNodes(bool OnlyShown, bool OnlyUnselected)
 {
     if (!FMultiSelect)
         return;
     std::vector<TBTreeViewNode*> nodes;
-    TTreeNodesIterator all(FNodes, true, false);
-    for (all.First(); !all.IsDone(); all.Next())
-        nodes.push_back(all.CurrentItem());
+    const TTreeNodesIterator walk(FNodes, true, OnlyShown);
+    for (int i = 0; i < walk.Count(); ++i)
+        if (!OnlyUnselected || !IsNodeSelected(walk.GetItem(i)))
+            nodes.push_back(walk.GetItem(i));
     SetSelection(std::move(nodes));
+}
+
+void TBTreeView::SelectAll()
+{
+    SelectNodes(false, false);
 }
 
 void TBTreeView::SelectVisible()
 {
-    if (!FMultiSelect)
-        return;
-    std::vector<TBTreeViewNode*> nodes;
-    for (int row = 0; row < FRowMap.Count(); ++row)
-        nodes.push_back(FRowMap.GetItem(row));
-    SetSelection(std::move(nodes));
+    SelectNodes(true, false);
 }
 
 void TBTreeView::InvertSelection()
 {
-    if (!FMultiSelect)
-        return;
     // Every node selected before goes, every other node is appended in pre-order.
-    std::vector<TBTreeViewNode*> nodes;
-    TTreeNodesIterator all(FNodes, true, false);
-    for (all.First(); !all.IsDone(); all.Next())
-        if (!IsNodeSelected(all.CurrentItem()))
-            nodes.push_back(all.CurrentItem());
-    SetSelection(std::move(nodes));
+    SelectNodes(false, true);
 }
 
 void TBTreeView::SelectRange(int FromRow, int ToRow)

@@ -186,6 +186,9 @@ private:
     void ClickExpandBox(TBTreeViewNode* Node, bool Ctrl, TBTreeViewNode* Current);
     void SelectRange(int FromRow, int ToRow);
     void SetSelection(std::vector<TBTreeViewNode*> Nodes);
+    // With MultiSelect: the nodes of the tree (only the shown ones, only those not selected) in pre-order
+    // become the selection.
+    void SelectNodes(bool OnlyShown, bool OnlyUnselected);
     void DragOverRow(int ARow, TBTreeViewNode* Node, int Y);
     void StartDrag();
     void DropNodes(TBTreeViewNode* Target, TTreeViewMovePoint MovePoint);
