@@ -7,6 +7,80 @@
 #include <sqlite3.h>
 
 namespace SchemaUpgrade {
+// The table as version 3 defines it: Items, read only when an entry is extracted, after the columns a
+// search reads, so that reading them does not walk the archive's overflow pages. Foreign keys are off
+// while a step runs: dropping the old table cascades nowhere, and the keys of the other tables refer
+// to the new one by its name.
+const char MoveItemsLast[] = R"(
+CREATE TABLE Entries_v3 (
+    Code INT NOT NULL CONSTRAINT PK_Entries PRIMARY KEY,
+    GUID TEXT NOT NULL COLLATE LV_CI_AI CONSTRAINT CK_Entries_GUID CHECK (length(GUID) <= 36),
+    DateCreated DATETEXT,
+    DateModified DATETEXT,
+    Title TEXT NOT NULL COLLATE LV_CI_AI CONSTRAINT CK_Entries_Title CHECK (length(Title) <= 140),
+    Keywords TEXT COLLATE LV_CI_AI CONSTRAINT CK_Entries_Keywords CHECK (length(Keywords) <= 140),
+    Category INTEGER CONSTRAINT FK_Entries_Categories REFERENCES Categories (Code),
+    PasswordProtected INTEGER CONSTRAINT DF_Entries_PasswordProtected DEFAULT 0,
+    Source TEXT COLLATE LV_CI_AI CONSTRAINT CK_Entries_Source CHECK (length(Source) <= 30),
+    Comments CLOB COLLATE LV_CI_AI,
+    Items BLOB
+);
+INSERT INTO Entries_v3 (Code, GUID, DateCreated, DateModified, Title, Keywords, Category,
+                        PasswordProtected, Source, Comments, Items)
+    SELECT Code, GUID, DateCreated, DateModified, Title, Keywords, Category, PasswordProtected, Source,
+           Comments, Items
+    FROM Entries;
+DROP TABLE Entries;
+ALTER TABLE Entries_v3 RENAME TO Entries;
+CREATE INDEX IX_Entries_Category ON Entries (Category);
+)";
+
+// Version 4's search index, built from the rows there are; the triggers keep it with every later write.
+const char AddSearchIndex[] = R"(
+CREATE VIEW EntrySearchTexts AS
+    SELECT Code, lv_fold(Title) AS Title, lv_fold(Keywords) AS Keywords, lv_fold(Comments) AS Comments,
+           lv_fold(Source) AS Source
+    FROM Entries;
+CREATE VIRTUAL TABLE EntrySearchIndex USING fts5 (Title, Keywords, Comments, Source,
+    content = 'EntrySearchTexts', content_rowid = 'Code', tokenize = 'trigram case_sensitive 1',
+    columnsize = 0);
+CREATE TRIGGER TR_Entries_SearchIndex_Insert AFTER INSERT ON Entries BEGIN
+    INSERT INTO EntrySearchIndex (rowid, Title, Keywords, Comments, Source)
+    VALUES (new.Code, lv_fold(new.Title), lv_fold(new.Keywords), lv_fold(new.Comments), lv_fold(new.Source));
+END;
+CREATE TRIGGER TR_Entries_SearchIndex_Delete AFTER DELETE ON Entries BEGIN
+    INSERT INTO EntrySearchIndex (EntrySearchIndex, rowid, Title, Keywords, Comments, Source)
+    VALUES ('delete', old.Code, lv_fold(old.Title), lv_fold(old.Keywords), lv_fold(old.Comments),
+            lv_fold(old.Source));
+END;
+CREATE TRIGGER TR_Entries_SearchIndex_Update AFTER UPDATE OF Code, Title, Keywords, Comments, Source
+    ON Entries BEGIN
+    INSERT INTO EntrySearchIndex (EntrySearchIndex, rowid, Title, Keywords, Comments, Source)
+    VALUES ('delete', old.Code, lv_fold(old.Title), lv_fold(old.Keywords), lv_fold(old.Comments),
+            lv_fold(old.Source));
+    INSERT INTO EntrySearchIndex (rowid, Title, Keywords, Comments, Source)
+    VALUES (new.Code, lv_fold(new.Title), lv_fold(new.Keywords), lv_fold(new.Comments), lv_fold(new.Source));
+END;
+CREATE VIEW EntryFileSearchNames AS SELECT Code, lv_fold(Name) AS Name FROM EntryFiles;
+CREATE VIRTUAL TABLE EntryFileSearchIndex USING fts5 (Name,
+    content = 'EntryFileSearchNames', content_rowid = 'Code', tokenize = 'trigram case_sensitive 1',
+    columnsize = 0);
+CREATE TRIGGER TR_EntryFiles_SearchIndex_Insert AFTER INSERT ON EntryFiles BEGIN
+    INSERT INTO EntryFileSearchIndex (rowid, Name) VALUES (new.Code, lv_fold(new.Name));
+END;
+CREATE TRIGGER TR_EntryFiles_SearchIndex_Delete AFTER DELETE ON EntryFiles BEGIN
+    INSERT INTO EntryFileSearchIndex (EntryFileSearchIndex, rowid, Name)
+    VALUES ('delete', old.Code, lv_fold(old.Name));
+END;
+CREATE TRIGGER TR_EntryFiles_SearchIndex_Update AFTER UPDATE OF Code, Name ON EntryFiles BEGIN
+    INSERT INTO EntryFileSearchIndex (EntryFileSearchIndex, rowid, Name)
+    VALUES ('delete', old.Code, lv_fold(old.Name));
+    INSERT INTO EntryFileSearchIndex (rowid, Name) VALUES (new.Code, lv_fold(new.Name));
+END;
+INSERT INTO EntrySearchIndex (EntrySearchIndex) VALUES ('rebuild');
+INSERT INTO EntryFileSearchIndex (EntryFileSearchIndex) VALUES ('rebuild');
+)";
+
 namespace {
 int Version(SqlDatabase& db)
 {

@@ -14,8 +14,14 @@ struct Step
     const char* Sql; // statements without parameters, run as one script
 };
 
+// The longer steps, spelled in SchemaUpgrade.cpp.
+extern const char MoveItemsLast[];
+extern const char AddSearchIndex[];
+
 inline constexpr Step Steps[] = {
     {"REINDEX LV_CI_AI"}, // 1 -> 2: the text fold changed; indexes over LV_CI_AI texts are built anew
+    {MoveItemsLast},      // 2 -> 3: the Items zip of Entries moves behind every searched column
+    {AddSearchIndex},     // 3 -> 4: the search index over the searched texts and file names, filled
 };
 
 inline constexpr int FirstVersion = 1;

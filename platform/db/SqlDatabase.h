@@ -24,8 +24,9 @@ private:
 };
 
 // One connection to an SQLite database file.
-// Every connection registers the collation LV_CI_AI and the T-SQL flavoured like(), turns foreign keys
-// on, waits on a busy database and uses write-ahead logging.
+// Every connection registers the collation LV_CI_AI, the T-SQL flavoured like() and lv_fold(text) (the
+// text as TextFold folds it, trailing blanks kept; NULL stays NULL: what the search index holds), turns
+// foreign keys on, waits on a busy database and uses write-ahead logging.
 class SqlDatabase final
 {
 public:
@@ -37,7 +38,12 @@ public:
     enum class OpenMode
     {
         Existing, // the file must exist; only the creation routine makes new files
-        Create
+        Create,
+        // A file from elsewhere, to be looked at before it is trusted: read-only, with the functions
+        // above, but the schema's triggers, views and defaults may call no function that is not marked
+        // harmless (trusted_schema off) and nothing can change the file behind SQLite's back (defensive).
+        // The journal mode is left as it is.
+        Inspect
     };
 
     SqlDatabase();
@@ -63,6 +69,14 @@ public:
 
     // Throws EDatabaseError with the connection's last message.
     [[noreturn]] void Raise(int code) const;
+
+    // Writes a copy of the whole database into fileName through SQLite's backup API, readable by the
+    // owner only and in rollback-journal mode, so it is one self-contained file. The copy is made beside
+    // the file and renamed over it when complete: a failure leaves an existing file as it was.
+    void BackupTo(const QString& fileName);
+    // Replaces the whole contents of this database with those of source (the backup API, in one write
+    // transaction: a failure leaves this database as it was). The journal mode of this file stays.
+    void CopyFrom(SqlDatabase& source);
 
 private:
     sqlite3* FDb = nullptr;

@@ -12,4 +12,8 @@ QString PristineFileName();
 // running test's LORVANE_HOME (created when missing); answers its path. A file already there is
 // replaced. Throws Exception when the copy fails.
 QString MakeFresh();
+
+// MakeFresh, then the schema taken back to an older version (1 to the latest) as that version had it,
+// rows and all: version 3 has no search index, versions 1 and 2 keep Items before Source and Comments.
+QString MakeFreshOfVersion(int Version);
 } // namespace TestDatabase
