@@ -10,6 +10,8 @@ QString SDatabaseCouldNotStart();
 QString SInitializationFailed();
 // Settings.
 QString SEnterYourEmailAddress();
+// Search.
+QString SSearchKeysCannotBeParsed();
 // Categories.
 QString SCategoryCannotMoveIntoItself();
 } // namespace StringResources

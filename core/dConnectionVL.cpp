@@ -1,6 +1,7 @@
 #include "dConnectionVL.h"
 
 #include "UserMgrVL.h"
+#include "dMainVL.h"
 #include "dServerDataVL.h"
 
 #include "dataset/ClientDataSet.h"
@@ -17,33 +18,18 @@ constexpr int NotADatabase = 26; // SQLite's SQLITE_NOTADB
 // an older schema is upgraded first.
 void CheckLorvaneDatabase(SqlDatabase& db)
 {
-    const QString shown = QDir::toNativeSeparators(db.FileName());
-    if (db.QueryValue(QStringLiteral("PRAGMA application_id")).toLongLong() != SqlDatabase::ApplicationId)
-        throw EDatabaseError(QStringLiteral("The file \"%1\" is not a Lorvane database.").arg(shown),
-                             NotADatabase);
+    TdmServerData::CheckApplicationId(db);
     SchemaUpgrade::Upgrade(db);
     const qlonglong version = db.QueryValue(QStringLiteral("PRAGMA user_version")).toLongLong();
     if (version != SqlDatabase::SchemaVersion)
         throw EDatabaseError(
             QStringLiteral("The Lorvane database \"%1\" has the schema version %2; this program "
                            "works with version %3.")
-                .arg(shown)
+                .arg(QDir::toNativeSeparators(db.FileName()))
                 .arg(version)
                 .arg(SqlDatabase::SchemaVersion),
             NotADatabase);
-    QStringList missing;
-    SqlStatement table(db, QStringLiteral("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?1 "
-                                          "COLLATE NOCASE"));
-    for (const QString& name : TdmServerData::TablesUsed()) {
-        table.Bind(1, name);
-        if (!table.Step())
-            missing.append(name);
-        table.Reset();
-    }
-    if (!missing.isEmpty())
-        throw EDatabaseError(QStringLiteral("The Lorvane database \"%1\" is incomplete; missing tables: %2.")
-                                 .arg(shown, missing.join(QStringLiteral(", "))),
-                             NotADatabase);
+    TdmServerData::CheckTables(db, TdmServerData::TablesUsed() + TdmServerData::SearchIndexTables());
 }
 
 // The packet of a reply element, checked.
@@ -224,6 +210,44 @@ void TdmConnection::FetchQueries(const QList<TQueryRequest>& Sql, const QList<TC
     const QVariantList reply = Call([&](TdmServerData& s) { return s.FetchQueries(Sql); });
     for (int i = 0; i < Sql.size(); ++i)
         DataSets[i]->SetData(PacketAt(reply, i));
+}
+
+// --- the search -------------------------------------------------------------------------------------------
+
+QVariantList TdmConnection::SearchEntries(const TVeltraneSearchOptions& Options, const TCategories* Tree)
+{
+    const QVariantList request = Options.BuildSearchRequest(Tree);
+    const int user = CurrentUser ? CurrentUser->Code() : 0;
+    return Call([&](TdmServerData& s) { return s.SearchEntries(user, request, FSearchIndexUsed); });
+}
+
+// --- maintenance ------------------------------------------------------------------------------------------
+
+void TdmConnection::GetDatabaseStatistics(int& EntryCount, int& CategoryCount, int& BookmarkSetCount)
+{
+    const QVariantList reply = Call([](TdmServerData& s) { return s.GetDatabaseStatistics(); });
+    EntryCount = reply.value(0).toInt();
+    CategoryCount = reply.value(1).toInt();
+    BookmarkSetCount = reply.value(2).toInt();
+}
+
+void TdmConnection::ShrinkDatabase(const QString& DatabaseName)
+{
+    Call([&](TdmServerData& s) { s.ShrinkDatabase(DatabaseName); });
+}
+
+void TdmConnection::BackupDatabase(const QString& FileName, const QString& DatabaseName)
+{
+    Call([&](TdmServerData& s) { s.BackupDatabase(FileName, DatabaseName); });
+}
+
+void TdmConnection::RestoreDatabase(const QString& FileName, const QString& DatabaseName)
+{
+    Call([&](TdmServerData& s) { s.RestoreDatabase(FileName, DatabaseName); });
+    // Connected afresh: an older schema is upgraded, and nothing of the former file is held.
+    CloseDatabase();
+    OpenDatabase();
+    emit DatabaseRestored();
 }
 
 // --- applies ----------------------------------------------------------------------------------------------

@@ -470,7 +470,8 @@ const QList<TAppSettingDef>& AppSettingsCatalogue()
                          &TdmMain::FMultipleFileEntryAction)
           << ByteSetting(Keys::Entries, u"Default action for single file entries"_s, 0, 0, 2,
                          &TdmMain::FSingleFileEntryAction)
-          << ByteSetting(Keys::Entries, u"Entries sort order"_s, 2, 0, 3, &TdmMain::FEntriesSortOrder)
+          << ByteSetting(Keys::Entries, u"Entries sort order"_s, TdmMain::DefaultEntriesSortOrder, 0, 3,
+                         &TdmMain::FEntriesSortOrder)
           << BoolSetting(Keys::Entries, u"Edit multiple entries"_s, false, &TdmMain::FEditMultipleEntries)
           << BoolSetting(Keys::Entries, u"Allow any file size"_s, false, &TdmMain::FAllowAnyFileSize)
           << BoolSetting(Keys::Entries, u"Persistent entry selection search results"_s, true,
@@ -760,9 +761,14 @@ void TdmMain::SetHtmlBackgroundColorBGR(const QString& Value)
 
 QString TdmMain::GetSortFieldName() const
 {
+    return SortFieldName(FEntriesSortOrder);
+}
+
+QString TdmMain::SortFieldName(int Order)
+{
     static const QString names[] = {u"ReverseDateModified"_s, u"code"_s, u"ReverseCreationOrder"_s,
                                     u"title"_s};
-    return FEntriesSortOrder < std::size(names) ? names[FEntriesSortOrder] : names[2];
+    return Order >= 0 && Order < int(std::size(names)) ? names[Order] : names[DefaultEntriesSortOrder];
 }
 
 QDate TdmMain::CurrentDate()

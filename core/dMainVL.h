@@ -281,6 +281,10 @@ public:
     // The index field name of the entry lists for FEntriesSortOrder: 0 "ReverseDateModified", 1 "code",
     // 2 "ReverseCreationOrder", 3 "title"; the default order's name for any other value.
     QString GetSortFieldName() const;
+    // The same for an order value (the default order's name outside 0 .. 3).
+    static QString SortFieldName(int Order);
+    // The order the setting starts with.
+    static constexpr quint8 DefaultEntriesSortOrder = 2;
     // Today's local date.
     static QDate CurrentDate();
 

@@ -1,11 +1,17 @@
 #include "dServerDataVL.h"
 
+#include "SQLSupport.h"
+#include "uSearchEngineVL.h"
+
 #include "dataset/DataPacket.h"
 #include "dataset/DataSetProvider.h"
 #include "db/RecordCodes.h"
 #include "db/SqlDatabase.h"
 
+#include <QDir>
 #include <QStringList>
+
+#include <sqlite3.h>
 
 namespace {
 // The tables of the requests, as the schema spells them.
@@ -67,9 +73,110 @@ QString CodeListAsJson(const QString& codeList)
 }
 
 const QString CodeInList = QStringLiteral("Code IN (SELECT value FROM json_each(?1))");
+
+constexpr int NotADatabase = SQLITE_NOTADB;
+
+// --- the search request ---------------------------------------------------------------------------------
+
+// The values of a search request, by index.
+namespace SearchRequest {
+enum
+{
+    CustomSelect = 0,
+    CustomFrom = 1,
+    CustomWhere = 2,
+    CustomTail = 3,
+    Keys = 4,
+    Operator = 5,
+    CategoryList = 6,
+    IncludeSubcategories = 7, // not read: the list holds the sub-categories already
+    AllCategories = 8,
+    InTitles = 9,
+    InKeywords = 10,
+    InComments = 11,
+    InFileNames = 12,
+    InSource = 13,
+    InCategoryNames = 14,
+    InDateRange = 15,
+    FromDate = 16,
+    ToDate = 17,
+    Size = 18
+};
+}
+
+// The columns a search compares, as its statement names them.
+namespace SearchColumns {
+const QString Code = QStringLiteral("Entries.Code");
+const QString Title = QStringLiteral("Entries.Title");
+const QString Keywords = QStringLiteral("Entries.Keywords");
+const QString Comments = QStringLiteral("Entries.Comments");
+const QString Source = QStringLiteral("Entries.Source");
+const QString CategoryName = QStringLiteral("Categories.Name");
+const QString FileName = QStringLiteral("EntryFiles.Name");
+} // namespace SearchColumns
+
+// The date of a request value (a date and time, or a date). A missing date counts as day zero of the
+// date-time count, 30 December 1899, as an unset date-time did in the stored settings.
+QDate DateOf(const QVariant& value)
+{
+    QDate date = value.typeId() == QMetaType::QDate ? value.toDate() : value.toDateTime().date();
+    return date.isValid() ? date : QDate(1899, 12, 30);
+}
+
+// A list of record codes as a JSON array text, from the integer values of a packet field.
+QString CodesAsJson(const TDataPacket& packet, int field)
+{
+    QString json;
+    json.reserve(packet.RowCount() * 8 + 2);
+    json.append(QLatin1Char('['));
+    for (const TPacketRow& row : packet.Rows) {
+        bool ok = false;
+        const qlonglong code = row.Values[field].toLongLong(&ok);
+        if (!ok)
+            continue;
+        if (json.size() > 1)
+            json.append(QLatin1Char(','));
+        json.append(QString::number(code));
+    }
+    json.append(QLatin1Char(']'));
+    return json;
+}
 } // namespace
 
 TdmServerData::TdmServerData(SqlDatabase& Connection) : FConnection(Connection) {}
+
+const QStringList& TdmServerData::SearchIndexTables()
+{
+    static const QStringList tables{QStringLiteral("EntrySearchIndex"),
+                                    QStringLiteral("EntryFileSearchIndex")};
+    return tables;
+}
+
+void TdmServerData::CheckApplicationId(SqlDatabase& Db)
+{
+    if (Db.QueryValue(QStringLiteral("PRAGMA application_id")).toLongLong() != SqlDatabase::ApplicationId)
+        throw EDatabaseError(QStringLiteral("The file \"%1\" is not a Lorvane database.")
+                                 .arg(QDir::toNativeSeparators(Db.FileName())),
+                             NotADatabase);
+}
+
+void TdmServerData::CheckTables(SqlDatabase& Db, const QStringList& Tables)
+{
+    QStringList missing;
+    SqlStatement table(Db, QStringLiteral("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?1 "
+                                          "COLLATE NOCASE"));
+    for (const QString& name : Tables) {
+        table.Bind(1, name);
+        if (!table.Step())
+            missing.append(name);
+        table.Reset();
+    }
+    if (!missing.isEmpty())
+        throw EDatabaseError(
+            QStringLiteral("The Lorvane database \"%1\" is incomplete; missing tables: %2.")
+                .arg(QDir::toNativeSeparators(Db.FileName()), missing.join(QStringLiteral(", "))),
+            NotADatabase);
+}
 
 const QStringList& TdmServerData::TablesUsed()
 {
@@ -159,6 +266,197 @@ int TdmServerData::CountEntries(const QString& Where)
     if (!Where.isEmpty())
         sql += QStringLiteral("\nWHERE ") + Where;
     return CountOf(FConnection, sql);
+}
+
+// --- the search -----------------------------------------------------------------------------------------
+
+QVariantList TdmServerData::SearchEntries(int UserCode, const QVariantList& Request, bool UseIndex)
+{
+    Q_UNUSED(UserCode);
+    using namespace SearchRequest;
+    if (Request.size() != Size)
+        throw EDataSetError(
+            QStringLiteral("A search request holds %1 values; %2 given.").arg(int(Size)).arg(Request.size()));
+    const QString customWhere = Request[CustomWhere].toString();
+    TSqlParameters parameters;
+    QString keyCondition, candidates;
+    if (customWhere.isEmpty()) {
+        TSearchScope scope;
+        scope.Titles = Request[InTitles].toBool();
+        scope.Keywords = Request[InKeywords].toBool();
+        scope.Comments = Request[InComments].toBool();
+        scope.FileNames = Request[InFileNames].toBool();
+        scope.Source = Request[InSource].toBool();
+        scope.CategoryNames = Request[InCategoryNames].toBool();
+        const int keysOperator = Request[Operator].toInt();
+        scope.AnyKey = keysOperator == 1;
+
+        TSearchKeyParser parser;
+        parser.FKeys = Request[Keys].toString();
+        parser.FCodeColumn = SearchColumns::Code;
+        // An operator outside the table fails the parse.
+        parser.FOperator = quint8(keysOperator == 0 || keysOperator == 1 ? keysOperator : 255);
+        QStringList columns;
+        for (const auto& [on, column] : {std::pair{scope.Titles, SearchColumns::Title},
+                                         std::pair{scope.Keywords, SearchColumns::Keywords},
+                                         std::pair{scope.Comments, SearchColumns::Comments},
+                                         std::pair{scope.Source, SearchColumns::Source},
+                                         std::pair{scope.CategoryNames, SearchColumns::CategoryName}})
+            if (on)
+                columns.append(column);
+        parser.SetColumns(columns.join(QLatin1Char(',')));
+        int result = parser.Parse(keyCondition, parameters);
+        QString fileCondition;
+        if (result == SearchParseOk && scope.FileNames) {
+            TSearchKeyParser files = parser;
+            files.SetColumns(SearchColumns::FileName);
+            result = files.Parse(fileCondition, parameters);
+        }
+        if (result != SearchParseOk)
+            return {SearchParseFailed, QVariant(), QVariant()};
+        if (!fileCondition.isEmpty()) {
+            // Every key within the name of one file of the entry (or any key, with operator 1). The
+            // parentheses keep the category and date conditions over both.
+            const QString fileMatch =
+                QStringLiteral(
+                    "EXISTS (SELECT 1 FROM EntryFiles WHERE EntryFiles.Entry = Entries.Code AND ") +
+                fileCondition + QLatin1Char(')');
+            keyCondition = keyCondition.isEmpty() ? fileMatch
+                                                  : QLatin1Char('(') + keyCondition + QStringLiteral(" OR ") +
+                                                        fileMatch + QLatin1Char(')');
+        }
+        if (UseIndex && !keyCondition.isEmpty()) {
+            QList<TSearchKey> keys;
+            TSearchKeyParser::ClassifyKeys(TSearchKeyParser::SplitKeys(parser.FKeys), keys);
+            candidates = SearchCandidatesSelect(keys, scope, parameters);
+        }
+    }
+
+    const QString customSelect = Request[CustomSelect].toString();
+    const QString customTail = Request[CustomTail].toString();
+    const QString where = AddWhereClause(Request, keyCondition, candidates, parameters);
+    QString sql = customSelect.isEmpty() ? SearchSelectList() : customSelect;
+    sql += QLatin1Char('\n') + AddFromClause(Request) + where;
+    if (!customTail.isEmpty())
+        sql += QLatin1Char('\n') + customTail;
+    SqlStatement entries(FConnection, sql);
+    // A select the index gave up on may have left a placeholder no text uses.
+    for (int i = 0; i < std::min(int(parameters.Values().size()), entries.ParameterCount()); ++i)
+        entries.Bind(i + 1, parameters.Values()[i]);
+    TDataPacket found = PacketFromQuery(entries, SearchFieldTypes());
+
+    // The entry files of the entries found, read by their codes: the conditions ran once.
+    const int codeField = found.FieldIndex(u"Code");
+    const bool everyEntry =
+        where.isEmpty() && customTail.isEmpty() && Request[CustomFrom].toString().isEmpty();
+    QVariant files;
+    if (everyEntry || codeField < 0)
+        files = PacketOf(FConnection, QStringLiteral("SELECT * FROM EntryFiles"));
+    else
+        files = PacketOf(
+            FConnection,
+            QStringLiteral("SELECT * FROM EntryFiles WHERE Entry IN (SELECT value FROM json_each(?1))"),
+            {CodesAsJson(found, codeField)});
+    return {SearchParseOk, QVariant::fromValue(std::move(found)), files};
+}
+
+QString TdmServerData::AddFromClause(const QVariantList& Request) const
+{
+    using namespace SearchRequest;
+    const QString customFrom = Request[CustomFrom].toString();
+    if (!customFrom.isEmpty())
+        return customFrom;
+    QString from = QStringLiteral("FROM Entries");
+    if (!Request[CustomWhere].toString().isEmpty() || !Request[AllCategories].toBool() ||
+        Request[InCategoryNames].toBool())
+        from += QStringLiteral(" LEFT JOIN Categories ON Entries.Category = Categories.Code");
+    return from;
+}
+
+QString TdmServerData::AddWhereClause(const QVariantList& Request, const QString& KeyCondition,
+                                      const QString& Candidates, TSqlParameters& Parameters) const
+{
+    using namespace SearchRequest;
+    const QString customWhere = Request[CustomWhere].toString();
+    if (!customWhere.isEmpty())
+        return QLatin1Char('\n') + customWhere;
+    QStringList conditions;
+    // Read through the candidates, the other conditions are tested on them rather than looked up.
+    const QString unindexed = Candidates.isEmpty() ? QString() : QStringLiteral("+");
+    if (!Candidates.isEmpty())
+        conditions.append(QStringLiteral("Entries.Code IN (") + Candidates + QLatin1Char(')'));
+    if (!KeyCondition.isEmpty())
+        conditions.append(KeyCondition);
+    // An empty list of categories finds nothing.
+    if (!Request[AllCategories].toBool())
+        conditions.append(unindexed +
+                          QStringLiteral("Entries.Category IN (SELECT value FROM json_each(%1))")
+                              .arg(Parameters.Add(CodeListAsJson(Request[CategoryList].toString()))));
+    if (Request[InDateRange].toBool()) {
+        const ISQLAssistant& dialect = SQLAssistant();
+        const QString from = Parameters.Add(dialect.DateToSQL(DateOf(Request[FromDate])));
+        const QString to = Parameters.Add(dialect.DateToSQL(DateOf(Request[ToDate]).addDays(1)));
+        conditions.append(
+            QStringLiteral("Entries.DateCreated >= %1 AND Entries.DateCreated < %2").arg(from, to));
+    }
+    return conditions.isEmpty() ? QString()
+                                : QStringLiteral("\nWHERE ") + conditions.join(QStringLiteral("\nAND "));
+}
+
+// --- maintenance ------------------------------------------------------------------------------------------
+
+QVariantList TdmServerData::GetDatabaseStatistics()
+{
+    return {CountOf(FConnection, QStringLiteral("SELECT count(Code) AS EntryCount FROM Entries")),
+            CountOf(FConnection, QStringLiteral("SELECT count(Code) AS CategoryCount FROM Categories")),
+            CountOf(FConnection, QStringLiteral("SELECT count(Code) AS BookmarkSetCount FROM BookmarkSets"))};
+}
+
+void TdmServerData::RebuildSearchIndex()
+{
+    SqlTransaction transaction(FConnection);
+    for (const QString& index : SearchIndexTables())
+        for (const char* command : {"rebuild", "optimize"})
+            FConnection.Execute(
+                QStringLiteral("INSERT INTO %1 (%1) VALUES ('%2')").arg(index, QLatin1String(command)));
+    transaction.Commit();
+}
+
+void TdmServerData::ShrinkDatabase(const QString& DatabaseName)
+{
+    Q_UNUSED(DatabaseName);
+    RebuildSearchIndex();
+    FConnection.Execute(QStringLiteral("VACUUM"));
+}
+
+void TdmServerData::BackupDatabase(const QString& FileName, const QString& DatabaseName)
+{
+    Q_UNUSED(DatabaseName);
+    FConnection.BackupTo(FileName);
+}
+
+void TdmServerData::RestoreDatabase(const QString& FileName, const QString& DatabaseName)
+{
+    Q_UNUSED(DatabaseName);
+    SqlDatabase backup;
+    backup.Open(FileName, SqlDatabase::OpenMode::Inspect);
+    CheckApplicationId(backup);
+    const QString shown = QDir::toNativeSeparators(FileName);
+    const int version = backup.QueryValue(QStringLiteral("PRAGMA user_version")).toInt();
+    if (version < SchemaUpgrade::FirstVersion || version > SqlDatabase::SchemaVersion)
+        throw EDatabaseError(
+            QStringLiteral("The Lorvane database \"%1\" has the schema version %2; this program "
+                           "works with version %3.")
+                .arg(shown)
+                .arg(version)
+                .arg(SqlDatabase::SchemaVersion),
+            NotADatabase);
+    const QString verdict = backup.QueryValue(QStringLiteral("PRAGMA integrity_check")).toString();
+    if (verdict != QLatin1String("ok"))
+        throw EDatabaseError(QStringLiteral("The Lorvane database \"%1\" is damaged: %2").arg(shown, verdict),
+                             SQLITE_CORRUPT);
+    CheckTables(backup, TablesUsed());
+    FConnection.CopyFrom(backup);
 }
 
 // --- writes without a change log --------------------------------------------------------------------------

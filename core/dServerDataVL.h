@@ -8,6 +8,7 @@
 
 class SqlDatabase;
 class TDataPacket;
+class TSqlParameters;
 
 // The server side of the gateway: every statement of the program's requests, in SQLite's dialect. The
 // gateway makes one for each call, runs one method and frees it. Every value that comes from outside the
@@ -26,8 +27,14 @@ public:
 
     SqlDatabase& GetConnection() const noexcept { return FConnection; }
 
-    // The tables these requests use; a database lacking one of them cannot serve the program.
+    // The tables these requests use; a database lacking one of them cannot serve the program. Every
+    // schema version has them; the search index tables come with the latest.
     static const QStringList& TablesUsed();
+    static const QStringList& SearchIndexTables();
+    // Raise EDatabaseError naming the file unless the open database carries Lorvane's application id,
+    // or unless it has every table of the list.
+    static void CheckApplicationId(SqlDatabase& Db);
+    static void CheckTables(SqlDatabase& Db, const QStringList& Tables);
 
     // Reads.
     QVariantList FetchEntry(int Code);
@@ -54,6 +61,29 @@ public:
     // compared ignoring letter case and accents, whatever user added it.
     void AddMRUItem(const QVariantList& Request);
 
+    // The search. Request: the 18 values of TVeltraneSearchOptions::BuildSearchRequest. Reply: [0,
+    // entries packet, entry-files packet], or [2, Null, Null] when the keys cannot be parsed. The
+    // entries packet has the standard select list (SearchSelectList) unless the request brings its own;
+    // the entry-files packet holds every column of the entry files of the entries found (of every entry
+    // when the statement is the plain select of all of them). With UseIndex the search index narrows
+    // the rows read (the rows found are the same); without it every row is read. UserCode is not read.
+    QVariantList SearchEntries(int UserCode, const QVariantList& Request, bool UseIndex = true);
+
+    // Maintenance. DatabaseName is the program's database name; the connection's file is the database,
+    // so it is not read.
+    // [number of entries, of categories, of bookmark sets].
+    QVariantList GetDatabaseStatistics();
+    // Rebuilds the search index from the rows, then compacts the file (VACUUM).
+    void ShrinkDatabase(const QString& DatabaseName);
+    void RebuildSearchIndex();
+    // A copy of the whole database into FileName (replaced when it exists; see SqlDatabase::BackupTo).
+    void BackupDatabase(const QString& FileName, const QString& DatabaseName);
+    // Replaces the database with the one in FileName, after checking it without trusting it: a Lorvane
+    // database (application id) of this schema version or an older one (the connection upgrades it when
+    // it opens again), whole (PRAGMA integrity_check) and with every table. A file refused changes
+    // nothing. The caller reopens the connection afterwards.
+    void RestoreDatabase(const QString& FileName, const QString& DatabaseName);
+
     // Record codes.
     int GetNextRecordId(const QString& TableName);
     int ReserveRecordIds(const QString& TableName, int Count);
@@ -67,6 +97,11 @@ public:
     void ApplySettingRows(const TDataPacket& Delta);
 
 private:
+    QString AddFromClause(const QVariantList& Request) const;
+    // The conditions that apply; Candidates, when not empty, is a select of the only codes that can match.
+    QString AddWhereClause(const QVariantList& Request, const QString& KeyCondition,
+                           const QString& Candidates, TSqlParameters& Parameters) const;
+
     // Applies element Index of Deltas to Table unless it is Null.
     void ApplyDelta(const QString& Table, const QVariantList& Deltas, int Index);
 
