@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QDateTime>
 
+#include <cstring>
 #include <random>
 
 namespace BenchKnowledgeBase {
@@ -171,8 +172,21 @@ Made Create(const QString& fileName, const Options& options)
 
     SqlStatement entry(db,
                        QStringLiteral("INSERT INTO Entries (Code, GUID, DateCreated, DateModified, Title, "
-                                      "Keywords, Category, PasswordProtected, Source, Comments) "
-                                      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)"));
+                                      "Keywords, Category, PasswordProtected, Source, Comments, Items) "
+                                      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)"));
+    // The archives: random bytes, a little different for each entry (a compressed zip looks random).
+    std::mt19937_64 bytes(options.Seed);
+    QByteArray items(options.ItemsBytes, Qt::Uninitialized);
+    const auto nextItems = [&]() -> QVariant {
+        if (items.isEmpty())
+            return QVariant();
+        auto* words = reinterpret_cast<unsigned char*>(items.data());
+        for (qsizetype at = 0; at < items.size(); at += 8) {
+            const std::uint64_t word = bytes();
+            std::memcpy(words + at, &word, size_t(std::min<qsizetype>(8, items.size() - at)));
+        }
+        return QVariant(items);
+    };
     SqlStatement file(db, QStringLiteral("INSERT INTO EntryFiles (Code, Entry, Type, Name, FileSize) "
                                          "VALUES (?1, ?2, ?3, ?4, ?5)"));
     const QDateTime start(QDate(2005, 1, 1), QTime(8, 0));
@@ -189,7 +203,7 @@ Made Create(const QString& fileName, const Options& options)
                     make.Chance(80) ? QVariant(make.Keywords()) : QVariant(),
                     categoryCodes[make.Below(int(categoryCodes.size()))], make.Chance(5) ? 1 : 0,
                     make.Chance(70) ? QVariant(make.Source()) : QVariant(),
-                    comments.isEmpty() ? QVariant() : QVariant(comments)});
+                    comments.isEmpty() ? QVariant() : QVariant(comments), nextItems()});
         for (int f = 1 + make.Below(options.MaxFilesPerEntry); f > 0; --f) {
             const int kind = make.Below(10);
             const int type = kind < 8 ? 1 : (kind == 8 ? 2 : 3);
