@@ -5,10 +5,12 @@
 #include "dConnectionVL.h"
 
 #include "dataset/ClientDataSet.h"
+#include "dataset/DataSetProvider.h"
 #include "db/TextFold.h"
 #include "system/AppPaths.h"
 #include "system/Exceptions.h"
 
+#include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QWidget>
@@ -24,7 +26,6 @@ const QString ValuesField = QStringLiteral("_Values");
 const QString CacheIndex = QStringLiteral("_user;computer;_key");
 
 const QString AllScope = QStringLiteral("ALL");
-const QString AnyKey = QStringLiteral("*");
 const QString KeySeparator = QStringLiteral("\\");
 const QString LineBreak = QStringLiteral("\r\n");
 const QString UnknownControlKey = QStringLiteral("Unknown\\");
@@ -138,6 +139,7 @@ TDatabaseSettingsManager::TDatabaseSettingsManager(const TUser& User, TdmConnect
     const bool plainName = owner.contains(QLatin1Char('/')) || owner.contains(QChar(0));
     FCacheFileName = folder + (plainName ? QString() : owner) + AppPaths::SettingsCacheSuffix;
 
+    SendUnsentChanges();
     DownloadSettings();
 }
 
@@ -146,6 +148,36 @@ TDatabaseSettingsManager::~TDatabaseSettingsManager() = default;
 std::unique_ptr<TClientDataSet> TDatabaseSettingsManager::CreateCache()
 {
     return std::make_unique<TClientDataSet>();
+}
+
+void TDatabaseSettingsManager::SendUnsentChanges()
+{
+    // The change log of a run that ended before its upload committed (killed, or the upload failed).
+    if (!QFileInfo::exists(FCacheFileName))
+        return;
+    const std::unique_ptr<TClientDataSet> cache = CreateCache();
+    try {
+        cache->LoadFromFile(FCacheFileName);
+    } catch (const EDataSetError&) {
+        return; // nothing can be read from it; the download replaces it
+    }
+    if (cache->ChangeCount() > 0)
+        FConnection.ResendSettingRows(cache->Delta());
+}
+
+void TDatabaseSettingsManager::DownloadAgain()
+{
+    DownloadSettings();
+    if (FCache) {
+        // Inside an update: the loaded cache follows the new rows.
+        std::unique_ptr<TClientDataSet> cache = CreateCache();
+        cache->LoadFromFile(FCacheFileName);
+        cache->SetIndexFieldNames(CacheIndex);
+        FCache = std::move(cache);
+    }
+    FCurrentKey.clear();
+    FValues.clear();
+    FKeyChanged = true;
 }
 
 void TDatabaseSettingsManager::DownloadSettings()
@@ -251,9 +283,9 @@ bool TDatabaseSettingsManager::FindKeyRow(const QString& Key)
 
 bool TDatabaseSettingsManager::LocateKey(QString Key)
 {
-    if (Key != AnyKey && !Key.isEmpty())
+    if (Key != OpenedSettingsKey && !Key.isEmpty())
         Key = WithTrailingSeparator(Key);
-    if (Key == AnyKey) {
+    if (Key == OpenedSettingsKey) {
         if (!FKeyChanged)
             return true;
         Key = FCurrentKey;
@@ -614,7 +646,7 @@ int TDatabaseSettingsManager::WriteSection(const QStringList& Names, const QStri
         Bracketed([&] {
             LocateKey(Key);
             for (int i = 0; i < Names.size(); ++i)
-                WriteString(Names.at(i), Values ? Values->value(i) : QString(), AnyKey);
+                WriteString(Names.at(i), Values ? Values->value(i) : QString(), OpenedSettingsKey);
         });
         return 0;
     } catch (const std::exception&) {
@@ -637,6 +669,26 @@ void TDatabaseSettingsManager::ApplyChanges(TClientDataSet& Cache)
 {
     if (Cache.ChangeCount() == 0)
         return;
-    FConnection.ApplySettingRows(Cache.Delta());
-    Cache.MergeChangeLog();
+    TApplyResult result;
+    try {
+        FConnection.ApplySettingRows(Cache.Delta(), &result);
+    } catch (const Exception&) {
+        // What was committed leaves the log; the rest stays in the file for the next start to send.
+        try {
+            ForgetSentChanges(Cache, result);
+        } catch (const Exception&) {
+            // The upload's failure is the one to report; the next start sends the log again.
+        }
+        throw;
+    }
+    ForgetSentChanges(Cache, result);
+}
+
+void TDatabaseSettingsManager::ForgetSentChanges(TClientDataSet& Cache, const TApplyResult& Result)
+{
+    if (Result.Applied.isEmpty())
+        return;
+    // The inserted rows keep the codes the database gave them, so a later change in this run finds them.
+    Cache.MergeChangeLog(Result);
+    Cache.SaveToFile(FCacheFileName);
 }

@@ -9,6 +9,7 @@
 #include <optional>
 
 class TClientDataSet;
+struct TApplyResult;
 class TUser;
 class TdmConnection;
 
@@ -20,6 +21,11 @@ class TdmConnection;
 // them there (replacing the file of an earlier run); every read and write then goes to the file; only
 // FlushSettings, called once when the program ends, sends the change log to the database. The file
 // keeps the rows and the change log together, so the log survives every load and save during the run.
+//
+// Nothing written is lost to a run that ends early: the change log stays in the file until its upload
+// has committed, and a start that finds a log there (the last run was killed, or its upload failed)
+// sends it before it downloads. The upload is one transaction; rows sent leave the log, so a second
+// FlushSettings sends only what changed since.
 //
 // Loading and saving the file happen once per outermost BeginUpdate/EndUpdate bracket: callers bracket
 // every batch of reads and writes. Key paths are given without the root key and gain a trailing "\";
@@ -37,9 +43,10 @@ class TdmConnection;
 class TDatabaseSettingsManager : public ISettingsManager
 {
 public:
-    // Downloads the rows of User and this computer through Connection (TdmConnection::FetchSettingRows)
-    // into a fresh cache file; the scope starts as this user / this computer. A failing download raises
-    // and leaves no store. Connection must outlive the store.
+    // Sends a change log left in the cache file by an earlier run, then downloads the rows of User and
+    // this computer through Connection (TdmConnection::FetchSettingRows) into a fresh cache file; the
+    // scope starts as this user / this computer. A failing send or download raises, keeps the file and
+    // leaves no store. Connection must outlive the store.
     TDatabaseSettingsManager(const TUser& User, TdmConnection& Connection);
     // Drops a loaded cache without saving it.
     ~TDatabaseSettingsManager() override;
@@ -48,6 +55,10 @@ public:
 
     // The full path of the cache file.
     const QString& CacheFileName() const noexcept { return FCacheFileName; }
+    // Drops the change log and downloads the rows again, replacing the cache file (and a cache loaded
+    // by an open update): for a database whose rows were replaced, as by a restore. Raises, keeping the
+    // file, when the download fails.
+    void DownloadAgain();
 
     QString GetRootKey() final;
     void SetRootKey(const QString& Value) final;
@@ -87,6 +98,8 @@ public:
 
 private:
     void DownloadSettings();
+    // Sends the change log an earlier run left in the cache file, as TdmConnection::ResendSettingRows.
+    void SendUnsentChanges();
     static std::unique_ptr<TClientDataSet> CreateCache();
     // Opens Key in the current scope (the cache must be loaded); false when its row could not be made.
     bool LocateKey(QString Key);
@@ -99,6 +112,8 @@ private:
     std::optional<QString> ReadValue(const QString& Name, const QString& Key);
     void WriteValue(const QString& Name, const QString& Value, const QString& Key);
     void ApplyChanges(TClientDataSet& Cache);
+    // Takes the rows that reached the database out of the change log and saves the file.
+    void ForgetSentChanges(TClientDataSet& Cache, const TApplyResult& Result);
     void SetScope(const QString& User, const QString& Computer);
     // Saves the loaded cache (rows and change log) and releases it.
     void SaveAndReleaseCache();

@@ -74,13 +74,24 @@ void TdmConnection::CloseDatabase() noexcept
 
 bool TdmConnection::TestConnection() noexcept
 {
+    FConnectionError.clear();
     try {
         OpenDatabase();
         return true;
+    } catch (const Exception& e) {
+        FConnectionError = e.Message();
+    } catch (const std::exception& e) {
+        FConnectionError = QString::fromLocal8Bit(e.what());
     } catch (...) {
-        CloseDatabase();
-        return false;
+        // No reason to tell; the test fails all the same.
     }
+    CloseDatabase();
+    // The reason names the file, so that the user knows which one.
+    const QString shown = QDir::toNativeSeparators(FFileName);
+    if (!FConnectionError.contains(shown) && !FConnectionError.contains(FFileName))
+        FConnectionError =
+            FConnectionError.isEmpty() ? shown : shown + QStringLiteral(": ") + FConnectionError;
+    return false;
 }
 
 SqlDatabase& TdmConnection::GetConnection()
@@ -252,27 +263,32 @@ void TdmConnection::RestoreDatabase(const QString& FileName, const QString& Data
 
 // --- applies ----------------------------------------------------------------------------------------------
 
-void TdmConnection::ApplyEntries(const QVariantList& Deltas)
+void TdmConnection::ApplyEntries(const QVariantList& Deltas, QList<TApplyResult>* Results)
 {
-    Call([&](TdmServerData& s) { s.ApplyEntries(Deltas); });
+    Call([&](TdmServerData& s) { s.ApplyEntries(Deltas, Results); });
 }
 
-void TdmConnection::ApplyCategories(const QVariantList& Deltas)
+void TdmConnection::ApplyCategories(const QVariantList& Deltas, QList<TApplyResult>* Results)
 {
-    Call([&](TdmServerData& s) { s.ApplyCategories(Deltas); });
+    Call([&](TdmServerData& s) { s.ApplyCategories(Deltas, Results); });
 }
 
-void TdmConnection::ApplyBookmarkSets(const QVariantList& Deltas)
+void TdmConnection::ApplyBookmarkSets(const QVariantList& Deltas, QList<TApplyResult>* Results)
 {
-    Call([&](TdmServerData& s) { s.ApplyBookmarkSets(Deltas); });
+    Call([&](TdmServerData& s) { s.ApplyBookmarkSets(Deltas, Results); });
 }
 
-void TdmConnection::ApplyBookmarkSet(const QVariantList& Deltas)
+void TdmConnection::ApplyBookmarkSet(const QVariantList& Deltas, QList<TApplyResult>* Results)
 {
-    Call([&](TdmServerData& s) { s.ApplyBookmarkSet(Deltas); });
+    Call([&](TdmServerData& s) { s.ApplyBookmarkSet(Deltas, Results); });
 }
 
-void TdmConnection::ApplySettingRows(const TDataPacket& Delta)
+void TdmConnection::ApplySettingRows(const TDataPacket& Delta, TApplyResult* Result)
 {
-    Call([&](TdmServerData& s) { s.ApplySettingRows(Delta); });
+    Call([&](TdmServerData& s) { s.ApplySettingRows(Delta, Result); });
+}
+
+void TdmConnection::ResendSettingRows(const TDataPacket& Delta)
+{
+    Call([&](TdmServerData& s) { s.ResendSettingRows(Delta); });
 }

@@ -13,6 +13,7 @@ class TCategories;
 class TClientDataSet;
 class TDataPacket;
 class TVeltraneSearchOptions;
+struct TApplyResult;
 class TdmServerData;
 
 // One select text of TdmConnection::FetchQueries with the values of its parameters (bound by position).
@@ -33,8 +34,9 @@ struct TQueryRequest
 // change logs travel the same way, a null QVariant meaning "nothing to apply". Errors raise Exception
 // subclasses: EDatabaseError with SQLite's message, EDataSetError "Record not found or changed by another
 // user" for an optimistic update that finds no row. The applies of entries, categories and bookmark sets
-// run in one transaction each and leave the database as it was when they raise; settings rows are applied
-// without one. Only TestConnection and DeleteEntryRows swallow errors.
+// run in one transaction each and leave the database as it was when they raise; the settings rows run in
+// one transaction that keeps the rows before a failing one. Only TestConnection and DeleteEntryRows
+// swallow errors.
 class TdmConnection final : public QObject
 {
     Q_OBJECT
@@ -54,6 +56,8 @@ public:
     // Whether the database can be used: opens and checks it as OpenDatabase does. Never raises; the
     // connection stays open after a success and is closed after a failure.
     bool TestConnection() noexcept;
+    // Why the last TestConnection failed: the database's reason, naming the file; empty after a success.
+    const QString& ConnectionError() const noexcept { return FConnectionError; }
     // The open connection (opened and checked when closed); the server module runs on it.
     SqlDatabase& GetConnection();
     // Always true (1 view, 2 modify, 4 delete); no database call.
@@ -128,11 +132,22 @@ public:
     void RestoreDatabase(const QString& FileName, const QString& DatabaseName);
 
     // --- applies ---------------------------------------------------------------------------------------
-    void ApplyEntries(const QVariantList& Deltas);      // [entries log or Null, entryfiles log or Null]
-    void ApplyCategories(const QVariantList& Deltas);   // [categories log]
-    void ApplyBookmarkSets(const QVariantList& Deltas); // [bookmark sets log or Null]
-    void ApplyBookmarkSet(const QVariantList& Deltas);  // [bookmark sets log or Null, bookmarks log or Null]
-    void ApplySettingRows(const TDataPacket& Delta);    // the settings change log; no transaction
+    // Results, when given, receives one TApplyResult per change log once the apply has committed: a record
+    // set merges its log with it (TClientDataSet::MergeChangeLog), so inserted rows know their identity.
+    // [entries log or Null, entryfiles log or Null]
+    void ApplyEntries(const QVariantList& Deltas, QList<TApplyResult>* Results = nullptr);
+    // [categories log]
+    void ApplyCategories(const QVariantList& Deltas, QList<TApplyResult>* Results = nullptr);
+    // [bookmark sets log or Null]
+    void ApplyBookmarkSets(const QVariantList& Deltas, QList<TApplyResult>* Results = nullptr);
+    // [bookmark sets log or Null, bookmarks log or Null]
+    void ApplyBookmarkSet(const QVariantList& Deltas, QList<TApplyResult>* Results = nullptr);
+    // The settings change log, in one transaction: the rows before a failing row are committed, then
+    // its error is raised; Result names the rows committed (TdmServerData::ApplySettingRows).
+    void ApplySettingRows(const TDataPacket& Delta, TApplyResult* Result = nullptr);
+    // A settings change log that may have reached the database before, sent again; rows already there
+    // or changed since are left out (TdmServerData::ResendSettingRows).
+    void ResendSettingRows(const TDataPacket& Delta);
 
 signals:
     void DatabaseRestored();
@@ -141,6 +156,7 @@ private:
     template <class Request> auto Call(Request&& request);
 
     QString FFileName;
+    QString FConnectionError;
     SqlDatabase ADOcon;
     bool FSearchIndexUsed = true;
 };

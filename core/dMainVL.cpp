@@ -43,26 +43,6 @@ const QString TempFiles = u"Settings\\Temp files"_s;
 const QString EMail = u"Settings\\eMail"_s;
 const QString SearchOptions = u"Settings\\Search options"_s;
 } // namespace Keys
-// "*": the key opened last.
-const QString OpenedKey = u"*"_s;
-
-// Runs Body inside an update bracket of Settings, closed also when Body raises (Body's exception is
-// the one that travels on).
-template <class Body> void InUpdate(ISettingsManager& Settings, Body&& body)
-{
-    Settings.BeginUpdate();
-    try {
-        body();
-    } catch (...) {
-        try {
-            Settings.EndUpdate();
-        } catch (const std::exception&) {
-            // The failure of the body is the one to report.
-        }
-        throw;
-    }
-    Settings.EndUpdate();
-}
 
 ISettingsManager& Store()
 {
@@ -332,27 +312,27 @@ QVariantList TVeltraneSearchOptions::BuildSearchRequest(const TCategories* Tree)
 void TVeltraneSearchOptions::LoadFromSettings(ISettingsManager& Settings)
 {
     Settings.OpenKey(Keys::SearchOptions);
-    FSearchAllCategories = Settings.ReadBool(SearchAllCategories, true, OpenedKey);
-    SetCategoryListText(Settings.ReadString(CategoryFilterList, QString(), OpenedKey));
-    FIncludeSubcategories = Settings.ReadBool(IncludeSubcategories, true, OpenedKey);
+    FSearchAllCategories = Settings.ReadBool(SearchAllCategories, true, OpenedSettingsKey);
+    SetCategoryListText(Settings.ReadString(CategoryFilterList, QString(), OpenedSettingsKey));
+    FIncludeSubcategories = Settings.ReadBool(IncludeSubcategories, true, OpenedSettingsKey);
     for (const TSearchInSetting& s : SearchInSettings())
-        SetSearchIn(s.Field, Settings.ReadBool(s.Name, s.Default, OpenedKey));
-    FSearchInDateRange = Settings.ReadBool(SearchInDateRange, false, OpenedKey);
-    FFromDate = Settings.ReadDate(SearchFromDate, DefaultFromDate, OpenedKey);
-    FToDate = Settings.ReadDate(SearchToDate, DefaultToDate, OpenedKey);
+        SetSearchIn(s.Field, Settings.ReadBool(s.Name, s.Default, OpenedSettingsKey));
+    FSearchInDateRange = Settings.ReadBool(SearchInDateRange, false, OpenedSettingsKey);
+    FFromDate = Settings.ReadDate(SearchFromDate, DefaultFromDate, OpenedSettingsKey);
+    FToDate = Settings.ReadDate(SearchToDate, DefaultToDate, OpenedSettingsKey);
 }
 
 void TVeltraneSearchOptions::SaveToSettings(ISettingsManager& Settings) const
 {
     Settings.OpenKey(Keys::SearchOptions);
-    Settings.WriteBool(SearchAllCategories, FSearchAllCategories, OpenedKey);
-    Settings.WriteString(CategoryFilterList, GetCategoryListText(), OpenedKey);
-    Settings.WriteBool(IncludeSubcategories, FIncludeSubcategories, OpenedKey);
+    Settings.WriteBool(SearchAllCategories, FSearchAllCategories, OpenedSettingsKey);
+    Settings.WriteString(CategoryFilterList, GetCategoryListText(), OpenedSettingsKey);
+    Settings.WriteBool(IncludeSubcategories, FIncludeSubcategories, OpenedSettingsKey);
     for (const TSearchInSetting& s : SearchInSettings())
-        Settings.WriteBool(s.Name, GetSearchIn(s.Field), OpenedKey);
-    Settings.WriteBool(SearchInDateRange, FSearchInDateRange, OpenedKey);
-    Settings.WriteDate(SearchFromDate, FFromDate, OpenedKey);
-    Settings.WriteDate(SearchToDate, FToDate, OpenedKey);
+        Settings.WriteBool(s.Name, GetSearchIn(s.Field), OpenedSettingsKey);
+    Settings.WriteBool(SearchInDateRange, FSearchInDateRange, OpenedSettingsKey);
+    Settings.WriteDate(SearchFromDate, FFromDate, OpenedSettingsKey);
+    Settings.WriteDate(SearchToDate, FToDate, OpenedSettingsKey);
 }
 
 // ---- the catalogue ---------------------------------------------------------------------------------
@@ -595,6 +575,7 @@ void TdmMain::Destroy() noexcept
         guarded([this] { SaveAppSettings(); });
         guarded([] { Store().FlushSettings(); });
     }
+    guarded([] { ShellFiles::SetWorkingFolders({}); });
     if (CurrentUser == FCurrentUser.get())
         CurrentUser = nullptr;
     guarded([this] { FCurrentUser.reset(); });
@@ -613,7 +594,7 @@ void TdmMain::Destroy() noexcept
 void TdmMain::LoadAppSettings()
 {
     ISettingsManager& store = Store();
-    InUpdate(store, [&] {
+    InSettingsUpdate(store, [&] {
         TKeyOpener keys(store);
         for (const TAppSettingDef& setting : AppSettingsCatalogue()) {
             keys.Open(setting.Scope, setting.Key);
@@ -621,17 +602,17 @@ void TdmMain::LoadAppSettings()
             QVariant value;
             switch (setting.Type) {
             case TSettingType::Boolean:
-                value = store.ReadBool(setting.Name, fallback.toBool(), OpenedKey);
+                value = store.ReadBool(setting.Name, fallback.toBool(), OpenedSettingsKey);
                 break;
             case TSettingType::Integer: {
-                int number = store.ReadInteger(setting.Name, fallback.toInt(), OpenedKey);
+                int number = store.ReadInteger(setting.Name, fallback.toInt(), OpenedSettingsKey);
                 if (setting.Byte)
                     number &= 0xFF;
                 value = number < setting.Min || number > setting.Max ? fallback.toInt() : number;
                 break;
             }
             case TSettingType::String:
-                value = store.ReadString(setting.Name, fallback.toString(), OpenedKey);
+                value = store.ReadString(setting.Name, fallback.toString(), OpenedSettingsKey);
                 break;
             }
             setting.Set(*this, value);
@@ -647,7 +628,7 @@ void TdmMain::LoadAppSettings()
 void TdmMain::SaveAppSettings()
 {
     ISettingsManager& store = Store();
-    InUpdate(store, [&] {
+    InSettingsUpdate(store, [&] {
         TKeyOpener keys(store);
         for (const TAppSettingDef& setting : AppSettingsCatalogue()) {
             if (!setting.Saved)
@@ -656,13 +637,13 @@ void TdmMain::SaveAppSettings()
             const QVariant value = setting.SavedValue.isValid() ? setting.SavedValue : setting.Get(*this);
             switch (setting.Type) {
             case TSettingType::Boolean:
-                store.WriteBool(setting.Name, value.toBool(), OpenedKey);
+                store.WriteBool(setting.Name, value.toBool(), OpenedSettingsKey);
                 break;
             case TSettingType::Integer:
-                store.WriteInteger(setting.Name, value.toInt(), OpenedKey);
+                store.WriteInteger(setting.Name, value.toInt(), OpenedSettingsKey);
                 break;
             case TSettingType::String:
-                store.WriteString(setting.Name, value.toString(), OpenedKey);
+                store.WriteString(setting.Name, value.toString(), OpenedSettingsKey);
                 break;
             }
         }
@@ -706,6 +687,9 @@ const QString& TdmMain::Folder(TAppFolder Which) const
 void TdmMain::SetFolder(TAppFolder Which, const QString& Path)
 {
     FolderField(Which) = AddTrailingBackslash(Path);
+    // The file operations walk below these without following links; each is resolved when it is set.
+    ShellFiles::SetWorkingFolders(
+        {FCompressionFolder, FExtractFolder, FMonitoredFolder, FMailFolder, FExportFolder});
 }
 
 void TdmMain::SetColourScheme(quint8 Scheme)

@@ -29,6 +29,13 @@ const QString TableIDs = QStringLiteral("s_TableIDs");
 const QString Templates = QStringLiteral("Templates");
 } // namespace Tables
 
+// The columns of Settings that name a key row.
+namespace SettingsColumns {
+const QString User = QStringLiteral("_User");
+const QString Computer = QStringLiteral("Computer");
+const QString Key = QStringLiteral("_Key");
+} // namespace SettingsColumns
+
 // The computed column of the categories packet: the number of entries of each category.
 const QString OccurencesField = QStringLiteral("Occurences");
 
@@ -508,7 +515,8 @@ int TdmServerData::ReserveRecordIds(const QString& TableName, int Count)
 
 // --- applies ----------------------------------------------------------------------------------------------
 
-void TdmServerData::ApplyDelta(const QString& Table, const QVariantList& Deltas, int Index)
+void TdmServerData::ApplyDelta(const QString& Table, const QVariantList& Deltas, int Index,
+                               TApplyResult& Result)
 {
     if (Index >= Deltas.size())
         throw EDataSetError(
@@ -519,40 +527,82 @@ void TdmServerData::ApplyDelta(const QString& Table, const QVariantList& Deltas,
     if (delta.metaType() != QMetaType::fromType<TDataPacket>())
         throw EDataSetError(
             QStringLiteral("The change log %1 of table '%2' is not a packet.").arg(Index).arg(Table));
-    TDataSetProvider(FConnection, Table).ApplyUpdates(delta.value<TDataPacket>());
+    TDataSetProvider(FConnection, Table).ApplyUpdates(delta.value<TDataPacket>(), &Result);
 }
 
-void TdmServerData::ApplyEntries(const QVariantList& Deltas)
+void TdmServerData::ApplyInTransaction(const QStringList& Tables, const QVariantList& Deltas,
+                                       QList<TApplyResult>* Results)
+{
+    QList<TApplyResult> applied(Tables.size());
+    SqlTransaction transaction(FConnection);
+    for (int i = 0; i < Tables.size(); ++i)
+        ApplyDelta(Tables[i], Deltas, i, applied[i]);
+    transaction.Commit();
+    if (Results)
+        *Results = std::move(applied);
+}
+
+void TdmServerData::ApplyEntries(const QVariantList& Deltas, QList<TApplyResult>* Results)
+{
+    ApplyInTransaction({Tables::Entries, Tables::EntryFiles}, Deltas, Results);
+}
+
+void TdmServerData::ApplyCategories(const QVariantList& Deltas, QList<TApplyResult>* Results)
+{
+    ApplyInTransaction({Tables::Categories}, Deltas, Results);
+}
+
+void TdmServerData::ApplyBookmarkSets(const QVariantList& Deltas, QList<TApplyResult>* Results)
+{
+    ApplyInTransaction({Tables::BookmarkSets}, Deltas, Results);
+}
+
+void TdmServerData::ApplyBookmarkSet(const QVariantList& Deltas, QList<TApplyResult>* Results)
+{
+    ApplyInTransaction({Tables::BookmarkSets, Tables::Bookmarks}, Deltas, Results);
+}
+
+void TdmServerData::ApplySettingRows(const TDataPacket& Delta, TApplyResult* Result)
 {
     SqlTransaction transaction(FConnection);
-    ApplyDelta(Tables::Entries, Deltas, 0);
-    ApplyDelta(Tables::EntryFiles, Deltas, 1);
+    TDataSetProvider provider(FConnection, Tables::Settings);
+    TApplyResult applied;
+    try {
+        provider.ApplyUpdates(Delta, &applied);
+    } catch (const Exception&) {
+        // The rows before the failing one stay applied.
+        transaction.Commit();
+        if (Result)
+            *Result = std::move(applied);
+        throw;
+    }
     transaction.Commit();
+    if (Result)
+        *Result = std::move(applied);
 }
 
-void TdmServerData::ApplyCategories(const QVariantList& Deltas)
+void TdmServerData::ResendSettingRows(const TDataPacket& Delta)
 {
     SqlTransaction transaction(FConnection);
-    ApplyDelta(Tables::Categories, Deltas, 0);
+    TDataPacket pending(Delta.Fields);
+    const int user = Delta.FieldIndex(SettingsColumns::User);
+    const int computer = Delta.FieldIndex(SettingsColumns::Computer);
+    const int key = Delta.FieldIndex(SettingsColumns::Key);
+    // The three columns compare as the database compares (LV_CI_AI).
+    SqlStatement present(FConnection,
+                         QStringLiteral("SELECT 1 FROM Settings WHERE _User = ?1 AND Computer = ?2 "
+                                        "AND _Key = ?3"));
+    for (const TPacketRow& row : Delta.Rows) {
+        if (row.Status == TUpdateStatus::Inserted && user >= 0 && computer >= 0 && key >= 0) {
+            present.Bind(1, row.Values[user]).Bind(2, row.Values[computer]).Bind(3, row.Values[key]);
+            const bool there = present.Step();
+            present.Reset();
+            if (there)
+                continue;
+        }
+        pending.Rows.append(row);
+    }
+    TDataSetProvider(FConnection, Tables::Settings)
+        .ApplyUpdates(pending, nullptr, TApplyMode::SkipFailingRows);
     transaction.Commit();
-}
-
-void TdmServerData::ApplyBookmarkSets(const QVariantList& Deltas)
-{
-    SqlTransaction transaction(FConnection);
-    ApplyDelta(Tables::BookmarkSets, Deltas, 0);
-    transaction.Commit();
-}
-
-void TdmServerData::ApplyBookmarkSet(const QVariantList& Deltas)
-{
-    SqlTransaction transaction(FConnection);
-    ApplyDelta(Tables::BookmarkSets, Deltas, 0);
-    ApplyDelta(Tables::Bookmarks, Deltas, 1);
-    transaction.Commit();
-}
-
-void TdmServerData::ApplySettingRows(const TDataPacket& Delta)
-{
-    TDataSetProvider(FConnection, Tables::Settings).ApplyUpdates(Delta);
 }

@@ -9,6 +9,7 @@
 class SqlDatabase;
 class TDataPacket;
 class TSqlParameters;
+struct TApplyResult;
 
 // The server side of the gateway: every statement of the program's requests, in SQLite's dialect. The
 // gateway makes one for each call, runs one method and frees it. Every value that comes from outside the
@@ -89,12 +90,21 @@ public:
     int ReserveRecordIds(const QString& TableName, int Count);
 
     // Applies: one transaction each, rolled back when a row fails; a Null element applies nothing.
-    void ApplyEntries(const QVariantList& Deltas);
-    void ApplyCategories(const QVariantList& Deltas);
-    void ApplyBookmarkSets(const QVariantList& Deltas);
-    void ApplyBookmarkSet(const QVariantList& Deltas);
-    // Without a transaction: rows applied before a failing row stay applied.
-    void ApplySettingRows(const TDataPacket& Delta);
+    // Results (when given) receives one TApplyResult per element of Deltas once the transaction has
+    // committed: the identities of inserted rows, for TClientDataSet::MergeChangeLog.
+    void ApplyEntries(const QVariantList& Deltas, QList<TApplyResult>* Results = nullptr);
+    void ApplyCategories(const QVariantList& Deltas, QList<TApplyResult>* Results = nullptr);
+    void ApplyBookmarkSets(const QVariantList& Deltas, QList<TApplyResult>* Results = nullptr);
+    void ApplyBookmarkSet(const QVariantList& Deltas, QList<TApplyResult>* Results = nullptr);
+    // One transaction, each row under its own savepoint: the first row that fails stops the apply, the
+    // rows before it are committed, then its error is raised. Result (when given) names the rows
+    // committed and the codes of the inserted rows; it stays empty when nothing was committed.
+    void ApplySettingRows(const TDataPacket& Delta, TApplyResult* Result = nullptr);
+    // A change log that may have been applied already, sent again: in one transaction, every row as
+    // ApplySettingRows writes it, except that an inserted key row whose user, computer and key are in
+    // the table already is left out, and so is a row that fails (another program changed or removed
+    // its row, or this log reached the table before).
+    void ResendSettingRows(const TDataPacket& Delta);
 
 private:
     QString AddFromClause(const QVariantList& Request) const;
@@ -102,8 +112,11 @@ private:
     QString AddWhereClause(const QVariantList& Request, const QString& KeyCondition,
                            const QString& Candidates, TSqlParameters& Parameters) const;
 
-    // Applies element Index of Deltas to Table unless it is Null.
-    void ApplyDelta(const QString& Table, const QVariantList& Deltas, int Index);
+    // Applies element Index of Deltas to Table unless it is Null; what it did goes to Result.
+    void ApplyDelta(const QString& Table, const QVariantList& Deltas, int Index, TApplyResult& Result);
+    // One transaction over the tables of the elements of Deltas, in order.
+    void ApplyInTransaction(const QStringList& Tables, const QVariantList& Deltas,
+                            QList<TApplyResult>* Results);
 
     SqlDatabase& FConnection;
 };

@@ -26,6 +26,16 @@ bool ReadFlag(const TStartupSteps& Steps)
     }
 }
 
+// A file that cannot even be looked at counts as there: the connection test then says what is wrong.
+bool DatabaseFilePresent(const TStartupSteps& Steps)
+{
+    try {
+        return !Steps.DatabaseFileExists || Steps.DatabaseFileExists();
+    } catch (...) {
+        return true;
+    }
+}
+
 TStartupResult Ended(TStartupOutcome Outcome)
 {
     const bool normal =
@@ -44,7 +54,9 @@ TStartupResult RunGuarded(const TStartupSteps& Steps)
 
     Steps.CreateDataModules();
     if (!Steps.TestConnection()) {
-        ShowError(StringResources::SDatabaseCouldNotStart());
+        const QString reason = Steps.ConnectionError ? Steps.ConnectionError() : QString();
+        ShowError(reason.isEmpty() ? StringResources::SDatabaseCouldNotStart()
+                                   : StringResources::SDatabaseCouldNotStart() + QLatin1Char('\n') + reason);
         return Ended(TStartupOutcome::ConnectionFailed);
     }
 
@@ -67,7 +79,8 @@ TStartupResult RunGuarded(const TStartupSteps& Steps)
 
 TStartupResult RunStartup(const TStartupSteps& Steps)
 {
-    if (!ReadFlag(Steps)) {
+    // Without its database the flag is no use: the wizard makes one, as on a first run.
+    if (!ReadFlag(Steps) || !DatabaseFilePresent(Steps)) {
         try {
             Steps.StartWizard();
         } catch (...) {

@@ -10,6 +10,9 @@ struct TStartupSteps
 {
     // The initialisation flag the wizard writes. A step that raises counts as false.
     std::function<bool()> IsDatabaseInitialized;
+    // Optional: whether the database file is there (an empty step, or one that raises, counts as
+    // true). A flag without its file starts the wizard as on a first run.
+    std::function<bool()> DatabaseFileExists;
     // Starts the wizard without waiting; a failure to start it is ignored.
     std::function<void()> StartWizard;
     // True when another copy runs (it has been asked to come to the front).
@@ -23,6 +26,9 @@ struct TStartupSteps
     std::function<void()> CreateDataModules;
     // The gateway's connection test; must not raise.
     std::function<bool()> TestConnection;
+    // Optional: why the connection test failed (the file and the database's reason), shown on a line
+    // of its own below the message.
+    std::function<QString()> ConnectionError;
     // Creates the main data module (dmMain) and answers whether it is initialised.
     std::function<bool()> CreateMainModule;
     // The current user's login.
@@ -54,10 +60,11 @@ struct TStartupResult
 inline constexpr int StartupFailedExitCode = 1;
 
 // Runs the start-up in its order:
-// 1. the flag: when false, start the wizard and end (exit code 0);
+// 1. the flag: when false, or set while the database file is missing, start the wizard and end (exit
+//    code 0);
 // 2. the single instance: when another copy runs, end (exit code 0);
 // 3. icon, splash, application object; the data modules; the connection test: when it fails, the
-//    error box SDatabaseCouldNotStart and end (StartupFailedExitCode);
+//    error box SDatabaseCouldNotStart with the reason below it, and end (StartupFailedExitCode);
 // 4. inside one guard: the main data module (not initialised: the error box SInitializationFailed),
 //    the login, the main window; an exception here ends the start without a message of its own;
 // 5. the message loop; its exit code is the program's.

@@ -14,6 +14,7 @@ int main(int argc, char** argv)
     QApplication::setOrganizationName(ConfigKeys::Organization);
     QApplication::setApplicationName(ConfigKeys::Application);
     QApplication::setApplicationDisplayName(QStringLiteral("Lorvane database initialization"));
+    SetProgramStyle();
     try {
         TDbInitProgram program;
         return program.Run();

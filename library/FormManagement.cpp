@@ -15,7 +15,12 @@ bool ForceForegroundWindow(QWidget* Wnd)
         return false;
     window->raise();
     window->activateWindow();
-    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+    if (!CanPlaceWindows())
         QApplication::alert(window);
     return true;
+}
+
+bool CanPlaceWindows()
+{
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }

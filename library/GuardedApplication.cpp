@@ -36,3 +36,8 @@ bool TGuardedApplication::DeliverGuarded(const std::function<bool()>& Deliver) n
     }
     return false;
 }
+
+void SetProgramStyle()
+{
+    QApplication::setStyle(QStringLiteral("Fusion"));
+}

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QTime>
 
+#include <exception>
 #include <memory>
 
 class QWidget;
@@ -81,6 +82,27 @@ public:
     // Sends the changes accumulated during the run to the database.
     virtual void FlushSettings() = 0;
 };
+
+// The key argument that stands for the key opened last.
+inline const QString OpenedSettingsKey = QStringLiteral("*");
+
+// Runs Body inside an update bracket of Settings (BeginUpdate ... EndUpdate), closed also when Body
+// raises; Body's exception is then the one that travels on.
+template <class Body> void InSettingsUpdate(ISettingsManager& Settings, Body&& body)
+{
+    Settings.BeginUpdate();
+    try {
+        body();
+    } catch (...) {
+        try {
+            Settings.EndUpdate();
+        } catch (const std::exception&) {
+            // The failure of the body is the one to report.
+        }
+        throw;
+    }
+    Settings.EndUpdate();
+}
 
 // The database side of the most-recently-used lists.
 class IMRUListProvider

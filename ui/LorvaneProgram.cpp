@@ -4,13 +4,16 @@
 #include "dConnectionVL.h"
 #include "dMainVL.h"
 #include "fMain.h"
+#include "fStatusBar.h"
 #include "uUiServices.h"
 
+#include "system/AppPaths.h"
 #include "system/ConfigKeys.h"
 #include "system/Processes.h"
 #include "system/SingleInstance.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QStyle>
 
 QString TLorvaneProgram::Title()
@@ -19,8 +22,8 @@ QString TLorvaneProgram::Title()
 }
 
 TLorvaneProgram::TLorvaneProgram(QString RuntimeFolder)
-    : FRuntimeFolder(std::move(RuntimeFolder)), FUiServices(std::make_shared<TUiServices>()),
-      FPreviousUiServices(SetUiServices(FUiServices))
+    : FRuntimeFolder(std::move(RuntimeFolder)), FHintManager(std::make_unique<THintManager>()),
+      FUiServices(std::make_shared<TUiServices>()), FPreviousUiServices(SetUiServices(FUiServices))
 {
 }
 
@@ -42,12 +45,17 @@ TStartupSteps TLorvaneProgram::Steps()
 {
     TStartupSteps steps;
     steps.IsDatabaseInitialized = [] { return ConfigKeys::IsDatabaseInitialized(); };
+    steps.DatabaseFileExists = [] {
+        const QFileInfo file(AppPaths::DatabaseFileName());
+        return file.exists() || file.isSymLink(); // a dangling link is not a missing file
+    };
     steps.StartWizard = [] { StartProgram(WizardFileName()); };
     steps.CheckSingleInstance = [this] { return CheckSingleInstance(); };
     // The application's icon and the splash come with their resources and forms.
     steps.InitializeApplication = [] { QGuiApplication::setApplicationDisplayName(Title()); };
     steps.CreateDataModules = [this] { CreateDataModules(); };
     steps.TestConnection = [this] { return TestConnection(); };
+    steps.ConnectionError = [this] { return FConnection ? FConnection->ConnectionError() : QString(); };
     steps.CreateMainModule = [this] { return CreateMainModule(); };
     // The main data module creates the current user; without it there is no one to log in.
     steps.Login = [] { return CurrentUser && CurrentUser->Login(); };

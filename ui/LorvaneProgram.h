@@ -9,10 +9,11 @@
 class TdmConnection;
 class TdmMain;
 class TfrmLorvaneMain;
+class THintManager;
 class TSingleInstance;
 
 // The real steps of the program block and the objects they create, owned for the life of the process.
-// The user-interface services the core calls are installed while the object lives.
+// The user-interface services the core calls and the hint manager are installed while the object lives.
 // They are destroyed in reverse order of creation: the main window, the main data module (which saves
 // and uploads the settings), the gateway, and last the single-instance lock, so that the program counts
 // as running until it has finished.
@@ -47,6 +48,8 @@ private:
     int RunMessageLoop();
 
     QString FRuntimeFolder;
+    // Made first and freed last: every form's hints go through it.
+    std::unique_ptr<THintManager> FHintManager;
     std::shared_ptr<TUiServices> FUiServices;
     std::shared_ptr<IUiServices> FPreviousUiServices;
     std::unique_ptr<TSingleInstance> FInstance;

@@ -3,14 +3,17 @@
 #include "FormManagement.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 
 TfrmLorvaneMain* frmLorvaneMain = nullptr;
 
-TfrmLorvaneMain::TfrmLorvaneMain(QWidget* Parent) : QMainWindow(Parent)
+TfrmLorvaneMain::TfrmLorvaneMain(QWidget* Parent) : TFrmStatusBar(Parent, Qt::Window)
 {
     setObjectName(QStringLiteral("frmLorvaneMain"));
     setWindowTitle(QGuiApplication::applicationDisplayName());
+    setMinimumSize(700, 520);
     resize(800, 600);
+    FormCreate();
 }
 
 TfrmLorvaneMain::~TfrmLorvaneMain()
@@ -25,4 +28,13 @@ void TfrmLorvaneMain::DoActivate()
         show();
     if (!ForceForegroundWindow(this))
         QApplication::alert(this);
+}
+
+void TfrmLorvaneMain::keyPressEvent(QKeyEvent* Event)
+{
+    if (Event->key() == Qt::Key_Escape && Event->modifiers() == Qt::NoModifier) {
+        Event->ignore();
+        return;
+    }
+    TFrmStatusBar::keyPressEvent(Event);
 }

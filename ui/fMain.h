@@ -1,10 +1,11 @@
 #pragma once
 
-#include <QMainWindow>
+#include "fStatusBar.h"
 
-// The main window of Lorvane, titled with the application's title. For now an empty window: the
-// program starts, runs its loop until the window is closed, and ends.
-class TfrmLorvaneMain final : public QMainWindow
+// The main window of Lorvane, titled with the application's title, with the hint bar of its form base
+// at the bottom; it keeps its placement as every persistent form does. For now its main area is empty:
+// the program starts, runs its loop until the window is closed, and ends.
+class TfrmLorvaneMain final : public TFrmStatusBar
 {
     Q_OBJECT
 
@@ -16,6 +17,10 @@ public:
     // it is hidden and asks for its activation; where the window system refuses, asks for attention.
     // A minimised window is not restored.
     void DoActivate();
+
+protected:
+    // Escape does not close the main window.
+    void keyPressEvent(QKeyEvent* Event) override;
 };
 
 // The one main window, while it exists.

@@ -10,6 +10,9 @@ int main(int argc, char** argv)
     TGuardedApplication app(argc, argv);
     QApplication::setOrganizationName(ConfigKeys::Organization);
     QApplication::setApplicationName(ConfigKeys::Application);
+    // The desktop entry the window belongs to (its icon and name in docks and on Wayland).
+    QGuiApplication::setDesktopFileName(QStringLiteral("lorvane"));
+    SetProgramStyle();
 
     TLorvaneProgram program;
     return RunStartup(program.Steps()).ExitCode;

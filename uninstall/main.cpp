@@ -2,6 +2,7 @@
 // It deletes its own file as it runs, which a running program may do on Linux.
 #include "fUninstall.h"
 
+#include "GuardedApplication.h"
 #include "StrLib.h"
 #include "system/ConfigKeys.h"
 #include "system/SingleInstance.h"
@@ -15,6 +16,7 @@ int main(int argc, char** argv)
     QApplication::setOrganizationName(ConfigKeys::Organization);
     QApplication::setApplicationName(ConfigKeys::Application);
     QApplication::setApplicationDisplayName(QStringLiteral("Lorvane uninstall"));
+    SetProgramStyle();
     TfrmUninstall form(GetAppFolder(), TSingleInstance::DefaultFolder());
     form.show();
     return QApplication::exec();

@@ -1,6 +1,7 @@
 // Loading the category tree of a knowledge base with 3 000 categories (up to five levels deep, names
 // with and without accents) from a real database file: the fetch of every category row into a record
 // set (the anchor: what any load must do) and the whole load, fetch and tree.
+#include "BenchFigures.h"
 #include "DatabaseCreator.h"
 #include "EngineVL.h"
 #include "dConnectionVL.h"
@@ -95,20 +96,6 @@ void BM_LoadCategoryTree(benchmark::State& State)
 }
 BENCHMARK(BM_LoadCategoryTree)->Unit(benchmark::kMillisecond);
 
-// Keeps the mean real time of each benchmark, in milliseconds.
-class TFigureReporter final : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& Runs) override
-    {
-        ConsoleReporter::ReportRuns(Runs);
-        for (const Run& run : Runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                Milliseconds[run.benchmark_name()] =
-                    run.real_accumulated_time * 1000.0 / double(run.iterations);
-    }
-    std::map<std::string, double> Milliseconds;
-};
 } // namespace
 
 int main(int argc, char** argv)
@@ -123,7 +110,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     TheFixture = nullptr;
     benchmark::Shutdown();
-    std::printf("anchor fetch3000_ms = %.2f ms\n", reporter.Milliseconds["BM_FetchCategories"]);
-    std::printf("figure tree3000_ms = %.2f ms\n", reporter.Milliseconds["BM_LoadCategoryTree"]);
+    std::printf("anchor fetch3000_ms = %.2f ms\n", reporter.Ms["BM_FetchCategories"]);
+    std::printf("figure tree3000_ms = %.2f ms\n", reporter.Ms["BM_LoadCategoryTree"]);
     return 0;
 }

@@ -2,6 +2,7 @@
 // files: a search result loaded as the search module loads it, orders and their upkeep, a master move,
 // the category tree load and like() over the search columns. Each figure is printed beside its floor,
 // measured in the same run; the program ends with one "figure" line per figure.
+#include "BenchFigures.h"
 #include "BenchKnowledgeBase.h"
 #include "DBOwnerDrawnGrid.h"
 #include "dataset/ClientDataSet.h"
@@ -407,24 +408,7 @@ BENCHMARK(BM_LikeBuiltin)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // --- figures ---------------------------------------------------------------------------------------------
 
-// Keeps each run's time per iteration (ms) and its counters, and prints as the console does.
-class FigureReporter final : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            Ms[run.benchmark_name()] = run.GetAdjustedRealTime();
-            for (const auto& [name, counter] : run.counters)
-                Counters[run.benchmark_name() + "/" + name] = counter.value;
-        }
-    }
-    std::map<std::string, double> Ms;
-    std::map<std::string, double> Counters;
-};
-
-void PrintFigures(FigureReporter& r)
+void PrintFigures(TFigureReporter& r)
 {
     const auto ms = [&r](const char* name) { return r.Ms[name]; };
     const auto counter = [&r](const char* name) { return r.Counters[name]; };
@@ -473,7 +457,7 @@ int main(int argc, char** argv)
     SearchSets search;
     search.Load(world.EntriesPacket, world.FilesPacket);
     TheSearch = &search;
-    FigureReporter reporter;
+    TFigureReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     PrintFigures(reporter);
     TheSearch = nullptr;

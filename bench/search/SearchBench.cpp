@@ -4,6 +4,7 @@
 // keys at all. Beside them, in the same run, the scan's statement with SQLite's own LIKE on a plain
 // connection. The program checks that index and scan find the same rows and ends with one "figure"
 // line per figure.
+#include "BenchFigures.h"
 #include "BenchKnowledgeBase.h"
 #include "dConnectionVL.h"
 #include "dMainVL.h"
@@ -243,24 +244,7 @@ BENCHMARK(BM_ScanBuiltin)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // --- figures ---------------------------------------------------------------------------------------------
 
-// Keeps each run's time per iteration (ms) and its counters, and prints as the console does.
-class FigureReporter final : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            Ms[run.benchmark_name()] = run.GetAdjustedRealTime();
-            for (const auto& [name, counter] : run.counters)
-                Counters[run.benchmark_name() + "/" + name] = counter.value;
-        }
-    }
-    std::map<std::string, double> Ms;
-    std::map<std::string, double> Counters;
-};
-
-void PrintFigures(FigureReporter& r)
+void PrintFigures(TFigureReporter& r)
 {
     const auto ms = [&r](const char* name) { return r.Ms[name]; };
     const auto counter = [&r](const char* name) { return r.Counters[name]; };
@@ -289,7 +273,7 @@ int main(int argc, char** argv)
         return 1;
     World world;
     TheWorld = &world;
-    FigureReporter reporter;
+    TFigureReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     PrintFigures(reporter);
     TheWorld = nullptr;

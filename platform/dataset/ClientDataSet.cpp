@@ -1,13 +1,17 @@
 #include "dataset/ClientDataSet.h"
 
+#include "dataset/DataSetProvider.h"
 #include "db/SqlDatabase.h"
 #include "db/TextFold.h"
+
+#include <QHash>
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 #include <deque>
 #include <limits>
+#include <optional>
 
 // A record of the shared store. Seq grows along the record order (with room between neighbours for
 // inserted records); its address stays the same while the store holds the same load of data, so cursors
@@ -1536,6 +1540,48 @@ void TClientDataSet::MergeChangeLog()
     // The live records and their values stay: so do the orders.
     FStore->NextChange = 1;
     ++FStore->Version;
+}
+
+void TClientDataSet::MergeChangeLog(const TApplyResult& applied)
+{
+    CheckActive();
+    CheckBrowseMode();
+    QHash<qint64, std::optional<qint64>> rows;
+    for (const TApplyResult::TAppliedRow& row : applied.Applied)
+        rows.insert(row.ChangeOrder, row.Identity);
+    int identity = -1;
+    for (int i = 0; i < FStore->Fields.size(); ++i)
+        if (!applied.IdentityField.isEmpty() &&
+            FStore->Fields[i].Name.compare(applied.IdentityField, Qt::CaseInsensitive) == 0)
+            identity = i;
+    bool valuesChanged = false;
+    std::vector<Record*> order;
+    order.reserve(FStore->Order.size());
+    for (Record* r : FStore->Order) {
+        const auto found =
+            r->Row.Status == TUpdateStatus::Unmodified ? rows.cend() : rows.constFind(r->Row.ChangeOrder);
+        if (found != rows.cend() && r->Row.Status == TUpdateStatus::Deleted) {
+            r->Row = TPacketRow(); // the deletion reached the table: the record leaves the store
+            r->Gone = true;
+            continue;
+        }
+        if (found != rows.cend()) {
+            if (identity >= 0 && found.value()) {
+                const QVariantList old = r->Row.Values;
+                r->Row.Values[identity] = QVariant(qlonglong(*found.value()));
+                FStore->UpdateInIndexes(r, old);
+                valuesChanged = true;
+            }
+            r->Row.Status = TUpdateStatus::Unmodified;
+            r->Row.OriginalValues.clear();
+            r->Row.ChangeOrder = 0;
+        }
+        order.push_back(r);
+    }
+    FStore->Order = std::move(order);
+    ++FStore->Version;
+    if (valuesChanged)
+        NotifyAll(FStore);
 }
 
 void TClientDataSet::CancelUpdates()

@@ -14,6 +14,7 @@
 #include <vector>
 
 class TClientDataSet;
+struct TApplyResult;
 
 // One field of a record set, read and written at the record set's current record (in Edit or Insert
 // state: the record being edited). Owned by its TClientDataSet; a pointer stays valid while the record
@@ -211,7 +212,12 @@ public:
     TDataPacket Delta() const; // the logged rows in the order of their first change
     int ChangeCount() const;
     void MergeChangeLog(); // posts a pending edit first
-    void CancelUpdates();  // drops a pending edit first
+    // Merges only the rows that an apply reached the database with (TApplyResult, DataSetProvider.h):
+    // an applied deletion goes, other applied rows become unchanged and an inserted row takes the
+    // identity the table gave it, so that a later change finds its row; the rest stays in the log. The
+    // current record stays. Posts a pending edit first.
+    void MergeChangeLog(const TApplyResult& applied);
+    void CancelUpdates(); // drops a pending edit first
 
     // Notifications; an observer may subscribe, unsubscribe or destroy the record set while it is told.
     int Subscribe(TDataSetObserver observer);

@@ -8,12 +8,27 @@
 #include <QFile>
 #include <QLocale>
 #include <QSaveFile>
+#include <QTimeZone>
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace {
 constexpr quint32 PacketMagic = 0x4C564450; // "LVDP"
-constexpr quint32 PacketVersion = 1;
+// 2: a date and time is its milliseconds since the epoch, its offset from UTC and its kind;
+// 1 (still read): it was in Qt's own stream form.
+constexpr quint32 PacketVersion = 2;
+constexpr quint32 FirstPacketVersion = 1;
+
+// The kind of a date and time in a version 2 file.
+enum DateTimeKind : quint8
+{
+    LocalWallClock = 0, // local time: read back as the same date and time on the clock
+    FixedOffset = 1     // a given offset from UTC (UTC itself, or a time zone's offset at that moment)
+};
+constexpr qint64 InvalidDateTime = std::numeric_limits<qint64>::min();
+constexpr qint32 MaxOffsetSeconds = 18 * 3600;
 
 enum ValueTag : quint8
 {
@@ -77,13 +92,94 @@ void WriteValue(QDataStream& out, const QVariant& v)
     } else if (v.typeId() == QMetaType::QByteArray) {
         out << quint8(TagBytes) << v.toByteArray();
     } else if (v.typeId() == QMetaType::QDateTime) {
-        out << quint8(TagDateTime) << v.toDateTime();
+        const QDateTime d = v.toDateTime();
+        out << quint8(TagDateTime);
+        if (!d.isValid())
+            out << InvalidDateTime << qint32(0) << quint8(LocalWallClock);
+        else
+            out << qint64(d.toMSecsSinceEpoch()) << qint32(d.offsetFromUtc())
+                << quint8(d.timeSpec() == Qt::LocalTime ? LocalWallClock : FixedOffset);
     } else {
         out << quint8(TagText) << v.toString();
     }
 }
 
-QVariant ReadValue(QDataStream& in)
+QVariant Corrupt(QDataStream& in)
+{
+    in.setStatus(QDataStream::ReadCorruptData);
+    return {};
+}
+
+QVariant ReadDateTime(QDataStream& in)
+{
+    qint64 msecs = 0;
+    qint32 offset = 0;
+    quint8 kind = 0;
+    in >> msecs >> offset >> kind;
+    if (msecs == InvalidDateTime)
+        return QVariant(QDateTime());
+    if (offset < -MaxOffsetSeconds || offset > MaxOffsetSeconds || kind > FixedOffset)
+        return Corrupt(in);
+    const QDateTime fixed = QDateTime::fromMSecsSinceEpoch(msecs, Qt::OffsetFromUTC, offset);
+    if (kind == FixedOffset)
+        return QVariant(fixed);
+    return QVariant(QDateTime(fixed.date(), fixed.time(), Qt::LocalTime));
+}
+
+// A time zone named in a file is looked up only when the system lists it: its name is never made
+// into a path (a crafted one could name any file, or a pipe that never answers).
+bool IsListedZone(const QByteArray& Id)
+{
+    static const QList<QByteArray> listed = [] {
+        QList<QByteArray> ids = QTimeZone::availableTimeZoneIds();
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    }();
+    return std::binary_search(listed.cbegin(), listed.cend(), Id);
+}
+
+// Qt's own stream form of a date and time (format version 1 files), read field by field: the day,
+// the time of day, the kind, then an offset or a time zone.
+QVariant ReadFirstFormDateTime(QDataStream& in)
+{
+    qint64 julianDay = 0;
+    quint32 msecs = 0;
+    qint8 spec = 0;
+    in >> julianDay >> msecs >> spec;
+    const QDate date = QDate::fromJulianDay(julianDay);
+    const QTime time =
+        msecs == std::numeric_limits<quint32>::max() ? QTime() : QTime::fromMSecsSinceStartOfDay(int(msecs));
+    switch (spec) {
+    case Qt::LocalTime:
+        return QVariant(QDateTime(date, time, Qt::LocalTime));
+    case Qt::UTC:
+        return QVariant(QDateTime(date, time, Qt::UTC));
+    case Qt::OffsetFromUTC: {
+        qint32 offset = 0;
+        in >> offset;
+        return QVariant(QDateTime(date, time, Qt::OffsetFromUTC, offset));
+    }
+    case Qt::TimeZone: {
+        QString id;
+        in >> id;
+        if (id == QLatin1String("OffsetFromUtc")) { // a zone of a fixed offset, with its names
+            QString name, abbreviation, comment;
+            qint32 offset = 0;
+            qint32 country = 0;
+            in >> id >> offset >> name >> abbreviation >> country >> comment;
+            return QVariant(QDateTime(date, time, Qt::OffsetFromUTC, offset));
+        }
+        const QByteArray zone = id.toUtf8();
+        if (IsListedZone(zone))
+            return QVariant(QDateTime(date, time, QTimeZone(zone)));
+        return QVariant(QDateTime(date, time, Qt::LocalTime)); // no zone, or one the system does not know
+    }
+    default:
+        return Corrupt(in);
+    }
+}
+
+QVariant ReadValue(QDataStream& in, quint32 version)
 {
     quint8 tag = 0;
     in >> tag;
@@ -110,14 +206,10 @@ QVariant ReadValue(QDataStream& in)
         in >> b;
         return QVariant(b);
     }
-    case TagDateTime: {
-        QDateTime d;
-        in >> d;
-        return QVariant(d);
-    }
+    case TagDateTime:
+        return version == FirstPacketVersion ? ReadFirstFormDateTime(in) : ReadDateTime(in);
     default:
-        in.setStatus(QDataStream::ReadCorruptData);
-        return {};
+        return Corrupt(in);
     }
 }
 
@@ -128,7 +220,7 @@ void WriteValues(QDataStream& out, const QVariantList& values)
         WriteValue(out, v);
 }
 
-bool ReadValues(QDataStream& in, QVariantList& values, quint32 maxCount)
+bool ReadValues(QDataStream& in, QVariantList& values, quint32 maxCount, quint32 version)
 {
     quint32 n = 0;
     in >> n;
@@ -136,7 +228,7 @@ bool ReadValues(QDataStream& in, QVariantList& values, quint32 maxCount)
         return false;
     values.reserve(int(n));
     for (quint32 i = 0; i < n && in.status() == QDataStream::Ok; ++i)
-        values.append(ReadValue(in));
+        values.append(ReadValue(in, version));
     return in.status() == QDataStream::Ok;
 }
 
@@ -219,7 +311,8 @@ TDataPacket TDataPacket::LoadFromFile(const QString& fileName)
     quint32 magic = 0;
     quint32 version = 0;
     in >> magic >> version;
-    if (in.status() != QDataStream::Ok || magic != PacketMagic || version != PacketVersion)
+    if (in.status() != QDataStream::Ok || magic != PacketMagic || version < FirstPacketVersion ||
+        version > PacketVersion)
         throw bad();
 
     TDataPacket packet;
@@ -253,7 +346,8 @@ TDataPacket TDataPacket::LoadFromFile(const QString& fileName)
             throw bad();
         row.Status = TUpdateStatus(status);
         row.ChangeOrder = order;
-        if (!ReadValues(in, row.Values, fieldCount) || !ReadValues(in, row.OriginalValues, fieldCount))
+        if (!ReadValues(in, row.Values, fieldCount, version) ||
+            !ReadValues(in, row.OriginalValues, fieldCount, version))
             throw bad();
         packet.Rows.append(std::move(row));
     }

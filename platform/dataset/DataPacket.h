@@ -94,15 +94,19 @@ public:
     void Validate() const;
 
     // Writes the packet to a file of our own format, atomically and readable by the owner only:
-    //   quint32 magic 0x4C564450 ("LVDP"), quint32 format version 1, then in QDataStream (Qt 6.4, big
+    //   quint32 magic 0x4C564450 ("LVDP"), quint32 format version 2, then in QDataStream (Qt 6.4, big
     //   endian): quint32 field count, per field: QString name, quint8 type (TFieldType), qint32 size; quint32
     //   row count, per row: quint8 status (TUpdateStatus), qint64 change order, quint32 n + n values
     //   (current), quint32 m + m values (original); a value: quint8 tag (0 null, 1 qint64, 2 double, 3
-    //   QString, 4 QByteArray, 5 QDateTime) + its data.
+    //   QString, 4 QByteArray, 5 date and time) + its data. A date and time is qint64 milliseconds since
+    //   the epoch (the lowest qint64 for an invalid one), qint32 offset from UTC in seconds and quint8
+    //   kind (0 local time, read back as the same clock time; 1 that fixed offset); no time zone is named.
     // Raises EDataSetError when the file cannot be written.
     void SaveToFile(const QString& fileName) const;
-    // Reads a file written by SaveToFile; raises EDataSetError when it is missing, of another format or
-    // version, truncated or inconsistent.
+    // Reads a file written by SaveToFile, or one of format version 1 (a date and time in Qt's own stream
+    // form; a time zone named there is used only when the system lists it, else the clock time is read
+    // as local time, so a name from the file never becomes a path); raises EDataSetError when it is
+    // missing, of another format or version, truncated or inconsistent.
     static TDataPacket LoadFromFile(const QString& fileName);
 
     friend bool operator==(const TDataPacket&, const TDataPacket&) = default;

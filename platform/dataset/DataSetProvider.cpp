@@ -136,15 +136,30 @@ TDataSetProvider::TDataSetProvider(SqlDatabase& db, const QString& tableName) : 
     if (!table.Step())
         throw EDataSetError(QStringLiteral("Table '%1' not found").arg(tableName));
     FTableName = table.Text(0);
-    SqlStatement columns(db, QStringLiteral("SELECT name FROM pragma_table_info(?1)"));
+    SqlStatement columns(db, QStringLiteral("SELECT name, upper(type), pk FROM pragma_table_info(?1)"));
     columns.Bind(1, FTableName);
-    while (columns.Step())
+    int keyColumns = 0;
+    QString integerKey;
+    while (columns.Step()) {
         FColumns.append(columns.Text(0));
+        if (columns.Int64(2) > 0) {
+            ++keyColumns;
+            if (columns.Text(1) == QLatin1String("INTEGER"))
+                integerKey = columns.Text(0);
+        }
+    }
+    // Only a single INTEGER PRIMARY KEY is the rowid, whose value an insert reports.
+    if (keyColumns == 1)
+        FIdentity = integerKey;
 }
 
-void TDataSetProvider::ApplyUpdates(const TDataPacket& delta)
+void TDataSetProvider::ApplyUpdates(const TDataPacket& delta, TApplyResult* result, TApplyMode mode)
 {
     delta.Validate();
+    TApplyResult local;
+    TApplyResult& outcome = result ? *result : local;
+    outcome = TApplyResult();
+    outcome.IdentityField = FIdentity;
     const int n = int(delta.Fields.size());
     QStringList column(n); // the table's spelling of each field, empty for fields the table lacks
     for (int i = 0; i < n; ++i)
@@ -161,6 +176,11 @@ void TDataSetProvider::ApplyUpdates(const TDataPacket& delta)
     std::stable_sort(rows.begin(), rows.end(), [](const TPacketRow* a, const TPacketRow* b) {
         return a->ChangeOrder < b->ChangeOrder;
     });
+
+    int identity = -1; // the identity's field in the delta
+    for (int i = 0; i < n; ++i)
+        if (!FIdentity.isEmpty() && column[i] == FIdentity)
+            identity = i;
 
     const QString table = Quoted(FTableName);
     for (const TPacketRow* row : std::as_const(rows)) {
@@ -204,8 +224,10 @@ void TDataSetProvider::ApplyUpdates(const TDataPacket& delta)
                     sets.append(Quoted(column[i]) + QStringLiteral(" = ?"));
                     params.append(row->Values[i]);
                 }
-            if (sets.isEmpty())
+            if (sets.isEmpty()) {
+                outcome.Applied.append({row->ChangeOrder, std::nullopt});
                 continue; // only fields the table lacks changed
+            }
             sql =
                 QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + sets.join(QStringLiteral(", "));
             addWhere();
@@ -220,6 +242,16 @@ void TDataSetProvider::ApplyUpdates(const TDataPacket& delta)
         }
 
         FDb.Execute(QStringLiteral("SAVEPOINT ") + RowSavepoint);
+        const auto undoRow = [this] {
+            try {
+                FDb.Execute(QStringLiteral("ROLLBACK TO ") + RowSavepoint);
+                FDb.Execute(QStringLiteral("RELEASE ") + RowSavepoint);
+            } catch (const Exception&) {
+                // The row's own failure is the one to report.
+            }
+        };
+        TApplyResult::TAppliedRow applied{row->ChangeOrder, std::nullopt};
+        bool failed = false;
         try {
             SqlStatement statement(FDb, sql);
             for (int p = 0; p < params.size(); ++p)
@@ -227,15 +259,23 @@ void TDataSetProvider::ApplyUpdates(const TDataPacket& delta)
             statement.Exec();
             if (FDb.Changes() != 1)
                 throw EDataSetError(RecordChangedMessage);
+            if (row->Status == TUpdateStatus::Inserted && !FIdentity.isEmpty() &&
+                (identity < 0 || row->Values[identity].isNull()))
+                applied.Identity = FDb.LastInsertRowId();
+        } catch (const Exception&) {
+            undoRow();
+            if (mode == TApplyMode::StopAtFailure)
+                throw;
+            failed = true;
         } catch (...) {
-            try {
-                FDb.Execute(QStringLiteral("ROLLBACK TO ") + RowSavepoint);
-                FDb.Execute(QStringLiteral("RELEASE ") + RowSavepoint);
-            } catch (...) {
-                // The row's own failure is the one to report.
-            }
+            undoRow();
             throw;
         }
+        if (failed) {
+            outcome.Skipped.append(row->ChangeOrder);
+            continue;
+        }
         FDb.Execute(QStringLiteral("RELEASE ") + RowSavepoint);
+        outcome.Applied.append(applied);
     }
 }

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class SqlDatabase;
 class SqlStatement;
 
@@ -21,9 +23,32 @@ class SqlStatement;
 // came. Two columns of the same name raise EDataSetError.
 TDataPacket PacketFromQuery(SqlStatement& query, const QList<TFieldDef>& fieldTypes = {});
 
+// What ApplyUpdates did with a change log, row by row in the order applied.
+struct TApplyResult
+{
+    struct TAppliedRow
+    {
+        qint64 ChangeOrder = 0;         // the row's TPacketRow::ChangeOrder
+        std::optional<qint64> Identity; // an inserted row's new identity (see IdentityField)
+    };
+    QList<TAppliedRow> Applied; // rows applied (a modified row with nothing to write counts)
+    QList<qint64> Skipped;      // change orders of rows that failed and were left out
+    // The table's identity column (its INTEGER PRIMARY KEY, as the table spells it), empty when it has
+    // none; an inserted row that left it NULL receives the identity the table gave it.
+    QString IdentityField;
+};
+
+// What ApplyUpdates does after a row that fails.
+enum class TApplyMode
+{
+    StopAtFailure,  // raise the row's error; the rows before it stay applied
+    SkipFailingRows // leave the row out and go on
+};
+
 // Applies a change log (TClientDataSet::Delta()) to one table, row by row in the log's order; the first
-// row that fails raises and stops the apply. The caller holds the transaction; each row runs under its own
-// savepoint, so a failing row leaves the table as it was before that row.
+// row that fails raises and stops the apply (or, with SkipFailingRows, is left out). The caller holds the
+// transaction; each row runs under its own savepoint, so a failing row leaves the table as it was before
+// that row. Result, when given, tells which rows were applied (also when the apply raises).
 // - Inserted rows: an INSERT of the row's values that are not NULL (NULL fields are left to the table's
 //   defaults), for the fields the table has.
 // - Modified rows: an UPDATE of the fields whose value differs from the original; nothing when no field
@@ -44,10 +69,12 @@ public:
     TDataSetProvider(SqlDatabase& db, const QString& tableName);
 
     const QString& TableName() const noexcept { return FTableName; } // as the database spells it
-    void ApplyUpdates(const TDataPacket& delta);
+    void ApplyUpdates(const TDataPacket& delta, TApplyResult* result = nullptr,
+                      TApplyMode mode = TApplyMode::StopAtFailure);
 
 private:
     SqlDatabase& FDb;
     QString FTableName;
     QStringList FColumns;
+    QString FIdentity; // the INTEGER PRIMARY KEY column, empty when none
 };

@@ -1,20 +1,21 @@
 #include "shell/FileOperations.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
+#include <mutex>
+#include <utility>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-namespace fs = std::filesystem;
 
 namespace ShellFiles {
 namespace {
@@ -30,16 +31,6 @@ QString ErrnoText(int Code)
     return qt_error_string(Code);
 }
 
-fs::path ToPath(const QString& Path)
-{
-    return fs::path(QFile::encodeName(Path).toStdString());
-}
-
-QString ErrorCodeText(const std::error_code& Code)
-{
-    return QString::fromLocal8Bit(Code.message().c_str());
-}
-
 QString JoinPath(const QString& Folder, const QString& Name)
 {
     if (Folder == QLatin1String("/"))
@@ -47,38 +38,199 @@ QString JoinPath(const QString& Folder, const QString& Name)
     return Folder + QLatin1Char('/') + Name;
 }
 
-// Path with the links of the folders above resolved, the last component kept as it is.
-QString ResolvedPath(const QString& Path)
+// An open file descriptor, closed when it goes.
+class TFd final
 {
-    const QFileInfo info(QDir::cleanPath(Path));
-    const QString parent = QFileInfo(info.path()).canonicalFilePath();
-    return parent.isEmpty() ? info.filePath() : JoinPath(parent, info.fileName());
+public:
+    TFd() = default;
+    explicit TFd(int Fd) : FFd(Fd) {}
+    ~TFd() { Reset(); }
+    TFd(TFd&& Other) noexcept : FFd(std::exchange(Other.FFd, -1)) {}
+    TFd& operator=(TFd&& Other) noexcept
+    {
+        if (this != &Other) {
+            Reset();
+            FFd = std::exchange(Other.FFd, -1);
+        }
+        return *this;
+    }
+    TFd(const TFd&) = delete;
+    TFd& operator=(const TFd&) = delete;
+
+    int Get() const noexcept { return FFd; }
+    bool Valid() const noexcept { return FFd >= 0; }
+    int Release() noexcept { return std::exchange(FFd, -1); }
+    void Reset() noexcept
+    {
+        if (FFd >= 0)
+            ::close(FFd);
+        FFd = -1;
+    }
+
+private:
+    int FFd = -1;
+};
+
+// A directory entry's identity.
+struct TEntryId
+{
+    dev_t Dev = 0;
+    ino_t Ino = 0;
+    friend bool operator==(const TEntryId&, const TEntryId&) = default;
+};
+
+TEntryId IdOf(const struct stat& Info)
+{
+    return {Info.st_dev, Info.st_ino};
 }
 
-// Whether Path lies inside the folder Ancestor (both as ResolvedPath gives them): replacing Ancestor
-// would remove Path with it.
-bool LiesInside(const QString& Path, const QString& Ancestor)
+// ---- working folders --------------------------------------------------------------------------------
+
+struct TWorkingFolder
 {
-    if (Ancestor.isEmpty())
-        return false; // no such folder
-    return Path.startsWith(Ancestor == QLatin1String("/") ? Ancestor : Ancestor + QLatin1Char('/'));
+    QString Given;    // as it was registered, cleaned
+    QString Resolved; // with every link on its path followed, once
+};
+
+std::mutex WorkingFoldersLock;
+QList<TWorkingFolder> WorkingFoldersList;
+
+bool IsAtOrBelow(const QString& Path, const QString& Folder)
+{
+    if (Path == Folder)
+        return true;
+    return Path.startsWith(Folder == QLatin1String("/") ? Folder : Folder + QLatin1Char('/'));
 }
 
-bool LStat(const QString& Path, struct stat& Info)
+// The working folder that is Folder or lies above it (the deepest one when several do): its resolved
+// path, and the names that lead from it down to Folder.
+bool FindWorkingFolder(const QString& Folder, QString& Resolved, QStringList& Below)
 {
-    return ::lstat(QFile::encodeName(Path).constData(), &Info) == 0;
+    const std::lock_guard<std::mutex> lock(WorkingFoldersLock);
+    qsizetype matched = -1;
+    for (const TWorkingFolder& folder : std::as_const(WorkingFoldersList))
+        for (const QString& form : {folder.Given, folder.Resolved})
+            if (form.size() > matched && IsAtOrBelow(Folder, form)) {
+                matched = form.size();
+                Resolved = folder.Resolved;
+                Below = Folder.mid(form.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+            }
+    return matched >= 0;
 }
 
-// Refuses to move or copy (Verb) a folder into itself, and to replace the folder that holds Source.
-bool CheckNesting(const QString& Source, const QString& Target, const struct stat& SourceInfo,
-                  const QString& Verb, QString* Error)
+// Path resolved as far as it exists; the missing rest is appended as it stands.
+QString ResolveExisting(const QString& Path)
 {
-    const QString resolvedTarget = ResolvedPath(Target);
-    if (S_ISDIR(SourceInfo.st_mode) && LiesInside(resolvedTarget, QFileInfo(Source).canonicalFilePath()))
-        return Fail(Error, QStringLiteral("\"%1\" cannot be %2 into itself").arg(Source, Verb));
-    if (LiesInside(ResolvedPath(Source), resolvedTarget))
-        return Fail(Error, QStringLiteral("\"%1\" cannot replace the folder that holds it").arg(Source));
+    QString existing = Path;
+    QStringList missing;
+    while (!QFileInfo::exists(existing) && existing != QLatin1String("/")) {
+        missing.prepend(QFileInfo(existing).fileName());
+        existing = QFileInfo(existing).path();
+    }
+    QString resolved = QFileInfo(existing).canonicalFilePath();
+    if (resolved.isEmpty())
+        return QString();
+    for (const QString& name : std::as_const(missing))
+        resolved = JoinPath(resolved, name);
+    return resolved;
+}
+
+// ---- walking down without links -----------------------------------------------------------------------
+
+bool OpenFolderAt(int At, const QByteArray& Name, const QString& Shown, TFd& Folder, QString* Error)
+{
+    const QByteArray& name = Name;
+    TFd fd(::openat(At, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd.Valid()) {
+        const int code = errno;
+        struct stat info
+        {
+        };
+        if ((code == ELOOP || code == ENOTDIR) &&
+            ::fstatat(At, name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode))
+            return Fail(Error, QStringLiteral("\"%1\" is a symbolic link; it is not followed").arg(Shown));
+        return Fail(Error,
+                    QStringLiteral("Could not open the folder \"%1\": %2").arg(Shown, ErrnoText(code)));
+    }
+    Folder = std::move(fd);
     return true;
+}
+
+bool OpenPath(const QString& Path, TFd& Folder, QString* Error)
+{
+    TFd fd(::open(QFile::encodeName(Path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.Valid())
+        return Fail(Error,
+                    QStringLiteral("Could not open the folder \"%1\": %2").arg(Path, ErrnoText(errno)));
+    Folder = std::move(fd);
+    return true;
+}
+
+// Opens the folder that holds entries (Folder is cleaned and absolute). Below a working folder it is
+// reached from the working folder one name at a time, and a link met on the way is refused; any other
+// folder is opened as its path resolves.
+bool OpenHoldingFolder(const QString& Folder, TFd& Opened, QString* Error)
+{
+    QString resolved;
+    QStringList below;
+    if (!FindWorkingFolder(Folder, resolved, below))
+        return OpenPath(Folder, Opened, Error);
+    TFd fd;
+    if (!OpenPath(resolved, fd, Error))
+        return false;
+    QString shown = resolved;
+    for (const QString& name : std::as_const(below)) {
+        shown = JoinPath(shown, name);
+        TFd next;
+        if (!OpenFolderAt(fd.Get(), QFile::encodeName(name), shown, next, Error))
+            return false;
+        fd = std::move(next);
+    }
+    Opened = std::move(fd);
+    return true;
+}
+
+// Whether Folder is a working folder, by either of its two paths.
+bool IsWorkingFolder(const QString& Folder)
+{
+    QString resolved;
+    QStringList below;
+    return FindWorkingFolder(Folder, resolved, below) && below.isEmpty();
+}
+
+// Opens Folder itself for reading: a working folder as it was resolved, any other folder through the
+// folder that holds it, never through a link of its own.
+bool OpenFolder(const QString& Folder, TFd& Opened, QString* Error)
+{
+    const QString cleaned = QDir::cleanPath(Folder);
+    if (cleaned == QLatin1String("/") || IsWorkingFolder(cleaned))
+        return OpenHoldingFolder(cleaned, Opened, Error);
+    const QFileInfo info(cleaned);
+    TFd holder;
+    return OpenHoldingFolder(info.path(), holder, Error) &&
+           OpenFolderAt(holder.Get(), QFile::encodeName(info.fileName()), cleaned, Opened, Error);
+}
+
+// One entry to work on: the open folder that holds it, its name there and its path for messages.
+struct TEntryRef
+{
+    TFd Folder;
+    QByteArray Name;
+    QString Path;
+};
+
+// Opens the folder of Folder/Name (Name a plain name) for the entry's operation.
+bool OpenEntry(const QString& Folder, const QString& Name, TEntryRef& Entry, QString* Error)
+{
+    if (!JoinFolderAndName(Folder, Name, Entry.Path, Error))
+        return false;
+    Entry.Name = QFile::encodeName(Name);
+    return OpenHoldingFolder(QDir::cleanPath(Folder), Entry.Folder, Error);
+}
+
+bool StatAt(int At, const QByteArray& Name, struct stat& Info)
+{
+    return ::fstatat(At, Name.constData(), &Info, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 TEntryKind KindOfMode(mode_t Mode)
@@ -104,133 +256,18 @@ TFolderEntry EntryOf(const QString& Name, const struct stat& Info)
     return entry;
 }
 
-// The one place where a rename happens: refuses to replace an existing target unless Overwrite;
-// a folder target (or any target of a folder) is removed first when Overwrite, since rename(2)
-// replaces only files and empty folders. Across file systems the entry is copied, then deleted.
-bool RenamePath(const QString& Source, const QString& Target, bool Overwrite, QString* Error)
+// The names in the open folder Folder, "." and ".." left out.
+bool ListNames(int Folder, const QString& Shown, QList<QByteArray>& Names, QString* Error)
 {
-    struct stat sourceInfo
-    {
-    };
-    if (!LStat(Source, sourceInfo))
-        return Fail(Error, QStringLiteral("\"%1\" does not exist").arg(Source));
-    if (ResolvedPath(Source) == ResolvedPath(Target))
-        return true; // the same entry: nothing to do, and nothing may be removed
-    if (!CheckNesting(Source, Target, sourceInfo, QStringLiteral("moved"), Error))
-        return false;
-    const QByteArray source = QFile::encodeName(Source);
-    const QByteArray target = QFile::encodeName(Target);
-    struct stat targetInfo
-    {
-    };
-    const bool targetExists = LStat(Target, targetInfo);
-    if (targetExists && !Overwrite)
-        return Fail(Error, QStringLiteral("\"%1\" already exists").arg(Target));
-    if (targetExists && (S_ISDIR(targetInfo.st_mode) || S_ISDIR(sourceInfo.st_mode))) {
-        const QFileInfo targetPath(Target);
-        if (!RemoveEntry(targetPath.path(), targetPath.fileName(), Error))
-            return false;
-    }
-
-    int result = 0;
-    if (Overwrite)
-        result = ::rename(source.constData(), target.constData());
-    else {
-        result = ::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE);
-        if (result != 0 && (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP)) {
-            // A file system without the no-replace flag (EINVAL is also a folder moved into itself).
-            struct stat again
-            {
-            };
-            if (LStat(Target, again))
-                return Fail(Error, QStringLiteral("\"%1\" already exists").arg(Target));
-            result = ::rename(source.constData(), target.constData());
-        }
-    }
-    if (result == 0)
-        return true;
-    const int code = errno;
-    if (code != EXDEV)
-        return Fail(
-            Error,
-            QStringLiteral("Could not move \"%1\" to \"%2\": %3").arg(Source, Target, ErrnoText(code)));
-
-    // Another file system: copy beside the target under a free name, put the copy in the target's
-    // place, then delete the source. A failed copy removes only what it made.
-    const QString folder = QFileInfo(Target).path();
-    QString staging;
-    for (int i = 0;; ++i) {
-        staging = JoinPath(folder, QStringLiteral(".lorvane-move-%1-%2").arg(::getpid()).arg(i));
-        struct stat taken
-        {
-        };
-        if (!LStat(staging, taken))
-            break;
-    }
-    const QByteArray staged = QFile::encodeName(staging);
-    std::error_code ec;
-    fs::copy(ToPath(Source), ToPath(staging), fs::copy_options::recursive | fs::copy_options::copy_symlinks,
-             ec);
-    if (ec) {
-        std::error_code ignored;
-        fs::remove_all(ToPath(staging), ignored);
-        return Fail(
-            Error,
-            QStringLiteral("Could not copy \"%1\" to \"%2\": %3").arg(Source, Target, ErrorCodeText(ec)));
-    }
-    int placed = 0;
-    if (Overwrite)
-        placed = ::rename(staged.constData(), target.constData());
-    else {
-        placed = ::renameat2(AT_FDCWD, staged.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE);
-        if (placed != 0 && (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP)) {
-            struct stat again
-            {
-            };
-            if (LStat(Target, again))
-                errno = EEXIST;
-            else
-                placed = ::rename(staged.constData(), target.constData());
-        }
-    }
-    if (placed != 0) {
-        const int placeCode = errno;
-        std::error_code ignored;
-        fs::remove_all(ToPath(staging), ignored);
-        return Fail(
-            Error,
-            QStringLiteral("Could not move \"%1\" to \"%2\": %3").arg(Source, Target, ErrnoText(placeCode)));
-    }
-    const QFileInfo sourcePath(Source);
-    return RemoveEntry(sourcePath.path(), sourcePath.fileName(), Error);
-}
-} // namespace
-
-bool ReadFolder(const QString& Folder, QList<TFolderEntry>& Entries, QString* Error)
-{
-    Entries.clear();
-    // O_NOFOLLOW: a folder that is itself a symbolic link is not read through.
-    const int fd =
-        ::open(QFile::encodeName(Folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        const int code = errno;
-        if (code == ELOOP || code == ENOTDIR) {
-            struct stat info
-            {
-            };
-            if (LStat(Folder, info) && S_ISLNK(info.st_mode))
-                return Fail(Error,
-                            QStringLiteral("\"%1\" is a symbolic link; it is not followed").arg(Folder));
-        }
-        return Fail(Error,
-                    QStringLiteral("Could not read the folder \"%1\": %2").arg(Folder, ErrnoText(code)));
-    }
-    DIR* dir = ::fdopendir(fd);
+    Names.clear();
+    const int fd = ::openat(Folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = fd < 0 ? nullptr : ::fdopendir(fd);
     if (!dir) {
         const int code = errno;
-        ::close(fd);
+        if (fd >= 0)
+            ::close(fd);
         return Fail(Error,
-                    QStringLiteral("Could not read the folder \"%1\": %2").arg(Folder, ErrnoText(code)));
+                    QStringLiteral("Could not read the folder \"%1\": %2").arg(Shown, ErrnoText(code)));
     }
     bool ok = true;
     for (;;) {
@@ -238,33 +275,505 @@ bool ReadFolder(const QString& Folder, QList<TFolderEntry>& Entries, QString* Er
         const dirent* item = ::readdir(dir);
         if (!item) {
             if (errno != 0)
-                ok = Fail(
-                    Error,
-                    QStringLiteral("Could not read the folder \"%1\": %2").arg(Folder, ErrnoText(errno)));
+                ok =
+                    Fail(Error,
+                         QStringLiteral("Could not read the folder \"%1\": %2").arg(Shown, ErrnoText(errno)));
             break;
         }
-        const QByteArray raw(item->d_name);
-        if (raw == "." || raw == "..")
-            continue;
-        struct stat info
-        {
-        };
-        if (::fstatat(::dirfd(dir), item->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
-            continue; // gone since it was listed
-        Entries.append(EntryOf(QFile::decodeName(raw), info));
+        const QByteArray name(item->d_name);
+        if (name != "." && name != "..")
+            Names.append(name);
     }
     ::closedir(dir);
     return ok;
 }
 
-bool StatEntry(const QString& Path, TFolderEntry& Entry)
+// Whether the open folder Folder is the folder Id or lies inside it.
+bool IsAtOrInside(int Folder, const TEntryId& Id)
+{
+    TFd current(::openat(Folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    for (int depth = 0; current.Valid() && depth < 4096; ++depth) {
+        struct stat here
+        {
+        };
+        if (::fstat(current.Get(), &here) != 0)
+            return false;
+        if (IdOf(here) == Id)
+            return true;
+        TFd up(::openat(current.Get(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        struct stat above
+        {
+        };
+        if (!up.Valid() || ::fstat(up.Get(), &above) != 0 || IdOf(above) == IdOf(here))
+            return false; // the root
+        current = std::move(up);
+    }
+    return false;
+}
+
+// ---- removing and copying below an open folder --------------------------------------------------------
+
+// Removes At/Name: a folder with its contents, anything else (a link too) as the entry itself.
+bool RemoveAt(int At, const QByteArray& Name, const QString& Shown, QString* Error)
 {
     struct stat info
     {
     };
-    if (Path.isEmpty() || !LStat(Path, info))
+    if (!StatAt(At, Name, info))
+        return Fail(Error, QStringLiteral("Could not delete \"%1\": %2").arg(Shown, ErrnoText(errno)));
+    bool ok = true;
+    if (S_ISDIR(info.st_mode)) {
+        TFd folder;
+        if (!OpenFolderAt(At, Name, Shown, folder, Error))
+            return false;
+        QList<QByteArray> names;
+        ok = ListNames(folder.Get(), Shown, names, Error);
+        for (const QByteArray& name : std::as_const(names)) {
+            QString error;
+            if (!RemoveAt(folder.Get(), name, JoinPath(Shown, QFile::decodeName(name)), &error) && ok)
+                ok = Fail(Error, error);
+        }
+        if (!ok)
+            return false;
+    }
+    if (::unlinkat(At, Name.constData(), S_ISDIR(info.st_mode) ? AT_REMOVEDIR : 0) != 0)
+        return Fail(Error, QStringLiteral("Could not delete \"%1\": %2").arg(Shown, ErrnoText(errno)));
+    return true;
+}
+
+bool CopyFileData(int In, int Out)
+{
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t got = ::read(In, buffer, sizeof buffer);
+        if (got == 0)
+            return true;
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        for (ssize_t written = 0; written < got;) {
+            const ssize_t put = ::write(Out, buffer + written, size_t(got - written));
+            if (put < 0) {
+                if (errno == EINTR)
+                    continue;
+                return false;
+            }
+            written += put;
+        }
+    }
+}
+
+// Copies From/Name to To/NewName, which must not exist: a folder with its contents, a link as a link;
+// permissions and modification times are kept. Other kinds (devices, pipes) are refused. What fails
+// leaves the partial copy for the caller to remove.
+bool CopyAt(int From, const QByteArray& Name, int To, const QByteArray& NewName, const QString& Shown,
+            QString* Error)
+{
+    const auto failed = [&](int Code) {
+        return Fail(Error, QStringLiteral("Could not copy \"%1\": %2").arg(Shown, ErrnoText(Code)));
+    };
+    struct stat info
+    {
+    };
+    if (!StatAt(From, Name, info))
+        return failed(errno);
+    const timespec times[2] = {info.st_atim, info.st_mtim};
+    const mode_t mode = info.st_mode & 0777;
+    if (S_ISLNK(info.st_mode)) {
+        QByteArray target(qsizetype(info.st_size) + 1, '\0');
+        for (;;) {
+            const ssize_t length = ::readlinkat(From, Name.constData(), target.data(), size_t(target.size()));
+            if (length < 0)
+                return failed(errno);
+            if (length < target.size()) {
+                target.truncate(length);
+                break;
+            }
+            target.resize(target.size() * 2);
+        }
+        if (::symlinkat(target.constData(), To, NewName.constData()) != 0)
+            return failed(errno);
+        return true;
+    }
+    if (S_ISREG(info.st_mode)) {
+        const TFd in(::openat(From, Name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+        if (!in.Valid())
+            return failed(errno);
+        TFd out(
+            ::openat(To, NewName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!out.Valid())
+            return failed(errno);
+        if (!CopyFileData(in.Get(), out.Get()) || ::fchmod(out.Get(), mode) != 0 ||
+            ::futimens(out.Get(), times) != 0)
+            return failed(errno);
+        if (::close(out.Release()) != 0)
+            return failed(errno);
+        return true;
+    }
+    if (!S_ISDIR(info.st_mode))
+        return Fail(
+            Error,
+            QStringLiteral("\"%1\" is not a file, a folder or a link; it cannot be copied").arg(Shown));
+    if (::mkdirat(To, NewName.constData(), 0700) != 0)
+        return failed(errno);
+    TFd source;
+    TFd copy;
+    if (!OpenFolderAt(From, Name, Shown, source, Error) || !OpenFolderAt(To, NewName, Shown, copy, Error))
         return false;
-    Entry = EntryOf(QFileInfo(Path).fileName(), info);
+    QList<QByteArray> names;
+    if (!ListNames(source.Get(), Shown, names, Error))
+        return false;
+    for (const QByteArray& name : std::as_const(names))
+        if (!CopyAt(source.Get(), name, copy.Get(), name, JoinPath(Shown, QFile::decodeName(name)), Error))
+            return false;
+    if (::fchmod(copy.Get(), mode) != 0 || ::futimens(copy.Get(), times) != 0)
+        return failed(errno);
+    return true;
+}
+
+// ---- putting entries in place -------------------------------------------------------------------------
+
+bool NoReplaceUnsupported(int Code)
+{
+    return Code == EINVAL || Code == ENOSYS || Code == ENOTSUP;
+}
+
+// Renames without replacing anything; errno tells why it did not.
+bool RenameNoReplace(int From, const QByteArray& Name, int To, const QByteArray& NewName)
+{
+    if (::renameat2(From, Name.constData(), To, NewName.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (!NoReplaceUnsupported(errno))
+        return false;
+    // A file system without the no-replace flag: check first (a short race is left).
+    struct stat taken
+    {
+    };
+    if (StatAt(To, NewName, taken)) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::renameat(From, Name.constData(), To, NewName.constData()) == 0;
+}
+
+// A name in Folder that nothing uses, for an entry on its way in or out.
+QByteArray FreeName(int Folder, const char* Purpose)
+{
+    static std::atomic<int> counter{0};
+    for (;;) {
+        const QByteArray name = QByteArray(".lorvane-") + Purpose + '-' + QByteArray::number(::getpid()) +
+                                '-' + QByteArray::number(++counter);
+        struct stat taken
+        {
+        };
+        if (!StatAt(Folder, name, taken))
+            return name;
+    }
+}
+
+// Puts From/Name in the place of the existing To/Target: the new entry is in place before the old one
+// goes, and a failure before that leaves both as they were.
+bool ReplaceAt(int From, const QByteArray& Name, int To, const QByteArray& Target, const QString& Shown,
+               QString* Error)
+{
+    struct stat source
+    {
+    };
+    struct stat target
+    {
+    };
+    if (!StatAt(From, Name, source) || !StatAt(To, Target, target))
+        return Fail(Error, QStringLiteral("Could not replace \"%1\": %2").arg(Shown, ErrnoText(errno)));
+    if (!S_ISDIR(source.st_mode) && !S_ISDIR(target.st_mode)) {
+        if (::renameat(From, Name.constData(), To, Target.constData()) != 0)
+            return Fail(Error, QStringLiteral("Could not replace \"%1\": %2").arg(Shown, ErrnoText(errno)));
+        return true;
+    }
+    // A folder on either side: exchange the two, then delete the old one from where the new one was.
+    int oldFolder = From;
+    QByteArray oldName = Name;
+    if (::renameat2(From, Name.constData(), To, Target.constData(), RENAME_EXCHANGE) != 0) {
+        if (!NoReplaceUnsupported(errno))
+            return Fail(Error, QStringLiteral("Could not replace \"%1\": %2").arg(Shown, ErrnoText(errno)));
+        // Without the exchange: the old entry steps aside under a free name first.
+        oldFolder = To;
+        oldName = FreeName(To, "old");
+        if (!RenameNoReplace(To, Target, To, oldName))
+            return Fail(Error, QStringLiteral("Could not replace \"%1\": %2").arg(Shown, ErrnoText(errno)));
+        if (!RenameNoReplace(From, Name, To, Target)) {
+            const int code = errno;
+            ::renameat(To, oldName.constData(), To, Target.constData());
+            return Fail(Error, QStringLiteral("Could not replace \"%1\": %2").arg(Shown, ErrnoText(code)));
+        }
+    }
+    QString error;
+    if (!RemoveAt(oldFolder, oldName, Shown, &error))
+        return Fail(Error, QStringLiteral("\"%1\" is in place, but what it replaced could not be deleted: %2")
+                               .arg(Shown, error));
+    return true;
+}
+
+// Puts From/Name at To/Target: when Target exists it is replaced only when Overwrite.
+bool PlaceAt(int From, const QByteArray& Name, int To, const QByteArray& Target, bool Overwrite,
+             const QString& Shown, QString* Error)
+{
+    if (RenameNoReplace(From, Name, To, Target))
+        return true;
+    const int code = errno;
+    if (code != EEXIST)
+        return Fail(Error, QStringLiteral("Could not move to \"%1\": %2").arg(Shown, ErrnoText(code)));
+    if (!Overwrite)
+        return Fail(Error, QStringLiteral("\"%1\" already exists").arg(Shown));
+    return ReplaceAt(From, Name, To, Target, Shown, Error);
+}
+
+// The checks of a move or copy (Verb) of Source onto Target (their folders open): Source exists, a
+// folder goes neither into itself nor in the place of a folder that holds it, and an existing target
+// is replaced only when Overwrite. Same is set when both name one entry.
+bool CheckTransfer(const TEntryRef& Source, const TEntryRef& Target, bool Overwrite, const QString& Verb,
+                   struct stat& SourceInfo, bool& TargetExists, bool& Same, QString* Error)
+{
+    if (!StatAt(Source.Folder.Get(), Source.Name, SourceInfo))
+        return Fail(Error, QStringLiteral("\"%1\" does not exist").arg(Source.Path));
+    struct stat sourceFolder
+    {
+    };
+    struct stat targetFolder
+    {
+    };
+    if (::fstat(Source.Folder.Get(), &sourceFolder) != 0 || ::fstat(Target.Folder.Get(), &targetFolder) != 0)
+        return Fail(Error, QStringLiteral("Could not examine \"%1\": %2").arg(Target.Path, ErrnoText(errno)));
+    Same = IdOf(sourceFolder) == IdOf(targetFolder) && Source.Name == Target.Name;
+    if (Same)
+        return true;
+    if (S_ISDIR(SourceInfo.st_mode) && IsAtOrInside(Target.Folder.Get(), IdOf(SourceInfo)))
+        return Fail(Error, QStringLiteral("\"%1\" cannot be %2 into itself").arg(Source.Path, Verb));
+    struct stat targetInfo
+    {
+    };
+    TargetExists = StatAt(Target.Folder.Get(), Target.Name, targetInfo);
+    if (TargetExists && !Overwrite)
+        return Fail(Error, QStringLiteral("\"%1\" already exists").arg(Target.Path));
+    if (TargetExists && S_ISDIR(targetInfo.st_mode) && IsAtOrInside(Source.Folder.Get(), IdOf(targetInfo)))
+        return Fail(Error, QStringLiteral("\"%1\" cannot replace the folder that holds it").arg(Source.Path));
+    return true;
+}
+
+// Copies Source into Target's folder under a free name, then puts the copy in Target's place.
+bool CopyIntoPlace(const TEntryRef& Source, const TEntryRef& Target, bool Overwrite, QString* Error)
+{
+    const QByteArray staged = FreeName(Target.Folder.Get(), "copy");
+    if (!CopyAt(Source.Folder.Get(), Source.Name, Target.Folder.Get(), staged, Source.Path, Error)) {
+        QString ignored;
+        struct stat left
+        {
+        };
+        if (StatAt(Target.Folder.Get(), staged, left))
+            RemoveAt(Target.Folder.Get(), staged, Target.Path, &ignored);
+        return false;
+    }
+    if (PlaceAt(Target.Folder.Get(), staged, Target.Folder.Get(), Target.Name, Overwrite, Target.Path, Error))
+        return true;
+    QString ignored;
+    RemoveAt(Target.Folder.Get(), staged, Target.Path, &ignored);
+    return false;
+}
+
+// Moves Source to Target (both opened); across file systems the entry is copied, put in place, and
+// then deleted.
+bool MoveTo(const TEntryRef& Source, const TEntryRef& Target, bool Overwrite, QString* Error)
+{
+    struct stat sourceInfo
+    {
+    };
+    bool targetExists = false;
+    bool same = false;
+    if (!CheckTransfer(Source, Target, Overwrite, QStringLiteral("moved"), sourceInfo, targetExists, same,
+                       Error))
+        return false;
+    if (same)
+        return true; // nothing to do, and nothing may be removed
+    if (RenameNoReplace(Source.Folder.Get(), Source.Name, Target.Folder.Get(), Target.Name))
+        return true;
+    const int code = errno;
+    if (code == EEXIST && !Overwrite)
+        return Fail(Error, QStringLiteral("\"%1\" already exists").arg(Target.Path));
+    if (code == EEXIST)
+        return ReplaceAt(Source.Folder.Get(), Source.Name, Target.Folder.Get(), Target.Name, Target.Path,
+                         Error);
+    if (code != EXDEV)
+        return Fail(Error, QStringLiteral("Could not move \"%1\" to \"%2\": %3")
+                               .arg(Source.Path, Target.Path, ErrnoText(code)));
+    if (!CopyIntoPlace(Source, Target, Overwrite, Error))
+        return false;
+    return RemoveAt(Source.Folder.Get(), Source.Name, Source.Path, Error);
+}
+
+// ---- the trash ------------------------------------------------------------------------------------------
+
+// The user's trash: $XDG_DATA_HOME/Trash, else ~/.local/share/Trash; empty when neither names an
+// absolute folder.
+QString HomeTrashFolder()
+{
+    const QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
+    if (dataHome.startsWith(QLatin1Char('/')))
+        return QDir::cleanPath(dataHome) + QStringLiteral("/Trash");
+    const QString home = qEnvironmentVariable("HOME");
+    if (home.startsWith(QLatin1Char('/')))
+        return QDir::cleanPath(home) + QStringLiteral("/.local/share/Trash");
+    return QString();
+}
+
+// The path of an open folder as the system resolves it.
+QString PathOfFolder(int Folder)
+{
+    return QFileInfo(QStringLiteral("/proc/self/fd/%1").arg(Folder)).symLinkTarget();
+}
+
+// The top folder of the file system that holds the open folder Folder.
+QString TopFolderOf(int Folder)
+{
+    struct stat here
+    {
+    };
+    QString path = PathOfFolder(Folder);
+    if (path.isEmpty() || ::fstat(Folder, &here) != 0)
+        return QString();
+    while (path != QLatin1String("/")) {
+        const QString up = QFileInfo(path).path();
+        struct stat above
+        {
+        };
+        if (::stat(QFile::encodeName(up).constData(), &above) != 0 || above.st_dev != here.st_dev)
+            break;
+        path = up;
+    }
+    return path;
+}
+
+// Opens (making them when missing, for the owner only) the "files" and "info" folders of a trash.
+bool OpenTrash(const QString& Trash, TFd& Files, TFd& Info, QString* Error)
+{
+    const bool made = !QFileInfo::exists(Trash);
+    for (const char* part : {"/files", "/info"})
+        if (!QDir().mkpath(Trash + QLatin1String(part)))
+            return Fail(Error, QStringLiteral("The trash folder \"%1\" cannot be made").arg(Trash));
+    if (made)
+        QFile::setPermissions(Trash, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return OpenPath(Trash + QStringLiteral("/files"), Files, Error) &&
+           OpenPath(Trash + QStringLiteral("/info"), Info, Error);
+}
+
+// Moves Entry into the trash whose folders are open: an info file naming its place (OriginalPath,
+// absolute or relative to the trash's file system) and the time, then the entry under the same name.
+bool MoveIntoTrash(const TEntryRef& Entry, const QString& OriginalPath, int Files, int Info, QString* Error)
+{
+    const QByteArray base = Entry.Name;
+    for (int n = 1; n < 10000; ++n) {
+        const QByteArray name = n == 1 ? base : base + '.' + QByteArray::number(n);
+        struct stat taken
+        {
+        };
+        if (StatAt(Files, name, taken))
+            continue;
+        const QByteArray infoName = name + ".trashinfo";
+        TFd info(
+            ::openat(Info, infoName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!info.Valid()) {
+            if (errno == EEXIST)
+                continue;
+            return Fail(
+                Error,
+                QStringLiteral("Could not move \"%1\" to the trash: %2").arg(Entry.Path, ErrnoText(errno)));
+        }
+        const QByteArray text =
+            "[Trash Info]\nPath=" + QFile::encodeName(OriginalPath).toPercentEncoding("/") +
+            "\nDeletionDate=" +
+            QLocale::c()
+                .toString(QDateTime::currentDateTime(), QStringLiteral("yyyy-MM-ddTHH:mm:ss"))
+                .toLatin1() +
+            "\n";
+        const bool written =
+            ::write(info.Get(), text.constData(), size_t(text.size())) == ssize_t(text.size());
+        const int writeCode = errno;
+        info.Reset();
+        if (written && RenameNoReplace(Entry.Folder.Get(), Entry.Name, Files, name))
+            return true;
+        const int code = written ? errno : writeCode;
+        ::unlinkat(Info, infoName.constData(), 0);
+        if (code == EEXIST)
+            continue;
+        errno = code;
+        return Fail(
+            Error, QStringLiteral("Could not move \"%1\" to the trash: %2").arg(Entry.Path, ErrnoText(code)));
+    }
+    return Fail(Error, QStringLiteral("Could not move \"%1\" to the trash: no free name").arg(Entry.Path));
+}
+} // namespace
+
+QStringList SetWorkingFolders(const QStringList& Folders)
+{
+    const std::lock_guard<std::mutex> lock(WorkingFoldersLock);
+    QList<TWorkingFolder> next;
+    QStringList resolved;
+    for (const QString& folder : Folders) {
+        const QString given = folder.startsWith(QLatin1Char('/')) ? QDir::cleanPath(folder) : QString();
+        QString path;
+        for (const TWorkingFolder& known : std::as_const(WorkingFoldersList))
+            if (!given.isEmpty() && known.Given == given)
+                path = known.Resolved;
+        if (path.isEmpty() && !given.isEmpty())
+            path = ResolveExisting(given);
+        if (!path.isEmpty())
+            next.append({given, path});
+        resolved.append(path);
+    }
+    WorkingFoldersList = std::move(next);
+    return resolved;
+}
+
+bool ReadFolder(const QString& Folder, QList<TFolderEntry>& Entries, QString* Error)
+{
+    Entries.clear();
+    if (!Folder.startsWith(QLatin1Char('/')))
+        return Fail(Error, QStringLiteral("\"%1\" is not an absolute path").arg(Folder));
+    TFd folder;
+    if (!OpenFolder(Folder, folder, Error))
+        return false;
+    QList<QByteArray> names;
+    const bool ok = ListNames(folder.Get(), Folder, names, Error);
+    for (const QByteArray& name : std::as_const(names)) {
+        struct stat info
+        {
+        };
+        if (StatAt(folder.Get(), name, info)) // else gone since it was listed
+            Entries.append(EntryOf(QFile::decodeName(name), info));
+    }
+    return ok;
+}
+
+bool StatEntry(const QString& Path, TFolderEntry& Entry)
+{
+    if (!Path.startsWith(QLatin1Char('/')))
+        return false;
+    const QString cleaned = QDir::cleanPath(Path);
+    struct stat info
+    {
+    };
+    if (cleaned == QLatin1String("/") || IsWorkingFolder(cleaned)) {
+        TFd folder;
+        if (!OpenHoldingFolder(cleaned, folder, nullptr) || ::fstat(folder.Get(), &info) != 0)
+            return false;
+    } else {
+        TEntryRef entry;
+        const QFileInfo path(cleaned);
+        if (!OpenEntry(path.path(), path.fileName(), entry, nullptr) ||
+            !StatAt(entry.Folder.Get(), entry.Name, info))
+            return false;
+    }
+    Entry = EntryOf(QFileInfo(cleaned).fileName(), info);
     return true;
 }
 
@@ -317,99 +826,116 @@ bool JoinFolderAndName(const QString& Folder, const QString& Name, QString& Path
 
 bool RemoveEntry(const QString& Folder, const QString& Name, QString* Error)
 {
-    QString path;
+    TEntryRef entry;
     QString cleaned;
-    if (!JoinFolderAndName(Folder, Name, path, Error) || !CheckTreePath(path, cleaned, Error))
+    if (!JoinFolderAndName(Folder, Name, entry.Path, Error) || !CheckTreePath(entry.Path, cleaned, Error) ||
+        !OpenEntry(Folder, Name, entry, Error))
         return false;
     struct stat info
     {
     };
-    if (!LStat(path, info))
-        return Fail(Error, QStringLiteral("\"%1\" does not exist").arg(path));
-    std::error_code ec;
-    fs::remove_all(ToPath(path), ec); // unlinks a link, never follows one inside
-    if (ec)
-        return Fail(Error, QStringLiteral("Could not delete \"%1\": %2").arg(path, ErrorCodeText(ec)));
-    return true;
+    if (!StatAt(entry.Folder.Get(), entry.Name, info))
+        return Fail(Error, QStringLiteral("\"%1\" does not exist").arg(entry.Path));
+    return RemoveAt(entry.Folder.Get(), entry.Name, entry.Path, Error);
 }
 
 bool TrashEntry(const QString& Folder, const QString& Name, QString* Error)
 {
-    QString path;
+    TEntryRef entry;
     QString cleaned;
-    if (!JoinFolderAndName(Folder, Name, path, Error) || !CheckTreePath(path, cleaned, Error))
+    if (!JoinFolderAndName(Folder, Name, entry.Path, Error) || !CheckTreePath(entry.Path, cleaned, Error) ||
+        !OpenEntry(Folder, Name, entry, Error))
         return false;
     struct stat info
     {
     };
-    if (!LStat(path, info))
-        return Fail(Error, QStringLiteral("\"%1\" does not exist").arg(path));
-    QFile file(path);
-    if (!file.moveToTrash())
+    if (!StatAt(entry.Folder.Get(), entry.Name, info))
+        return Fail(Error, QStringLiteral("\"%1\" does not exist").arg(entry.Path));
+    const QString resolvedFolder = PathOfFolder(entry.Folder.Get());
+    const QString place = JoinPath(resolvedFolder.isEmpty() ? QDir::cleanPath(Folder) : resolvedFolder, Name);
+
+    const QString homeTrash = HomeTrashFolder();
+    if (homeTrash.isEmpty())
         return Fail(Error,
-                    QStringLiteral("Could not move \"%1\" to the trash: %2").arg(path, file.errorString()));
-    return true;
+                    QStringLiteral("Could not move \"%1\" to the trash: there is no trash folder (neither "
+                                   "XDG_DATA_HOME nor HOME names a folder)")
+                        .arg(entry.Path));
+    TFd files;
+    TFd infos;
+    if (!OpenTrash(homeTrash, files, infos, Error))
+        return false;
+    struct stat trash
+    {
+    };
+    if (::fstat(files.Get(), &trash) == 0 && trash.st_dev == info.st_dev)
+        return MoveIntoTrash(entry, place, files.Get(), infos.Get(), Error);
+
+    // Another file system: its own trash in its top folder, named by the user's id.
+    const QString top = TopFolderOf(entry.Folder.Get());
+    if (top.isEmpty())
+        return Fail(Error,
+                    QStringLiteral("Could not move \"%1\" to the trash: its file system has no trash folder")
+                        .arg(entry.Path));
+    TFd topFolder;
+    if (!OpenPath(top, topFolder, Error))
+        return false;
+    const QByteArray own = ".Trash-" + QByteArray::number(::getuid());
+    if (::mkdirat(topFolder.Get(), own.constData(), 0700) != 0 && errno != EEXIST)
+        return Fail(
+            Error,
+            QStringLiteral("Could not move \"%1\" to the trash: %2").arg(entry.Path, ErrnoText(errno)));
+    TFd ownTrash;
+    struct stat ownInfo
+    {
+    };
+    if (!OpenFolderAt(topFolder.Get(), own, JoinPath(top, QFile::decodeName(own)), ownTrash, Error))
+        return false;
+    if (::fstat(ownTrash.Get(), &ownInfo) != 0 || ownInfo.st_uid != ::getuid())
+        return Fail(Error,
+                    QStringLiteral("Could not move \"%1\" to the trash: the trash folder of its file system "
+                                   "belongs to someone else")
+                        .arg(entry.Path));
+    if (!OpenTrash(JoinPath(top, QFile::decodeName(own)), files, infos, Error))
+        return false;
+    const QString relative = QDir(top).relativeFilePath(place);
+    return MoveIntoTrash(entry, relative, files.Get(), infos.Get(), Error);
 }
 
 bool RenameEntry(const QString& Folder, const QString& OldName, const QString& NewName, bool Overwrite,
                  QString* Error)
 {
-    QString source;
-    QString target;
-    if (!JoinFolderAndName(Folder, OldName, source, Error) ||
-        !JoinFolderAndName(Folder, NewName, target, Error))
-        return false;
-    return RenamePath(source, target, Overwrite, Error);
+    TEntryRef source;
+    TEntryRef target;
+    return OpenEntry(Folder, OldName, source, Error) && OpenEntry(Folder, NewName, target, Error) &&
+           MoveTo(source, target, Overwrite, Error);
 }
 
 bool MoveEntry(const QString& SourceFolder, const QString& Name, const QString& DestinationFolder,
                bool Overwrite, QString* Error)
 {
-    QString source;
-    QString target;
-    if (!JoinFolderAndName(SourceFolder, Name, source, Error) ||
-        !JoinFolderAndName(DestinationFolder, Name, target, Error))
-        return false;
-    return RenamePath(source, target, Overwrite, Error);
+    TEntryRef source;
+    TEntryRef target;
+    return OpenEntry(SourceFolder, Name, source, Error) &&
+           OpenEntry(DestinationFolder, Name, target, Error) && MoveTo(source, target, Overwrite, Error);
 }
 
 bool CopyEntry(const QString& SourceFolder, const QString& Name, const QString& DestinationFolder,
                bool Overwrite, QString* Error)
 {
-    QString source;
-    QString target;
-    if (!JoinFolderAndName(SourceFolder, Name, source, Error) ||
-        !JoinFolderAndName(DestinationFolder, Name, target, Error))
+    TEntryRef source;
+    TEntryRef target;
+    if (!OpenEntry(SourceFolder, Name, source, Error) || !OpenEntry(DestinationFolder, Name, target, Error))
         return false;
     struct stat sourceInfo
     {
     };
-    if (!LStat(source, sourceInfo))
-        return Fail(Error, QStringLiteral("\"%1\" does not exist").arg(source));
-    if (ResolvedPath(source) == ResolvedPath(target))
-        return Fail(Error, QStringLiteral("\"%1\" cannot be copied onto itself").arg(source));
-    if (!CheckNesting(source, target, sourceInfo, QStringLiteral("copied"), Error))
+    bool targetExists = false;
+    bool same = false;
+    if (!CheckTransfer(source, target, Overwrite, QStringLiteral("copied"), sourceInfo, targetExists, same,
+                       Error))
         return false;
-
-    struct stat targetInfo
-    {
-    };
-    if (LStat(target, targetInfo)) {
-        if (!Overwrite)
-            return Fail(Error, QStringLiteral("\"%1\" already exists").arg(target));
-        if (!RemoveEntry(QDir::cleanPath(DestinationFolder), Name, Error))
-            return false;
-    }
-    std::error_code ec;
-    fs::copy(ToPath(source), ToPath(target), fs::copy_options::recursive | fs::copy_options::copy_symlinks,
-             ec);
-    if (ec) {
-        std::error_code ignored;
-        fs::remove_all(ToPath(target), ignored);
-        return Fail(
-            Error,
-            QStringLiteral("Could not copy \"%1\" to \"%2\": %3").arg(source, target, ErrorCodeText(ec)));
-    }
-    return true;
+    if (same)
+        return Fail(Error, QStringLiteral("\"%1\" cannot be copied onto itself").arg(source.Path));
+    return CopyIntoPlace(source, target, Overwrite, Error);
 }
 } // namespace ShellFiles

@@ -9,7 +9,19 @@
 // recursive walk and delete passes first, and delete, trash, rename, move and copy of one entry given
 // as a folder and a name. Nothing here runs a shell or a program, and nothing follows a symbolic link
 // that it meets as an entry: a link is removed, renamed, moved or copied as the link itself.
+//
+// Working folders are the folders the program keeps its own files in (the extract, monitored,
+// compression, mail and export folders). Each is resolved once, when it is registered, so it may be a
+// link to another disk. A folder at or below a working folder is reached from the resolved working
+// folder one name at a time, and a link met on the way down is refused; nothing below a working
+// folder is ever reached through a link. A folder outside every working folder is taken as its path
+// resolves (links above the entry followed), the entry itself never.
 namespace ShellFiles {
+// Makes Folders (absolute; they need not exist yet) the working folders: a folder registered already
+// keeps its resolution, a new one is resolved now, the others are forgotten. Answers the resolved
+// paths in order, an empty text for a folder that is not absolute (which is left out).
+QStringList SetWorkingFolders(const QStringList& Folders);
+
 enum class TEntryKind
 {
     File,   // a regular file
@@ -30,11 +42,11 @@ struct TFolderEntry
 };
 
 // Reads the entries of Folder in the order the file system gives them, "." and ".." left out.
-// False (and Error) when the folder cannot be read.
+// False (and Error) when the folder cannot be read or is itself a link (a working folder excepted).
 bool ReadFolder(const QString& Folder, QList<TFolderEntry>& Entries, QString* Error = nullptr);
 
-// Path itself as lstat() sees it (Entry.Name is its last component); false when it does not exist
-// or cannot be examined.
+// Path itself as lstat() sees it (Entry.Name is its last component; a working folder is the folder
+// it resolved to); false when it does not exist or cannot be examined.
 bool StatEntry(const QString& Path, TFolderEntry& Entry);
 
 // The guard of every recursive walk and delete: Path must not be empty, must be absolute, and must be
@@ -52,20 +64,25 @@ bool JoinFolderAndName(const QString& Folder, const QString& Name, QString& Path
 // following any link inside. The joined path passes CheckTreePath first.
 bool RemoveEntry(const QString& Folder, const QString& Name, QString* Error = nullptr);
 
-// Moves Folder/Name to the desktop's trash (freedesktop.org trash), as the link itself for a link.
+// Moves Folder/Name to the desktop's trash (freedesktop.org trash), as the link itself for a link:
+// the user's trash below XDG_DATA_HOME (or ~/.local/share), or for an entry on another file system
+// the trash ".Trash-<uid>" in that file system's top folder. False when there is no such trash.
 bool TrashEntry(const QString& Folder, const QString& Name, QString* Error = nullptr);
 
-// Renames Folder/OldName to Folder/NewName. An existing NewName is replaced only when Overwrite.
+// Renames Folder/OldName to Folder/NewName. An existing NewName is replaced only when Overwrite; the
+// new entry is then in place before the old one goes, so a failure leaves the old one whole.
 bool RenameEntry(const QString& Folder, const QString& OldName, const QString& NewName, bool Overwrite,
                  QString* Error = nullptr);
 
 // Moves SourceFolder/Name to DestinationFolder/Name (copy and delete across file systems). An existing
-// target is replaced only when Overwrite.
+// target is replaced only when Overwrite, as by RenameEntry.
 bool MoveEntry(const QString& SourceFolder, const QString& Name, const QString& DestinationFolder,
                bool Overwrite, QString* Error = nullptr);
 
 // Copies SourceFolder/Name to DestinationFolder/Name; a folder is copied with its contents, links
-// inside are copied as links. An existing target is replaced only when Overwrite. A folder is never
+// inside are copied as links, permissions and modification times are kept; devices and pipes are not
+// copied. The copy is made under a hidden name beside the target and put in place when complete: an
+// existing target is replaced only when Overwrite, and a failed copy leaves it whole. A folder is never
 // copied into itself.
 bool CopyEntry(const QString& SourceFolder, const QString& Name, const QString& DestinationFolder,
                bool Overwrite, QString* Error = nullptr);

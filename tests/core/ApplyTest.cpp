@@ -1,5 +1,5 @@
-// The gateway's applies: change logs of record sets written in one transaction per call (settings rows
-// without one), rolled back entirely by the first failing row.
+// The gateway's applies: change logs of record sets written in one transaction per call, rolled back
+// entirely by the first failing row (the settings rows keep the rows before it).
 #include "GatewayFixture.h"
 
 #include "dataset/DataSetProvider.h"
@@ -18,6 +18,17 @@ protected:
         first.SetData(PacketAt(reply, 0));
         if (second)
             second->SetData(PacketAt(reply, 1));
+    }
+
+    // A key row of the user DEFAULT on the computer MYPC.
+    void AppendSettingsRow(TClientDataSet& settings, const QVariant& key, const QString& values)
+    {
+        settings.Append();
+        settings.FieldByName(u"_User")->SetAsString(QStringLiteral("DEFAULT"));
+        settings.FieldByName(u"Computer")->SetAsString(QStringLiteral("MYPC"));
+        settings.FieldByName(u"_Key")->SetAsVariant(key);
+        settings.FieldByName(u"_Values")->SetAsString(values);
+        settings.Post();
     }
 
     void AppendEntry(TClientDataSet& entries, int code, const QString& title)
@@ -241,29 +252,107 @@ TEST_F(ApplyTest, ABookmarkSetAndItsBookmarksAreAppliedTogether)
     EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM Bookmarks")).toInt(), 0);
 }
 
-TEST_F(ApplyTest, SettingRowsAreAppliedWithoutATransaction)
+TEST_F(ApplyTest, InsertedBookmarksKnowTheirCodesAndCanBeChangedAndDeletedBeforeARefetch)
+{
+    AddEntry(1001, QStringLiteral("e1"), 1);
+    AddEntry(1002, QStringLiteral("e2"), 1);
+    TClientDataSet sets, bookmarks;
+    Load(Gateway.FetchBookmarkSet(1), sets, &bookmarks);
+    bookmarks.SetIndexFieldNames(QStringLiteral("Code"));
+    for (int entry : {1001, 1002}) {
+        bookmarks.Append();
+        bookmarks.FieldByName(u"BookmarkSet")->SetAsInteger(1);
+        bookmarks.FieldByName(u"Entry")->SetAsInteger(entry);
+        bookmarks.FieldByName(u"Ordering")->SetAsInteger(entry - 1000);
+        bookmarks.Post();
+    }
+    const auto apply = [&] {
+        QList<TApplyResult> results;
+        Gateway.ApplyBookmarkSet({QVariant(), DeltaOf(bookmarks)}, &results);
+        ASSERT_EQ(results.size(), 2);
+        bookmarks.MergeChangeLog(results[1]);
+        EXPECT_EQ(bookmarks.ChangeCount(), 0);
+    };
+    apply();
+    const QVariantList codes = ColumnValues(PacketAt(Gateway.FetchBookmarkSet(1), 1), QStringLiteral("Code"));
+    ASSERT_EQ(codes.size(), 2);
+    EXPECT_EQ(ColumnValues(bookmarks.Data(), QStringLiteral("Code")), codes) << "the codes the table gave";
+
+    // Changed and deleted before any new fetch: each finds its row by the code it was given.
+    ASSERT_TRUE(bookmarks.Locate(QStringLiteral("Code"), codes[0]));
+    bookmarks.Edit();
+    bookmarks.FieldByName(u"Ordering")->SetAsInteger(7);
+    bookmarks.Post();
+    ASSERT_TRUE(bookmarks.Locate(QStringLiteral("Code"), codes[1]));
+    bookmarks.Delete();
+    apply();
+    EXPECT_EQ(
+        Scalar(QStringLiteral("SELECT group_concat(Code || ':' || Ordering) FROM Bookmarks")).toString(),
+        codes[0].toString() + QStringLiteral(":7"));
+}
+
+TEST_F(ApplyTest, SettingRowsGoUpInOneTransactionThatKeepsTheRowsBeforeAFailingOne)
 {
     TClientDataSet settings;
     settings.SetData(
         PacketAt(Gateway.FetchSettingRows(QStringLiteral("DEFAULT"), QStringLiteral("MYPC")), 0));
     const auto append = [&](const QVariant& key) {
-        settings.Append();
-        settings.FieldByName(u"_User")->SetAsString(QStringLiteral("DEFAULT"));
-        settings.FieldByName(u"Computer")->SetAsString(QStringLiteral("MYPC"));
-        settings.FieldByName(u"_Key")->SetAsVariant(key);
-        settings.FieldByName(u"_Values")->SetAsString(QStringLiteral("Name=Value\r\n"));
-        settings.Post();
+        AppendSettingsRow(settings, key, QStringLiteral("Name=Value\r\n"));
     };
     append(QStringLiteral("LORVANE\\Settings\\folders\\"));
     append(QVariant()); // _Key is required: this row fails
+    append(QStringLiteral("LORVANE\\After\\"));
 
     StatementTrace trace(Gateway.GetConnection());
-    EXPECT_THROW(Gateway.ApplySettingRows(settings.Delta()), EDatabaseError);
-    EXPECT_TRUE(trace.TransactionSteps().isEmpty());
-    // The row before the failing one stays applied.
+    TApplyResult result;
+    EXPECT_THROW(Gateway.ApplySettingRows(settings.Delta(), &result), EDatabaseError);
+    EXPECT_EQ(trace.TransactionSteps(),
+              (QStringList{QStringLiteral("BEGIN IMMEDIATE"), QStringLiteral("COMMIT")}));
+    // The row before the failing one is committed, with the code the table gave it; the rest is not.
+    ASSERT_EQ(result.Applied.size(), 1);
+    EXPECT_EQ(result.IdentityField, QStringLiteral("Code"));
+    EXPECT_EQ(result.Applied[0].ChangeOrder, settings.Delta().Rows[0].ChangeOrder);
+    EXPECT_EQ(result.Applied[0].Identity, Scalar(QStringLiteral("SELECT Code FROM Settings")).toLongLong());
     EXPECT_EQ(Scalar(QStringLiteral("SELECT _Key FROM Settings")).toString(),
               QStringLiteral("LORVANE\\Settings\\folders\\"));
     EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM Settings")).toInt(), 1);
     EXPECT_FALSE(Gateway.GetConnection().InTransaction());
+}
+
+TEST_F(ApplyTest, AResentSettingsLogLeavesOutWhatIsThereOrChangedSince)
+{
+    Exec(QStringLiteral("INSERT INTO Settings (_User, Computer, _Key, _Values) VALUES ('DEFAULT', 'MYPC', "
+                        "'LORVANE\\Changed\\', 'a=1'), ('DEFAULT', 'MYPC', 'LORVANE\\Gone\\', 'b=1')"));
+    TClientDataSet settings;
+    settings.SetData(
+        PacketAt(Gateway.FetchSettingRows(QStringLiteral("DEFAULT"), QStringLiteral("MYPC")), 0));
+    const auto append = [&](const QString& key, const QString& values) {
+        AppendSettingsRow(settings, key, values);
+    };
+    const auto change = [&](const QString& key, const QString& values) {
+        ASSERT_TRUE(settings.Locate(QStringLiteral("_Key"), key));
+        settings.Edit();
+        settings.FieldByName(u"_Values")->SetAsString(values);
+        settings.Post();
+    };
+    append(QStringLiteral("LORVANE\\Sent\\"), QStringLiteral("c=1"));
+    change(QStringLiteral("LORVANE\\Changed\\"), QStringLiteral("a=2"));
+    change(QStringLiteral("LORVANE\\Gone\\"), QStringLiteral("b=2"));
+    append(QStringLiteral("LORVANE\\New\\"), QStringLiteral("d=1"));
+    // The first row reached the table before (in other letter case); the other program changed one row
+    // (values are long texts, which find no row: the resend writes its own) and removed the other.
+    Exec(QStringLiteral("INSERT INTO Settings (_User, Computer, _Key, _Values) VALUES ('default', 'mypc', "
+                        "'lorvane\\sent\\', 'c=1')"));
+    Exec(QStringLiteral("UPDATE Settings SET _Values = 'a=3' WHERE _Key = 'LORVANE\\Changed\\'"));
+    Exec(QStringLiteral("DELETE FROM Settings WHERE _Key = 'LORVANE\\Gone\\'"));
+
+    StatementTrace trace(Gateway.GetConnection());
+    Gateway.ResendSettingRows(settings.Delta());
+    EXPECT_EQ(trace.TransactionSteps(),
+              (QStringList{QStringLiteral("BEGIN IMMEDIATE"), QStringLiteral("COMMIT")}));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT group_concat(_Key || ' ' || _Values, '; ') FROM (SELECT * FROM "
+                                    "Settings ORDER BY Code)"))
+                  .toString(),
+              QStringLiteral("LORVANE\\Changed\\ a=2; lorvane\\sent\\ c=1; LORVANE\\New\\ d=1"));
 }
 } // namespace

@@ -11,20 +11,26 @@
 #include "system/AppPaths.h"
 #include "system/Exceptions.h"
 
+#include "ChildProcess.h"
+#include "GatewayFixture.h"
 #include "TestDatabase.h"
 #include "TestEnv.h"
 
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QTimeZone>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <memory>
 #include <ostream>
+
+#include <unistd.h>
 
 [[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os)
 {
@@ -103,6 +109,14 @@ protected:
                                            " and _Key = ?"));
         st.Bind(1, user).Bind(2, computer).Bind(3, QString(Root + key));
         return st.Step() ? st.Value(0) : QVariant(QStringLiteral("missing"));
+    }
+
+    void WriteCacheFile(const QByteArray& Data)
+    {
+        QFile file(AppPaths::DataFolder() + QStringLiteral("/DEFAULT") + Host +
+                   QStringLiteral("AppSettings.dat"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(Data);
     }
 
     QString Host = GetComputerNameText();
@@ -250,28 +264,127 @@ TEST_F(SettingsStoreTest, NestedBracketsLoadTheFileOnceAndSaveItOnceAtTheOuterEn
     store->EndUpdate();
 }
 
-TEST_F(SettingsStoreTest, EveryStartRebuildsTheCacheFileFromTheDatabase)
+TEST_F(SettingsStoreTest, AStartSendsWhatAnEarlierRunLeftUnsentThenRebuildsTheCacheFile)
 {
     Insert(QStringLiteral("DEFAULT"), Host, Root + QStringLiteral("TfrmEntry\\"),
            QStringLiteral("Left=5\r\n"));
+    Insert(QStringLiteral("DEFAULT"), Host, Root + QStringLiteral("Other\\"), QStringLiteral("x=1\r\n"));
     {
         auto first = Start();
         first->WriteInteger(QStringLiteral("Left"), 99, QStringLiteral("TfrmEntry"));
-        first->WriteString(QStringLiteral("Lost"), QStringLiteral("yes"), QStringLiteral("Unsent"));
-        // The run ends without the upload; meanwhile another program changes the row.
+        first->WriteString(QStringLiteral("Kept"), QStringLiteral("yes"), QStringLiteral("Unsent"));
+        first->WriteString(QStringLiteral("x"), QStringLiteral("2"), QStringLiteral("Other"));
+        // The run ends without the upload; meanwhile another program removes one of the rows it changed.
     }
-    SqlStatement(Db, QStringLiteral("update Settings set _Values = 'Left=7' || char(13, 10)")).Exec();
+    SqlStatement(Db, QStringLiteral("delete from Settings where _Key like '%Other%'")).Exec();
 
     auto next = Start();
+    EXPECT_EQ(StoredValues(QStringLiteral("DEFAULT"), Host, QStringLiteral("TfrmEntry\\")),
+              QVariant(QStringLiteral("Left=99\r\n")));
+    EXPECT_EQ(StoredValues(QStringLiteral("DEFAULT"), Host, QStringLiteral("Unsent\\")),
+              QVariant(QStringLiteral("Kept=yes\r\n")));
+    EXPECT_EQ(Rows().size(), 2) << "the removed row stays removed";
     const TDataPacket file = TDataPacket::LoadFromFile(next->CacheFileName());
-    ASSERT_EQ(file.RowCount(), 1);
-    EXPECT_EQ(file.Rows[0].Status, TUpdateStatus::Unmodified);
-    EXPECT_EQ(next->ReadInteger(QStringLiteral("Left"), -1, QStringLiteral("TfrmEntry")), 7);
-    EXPECT_EQ(next->ReadString(QStringLiteral("Lost"), QStringLiteral("default"), QStringLiteral("Unsent")),
-              QStringLiteral("default"));
-    next->FlushSettings(); // only this run's key row goes up
+    EXPECT_EQ(file.RowCount(), 2);
+    EXPECT_TRUE(std::all_of(file.Rows.cbegin(), file.Rows.cend(),
+                            [](const TPacketRow& row) { return row.Status == TUpdateStatus::Unmodified; }));
+    EXPECT_EQ(next->ReadString(QStringLiteral("Kept"), QString(), QStringLiteral("Unsent")),
+              QStringLiteral("yes"));
+
+    // A cache file that cannot be read sends nothing and is replaced.
+    next.reset();
+    WriteCacheFile("not a packet");
+    EXPECT_EQ(Start()->ReadInteger(QStringLiteral("Left"), -1, QStringLiteral("TfrmEntry")), 99);
+}
+
+TEST_F(SettingsStoreTest, TheUploadIsOneTransactionAndASecondFlushSendsNothing)
+{
+    Insert(QStringLiteral("DEFAULT"), Host, Root + QStringLiteral("Search\\"), QStringLiteral("Keys=x\r\n"));
+    auto store = Start();
+    store->WriteInteger(QStringLiteral("Width"), 640, QStringLiteral("Search"));
+    store->WriteString(QStringLiteral("Folder"), QStringLiteral("/home/ü"), Folders);
+    {
+        StatementTrace trace(Connection->GetConnection());
+        store->FlushSettings();
+        EXPECT_EQ(trace.TransactionSteps(),
+                  (QStringList{QStringLiteral("BEGIN IMMEDIATE"), QStringLiteral("COMMIT")}));
+    }
     EXPECT_EQ(Rows().size(), 2);
-    EXPECT_EQ(StoredValues(QStringLiteral("DEFAULT"), Host, QStringLiteral("Unsent\\")), QVariant());
+    {
+        StatementTrace trace(Connection->GetConnection());
+        store->FlushSettings();
+        EXPECT_TRUE(trace.Statements().isEmpty()) << trace.Statements().join(QLatin1Char('\n')).toStdString();
+    }
+    EXPECT_EQ(Rows().size(), 2);
+
+    // The inserted row knows its code now: a change made after the upload goes to that row.
+    store->WriteString(QStringLiteral("Folder"), QStringLiteral("/home/ö"), Folders);
+    store->FlushSettings();
+    EXPECT_EQ(Rows().size(), 2);
+    EXPECT_EQ(StoredValues(QStringLiteral("DEFAULT"), Host, QStringLiteral("Settings\\folders\\")),
+              QVariant(QStringLiteral("Folder=/home/ö\r\n")));
+}
+
+TEST_F(SettingsStoreTest, DownloadAgainDropsTheLogAndReadsTheRowsOfTheDatabase)
+{
+    Insert(QStringLiteral("DEFAULT"), Host, Root + QStringLiteral("Search\\"), QStringLiteral("Keys=x\r\n"));
+    auto store = Start();
+    store->WriteString(QStringLiteral("Keys"), QStringLiteral("mine"), QStringLiteral("Search"));
+    store->WriteString(QStringLiteral("New"), QStringLiteral("1"), QStringLiteral("Mine"));
+    // The rows are replaced behind the store's back, as a restore does.
+    SqlStatement(Db, QStringLiteral("update Settings set _Values = 'Keys=restored' || char(13, 10)")).Exec();
+
+    store->DownloadAgain();
+    EXPECT_EQ(store->ReadString(QStringLiteral("Keys"), QString(), QStringLiteral("Search")),
+              QStringLiteral("restored"));
+    store->BeginUpdate();
+    store->WriteString(QStringLiteral("Keys"), QStringLiteral("again"), QStringLiteral("Search"));
+    store->DownloadAgain(); // inside an update: the loaded cache follows
+    EXPECT_EQ(store->ReadString(QStringLiteral("Keys"), QString(), QStringLiteral("Search")),
+              QStringLiteral("restored"));
+    store->EndUpdate();
+    store->FlushSettings();
+    EXPECT_EQ(Rows().size(), 1) << "nothing of the dropped log went up";
+    EXPECT_EQ(StoredValues(QStringLiteral("DEFAULT"), Host, QStringLiteral("Search\\")),
+              QVariant(QStringLiteral("Keys=restored\r\n")));
+}
+
+TEST_F(SettingsStoreTest, AProgramKilledDuringItsUploadLosesNoSetting)
+{
+    constexpr int Count = 300;
+    constexpr int Existing = 100; // keys the database has already: their rows are changed
+    int killed = 0;
+    for (const int delayUs : {0, 1000, 3000, 6000, 10000, 15000, 22000, 32000}) {
+        SCOPED_TRACE(delayUs);
+        Connection.reset();
+        Db.Close();
+        QFile::remove(AppPaths::DataFolder() + QStringLiteral("/DEFAULT") + Host +
+                      QStringLiteral("AppSettings.dat"));
+        Db.Open(TestDatabase::MakeFresh());
+        Connection = std::make_unique<TdmConnection>(nullptr, AppPaths::DatabaseFileName());
+        for (int i = 0; i < Existing; ++i)
+            Insert(QStringLiteral("DEFAULT"), Host, Root + QStringLiteral("Child\\Key%1\\").arg(i),
+                   QStringLiteral("Value=old\r\n"));
+
+        TChildProcess child(TestChildProgram(), {QStringLiteral("settings"), QString::number(Count), Root});
+        ASSERT_TRUE(child.WaitForLine("uploading", 60000));
+        ::usleep(useconds_t(delayUs));
+        child.Kill();
+        if (child.Wait() == -SIGKILL)
+            ++killed;
+
+        Start(); // a normal start
+        const QList<SettingsRow> rows = Rows();
+        EXPECT_EQ(rows.size(), Count) << "one row per key, none twice";
+        QHash<QString, QVariant> values;
+        for (const SettingsRow& row : rows)
+            values.insert(row.Key, row.Values);
+        for (int i = 0; i < Count; ++i)
+            EXPECT_EQ(values.value(Root + QStringLiteral("Child\\Key%1\\").arg(i)),
+                      QVariant(QStringLiteral("Value=%1\r\n").arg(i)))
+                << "key " << i;
+    }
+    EXPECT_GT(killed, 0) << "no upload was killed";
 }
 
 TEST_F(SettingsStoreTest, TheUploadSendsTheChangeLogKeptAcrossBracketsOnce)
@@ -337,9 +450,18 @@ TEST_F(SettingsStoreTest, AFailingUploadKeepsTheRowsAppliedBeforeTheFailingOne)
         EXPECT_EQ(e.Message(), QStringLiteral("Record not found or changed by another user"));
     }
     const QList<SettingsRow> rows = Rows();
-    ASSERT_EQ(rows.size(), 1); // no transaction: the row before the failing one stays applied
+    ASSERT_EQ(rows.size(), 1); // the row before the failing one stays applied
     EXPECT_EQ(rows[0].Key, Root + QStringLiteral("Before\\"));
     EXPECT_EQ(rows[0].Values, QVariant(QStringLiteral("First=1\r\n")));
+
+    // The rest stays in the cache file; the next start sends it, leaving out the row that cannot go.
+    store.reset();
+    Start();
+    const QList<SettingsRow> after = Rows();
+    ASSERT_EQ(after.size(), 2);
+    EXPECT_EQ(after[0].Key, Root + QStringLiteral("Before\\"));
+    EXPECT_EQ(after[1].Key, Root + QStringLiteral("After\\"));
+    EXPECT_EQ(after[1].Values, QVariant(QStringLiteral("Third=3\r\n")));
 }
 
 TEST_F(SettingsStoreTest, TypedValuesKeepTheirTextsAndReadBack)

@@ -18,8 +18,10 @@ namespace {
 struct TScript
 {
     bool Flag = true;
+    bool FileThere = true;
     bool OtherCopy = false;
     bool Connected = true;
+    QString Reason = {}; // why the connection test failed
     bool MainInitialized = true;
     bool LoggedIn = true;
     int LoopExitCode = 0;
@@ -37,8 +39,8 @@ struct TCase
     int ExitCode;
 };
 
-const QStringList UpToConnection = {u"flag"_s, u"single"_s,  u"icon"_s, u"splash"_s,
-                                    u"app"_s,  u"modules"_s, u"test"_s};
+const QStringList UpToConnection = {u"flag"_s,   u"file"_s, u"single"_s,  u"icon"_s,
+                                    u"splash"_s, u"app"_s,  u"modules"_s, u"test"_s};
 
 QStringList Then(QStringList Steps, const QStringList& More)
 {
@@ -77,6 +79,7 @@ protected:
         };
         TStartupSteps steps;
         steps.IsDatabaseInitialized = [=] { return step(u"flag"_s), Script.Flag; };
+        steps.DatabaseFileExists = [=] { return step(u"file"_s), Script.FileThere; };
         steps.StartWizard = [=] { step(u"wizard"_s); };
         steps.CheckSingleInstance = [=] { return step(u"single"_s), Script.OtherCopy; };
         steps.SetApplicationIcon = [=] { step(u"icon"_s); };
@@ -84,6 +87,7 @@ protected:
         steps.InitializeApplication = [=] { step(u"app"_s); };
         steps.CreateDataModules = [=] { step(u"modules"_s); };
         steps.TestConnection = [=] { return step(u"test"_s), Script.Connected; };
+        steps.ConnectionError = [=] { return Script.Reason; };
         steps.CreateMainModule = [=] { return step(u"main"_s), Script.MainInitialized; };
         steps.Login = [=] { return step(u"login"_s), Script.LoggedIn; };
         steps.CreateMainWindow = [=] { step(u"window"_s); };
@@ -119,9 +123,21 @@ TEST_F(StartupTest, EveryWayOutRunsItsStepsShowsItsBoxAndEndsWithItsCode)
          {},
          TStartupOutcome::WizardStarted,
          0},
+        {"flag set but no database file: the wizard, as on a first run",
+         {.FileThere = false},
+         {u"flag"_s, u"file"_s, u"wizard"_s},
+         {},
+         TStartupOutcome::WizardStarted,
+         0},
+        {"a file that cannot be looked at counts as there",
+         {.Raises = u"file"_s},
+         full,
+         {},
+         TStartupOutcome::Ran,
+         0},
         {"another copy runs",
          {.OtherCopy = true},
-         {u"flag"_s, u"single"_s},
+         {u"flag"_s, u"file"_s, u"single"_s},
          {},
          TStartupOutcome::AnotherCopyActivated,
          0},
@@ -129,6 +145,12 @@ TEST_F(StartupTest, EveryWayOutRunsItsStepsShowsItsBoxAndEndsWithItsCode)
          {.Connected = false},
          UpToConnection,
          StringResources::SDatabaseCouldNotStart(),
+         TStartupOutcome::ConnectionFailed,
+         failed},
+        {"connection test fails with its reason: on a line below the message",
+         {.Connected = false, .Reason = u"file is not a database: /data/Lorvane_Data.db"_s},
+         UpToConnection,
+         StringResources::SDatabaseCouldNotStart() + u"\nfile is not a database: /data/Lorvane_Data.db"_s,
          TStartupOutcome::ConnectionFailed,
          failed},
         {"main data module not initialised",
@@ -157,13 +179,13 @@ TEST_F(StartupTest, EveryWayOutRunsItsStepsShowsItsBoxAndEndsWithItsCode)
          failed},
         {"data modules raise: their text is shown",
          {.Raises = u"modules"_s},
-         UpToConnection.mid(0, 6),
+         UpToConnection.mid(0, 7),
          u"failed: modules"_s,
          TStartupOutcome::Failed,
          failed},
         {"data modules abort silently",
          {.Raises = u"modules"_s, .RaisesAbort = true},
-         UpToConnection.mid(0, 6),
+         UpToConnection.mid(0, 7),
          {},
          TStartupOutcome::Failed,
          failed},
@@ -188,6 +210,8 @@ TEST_F(StartupTest, OptionalStepsMayBeLeftOut)
     steps.SetApplicationIcon = {};
     steps.ShowSplash = {};
     steps.InitializeApplication = {};
+    steps.DatabaseFileExists = {};
+    steps.ConnectionError = {};
     const TStartupResult result = Start(steps, false);
     EXPECT_EQ(result.Outcome, TStartupOutcome::Ran);
     EXPECT_EQ(Run, (QStringList{u"flag"_s, u"single"_s, u"modules"_s, u"test"_s, u"main"_s, u"login"_s,

@@ -4,6 +4,7 @@
 #include "dMainVL.h"
 
 #include "EngineVL.h"
+#include "FileOp.h"
 #include "Gui.h"
 #include "SettingMgrDatabaseVL.h"
 #include "StrLib.h"
@@ -287,6 +288,31 @@ TEST_F(MainModuleTest, CleanUpsRemoveOnlyWhatTheProgramMadeInItsFolders)
     EXPECT_TRUE(QFileInfo(mail + u"2004"_s).isDir());
 }
 
+TEST_F(MainModuleTest, AWorkingFolderKeptElsewhereThroughALinkIsUsedAndNoLinkBelowItIsFollowed)
+{
+    const QString disk = Env.Root() + u"/other disk/Extracted"_s;
+    const QString outside = Env.Root() + u"/outside/"_s;
+    WriteFile(disk + u"/1001/a.txt"_s, "x");
+    WriteFile(outside + u"old.txt"_s, "outside");
+    QFile file(outside + u"old.txt"_s);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(
+        file.setFileTime(QDateTime::currentDateTime().addDays(-9), QFileDevice::FileModificationTime));
+    ASSERT_TRUE(QFile::link(disk, AppPaths::DataFolder() + u"/Extracted"_s));
+    ASSERT_TRUE(QFile::link(outside, disk + u"/up"_s));
+
+    auto module = Start();
+    const QString extract = module->ExtractFolder();
+    QStringList failures;
+    EXPECT_FALSE(DeleteFilesOlderThan(extract + u"up/"_s, QDateTime::currentDateTime(), &failures));
+    EXPECT_TRUE(failures.join(u' ').contains(u"symbolic link"_s)) << failures.join(u' ').toStdString();
+    EXPECT_EQ(ReadFile(outside + u"old.txt"_s), "outside");
+
+    module->CleanupTempFiles();
+    EXPECT_FALSE(QFileInfo::exists(disk + u"/1001"_s)) << "the entry folder on the other disk went";
+    EXPECT_TRUE(QFileInfo(AppPaths::DataFolder() + u"/Extracted"_s).isSymLink());
+}
+
 TEST_F(MainModuleTest, TheCleanupSettingChoosesStartOrExit)
 {
     const struct
@@ -562,7 +588,9 @@ TEST_F(MainModuleTest, AFailingSaveStopsNeitherTheUploadNorTheRestOfTheShutDown)
 
     module.reset();
     EXPECT_TRUE(RowOf(u"Settings\\written before"_s).Values.contains(u"value=1"_s)) << "uploaded after all";
-    EXPECT_TRUE(RowOf(u"Settings\\entries"_s).Key.isEmpty()) << "the save failed";
+    // The first store's key rows may have gone up (a new store sends the log it finds), its values not.
+    EXPECT_FALSE(RowOf(u"Settings\\entries"_s).Values.contains(u"Edit multiple entries"_s))
+        << "the save failed";
     EXPECT_FALSE(QFileInfo::exists(AppPaths::DataFolder() + u"/Extracted/1002"_s));
     EXPECT_EQ(SettingsManager, nullptr);
     EXPECT_EQ(CurrentUser, nullptr);

@@ -4,6 +4,14 @@
 
 #include <QDataStream>
 #include <QFile>
+#include <QTimeZone>
+
+#include <atomic>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +20,12 @@ class DatasetFileTest : public FreshEnvTest
 {
 protected:
     QString FileName() const { return Env.Root() + QStringLiteral("/cache AppSettings.dat"); }
+    void WriteFile(const QByteArray& Data) const
+    {
+        QFile file(FileName());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(Data), Data.size());
+    }
 
     // Settings rows of every value type, including NULLs, a blob with a zero byte and non-ASCII text.
     static TDataPacket Rows()
@@ -41,7 +55,113 @@ protected:
         return p;
     }
 };
+// A file of format version 1, where a date and time was in Qt's own stream form: one DateTime field,
+// one row per value; each value is given as its bytes after the tag.
+QByteArray FirstFormFile(const QList<QByteArray>& Values)
+{
+    QByteArray file;
+    QDataStream out(&file, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_6_4);
+    out << quint32(0x4C564450) << quint32(1) << quint32(1) << QStringLiteral("When")
+        << quint8(TFieldType::DateTime) << qint32(0) << quint32(Values.size());
+    for (const QByteArray& value : Values) {
+        out << quint8(TUpdateStatus::Unmodified) << qint64(0) << quint32(1) << quint8(5);
+        out.writeRawData(value.constData(), int(value.size()));
+        out << quint32(0);
+    }
+    return file;
+}
+
+QByteArray QtForm(const QDateTime& Value)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_6_4);
+    out << Value;
+    return bytes;
+}
+
+// 2024-03-05 10:15 in Qt's form, with a time zone named Zone.
+QByteArray QtFormInZone(const QString& Zone)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_6_4);
+    out << qint64(QDate(2024, 3, 5).toJulianDay()) << quint32(QTime(10, 15).msecsSinceStartOfDay())
+        << qint8(Qt::TimeZone) << Zone;
+    return bytes;
+}
 } // namespace
+
+TEST_F(DatasetFileTest, DatesAreKeptAsTheirInstantAndFilesOfTheEarlierFormStillLoad)
+{
+    const QList<QDateTime> values = {
+        QDateTime(QDate(2024, 3, 31), QTime(2, 30, 15, 7), Qt::LocalTime),
+        QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59), Qt::UTC),
+        QDateTime(QDate(2024, 3, 5), QTime(10, 15), Qt::OffsetFromUTC, -5 * 3600),
+        QDateTime(QDate(2024, 7, 1), QTime(12, 0), QTimeZone("Europe/Berlin")),
+        QDateTime(),
+    };
+    TDataPacket packet({{QStringLiteral("When"), TFieldType::DateTime, 0}});
+    for (const QDateTime& value : values)
+        packet.Rows.append({{QVariant(value)}, TUpdateStatus::Unmodified, {}, 0});
+    packet.SaveToFile(FileName());
+    const TDataPacket loaded = TDataPacket::LoadFromFile(FileName());
+    ASSERT_EQ(loaded.RowCount(), values.size());
+    for (int i = 0; i < values.size(); ++i) {
+        SCOPED_TRACE(i);
+        const QDateTime back = loaded.Rows[i].Values[0].toDateTime();
+        EXPECT_EQ(back, values[i]);
+        EXPECT_EQ(back.isValid(), values[i].isValid());
+    }
+    const QDateTime local = loaded.Rows[0].Values[0].toDateTime();
+    EXPECT_EQ(local.timeSpec(), Qt::LocalTime);
+    EXPECT_EQ(local.time(), QTime(2, 30, 15, 7)) << "local time is read back as the same clock time";
+
+    QList<QByteArray> earlier;
+    for (const QDateTime& value : values)
+        earlier.append(QtForm(value));
+    earlier.append(QtForm(QDateTime(QDate(2024, 3, 5), QTime(10, 15), QTimeZone(7200))));
+    WriteFile(FirstFormFile(earlier));
+    const TDataPacket old = TDataPacket::LoadFromFile(FileName());
+    ASSERT_EQ(old.RowCount(), earlier.size());
+    for (int i = 0; i < values.size(); ++i)
+        EXPECT_EQ(old.Rows[i].Values[0].toDateTime(), values[i]) << i;
+    EXPECT_EQ(old.Rows.last().Values[0].toDateTime(),
+              QDateTime(QDate(2024, 3, 5), QTime(10, 15), Qt::OffsetFromUTC, 7200));
+}
+
+TEST_F(DatasetFileTest, AZoneNamedInAFileIsNeverOpenedAsAPath)
+{
+    const QString fifo = Env.Root() + QStringLiteral("/zone pipe");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    WriteFile(FirstFormFile(
+        {QtFormInZone(QStringLiteral("../../etc/passwd")), QtFormInZone(QStringLiteral("../../..") + fifo)}));
+
+    // Anyone opening the pipe to read would wait for a writer: a writer that finds such a reader says so
+    // (and lets it go on).
+    std::atomic<bool> loading{true};
+    std::atomic<bool> opened{false};
+    std::thread watcher([&] {
+        while (loading) {
+            const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) {
+                opened = true;
+                ::close(fd);
+            }
+            ::usleep(1000);
+        }
+    });
+    TDataPacket loaded;
+    EXPECT_NO_THROW(loaded = TDataPacket::LoadFromFile(FileName()));
+    loading = false;
+    watcher.join();
+    EXPECT_FALSE(opened) << "the zone's name was opened as a file";
+    ASSERT_EQ(loaded.RowCount(), 2);
+    for (const TPacketRow& row : loaded.Rows)
+        EXPECT_EQ(row.Values[0].toDateTime(), QDateTime(QDate(2024, 3, 5), QTime(10, 15), Qt::LocalTime))
+            << "an unknown zone: the clock time as local time";
+}
 
 TEST_F(DatasetFileTest, ChangeLogSurvivesSaveAndLoadWithItsOriginalValues)
 {
@@ -112,7 +232,7 @@ TEST_F(DatasetFileTest, BrokenFilesAreRefusedAndLeaveTheRecordsAlone)
     } cases[] = {
         {"empty", QByteArray()},
         {"other magic", QByteArray("PK\x03\x04") + bytes.mid(4)},
-        {"newer version", bytes.left(4) + QByteArray::fromHex("00000002") + bytes.mid(8)},
+        {"newer version", bytes.left(4) + QByteArray::fromHex("00000003") + bytes.mid(8)},
         {"truncated", bytes.left(bytes.size() - 3)},
         {"trailing bytes", bytes + QByteArray("x")},
         {"field count beyond the file", hugeCount},

@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include <sys/stat.h>
 
 using namespace ShellFiles;
@@ -328,4 +330,177 @@ TEST_F(FileOperationsTest, MoveToAnotherFileSystemReplacesATargetOnlyWhenAsked)
     EXPECT_EQ(
         QDir(other.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
         QStringList{QStringLiteral("doc.txt")});
+}
+
+namespace {
+// A working folder kept on "another disk" through a link, as a user may keep the extract folder.
+class WorkingFolderTest : public FileOperationsTest
+{
+protected:
+    void SetUp() override
+    {
+        FileOperationsTest::SetUp();
+        WriteFile(Outside + QStringLiteral("/doc.txt"), "outside doc");
+        WriteFile(Outside + QStringLiteral("/sub/deep.txt"), "deep");
+        Disk = Env.Root() + QStringLiteral("/other disk/Extracted");
+        ASSERT_TRUE(QDir().mkpath(Disk));
+        Working = Top + QStringLiteral("/Extracted");
+        ASSERT_TRUE(QFile::link(Disk, Working));
+        EXPECT_EQ(SetWorkingFolders({Working, QStringLiteral("relative")}),
+                  (QStringList{QFileInfo(Disk).canonicalFilePath(), QString()}));
+    }
+    void TearDown() override { SetWorkingFolders({}); }
+
+    QString Disk;
+    QString Working;
+};
+} // namespace
+
+TEST_F(WorkingFolderTest, NoLinkBelowAWorkingFolderIsFollowedAndNothingOutsideIsTouched)
+{
+    WriteFile(Working + QStringLiteral("/entry/a.txt"), "a");
+    WriteFile(Working + QStringLiteral("/entry/doc.txt"), "inside doc");
+    ASSERT_TRUE(QFile::link(Outside, Working + QStringLiteral("/up")));       // a link above the path
+    ASSERT_TRUE(QFile::link(Outside, Working + QStringLiteral("/dest")));     // a destination that is a link
+    ASSERT_TRUE(QFile::link(Outside, Working + QStringLiteral("/entry/in"))); // a link inside
+    const QStringList outside = TreeSnapshot(Outside);
+    const QString up = Working + QStringLiteral("/up");
+    const QString entry = Working + QStringLiteral("/entry");
+    QList<TFolderEntry> entries;
+
+    struct Case
+    {
+        const char* What;
+        std::function<bool(QString*)> Run;
+        bool Done;
+    };
+    const Case cases[] = {
+        {"the working folder is read through its own link",
+         [&](QString* e) { return ReadFolder(Working, entries, e) && entries.size() == 3; }, true},
+        {"the working folder is the folder its link leads to",
+         [&](QString*) {
+             TFolderEntry folder;
+             return StatEntry(Working, folder) && folder.Kind == TEntryKind::Folder;
+         },
+         true},
+        {"delete below a link", [&](QString* e) { return RemoveEntry(up, QStringLiteral("keep.txt"), e); },
+         false},
+        {"delete deeper below a link",
+         [&](QString* e) { return RemoveEntry(up + QStringLiteral("/sub"), QStringLiteral("deep.txt"), e); },
+         false},
+        {"delete below a link, by the resolved path",
+         [&](QString* e) { return RemoveEntry(Disk + QStringLiteral("/up"), QStringLiteral("keep.txt"), e); },
+         false},
+        {"read below a link", [&](QString* e) { return ReadFolder(up + QStringLiteral("/sub"), entries, e); },
+         false},
+        {"trash below a link", [&](QString* e) { return TrashEntry(up, QStringLiteral("keep.txt"), e); },
+         false},
+        {"rename below a link",
+         [&](QString* e) {
+             return RenameEntry(up, QStringLiteral("keep.txt"), QStringLiteral("doc.txt"), true, e);
+         },
+         false},
+        {"move over a file below a link",
+         [&](QString* e) { return MoveEntry(entry, QStringLiteral("doc.txt"), up, true, e); }, false},
+        {"copy over a file below a link",
+         [&](QString* e) { return CopyEntry(entry, QStringLiteral("doc.txt"), up, true, e); }, false},
+        {"move out of a folder below a link",
+         [&](QString* e) { return MoveEntry(up, QStringLiteral("doc.txt"), entry, true, e); }, false},
+        {"move into a destination that is a link",
+         [&](QString* e) {
+             return MoveEntry(entry, QStringLiteral("a.txt"), Working + QStringLiteral("/dest"), false, e);
+         },
+         false},
+        {"copy into a destination that is a link",
+         [&](QString* e) {
+             return CopyEntry(entry, QStringLiteral("a.txt"), Working + QStringLiteral("/dest"), false, e);
+         },
+         false},
+        {"a folder holding a link is deleted, the link as the link",
+         [&](QString* e) { return RemoveEntry(Working, QStringLiteral("entry"), e); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        QString error;
+        EXPECT_EQ(c.Run(&error), c.Done) << error.toStdString();
+        if (!c.Done) {
+            EXPECT_TRUE(error.contains(QLatin1String("symbolic link"))) << error.toStdString();
+        }
+        EXPECT_EQ(TreeSnapshot(Outside), outside);
+    }
+    EXPECT_FALSE(QFileInfo::exists(Disk + QStringLiteral("/entry")));
+    EXPECT_TRUE(QFileInfo(Working + QStringLiteral("/up")).isSymLink());
+}
+
+TEST_F(FileOperationsTest, OverwriteWithAFailingCopyKeepsTheTarget)
+{
+    const QString from = Top + QStringLiteral("/from");
+    const QString to = Top + QStringLiteral("/to");
+    WriteFile(from + QStringLiteral("/entry/a.txt"), "new");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(from + QStringLiteral("/entry/pipe")).constData(), 0600), 0);
+    WriteFile(to + QStringLiteral("/entry/old.txt"), "old");
+    const QStringList target = TreeSnapshot(to);
+
+    QString error;
+    EXPECT_FALSE(CopyEntry(from, QStringLiteral("entry"), to, true, &error));
+    EXPECT_TRUE(error.contains(QLatin1String("pipe"))) << error.toStdString();
+    EXPECT_EQ(TreeSnapshot(to), target) << "the target is whole and no partial copy is left";
+
+    // Once the copy can be made it replaces the target, whatever kind either side is.
+    ASSERT_TRUE(QFile::remove(from + QStringLiteral("/entry/pipe")));
+    EXPECT_TRUE(CopyEntry(from, QStringLiteral("entry"), to, true, &error)) << error.toStdString();
+    EXPECT_EQ(QDir(to + QStringLiteral("/entry")).entryList(QDir::Files),
+              QStringList{QStringLiteral("a.txt")});
+    WriteFile(from + QStringLiteral("/file"), "file");
+    WriteFile(to + QStringLiteral("/file/inner.txt"), "inner");
+    EXPECT_TRUE(MoveEntry(from, QStringLiteral("file"), to, true, &error)) << error.toStdString();
+    EXPECT_EQ(ReadFile(to + QStringLiteral("/file")), "file");
+    EXPECT_TRUE(RenameEntry(to, QStringLiteral("entry"), QStringLiteral("file"), true, &error))
+        << error.toStdString();
+    EXPECT_EQ(ReadFile(to + QStringLiteral("/file/a.txt")), "new");
+    EXPECT_EQ(QDir(to).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{QStringLiteral("file")});
+}
+
+TEST_F(FileOperationsTest, TheTrashTakesTheEntryOrTheCallFails)
+{
+    const QString dataHome = Env.Root() + QStringLiteral("/data home");
+    const QString trash = dataHome + QStringLiteral("/Trash");
+    WriteFile(Top + QStringLiteral("/doc ü.txt"), "first");
+    ASSERT_TRUE(QFile::link(Outside, Top + QStringLiteral("/link")));
+    {
+        ScopedVariable data("XDG_DATA_HOME", QFile::encodeName(dataHome));
+        QString error;
+        EXPECT_TRUE(TrashEntry(Top, QStringLiteral("doc ü.txt"), &error)) << error.toStdString();
+        WriteFile(Top + QStringLiteral("/doc ü.txt"), "second");
+        EXPECT_TRUE(TrashEntry(Top, QStringLiteral("doc ü.txt"), &error)) << error.toStdString();
+        EXPECT_TRUE(TrashEntry(Top, QStringLiteral("link"), &error)) << error.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(Top + QStringLiteral("/doc ü.txt")));
+    EXPECT_EQ(ReadFile(trash + QStringLiteral("/files/doc ü.txt")), "first");
+    EXPECT_EQ(ReadFile(trash + QStringLiteral("/files/doc ü.txt.2")), "second");
+    EXPECT_TRUE(QFileInfo(trash + QStringLiteral("/files/link")).isSymLink());
+    EXPECT_EQ(ReadFile(Outside + QStringLiteral("/keep.txt")), "outside");
+    const QByteArray info = ReadFile(trash + QStringLiteral("/info/doc ü.txt.trashinfo"));
+    const QByteArray place =
+        QFile::encodeName(QFileInfo(Top).canonicalFilePath() + QStringLiteral("/doc ü.txt"))
+            .toPercentEncoding("/");
+    EXPECT_TRUE(info.startsWith(QByteArray(QByteArray("[Trash Info]\nPath=") + place + "\nDeletionDate=")))
+        << info.toStdString();
+
+    // Without a data home there is no trash: the call fails and the file stays where it is.
+    WriteFile(Top + QStringLiteral("/cwd/kept.txt"), "kept");
+    const QString cwd = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(Top + QStringLiteral("/cwd")));
+    {
+        ScopedVariable data("XDG_DATA_HOME", QByteArray());
+        ScopedVariable home("HOME", QByteArray(""));
+        QString error;
+        EXPECT_FALSE(TrashEntry(Top + QStringLiteral("/cwd"), QStringLiteral("kept.txt"), &error));
+        EXPECT_TRUE(error.contains(QLatin1String("trash"))) << error.toStdString();
+    }
+    QDir::setCurrent(cwd);
+    EXPECT_EQ(ReadFile(Top + QStringLiteral("/cwd/kept.txt")), "kept");
+    EXPECT_EQ(QDir(Top + QStringLiteral("/cwd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("kept.txt")});
 }

@@ -437,3 +437,59 @@ TEST_F(ProviderTest, AnEntryAndItsFilesApplyTogetherOnTheLorvaneSchema)
     EXPECT_EQ(db.QueryValue(QStringLiteral("select group_concat(Code) from EntryFiles where Entry = 1001")),
               QVariant(QStringLiteral("1003")));
 }
+
+TEST_F(ProviderTest, WhatAnApplyReachedLeavesTheLogWithTheIdentitiesTheTableGave)
+{
+    Db.Execute(
+        QStringLiteral("CREATE TABLE Marks (Code INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, Name TEXT "
+                       "NOT NULL, Ordering INT); INSERT INTO Marks (Name, Ordering) VALUES ('old', 1)"));
+    TClientDataSet ds;
+    ds.SetData(Query(QStringLiteral("SELECT * FROM Marks")));
+    ds.SetIndexFieldNames(QStringLiteral("Name"));
+    const auto add = [&](const QVariant& name) {
+        ds.Append();
+        ds.FieldByName(u"Name")->SetAsVariant(name);
+        ds.Post();
+    };
+    ds.First();
+    ds.Delete();              // applied
+    add(QStringLiteral("b")); // applied, Code 2
+    add(QVariant());          // fails: Name is required
+    add(QStringLiteral("a")); // not reached
+    ASSERT_TRUE(ds.Locate(QStringLiteral("Name"), QStringLiteral("b")));
+
+    TApplyResult result;
+    {
+        SqlTransaction transaction(Db);
+        EXPECT_THROW(TDataSetProvider(Db, QStringLiteral("marks")).ApplyUpdates(ds.Delta(), &result),
+                     Exception);
+        transaction.Commit();
+    }
+    EXPECT_EQ(result.IdentityField, QStringLiteral("Code"));
+    ASSERT_EQ(result.Applied.size(), 2);
+    ds.MergeChangeLog(result);
+    EXPECT_EQ(ds.FieldByName(u"Name")->AsString(), QStringLiteral("b")) << "the current record stays";
+    EXPECT_EQ(ds.FieldByName(u"Code")->AsInteger(), 2);
+    ASSERT_EQ(ds.ChangeCount(), 2) << "the failing row and the one after it stay in the log";
+    EXPECT_TRUE(ds.Delta().Rows[0].Values[1].isNull());
+    EXPECT_EQ(ds.Delta().Rows[1].Values[1], QVariant(QStringLiteral("a")));
+
+    // The rest goes once it can, skipping what still fails; the applied row is changed by its code.
+    ds.Edit();
+    ds.FieldByName(u"Ordering")->SetAsInteger(5);
+    ds.Post();
+    {
+        SqlTransaction transaction(Db);
+        TDataSetProvider(Db, QStringLiteral("Marks"))
+            .ApplyUpdates(ds.Delta(), &result, TApplyMode::SkipFailingRows);
+        transaction.Commit();
+    }
+    EXPECT_EQ(result.Skipped.size(), 1);
+    ds.MergeChangeLog(result);
+    EXPECT_EQ(ds.ChangeCount(), 1);
+    EXPECT_EQ(Value(QStringLiteral("SELECT group_concat(Code || Name || ifnull(Ordering, '-')) FROM Marks"))
+                  .toString(),
+              QStringLiteral("2b5,3a-"));
+    ASSERT_TRUE(ds.Locate(QStringLiteral("Name"), QStringLiteral("a")));
+    EXPECT_EQ(ds.FieldByName(u"Code")->AsInteger(), 3);
+}

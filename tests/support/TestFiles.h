@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // Small file helpers for tests on real temporary trees.
 
@@ -9,6 +10,26 @@
 void WriteFile(const QString& Path, const QByteArray& Data);
 // The file's contents, or "<missing>" when it cannot be read.
 QByteArray ReadFile(const QString& Path);
+
+// Every entry below Root, one line each, sorted: its path relative to Root, its kind, and a file's
+// size and checksum (its time when it is large), a link's target, a folder's permissions. Links are
+// not followed.
+QStringList TreeSnapshot(const QString& Root);
+
+// An environment variable set (or removed, for a null Value) while it lives.
+class ScopedVariable
+{
+public:
+    ScopedVariable(const char* Name, const QByteArray& Value);
+    ~ScopedVariable();
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* FName;
+    QByteArray FOld;
+    bool FHad;
+};
 
 // HOME pointed at a folder of the test's tree while it lives, so that refusing the home folder is
 // tested without any risk to the real one.

@@ -15,6 +15,7 @@
 #include "StringResources.h"
 #include "TestDatabase.h"
 #include "TestEnv.h"
+#include "TestFiles.h"
 #include "db/SqlDatabase.h"
 #include "system/AppPaths.h"
 #include "system/ConfigKeys.h"
@@ -97,22 +98,31 @@ TEST_F(LorvaneProgramTest, WithoutTheFlagOnlyTheWizardStarts)
     EXPECT_EQ(program.MainWindow(), nullptr);
 }
 
-TEST_F(LorvaneProgramTest, AnUnusableDatabaseShowsTheMessageAndFails)
+TEST_F(LorvaneProgramTest, WithTheFlagSetAMissingOrUnusableDatabaseIsToldAndNothingIsDeleted)
 {
     ConfigKeys::SetDatabaseInitialized(true);
+    QByteArray pristine;
+    {
+        QFile file(TestDatabase::PristineFileName());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        pristine = file.readAll();
+    }
     const struct
     {
         const char* Name;
         QByteArray Content; // empty: no file at all
         int ApplicationId;
+        const char* Reason; // in the second line of the box; none: the wizard starts
     } cases[] = {
-        {"no database file", {}, 0},
-        {"not a database", "this is not an SQLite file, only some text", 0},
-        {"another program's database", {}, 0x12345678},
+        {"no database file: the wizard, as on a first run", {}, 0, nullptr},
+        {"not a database", "this is not an SQLite file, only some text", 0, "file is not a database"},
+        {"a damaged database", pristine.left(4096) + QByteArray(4096, 'x'), 0, "malformed"},
+        {"another program's database", {}, 0x12345678, "is not a Lorvane database"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         Shown.clear();
+        Started.clear();
         QDir().mkpath(AppPaths::DatabaseFolder());
         QFile::remove(AppPaths::DatabaseFileName());
         if (c.ApplicationId) {
@@ -124,11 +134,29 @@ TEST_F(LorvaneProgramTest, AnUnusableDatabaseShowsTheMessageAndFails)
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             file.write(c.Content);
         }
+        const QByteArray before = ReadFile(AppPaths::DatabaseFileName());
 
         TLorvaneProgram program(Runtime.path());
-        ExpectFailedStart(program, TStartupOutcome::ConnectionFailed,
-                          StringResources::SDatabaseCouldNotStart());
+        if (!c.Reason) {
+            const TStartupResult result = Start(program);
+            EXPECT_EQ(result.Outcome, TStartupOutcome::WizardStarted);
+            EXPECT_EQ(result.ExitCode, 0);
+            EXPECT_EQ(Started, QStringList{WizardFileName()});
+            EXPECT_EQ(Shown, QStringList());
+            continue;
+        }
+        const TStartupResult result = Start(program);
+        EXPECT_EQ(result.Outcome, TStartupOutcome::ConnectionFailed);
+        EXPECT_NE(result.ExitCode, 0);
         EXPECT_EQ(Started, QStringList());
+        ASSERT_EQ(Shown.size(), 1);
+        const QStringList lines = Shown[0].split(u'\n');
+        ASSERT_EQ(lines.size(), 2) << Shown[0].toStdString();
+        EXPECT_EQ(lines[0], u"Lorvane: "_s + StringResources::SDatabaseCouldNotStart());
+        EXPECT_TRUE(lines[1].contains(QDir::toNativeSeparators(AppPaths::DatabaseFileName())))
+            << lines[1].toStdString();
+        EXPECT_TRUE(lines[1].contains(QLatin1String(c.Reason))) << lines[1].toStdString();
+        EXPECT_EQ(ReadFile(AppPaths::DatabaseFileName()), before) << "the file is left as it was";
     }
 }
 
@@ -187,6 +215,31 @@ TEST_F(LorvaneProgramTest, AFullStartShowsTheMainWindowAndComesToTheFrontForALat
     SqlStatement rows(db, u"SELECT count(*) FROM Settings WHERE _Values LIKE '%Extract folder=%'"_s);
     ASSERT_TRUE(rows.Step());
     EXPECT_EQ(rows.Int64(0), 1) << "the settings were uploaded before the gateway closed";
+}
+
+TEST_F(LorvaneProgramTest, TheMainWindowOpensWhereTheLastRunLeftIt)
+{
+    ConfigKeys::SetDatabaseInitialized(true);
+    TestDatabase::MakeFresh();
+    const QRect left(60, 40, 720, 530);
+    const auto run = [&](const std::function<void(TfrmLorvaneMain&)>& Body) {
+        TLorvaneProgram program(Runtime.path());
+        const TStartupResult result = Start(program, [&] {
+            program.MainWindow()->show();
+            Body(*program.MainWindow());
+            return 0;
+        });
+        EXPECT_EQ(result.Outcome, TStartupOutcome::Ran);
+    };
+    run([&](TfrmLorvaneMain& Window) {
+        EXPECT_NE(Window.findChild<QWidget*>(u"paHint"_s), nullptr) << "the window has its hint bar";
+        QTest::keyClick(&Window, Qt::Key_Escape);
+        EXPECT_TRUE(Window.isVisible()) << "Escape does not close the main window";
+        Window.setGeometry(left);
+    });
+    // The placement is written while the window goes, before the settings are uploaded at the end.
+    run([&](TfrmLorvaneMain& Window) { EXPECT_EQ(Window.geometry(), left); });
+    EXPECT_EQ(Shown, QStringList());
 }
 
 TEST_F(LorvaneProgramTest, AMainDataModuleThatCannotInitialiseShowsTheMessageAndFails)

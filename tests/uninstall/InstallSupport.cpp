@@ -1,6 +1,5 @@
 #include "InstallSupport.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -13,27 +12,11 @@
 namespace fs = std::filesystem;
 
 namespace {
-constexpr qint64 SmallFile = 64 * 1024;
-
 fs::path ToPath(const QString& Path)
 {
     return fs::path(QFile::encodeName(Path).toStdString());
 }
 
-QString FromPath(const fs::path& Path)
-{
-    return QFile::decodeName(QByteArray::fromStdString(Path.string()));
-}
-
-QString Checksum(const QString& FileName)
-{
-    QFile file(FileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("<unreadable>");
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(&file);
-    return QString::fromLatin1(hash.result().toHex());
-}
 } // namespace
 
 void PrintTo(const QString& Text, std::ostream* Stream)
@@ -84,30 +67,4 @@ void CopyTree(const QString& Source, const QString& Target)
                  fs::copy_options::overwrite_existing,
              ec);
     ASSERT_FALSE(ec) << ec.message();
-}
-
-QStringList TreeSnapshot(const QString& Root)
-{
-    QStringList lines;
-    std::error_code ec;
-    for (fs::recursive_directory_iterator it(ToPath(Root), ec), end; !ec && it != end; it.increment(ec)) {
-        const fs::file_status status = it->symlink_status();
-        const QString path = FromPath(fs::relative(it->path(), ToPath(Root)));
-        if (fs::is_symlink(status))
-            lines.append(path + QStringLiteral(" -> ") + FromPath(fs::read_symlink(it->path())));
-        else if (fs::is_directory(status))
-            lines.append(path + QStringLiteral("/ ") + QString::number(int(status.permissions()), 8));
-        else {
-            // Small files by their contents; the programs by size and time, which is quicker.
-            const auto size = qint64(fs::file_size(it->path()));
-            const QString contents =
-                size <= SmallFile
-                    ? Checksum(FromPath(it->path()))
-                    : QString::number(fs::last_write_time(it->path()).time_since_epoch().count());
-            lines.append(path + QLatin1Char(' ') + QString::number(size) + QLatin1Char(' ') + contents);
-        }
-    }
-    EXPECT_FALSE(ec) << ec.message();
-    lines.sort();
-    return lines;
 }

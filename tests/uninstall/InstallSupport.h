@@ -21,10 +21,5 @@ QString CopyOfInstallation(const QString& Prefix);
 // The program folder of an installation into Prefix.
 QString ProgramFolderIn(const QString& Prefix);
 
-// Every entry below Root, one line each, sorted: its path relative to Root, its kind, and a file's
-// size and checksum (its time when it is large), a link's target, a folder's permissions. Links are
-// not followed.
-QStringList TreeSnapshot(const QString& Root);
-
 // Copies the tree Source to Target (links copied as links).
 void CopyTree(const QString& Source, const QString& Target);

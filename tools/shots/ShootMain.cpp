@@ -1,5 +1,6 @@
 // shoot FOLDER: writes pictures of the programs' windows, rendered offscreen, into FOLDER.
-#include "WizardShots.h"
+#include "GuardedApplication.h"
+#include "Shots.h"
 
 #include "system/ConfigKeys.h"
 #include "system/Exceptions.h"
@@ -15,13 +16,14 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setOrganizationName(ConfigKeys::Organization);
     QApplication::setApplicationName(ConfigKeys::Application);
+    SetProgramStyle();
     const QStringList arguments = QApplication::arguments();
     if (arguments.size() != 2) {
         std::fprintf(stderr, "usage: shoot FOLDER\n");
         return 2;
     }
     try {
-        for (const QString& file : ShootWizardPages(arguments.at(1)))
+        for (const QString& file : ShootAll(arguments.at(1)))
             std::printf("%s\n", qPrintable(QDir::toNativeSeparators(file)));
         return 0;
     } catch (const Exception& error) {

@@ -1,115 +1,48 @@
 #include "WizardShots.h"
 
+#include "ShotSupport.h"
 #include "fLorvaneDbInit.h"
 
 #include "system/AppPaths.h"
 #include "system/Exceptions.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QPixmap>
 #include <QPushButton>
-#include <QTemporaryDir>
-
-#include <memory>
 
 namespace {
-// An environment variable set for the while, then put back.
-class ScopedVariable
+void ShootPage(TShooter& Shooter, TfrmLorvaneDbInit& Form, quint8 Page)
 {
-public:
-    ScopedVariable(const char* Name, const QString& Value)
-        : FName(Name), FHad(qEnvironmentVariableIsSet(Name)), FOld(qgetenv(Name))
-    {
-        qputenv(Name, Value.toUtf8());
-    }
-    ~ScopedVariable()
-    {
-        if (FHad)
-            qputenv(FName, FOld);
-        else
-            qunsetenv(FName);
-    }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-private:
-    const char* FName;
-    bool FHad;
-    QByteArray FOld;
-};
-
-// Fresh data and config folders for one run of the wizard.
-class ScratchWorld
-{
-public:
-    ScratchWorld()
-        : FHome("LORVANE_HOME", FTemp.filePath(QStringLiteral("home"))),
-          FConfig("XDG_CONFIG_HOME", FTemp.filePath(QStringLiteral("config")))
-    {
-        if (!FTemp.isValid())
-            throw Exception(QStringLiteral("No temporary folder for the wizard's pictures"));
-    }
-
-private:
-    QTemporaryDir FTemp;
-    ScopedVariable FHome;
-    ScopedVariable FConfig;
-};
-
-class Shooter
-{
-public:
-    explicit Shooter(QString Folder) : FFolder(std::move(Folder)) {}
-
-    void Shoot(TfrmLorvaneDbInit& Form, quint8 Page)
-    {
-        if (Form.CurrentPage() != Page)
-            throw Exception(
-                QStringLiteral("The wizard shows page %1, not page %2").arg(Form.CurrentPage()).arg(Page));
-        const QWidget* panel =
-            Form.paContainer->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).value(0);
-        const QString name =
-            QStringLiteral("LorvaneDBInit-%1-%2.png").arg(Page).arg(panel ? panel->objectName() : QString());
-        const QString fileName = QDir(FFolder).filePath(name);
-        // The layout work the event loop would do before the window paints.
-        QCoreApplication::processEvents();
-        if (!Form.grab().save(fileName, "PNG"))
-            throw Exception(QStringLiteral("Cannot write %1").arg(QDir::toNativeSeparators(fileName)));
-        FWritten.append(fileName);
-    }
-
-    QStringList Written() const { return FWritten; }
-
-private:
-    QString FFolder;
-    QStringList FWritten;
-};
+    if (Form.CurrentPage() != Page)
+        throw Exception(
+            QStringLiteral("The wizard shows page %1, not page %2").arg(Form.CurrentPage()).arg(Page));
+    const QWidget* panel =
+        Form.paContainer->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).value(0);
+    Shooter.Shoot(
+        Form,
+        QStringLiteral("LorvaneDBInit-%1-%2.png").arg(Page).arg(panel ? panel->objectName() : QString()));
+}
 } // namespace
 
-QStringList ShootWizardPages(const QString& Folder)
+void ShootWizardPages(TShooter& Shooter)
 {
-    if (!QDir().mkpath(Folder))
-        throw Exception(QStringLiteral("Cannot create %1").arg(QDir::toNativeSeparators(Folder)));
-    Shooter shooter(Folder);
     {
         // Welcome, language, the page shown while the database is made, and the database made.
-        ScratchWorld world;
+        TScratchWorld world;
         TfrmLorvaneDbInit form;
         form.show();
-        shooter.Shoot(form, 1);
+        ShootPage(Shooter, form, 1);
         form.btnNext->click();
-        shooter.Shoot(form, 2);
+        ShootPage(Shooter, form, 2);
         form.ShowPage(3);
-        shooter.Shoot(form, 3);
+        ShootPage(Shooter, form, 3);
         form.ShowPage(2);
         form.btnCreateDB->click();
-        shooter.Shoot(form, 4);
+        ShootPage(Shooter, form, 4);
     }
     {
         // A file of another program in the database's place.
-        ScratchWorld world;
+        TScratchWorld world;
         QDir().mkpath(AppPaths::DatabaseFolder());
         QFile other(AppPaths::DatabaseFileName());
         if (!other.open(QIODevice::WriteOnly) || other.write("notes") != 5)
@@ -119,7 +52,6 @@ QStringList ShootWizardPages(const QString& Folder)
         form.show();
         form.btnNext->click();
         form.btnCreateDB->click();
-        shooter.Shoot(form, 5);
+        ShootPage(Shooter, form, 5);
     }
-    return shooter.Written();
 }

@@ -1,0 +1,118 @@
+// A small program that tests start as a real second process on the test's database, doing what
+// another copy of Lorvane would do at that moment:
+//   draw <database> <table> <count>   draws count record codes, one at a time, and prints them
+//   hold <database> <milliseconds>    takes the write lock, prints "held", keeps it, then commits
+//   churn <database> <milliseconds>   for that long, one transaction after the other, each drawing one
+//                                     code and keeping the lock 10 ms; prints "churning", then the codes
+//   settings <count> <root key>       writes count settings values below the root key in the
+//                                     LORVANE_HOME it inherits, prints "uploading" and uploads them as
+//                                     the program's end does
+// A failure prints its message on the standard error and ends with exit code 2.
+#include "SettingMgrDatabaseVL.h"
+#include "UserMgrVL.h"
+#include "dConnectionVL.h"
+
+#include "db/RecordCodes.h"
+#include "db/SqlDatabase.h"
+#include "system/Exceptions.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <cstdio>
+#include <exception>
+
+namespace {
+void Say(const char* Line)
+{
+    std::fputs(Line, stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+int Draw(const QString& FileName, const QString& Table, int Count)
+{
+    SqlDatabase db;
+    db.Open(FileName);
+    QByteArray codes;
+    for (int i = 0; i < Count; ++i)
+        codes += QByteArray::number(RecordCodes::GetNextRecID(db, Table)) + '\n';
+    std::fwrite(codes.constData(), 1, size_t(codes.size()), stdout);
+    return 0;
+}
+
+int Hold(const QString& FileName, int Milliseconds)
+{
+    SqlDatabase db;
+    db.Open(FileName);
+    SqlTransaction transaction(db);
+    Say("held");
+    QThread::msleep(unsigned(Milliseconds));
+    transaction.Commit();
+    return 0;
+}
+
+int Churn(const QString& FileName, int Milliseconds)
+{
+    SqlDatabase db;
+    db.Open(FileName);
+    QByteArray codes;
+    QElapsedTimer timer;
+    timer.start();
+    bool first = true;
+    while (timer.elapsed() < Milliseconds) {
+        SqlTransaction transaction(db);
+        codes += QByteArray::number(RecordCodes::GetNextRecID(db, QStringLiteral("Entries"))) + '\n';
+        if (first)
+            Say("churning");
+        first = false;
+        QThread::msleep(10);
+        transaction.Commit();
+    }
+    std::fwrite(codes.constData(), 1, size_t(codes.size()), stdout);
+    return 0;
+}
+
+int WriteSettings(int Count, const QString& RootKey)
+{
+    TUser user;
+    TdmConnection connection;
+    TDatabaseSettingsManager store(user, connection);
+    store.SetRootKey(RootKey);
+    store.BeginUpdate();
+    for (int i = 0; i < Count; ++i)
+        store.WriteInteger(QStringLiteral("Value"), i, QStringLiteral("Child\\Key%1").arg(i));
+    store.EndUpdate();
+    Say("uploading");
+    store.FlushSettings();
+    Say("uploaded");
+    return 0;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("BrenholdSoftware"));
+    QCoreApplication::setApplicationName(QStringLiteral("Lorvane"));
+    const QStringList args = QCoreApplication::arguments();
+    try {
+        if (args.size() == 5 && args[1] == QLatin1String("draw"))
+            return Draw(args[2], args[3], args[4].toInt());
+        if (args.size() == 4 && args[1] == QLatin1String("hold"))
+            return Hold(args[2], args[3].toInt());
+        if (args.size() == 4 && args[1] == QLatin1String("churn"))
+            return Churn(args[2], args[3].toInt());
+        if (args.size() == 4 && args[1] == QLatin1String("settings"))
+            return WriteSettings(args[2].toInt(), args[3]);
+        std::fputs("usage: draw <database> <table> <count> | hold <database> <ms> | churn <database> <ms> | "
+                   "settings <count> <root key>\n",
+                   stderr);
+    } catch (const Exception& e) {
+        std::fprintf(stderr, "%s\n", e.Message().toUtf8().constData());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+    }
+    return 2;
+}

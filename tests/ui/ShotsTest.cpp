@@ -1,0 +1,52 @@
+// The pictures that tools/shoot writes: every window, each over scratch folders.
+#include "Shots.h"
+
+#include "TestEnv.h"
+
+#include "system/AppPaths.h"
+#include "system/ConfigKeys.h"
+
+#include <QFileInfo>
+#include <QImage>
+#include <QTemporaryDir>
+
+TEST_F(FreshEnvTest, ShotsPictureEveryWindowAndLeaveTheUsersDataAlone)
+{
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    const QString folder = out.filePath(QStringLiteral("shots"));
+    const QStringList files = ShootAll(folder);
+    const QSize wizard(500, 380);
+    const struct
+    {
+        QString Name;
+        QSize Size; // empty: any size
+    } expected[] = {
+        {QStringLiteral("LorvaneDBInit-1-paWelcome.png"), wizard},
+        {QStringLiteral("LorvaneDBInit-2-paCollation.png"), wizard},
+        {QStringLiteral("LorvaneDBInit-3-paProcess.png"), wizard},
+        {QStringLiteral("LorvaneDBInit-4-paFinish.png"), wizard},
+        {QStringLiteral("LorvaneDBInit-5-paErrors.png"), wizard},
+        {QStringLiteral("Lorvane-frmLorvaneMain.png"), QSize(800, 600)},
+        {QStringLiteral("Lorvane-FileProperties.png"), QSize()},
+        {QStringLiteral("uninstall-frmUninstall.png"), QSize()},
+    };
+    ASSERT_EQ(files.size(), std::size(expected));
+    QList<QImage> pictures;
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(expected[i].Name.toStdString());
+        EXPECT_EQ(QFileInfo(files[i]).fileName(), expected[i].Name);
+        EXPECT_EQ(QFileInfo(files[i]).absolutePath(), QFileInfo(folder).absoluteFilePath());
+        const QImage picture(files[i], "PNG");
+        ASSERT_FALSE(picture.isNull());
+        if (!expected[i].Size.isEmpty()) {
+            EXPECT_EQ(picture.size(), expected[i].Size);
+        }
+        for (const QImage& earlier : pictures)
+            EXPECT_NE(picture, earlier) << "each window looks different";
+        pictures.append(picture);
+    }
+    EXPECT_FALSE(QFileInfo::exists(AppPaths::DatabaseFileName()));
+    EXPECT_FALSE(ConfigKeys::IsDatabaseInitialized());
+    EXPECT_EQ(qEnvironmentVariable("LORVANE_HOME"), Env.DataFolder());
+}
