@@ -3,6 +3,7 @@
 #include "EngineVL.h"
 #include "FileOp.h"
 #include "GenLib.h"
+#include "IUiServices.h"
 #include "SettingMgrDatabaseVL.h"
 #include "StrLib.h"
 #include "StringResources.h"
@@ -541,6 +542,7 @@ void TdmMain::Create()
         FCurrentUser = std::make_unique<TUser>();
         CurrentUser = FCurrentUser.get();
         SettingsManager = std::make_shared<TDatabaseSettingsManager>(*FCurrentUser, FConnection);
+        connect(&FConnection, &TdmConnection::DatabaseRestored, this, &TdmMain::DatabaseRestored);
         LoadAppSettings();
         LoadSystemImageLists();
         if (FCleanupTemporaryFiles == 2)
@@ -589,6 +591,17 @@ void TdmMain::Destroy() noexcept
     guarded([] { ReleaseGlobalInterfaces(); });
     if (dmMain == this)
         dmMain = nullptr;
+}
+
+void TdmMain::DatabaseRestored()
+{
+    try {
+        if (auto* store = dynamic_cast<TDatabaseSettingsManager*>(SettingsManager.get()))
+            store->DownloadAgain();
+        LoadAppSettings();
+    } catch (const Exception& error) {
+        UiServices().MessageDlg(error.Message(), TMsgDlgType::mtError, QMessageBox::Ok);
+    }
 }
 
 void TdmMain::LoadAppSettings()

@@ -330,6 +330,10 @@ signals:
 private:
     void Create();
     void Destroy() noexcept;
+    // After a restore replaced the database: the settings store drops its change log and downloads the
+    // restored rows, and the application settings are read from them, so that nothing of this run is
+    // written back over them. A failure is shown; it never leaves the slot.
+    void DatabaseRestored();
     QString& FolderField(TAppFolder Which);
 
     TdmConnection& FConnection;
