@@ -1,5 +1,6 @@
 #include "uSearchEngineVL.h"
 
+#include "GenLib.h"
 #include "SQLSupport.h"
 
 #include "db/TextFold.h"
@@ -200,45 +201,7 @@ QString TSearchKeyParser::KeyPattern(const QString& Text)
 
 QStringList TSearchKeyParser::SplitKeys(const QString& Text)
 {
-    QStringList keys;
-    const qsizetype n = Text.size();
-    qsizetype i = 0;
-    const auto skipBlanks = [&] {
-        while (i < n && IsBlank(Text[i]))
-            ++i;
-    };
-    skipBlanks();
-    while (i < n) {
-        QString key;
-        if (Text[i] == QLatin1Char('"')) {
-            // To the next quote that is not doubled; without one, to the end.
-            for (++i; i < n; ++i) {
-                if (Text[i] == QLatin1Char('"')) {
-                    if (i + 1 < n && Text[i + 1] == QLatin1Char('"')) {
-                        key.append(QLatin1Char('"'));
-                        ++i;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                key.append(Text[i]);
-            }
-        } else {
-            const qsizetype start = i;
-            while (i < n && !IsBlank(Text[i]) && Text[i] != QLatin1Char(','))
-                ++i;
-            key = Text.mid(start, i - start);
-        }
-        keys.append(key);
-        skipBlanks();
-        if (i < n && Text[i] == QLatin1Char(',')) {
-            if (i == n - 1)
-                keys.append(QString());
-            ++i;
-            skipBlanks();
-        }
-    }
+    QStringList keys = SplitCommaText(Text);
     for (QString& key : keys)
         key = TrimBlanks(key);
     return keys;

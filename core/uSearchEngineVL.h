@@ -37,9 +37,9 @@ const QStringList& SearchKeyOperators();
 
 // Turns the keys the user typed into a condition over a list of columns.
 //
-// Splitting: blanks (characters up to 32) and commas separate keys; a key in double quotes runs to the
-// closing quote (a doubled quote inside stands for one; without a closing quote the key runs to the end)
-// and may hold blanks and commas; two commas with only blanks between them make an empty key, and so
+// Splitting (SplitCommaText): blanks (characters 1 to 32) and commas separate keys; a key in double quotes
+// runs to the closing quote (a doubled quote inside stands for one; without a closing quote the key runs to
+// the end) and may hold blanks and commas; two commas with only blanks between them make an empty key, and so
 // does a comma at the very end. Keys lose their leading and trailing blanks.
 // Classifying: an empty key fails the parse; "#" and a number is a code key (anything but an integer
 // after the "#" fails); "##" and a text searches for "#" and that text; every other key, "#" alone

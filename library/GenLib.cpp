@@ -38,6 +38,7 @@ bool IsBlank(QChar Ch)
 {
     return Ch.unicode() >= 1 && Ch.unicode() <= 32;
 }
+} // namespace
 
 QStringList SplitCommaText(const QString& Text)
 {
@@ -81,7 +82,6 @@ QStringList SplitCommaText(const QString& Text)
     }
     return items;
 }
-} // namespace
 
 void CommaTextToIntList(const QString& Text, QList<int>& List)
 {

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // The program's version text, lists of integers as comma text, and GUID texts.
 
@@ -18,6 +19,12 @@ template <typename T> void AddUniqueToList(QList<T>& List, const T& Item)
 
 // The integers in list order joined with "," and no blanks; an empty list gives an empty text.
 QString IntListToCommaText(const QList<int>& List);
+
+// The items of a comma text: items are separated by commas or by blanks (characters 1 to 32, skipped
+// around them); an item that begins with a double quote runs to the closing quote ("" inside stands for
+// one quote; without a closing quote it runs to the end); two commas with only blanks between them give
+// an empty item, and so does a comma at the very end.
+QStringList SplitCommaText(const QString& Text);
 
 // Clears List, then reads Text as comma text (items separated by commas or blanks, double quotes group
 // an item, "" inside quotes is one quote) and adds every item that is a decimal integer; other items

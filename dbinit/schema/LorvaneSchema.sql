@@ -3,8 +3,10 @@
 -- The creation routine runs this text on a connection that has registered the collation LV_CI_AI
 -- (every text column uses it: names, keys and texts compare ignoring letter case and accents, and
 -- the programs rely on that), in one transaction, batch by batch: a batch ends at a line that holds
--- only GO. The export templates follow in their own script. The routine then stamps the file with
--- its application id and schema version.
+-- only GO. The export templates follow in their own script, then the search index over the
+-- entries' texts and the file names, as the schema upgrade that brought it makes it (one definition
+-- for new and upgraded files). The routine then stamps the file with its application id and schema
+-- version.
 --
 -- Types: int and smallint are INTEGER; char(n) and nvarchar(n) are TEXT whose length is held by a
 -- CHECK constraint named CK_<table>_<column>, so an over-long text is refused, never cut; text and
@@ -180,53 +182,6 @@ CREATE TABLE EntryFiles (
     FileSize INTEGER
 );
 CREATE INDEX IX_EntryFiles_Entry ON EntryFiles (Entry);
-GO
-
--- The search index: the searched texts of the entries and the names of their files, folded as every
--- comparison folds them (lv_fold keeps trailing blanks), in trigram indexes. A search takes from them
--- the rows that can match and checks each with its exact condition. The indexes hold no copy of the
--- texts (their content is the view beside them); the triggers keep them in the transaction of every
--- write, so a write from a connection without lv_fold fails like one without the collation.
-CREATE VIEW EntrySearchTexts AS
-    SELECT Code, lv_fold(Title) AS Title, lv_fold(Keywords) AS Keywords, lv_fold(Comments) AS Comments,
-           lv_fold(Source) AS Source
-    FROM Entries;
-CREATE VIRTUAL TABLE EntrySearchIndex USING fts5 (Title, Keywords, Comments, Source,
-    content = 'EntrySearchTexts', content_rowid = 'Code', tokenize = 'trigram case_sensitive 1',
-    columnsize = 0);
-CREATE TRIGGER TR_Entries_SearchIndex_Insert AFTER INSERT ON Entries BEGIN
-    INSERT INTO EntrySearchIndex (rowid, Title, Keywords, Comments, Source)
-    VALUES (new.Code, lv_fold(new.Title), lv_fold(new.Keywords), lv_fold(new.Comments), lv_fold(new.Source));
-END;
-CREATE TRIGGER TR_Entries_SearchIndex_Delete AFTER DELETE ON Entries BEGIN
-    INSERT INTO EntrySearchIndex (EntrySearchIndex, rowid, Title, Keywords, Comments, Source)
-    VALUES ('delete', old.Code, lv_fold(old.Title), lv_fold(old.Keywords), lv_fold(old.Comments),
-            lv_fold(old.Source));
-END;
-CREATE TRIGGER TR_Entries_SearchIndex_Update AFTER UPDATE OF Code, Title, Keywords, Comments, Source
-    ON Entries BEGIN
-    INSERT INTO EntrySearchIndex (EntrySearchIndex, rowid, Title, Keywords, Comments, Source)
-    VALUES ('delete', old.Code, lv_fold(old.Title), lv_fold(old.Keywords), lv_fold(old.Comments),
-            lv_fold(old.Source));
-    INSERT INTO EntrySearchIndex (rowid, Title, Keywords, Comments, Source)
-    VALUES (new.Code, lv_fold(new.Title), lv_fold(new.Keywords), lv_fold(new.Comments), lv_fold(new.Source));
-END;
-CREATE VIEW EntryFileSearchNames AS SELECT Code, lv_fold(Name) AS Name FROM EntryFiles;
-CREATE VIRTUAL TABLE EntryFileSearchIndex USING fts5 (Name,
-    content = 'EntryFileSearchNames', content_rowid = 'Code', tokenize = 'trigram case_sensitive 1',
-    columnsize = 0);
-CREATE TRIGGER TR_EntryFiles_SearchIndex_Insert AFTER INSERT ON EntryFiles BEGIN
-    INSERT INTO EntryFileSearchIndex (rowid, Name) VALUES (new.Code, lv_fold(new.Name));
-END;
-CREATE TRIGGER TR_EntryFiles_SearchIndex_Delete AFTER DELETE ON EntryFiles BEGIN
-    INSERT INTO EntryFileSearchIndex (EntryFileSearchIndex, rowid, Name)
-    VALUES ('delete', old.Code, lv_fold(old.Name));
-END;
-CREATE TRIGGER TR_EntryFiles_SearchIndex_Update AFTER UPDATE OF Code, Name ON EntryFiles BEGIN
-    INSERT INTO EntryFileSearchIndex (EntryFileSearchIndex, rowid, Name)
-    VALUES ('delete', old.Code, lv_fold(old.Name));
-    INSERT INTO EntryFileSearchIndex (rowid, Name) VALUES (new.Code, lv_fold(new.Name));
-END;
 GO
 
 -- No primary key.

@@ -35,7 +35,12 @@ ALTER TABLE Entries_v3 RENAME TO Entries;
 CREATE INDEX IX_Entries_Category ON Entries (Category);
 )";
 
-// Version 4's search index, built from the rows there are; the triggers keep it with every later write.
+// Version 4's search index: the searched texts of the entries and the names of their files, folded as
+// every comparison folds them (lv_fold keeps trailing blanks), in trigram indexes. A search takes from
+// them the rows that can match and checks each with its exact condition. The indexes hold no copy of
+// the texts (their content is the view beside them); the triggers keep them in the transaction of
+// every write, so a write from a connection without lv_fold fails like one without the collation. The
+// step builds the index from the rows there are; the creation routine makes new files with it too.
 const char AddSearchIndex[] = R"(
 CREATE VIEW EntrySearchTexts AS
     SELECT Code, lv_fold(Title) AS Title, lv_fold(Keywords) AS Keywords, lv_fold(Comments) AS Comments,

@@ -88,7 +88,6 @@ TEST(SQLSupportTest, KeysSplitAtBlanksAndCommasAndKeepQuotedTexts)
         {u"\"never closed"_s, {u"never closed"_s}},
         {u"\"\""_s, {u""_s}},
         {u"a\u0001b"_s, {u"a"_s, u"b"_s}},
-        {QString(u"a\0b"_s), {u"a"_s, u"b"_s}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
