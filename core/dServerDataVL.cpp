@@ -445,6 +445,10 @@ void TdmServerData::BackupDatabase(const QString& FileName, const QString& Datab
 void TdmServerData::RestoreDatabase(const QString& FileName, const QString& DatabaseName)
 {
     Q_UNUSED(DatabaseName);
+    if (FConnection.IsFile(FileName))
+        throw EDatabaseError(QStringLiteral("The database cannot be restored from its own file \"%1\".")
+                                 .arg(QDir::toNativeSeparators(FileName)),
+                             SQLITE_CANTOPEN);
     SqlDatabase backup;
     backup.Open(FileName, SqlDatabase::OpenMode::Inspect);
     CheckApplicationId(backup);

@@ -212,6 +212,12 @@ void SqlDatabase::BackupTo(const QString& fileName)
     if (!FDb)
         throw EDatabaseError(QStringLiteral("The database is not open."), SQLITE_MISUSE);
     const QFileInfo target(fileName);
+    // Renamed over the open file, the copy would take its place and the connection's later writes
+    // would go to a file that no longer has a name.
+    if (IsFile(fileName))
+        throw EDatabaseError(
+            QStringLiteral("The database cannot be backed up into its own file \"%1\".").arg(fileName),
+            SQLITE_CANTOPEN);
     // Made beside the target, so that the rename replaces it in one step.
     QTemporaryFile partial(target.absolutePath() + QLatin1Char('/') + target.fileName() +
                            QStringLiteral(".XXXXXX"));
@@ -243,6 +249,12 @@ void SqlDatabase::BackupTo(const QString& fileName)
                                  .arg(fileName, QString::fromLocal8Bit(error.message())),
                              SQLITE_CANTOPEN);
     partial.setAutoRemove(false); // renamed: nothing left to remove
+}
+
+bool SqlDatabase::IsFile(const QString& fileName) const
+{
+    const QString mine = QFileInfo(FFileName).canonicalFilePath();
+    return !mine.isEmpty() && QFileInfo(fileName).canonicalFilePath() == mine;
 }
 
 void SqlDatabase::CopyFrom(SqlDatabase& source)

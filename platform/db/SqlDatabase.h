@@ -77,6 +77,8 @@ public:
     // Replaces the whole contents of this database with those of source (the backup API, in one write
     // transaction: a failure leaves this database as it was). The journal mode of this file stays.
     void CopyFrom(SqlDatabase& source);
+    // Whether fileName names this connection's file (through links too).
+    bool IsFile(const QString& fileName) const;
 
 private:
     sqlite3* FDb = nullptr;

@@ -62,6 +62,15 @@ TEST_F(MaintenanceTest, ABackupRestoresTheRowsAndTheConnectionOpensAfresh)
     AddEntry(1002, u"Made after"_s, 1);
     EXPECT_THROW(Gateway.BackupDatabase(u"/no such folder/x.dat"_s, TdmConnection::LorvaneDatabase),
                  EDatabaseError);
+    // Never over the open file: its later writes would be lost.
+    EXPECT_THROW(Gateway.BackupDatabase(FileName, TdmConnection::LorvaneDatabase), EDatabaseError);
+    Exec(u"UPDATE Entries SET Title = 'Still written' WHERE Code = 1002"_s);
+    {
+        SqlDatabase fresh; // what the file holds, not what the open connections see
+        fresh.Open(FileName);
+        EXPECT_EQ(fresh.QueryValue(u"SELECT Title FROM Entries WHERE Code = 1002"_s).toString(),
+                  u"Still written"_s);
+    }
     Gateway.BackupDatabase(BackupName(), TdmConnection::LorvaneDatabase); // replaces the first
     // One file for the owner, without a log beside it; nothing else left in the folder.
     EXPECT_EQ(QDir(Env.Root()).entryList(QDir::Files), QStringList{QFileInfo(BackupName()).fileName()});
@@ -126,6 +135,7 @@ TEST_F(MaintenanceTest, ARestoreRefusesAFileThatIsNotAWholeLorvaneDatabaseAndCha
         const char* message; // part of the refusal
     } cases[] = {
         {"a missing file", [] {}, "does not exist"},
+        {"the database itself", [&] { QFile::link(FileName, bad); }, "its own file"},
         {"a text file", [&] { WriteFile(bad, QByteArray(5000, 'x')); }, "not a database"},
         {"a foreign database",
          [&] {
