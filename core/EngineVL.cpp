@@ -1,14 +1,26 @@
 #include "EngineVL.h"
 
 #include "BTreeViewNodes.h"
+#include "FileOp.h"
 #include "GenLib.h"
+#include "IUiServices.h"
 #include "OwnedList.h"
+#include "ShellUtils.h"
 #include "StringResources.h"
 #include "dConnectionVL.h"
+#include "dDB.h"
+#include "dMainVL.h"
+#include "uSystemImageList.h"
 
 #include "dataset/ClientDataSet.h"
+#include "shell/DesktopOpen.h"
+#include "shell/FileOperations.h"
+#include "shell/FolderWatcher.h"
 #include "system/Exceptions.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QStringList>
 
 namespace {
@@ -372,4 +384,863 @@ void FillCategoryTree(TBTreeViewNodes& Nodes, const TCategories& Categories)
 {
     TTreeViewUpdate update(Nodes.View());
     AddCategoryNodes(Nodes, Categories);
+}
+
+// --- File lists ------------------------------------------------------------------------------------------
+
+namespace {
+bool EndsWithPageExtension(const QString& Name, Qt::CaseSensitivity Case)
+{
+    return Name.endsWith(QLatin1String(".htm"), Case) || Name.endsWith(QLatin1String(".html"), Case);
+}
+} // namespace
+
+TGenericFiles::TGenericFiles() = default;
+
+TGenericFiles::~TGenericFiles()
+{
+    Clear();
+}
+
+bool TGenericFiles::IsSingleDocument()
+{
+    FMainDocument.clear();
+    if (Count() == 1) {
+        FMainDocument = FItems[0]->FName;
+        return true;
+    }
+    if (Count() != 2)
+        return false;
+    const TEntryItem* folder = nullptr;
+    const TEntryItem* page = nullptr;
+    for (const auto& item : FItems) {
+        if (item->FName.endsWith(QLatin1String("_files")))
+            folder = item.get();
+        else if (EndsWithPageExtension(item->FName, Qt::CaseSensitive))
+            page = item.get();
+    }
+    if (!folder || !page)
+        return false;
+    const QString base = page->FName.left(page->FName.indexOf(QLatin1Char('.'))).toLower();
+    if (!folder->FName.toLower().startsWith(base))
+        return false;
+    FMainDocument = page->FName;
+    return true;
+}
+
+TEntryItem* TGenericFiles::GetItem(int Index) const
+{
+    return OwnedAt(FItems, Index);
+}
+
+int TGenericFiles::IndexOf(const QString& Name) const
+{
+    int folded = -1;
+    for (int i = 0; i < Count(); ++i) {
+        const QString& name = FItems[size_t(i)]->FName;
+        if (name == Name)
+            return i;
+        if (folded < 0 && name.toLower() == Name.toLower())
+            folded = i;
+    }
+    return folded;
+}
+
+void TGenericFiles::SetSelected(int Index, bool Value)
+{
+    if (Index < 0 || Index >= Count())
+        return;
+    bool changed = true;
+    if (!Value)
+        FSelection.removeAll(Index);
+    else if (FSelection.contains(Index))
+        changed = false;
+    else
+        FSelection.append(Index);
+    if (changed && OnSelectionChange)
+        OnSelectionChange(*this);
+    Notify({TFilesNotificationKind::Item, Index});
+}
+
+void TGenericFiles::SetSelectedByName(const QString& Name, bool Value)
+{
+    const int index = IndexOf(Name);
+    if (index >= 0)
+        SetSelected(index, Value);
+}
+
+void TGenericFiles::SelectAll()
+{
+    FSelection.clear();
+    for (int i = 0; i < Count(); ++i)
+        FSelection.append(i);
+    Notify({TFilesNotificationKind::All, -1});
+}
+
+void TGenericFiles::SelectNone()
+{
+    FSelection.clear();
+    Notify({TFilesNotificationKind::All, -1});
+}
+
+void TGenericFiles::InvertSelection()
+{
+    for (int i = 0; i < Count(); ++i)
+        SetSelected(i, !IsSelected(i));
+}
+
+void TGenericFiles::AddObserver(std::unique_ptr<IFilesObserver> Observer)
+{
+    IFilesObserver* added = Observer.get();
+    FObservers.push_back(std::move(Observer));
+    added->FilesChanged({TFilesNotificationKind::Reload, -1});
+}
+
+void TGenericFiles::RemoveObserver(IFilesObserver* Observer)
+{
+    // The observer is not destroyed: it goes by itself.
+    if (std::unique_ptr<IFilesObserver> taken = TakeOwned(FObservers, Observer))
+        taken.release();
+}
+
+void TGenericFiles::ClearObservers()
+{
+    // Taken out of the list first: an observer's destructor calls RemoveObserver.
+    std::vector<std::unique_ptr<IFilesObserver>> observers;
+    observers.swap(FObservers);
+    observers.clear();
+}
+
+void TGenericFiles::Clear()
+{
+    ClearObservers();
+    DropItems();
+}
+
+void TGenericFiles::DropItems()
+{
+    FItems.clear();
+    FSelection.clear();
+}
+
+void TGenericFiles::RemoveItem(int Index)
+{
+    if (Index < 0 || Index >= Count())
+        return;
+    FSelection.removeAll(Index);
+    for (int& selected : FSelection)
+        if (selected > Index)
+            --selected;
+    FItems.erase(FItems.begin() + Index);
+}
+
+void TGenericFiles::EndUpdate()
+{
+    FUpdateCount = qMax(0, FUpdateCount - 1);
+    if (FUpdateCount == 0)
+        Notify({TFilesNotificationKind::Reload, -1});
+}
+
+void TGenericFiles::Notify(const TFilesNotification& Notification)
+{
+    if (IsUpdating())
+        return;
+    ++FUpdateCount;
+    const auto unlock = qScopeGuard([this] { --FUpdateCount; });
+    // An observer may take itself out meanwhile: each one is looked up before it is told.
+    std::vector<IFilesObserver*> observers;
+    for (const auto& observer : FObservers)
+        observers.push_back(observer.get());
+    for (IFilesObserver* observer : observers)
+        if (IndexOfOwned(FObservers, observer) >= 0)
+            observer->FilesChanged(Notification);
+}
+
+// --- TFolderFiles ----------------------------------------------------------------------------------------
+
+namespace {
+QString WithTrailingSlash(const QString& Folder)
+{
+    return Folder.endsWith(QLatin1Char('/')) ? Folder : Folder + QLatin1Char('/');
+}
+
+// The items of Folder as the file system lists them.
+std::vector<std::unique_ptr<TEntryItem>> ReadItems(const QString& Folder)
+{
+    std::vector<std::unique_ptr<TEntryItem>> items;
+    QList<ShellFiles::TFolderEntry> entries;
+    if (Folder.isEmpty() || !ShellFiles::ReadFolder(Folder, entries))
+        return items;
+    for (const ShellFiles::TFolderEntry& entry : entries) {
+        auto item = std::make_unique<TEntryItem>();
+        const QString path = Folder + entry.Name;
+        item->FName = entry.Name;
+        item->FIconIndex = GetSearchRecIconIndex(QFileInfo(path));
+        item->FKind = entry.Kind == ShellFiles::TEntryKind::Folder ? EntryItemFolder : EntryItemFile;
+        item->FSize = GetFileSizeByName(path);
+        item->FDate = FileTimeToLocalDateTime(entry.Modified);
+        if (!item->FDate.isValid())
+            item->FDate = QDateTime::currentDateTime();
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+} // namespace
+
+TFolderFiles::TFolderFiles(TEntryData* Entry) : FEntry(Entry) {}
+
+TFolderFiles::~TFolderFiles()
+{
+    // The watcher goes first, so that no change arrives at a list being destroyed.
+    FShellNotify.reset();
+}
+
+void TFolderFiles::SetFolder(const QString& Folder)
+{
+    // No folder stays no folder: "/" would be the root.
+    FFolder = Folder.isEmpty() ? QString() : WithTrailingSlash(Folder);
+}
+
+void TFolderFiles::SetCurrent(int Index)
+{
+    if (Index < 0 || Index >= Count())
+        return;
+    if (Index != FItemIndex)
+        Notify({TFilesNotificationKind::Current, FItemIndex});
+    FItemIndex = Index;
+    Notify({TFilesNotificationKind::Current, Index});
+}
+
+void TFolderFiles::SelectAll()
+{
+    TGenericFiles::SelectAll();
+    if (FEntry)
+        FEntry->NotifyObservers();
+}
+
+void TFolderFiles::SelectNone()
+{
+    TGenericFiles::SelectNone();
+    if (FEntry)
+        FEntry->NotifyObservers();
+}
+
+void TFolderFiles::InvertSelection()
+{
+    TGenericFiles::InvertSelection();
+    if (FEntry)
+        FEntry->NotifyObservers();
+}
+
+void TFolderFiles::Open(int Index)
+{
+    if (const TEntryItem* item = GetItem(Index))
+        ShellOpenFile(FFolder + item->FName);
+}
+
+void TFolderFiles::ScanFolder(const QString& Folder)
+{
+    SetFolder(Folder);
+    DropItems();
+    FItems = ReadItems(FFolder);
+    SelectAll();
+    SyncSelectionWithEntry();
+    FSavedSelection = FSelection;
+    if (FEntry)
+        WatchFolder();
+}
+
+int TFolderFiles::IndexOfExactly(const QString& Name) const
+{
+    for (int i = 0; i < Count(); ++i)
+        if (FItems[size_t(i)]->FName == Name)
+            return i;
+    return -1;
+}
+
+void TFolderFiles::RescanFolder()
+{
+    // Names are compared as the file system does, letter case counting.
+    QSet<QString> selected;
+    for (int index : std::as_const(FSelection))
+        selected.insert(FItems[size_t(index)]->FName);
+
+    TFolderFiles scan;
+    scan.ScanFolder(FFolder);
+    QSet<QString> scanned;
+    for (const auto& found : scan.FItems)
+        scanned.insert(found->FName);
+    const bool autoSelect = dmMain && dmMain->FAutoSelectAddedFiles;
+    for (auto& found : scan.FItems) {
+        const int index = IndexOfExactly(found->FName);
+        if (index < 0) {
+            FModified = true;
+            if (autoSelect)
+                selected.insert(found->FName);
+            FItems.push_back(std::move(found));
+            continue;
+        }
+        ShellFiles::TFolderEntry now;
+        if (ShellFiles::StatEntry(FFolder + found->FName, now) &&
+            FileTimeToLocalDateTime(now.Modified) > FItems[size_t(index)]->FDate)
+            FModified = true;
+    }
+    for (int i = Count() - 1; i >= 0; --i)
+        if (!scanned.contains(FItems[size_t(i)]->FName)) {
+            FModified = true;
+            FItems.erase(FItems.begin() + i);
+        }
+    FSelection.clear();
+    for (int i = Count() - 1; i >= 0; --i)
+        if (selected.contains(FItems[size_t(i)]->FName))
+            FSelection.append(i);
+    if (FModified) {
+        Notify({TFilesNotificationKind::Reload, -1});
+        if (FEntry)
+            FEntry->NotifyObservers();
+    }
+}
+
+void TFolderFiles::WatchFolder()
+{
+    if ((FEntry && !FEntry->WatchFolder()) || FFolder.isEmpty())
+        return;
+    if (!FShellNotify) {
+        FShellNotify = std::make_unique<TFolderWatcher>();
+        // Every change the watcher reports is one of the tree's files: written, made, renamed or deleted,
+        // at this level or below a sub-folder (which the rescan of this level cannot see), at a finer
+        // time than the rescan compares.
+        QObject::connect(FShellNotify.get(), &TFolderWatcher::Changed, FShellNotify.get(),
+                         [this](const QList<TFolderWatcher::TChange>&) { FolderChanged(); });
+    }
+    FShellNotify->Start(FFolder);
+}
+
+void TFolderFiles::FolderChanged()
+{
+    FModified = true;
+    RescanFolder();
+    if (FEntry)
+        FEntry->NotifyObservers();
+}
+
+void TFolderFiles::SuspendWatching()
+{
+    if (FShellNotify)
+        FShellNotify->Stop();
+}
+
+bool TFolderFiles::IsWatching() const
+{
+    return FShellNotify && FShellNotify->IsActive();
+}
+
+void TFolderFiles::ClearModified()
+{
+    FModified = false;
+    FSavedSelection = FSelection;
+}
+
+bool TFolderFiles::SelectionChanged() const
+{
+    if (FSelection.size() != FSavedSelection.size())
+        return true;
+    for (int index : FSelection)
+        if (!FSavedSelection.contains(index))
+            return true;
+    return false;
+}
+
+qint64 TFolderFiles::GetSelectedSize() const
+{
+    qint64 size = 0;
+    for (int index : FSelection)
+        size += FItems[size_t(index)]->FSize;
+    return size;
+}
+
+void TFolderFiles::DeleteSelectedFiles()
+{
+    if (FFolder.isEmpty())
+        return;
+    bool deleted = false;
+    for (int i = Count() - 1; i >= 0; --i) {
+        if (!IsSelected(i))
+            continue;
+        // A file that cannot be deleted comes back with the next rescan.
+        ShellDeleteFile(FFolder, FItems[size_t(i)]->FName, false, true, false);
+        RemoveItem(i);
+        deleted = true;
+    }
+    FSelection.clear();
+    if (deleted)
+        SyncSelectionWithEntry();
+    Notify({TFilesNotificationKind::Reload, -1});
+}
+
+void TFolderFiles::Sort(quint8 Mode)
+{
+    if (FItems.empty())
+        return;
+    QSet<const TEntryItem*> selected;
+    for (int index : std::as_const(FSelection))
+        selected.insert(FItems[size_t(index)].get());
+    TEntryItemSorter sorter(FItems, Mode);
+    ShellSortList(sorter);
+    FSelection.clear();
+    for (int i = 0; i < Count(); ++i)
+        if (selected.contains(FItems[size_t(i)].get()))
+            FSelection.append(i);
+    Notify({TFilesNotificationKind::Refresh, -1});
+}
+
+void TFolderFiles::PromptRenameCurrentFile()
+{
+    const TEntryItem* item = GetCurrentItem();
+    if (!item)
+        return;
+    QString name = item->FName;
+    if (UiServices().InputQuery(StringResources::SRenameFileCaption(), StringResources::SRenameFilePrompt(),
+                                name))
+        RenameFolderFile(FItemIndex, name);
+}
+
+void TFolderFiles::RenameFolderFile(int Index, const QString& NewName)
+{
+    TEntryItem* item = GetItem(Index);
+    if (!item)
+        return;
+    const bool selected = IsSelected(Index);
+    const QString oldName = item->FName;
+    item->FName = NewName;
+    ShellRenameFile(FFolder, oldName, NewName);
+    const int renamed = IndexOf(NewName);
+    if (renamed >= 0)
+        SetSelected(renamed, selected);
+    FModified = true;
+}
+
+void TFolderFiles::SyncSelectionWithEntry()
+{
+    if (!FEntry)
+        return;
+    TEntryFiles& stored = FEntry->EntryFiles();
+    BeginUpdate();
+    const auto unlock = qScopeGuard([this] { EndUpdate(); });
+    for (int i = 0; i < Count(); ++i)
+        if (!stored.Contains(FItems[size_t(i)]->FName))
+            SetSelected(i, false);
+    for (int j = stored.Count() - 1; j >= 0; --j)
+        if (!Contains(stored.GetItem(j)->FName))
+            stored.RemoveItem(j);
+}
+
+// --- TEntryFiles -----------------------------------------------------------------------------------------
+
+namespace {
+// The columns of the EntryFiles rows.
+namespace FileFields {
+const QString Code = QStringLiteral("Code");
+const QString Entry = QStringLiteral("Entry");
+const QString Type = QStringLiteral("Type");
+const QString Name = QStringLiteral("Name");
+const QString FileSize = QStringLiteral("FileSize");
+} // namespace FileFields
+} // namespace
+
+TEntryFiles::TEntryFiles(TClientDataSet* DataSet) : FDataSet(DataSet) {}
+
+bool TEntryFiles::IsDataSetActive() const
+{
+    return FDataSet && FDataSet->Active();
+}
+
+void TEntryFiles::SetCurrent(int Index)
+{
+    if (Index == FItemIndex || Index < 0 || Index >= Count())
+        return;
+    FItemIndex = Index;
+    if (IsDataSetActive())
+        FDataSet->SetRecNo(Index + 1);
+}
+
+void TEntryFiles::Open(int Index)
+{
+    const TEntryItem* item = GetItem(Index);
+    if (item && OnOpenFile)
+        OnOpenFile(FEntryCode, item->FName, item->FKind);
+}
+
+void TEntryFiles::LoadEntry(int EntryCode)
+{
+    DropItems();
+    FEntryCode = EntryCode;
+    if (!IsDataSetActive())
+        return;
+    TField* name = FDataSet->FieldByName(FileFields::Name);
+    TField* type = FDataSet->FieldByName(FileFields::Type);
+    TField* size = FDataSet->FieldByName(FileFields::FileSize);
+    for (FDataSet->First(); !FDataSet->Eof(); FDataSet->Next()) {
+        auto item = std::make_unique<TEntryItem>();
+        item->FName = name->AsString();
+        item->FKind = quint8(type->AsInteger());
+        item->FIconIndex = GetShellIconIndex(item->FName, item->FKind);
+        item->FSize = size->AsVariant().toLongLong();
+        AddItem(std::move(item));
+    }
+}
+
+// --- TEntryItemSorter ------------------------------------------------------------------------------------
+
+QString TEntryItemSorter::Key(const TEntryItem& Item) const
+{
+    switch (FMode) {
+    case 0:
+        return QString::number(Item.FKind) + Item.FName;
+    case 1:
+        return Item.FName;
+    default:
+        // Wide enough for every size, so that the text order is the order of the numbers.
+        return QStringLiteral("%1").arg(Item.FSize, 20, 10, QLatin1Char('0'));
+    }
+}
+
+int TEntryItemSorter::Compare(int I, int J)
+{
+    const int order = Key(*FList[size_t(I)]).compare(Key(*FList[size_t(J)]), Qt::CaseSensitive);
+    return order > 0 ? -1 : (order < 0 ? 1 : 0);
+}
+
+void TEntryItemSorter::Exchange(int I, int J)
+{
+    std::swap(FList[size_t(I)], FList[size_t(J)]);
+}
+
+// --- TEntryData ------------------------------------------------------------------------------------------
+
+namespace {
+// The columns of the Entries row.
+namespace EntryFields {
+const QString Code = QStringLiteral("Code");
+const QString DateCreated = QStringLiteral("DateCreated");
+const QString DateModified = QStringLiteral("DateModified");
+const QString Title = QStringLiteral("Title");
+const QString Keywords = QStringLiteral("Keywords");
+const QString Category = QStringLiteral("Category");
+const QString PasswordProtected = QStringLiteral("PasswordProtected");
+const QString Source = QStringLiteral("Source");
+const QString Comments = QStringLiteral("Comments");
+} // namespace EntryFields
+
+// The counter of entry file codes.
+const QString EntryFilesTable = QStringLiteral("entryfiles");
+
+TDataPacket PacketOf(const QVariantList& Data, int Index)
+{
+    if (Index >= Data.size() || Data[Index].metaType() != QMetaType::fromType<TDataPacket>())
+        throw EDataSetError(QStringLiteral("The entry's data lack packet %1.").arg(Index));
+    return Data[Index].value<TDataPacket>();
+}
+
+TdmMain& MainModule()
+{
+    if (!dmMain)
+        throw Exception(QStringLiteral("The main data module does not exist."));
+    return *dmMain;
+}
+
+QVariant CodeOrNull(int Code)
+{
+    return Code != 0 ? QVariant(Code) : QVariant();
+}
+} // namespace
+
+TEntryData::TEntryData(bool WatchFolder)
+    : FRecordSet(std::make_unique<TClientDataSet>()), FFilesSet(std::make_unique<TClientDataSet>()),
+      FWatchFolder(WatchFolder)
+{
+    FRecordSetSubscription = FRecordSet->Subscribe([this](TDataSetEvent Event, TField*) {
+        if (Event != TDataSetEvent::Destroying)
+            NotifyObservers();
+    });
+    FFolderFiles = std::make_unique<TFolderFiles>(this);
+    FFolderFiles->OnSelectionChange = [this](TGenericFiles&) { NotifyObservers(); };
+    FEntryFiles = std::make_unique<TEntryFiles>(FFilesSet.get());
+    // A new entry builds its archive on its first save.
+    FFolderFiles->SetModified();
+}
+
+TEntryData::~TEntryData()
+{
+    FRecordSet->Unsubscribe(FRecordSetSubscription);
+    FFolderFiles.reset(); // with its observers
+    FEntryFiles.reset();
+    FObservers.clear();
+    FFilesSet.reset();
+    FRecordSet.reset();
+}
+
+TCategory* TEntryData::Category() const
+{
+    const TCategories* tree = dmMain ? dmMain->Categories() : nullptr;
+    return tree && FCategoryCode != 0 ? tree->FindByCode(FCategoryCode) : nullptr;
+}
+
+QString TEntryData::GetFolder() const
+{
+    if (!FFolderOverride.isEmpty())
+        return FFolderOverride;
+    return MainModule().ExtractFolder() + QString::number(FCode) + QLatin1Char('/');
+}
+
+QString TEntryData::GetCompressionFileName() const
+{
+    return MainModule().CompressionFolder() + QString::number(FCode) + QStringLiteral(".zip");
+}
+
+QString TEntryData::GetZipFileName() const
+{
+    return MainModule().ExtractFolder() + QString::number(FCode) + QStringLiteral(".zip");
+}
+
+void TEntryData::LoadFromPackets(const QVariantList& Data)
+{
+    FModified = false;
+    FPasswordChanged = false;
+    FRecordSet->SetData(PacketOf(Data, 0));
+    FFilesSet->SetData(PacketOf(Data, 1));
+    if (FRecordSet->IsEmpty() && FCode != 0) {
+        WarningBox(StringResources::SEntryNotFound().arg(FCode));
+        throw EAbort();
+    }
+    FRecordSet->First();
+    const bool row = !FRecordSet->IsEmpty();
+    const auto field = [&](const QString& Name) { return row ? FRecordSet->FieldByName(Name) : nullptr; };
+    FCode = row ? field(EntryFields::Code)->AsInteger() : FCode;
+    const int category = row ? field(EntryFields::Category)->AsInteger() : 0;
+    const TCategories* tree = dmMain ? dmMain->Categories() : nullptr;
+    FCategoryCode = category != 0 && tree && tree->FindByCode(category) ? category : 0;
+    FTitle = row ? field(EntryFields::Title)->AsString() : QString();
+    FKeywords = row ? field(EntryFields::Keywords)->AsString() : QString();
+    FPasswordProtected = row && field(EntryFields::PasswordProtected)->AsInteger() == 1;
+    FDateCreated = row ? field(EntryFields::DateCreated)->AsDateTime().date() : QDate();
+    FDateModified = row ? field(EntryFields::DateModified)->AsDateTime().date() : QDate();
+    FComments = row ? field(EntryFields::Comments)->AsString() : QString();
+    FSource = row ? field(EntryFields::Source)->AsString() : QString();
+    if (FCode != 0) {
+        // An older archive of the entry must never be taken for this one.
+        const QString zip = GetZipFileName();
+        QFile::remove(zip);
+        MainModule().Connection().SaveEntryItemsToFile(FCode, zip);
+        FFolderFiles->ClearModified();
+    }
+}
+
+QVariantList TEntryData::BuildSavePackets()
+{
+    FRecordSet->Edit();
+    FRecordSet->FieldByName(EntryFields::Code)->SetAsInteger(FCode);
+    FRecordSet->FieldByName(EntryFields::Title)->SetAsString(FTitle);
+    FRecordSet->FieldByName(EntryFields::Keywords)->SetAsString(FKeywords);
+    FRecordSet->FieldByName(EntryFields::Category)->SetAsVariant(CodeOrNull(FCategoryCode));
+    FRecordSet->FieldByName(EntryFields::Source)->SetAsString(FSource);
+    FRecordSet->FieldByName(EntryFields::PasswordProtected)->SetAsInteger(FPasswordProtected ? 1 : 0);
+    FRecordSet->FieldByName(EntryFields::DateModified)->SetAsDateTime(TdmMain::CurrentDate().startOfDay());
+    if (FComments.isEmpty())
+        FComments = QStringLiteral(" ");
+    FRecordSet->FieldByName(EntryFields::Comments)->SetAsString(FComments);
+    FRecordSet->Post();
+
+    if (FFolderFiles->SelectedCount() == 0) {
+        WarningBox(StringResources::SMustStoreAtLeastOneFile());
+        throw EAbort();
+    }
+    // A code for every item, selected or not; only the selected ones take one.
+    int code = MainModule().Connection().ReserveRecordIds(EntryFilesTable, FFolderFiles->Count());
+    while (!FFilesSet->IsEmpty()) {
+        FFilesSet->First();
+        FFilesSet->Delete();
+    }
+    for (int i = 0; i < FFolderFiles->Count(); ++i) {
+        if (!FFolderFiles->IsSelected(i))
+            continue;
+        const TEntryItem* item = FFolderFiles->GetItem(i);
+        FFilesSet->Append();
+        FFilesSet->FieldByName(FileFields::Code)->SetAsInteger(code++);
+        FFilesSet->FieldByName(FileFields::Entry)->SetAsInteger(FCode);
+        FFilesSet->FieldByName(FileFields::Type)->SetAsInteger(item->FKind);
+        FFilesSet->FieldByName(FileFields::FileSize)->SetAsVariant(item->FSize);
+        FFilesSet->FieldByName(FileFields::Name)->SetAsString(item->FName);
+        FFilesSet->Post();
+    }
+    FEntryFiles->LoadEntry(FCode);
+    return BuildDeltaArray({FRecordSet.get(), FFilesSet.get()});
+}
+
+void TEntryData::EditField(const QString& Field, const QVariant& Value)
+{
+    FRecordSet->Edit();
+    FRecordSet->FieldByName(Field)->SetAsVariant(Value);
+}
+
+void TEntryData::SetText(QString& Field, const QString& Column, const QString& Value)
+{
+    if (Value == Field)
+        return;
+    EditField(Column, Value);
+    Field = Value;
+}
+
+void TEntryData::SetTitle(const QString& Value)
+{
+    SetText(FTitle, EntryFields::Title, Value);
+}
+
+void TEntryData::SetKeywords(const QString& Value)
+{
+    SetText(FKeywords, EntryFields::Keywords, Value);
+}
+
+void TEntryData::SetSource(const QString& Value)
+{
+    SetText(FSource, EntryFields::Source, Value);
+}
+
+void TEntryData::SetComments(const QString& Value)
+{
+    SetText(FComments, EntryFields::Comments, Value);
+}
+
+void TEntryData::SetCategory(int CategoryCode)
+{
+    if (CategoryCode == FCategoryCode)
+        return;
+    FCategoryCode = CategoryCode;
+    FModified = true;
+    NotifyObservers();
+    EditField(EntryFields::Category, CodeOrNull(CategoryCode));
+}
+
+void TEntryData::SetPasswordProtected(bool Value)
+{
+    if (Value == FPasswordProtected)
+        return;
+    EditField(EntryFields::PasswordProtected, Value ? 1 : 0);
+    FPasswordProtected = Value;
+}
+
+void TEntryData::SetPassword(const QString& Value)
+{
+    if (Value == FPassword)
+        return;
+    FPasswordChanged = true;
+    FPassword = Value;
+    FModified = true;
+    NotifyObservers();
+}
+
+void TEntryData::SetCode(int Code)
+{
+    FCode = Code;
+    if (FRecordSet->Active())
+        EditField(EntryFields::Code, Code);
+}
+
+bool TEntryData::IsModified() const
+{
+    const TDataSetState state = FRecordSet->State();
+    return FModified || FFolderFiles->IsModified() ||
+           ((state == TDataSetState::Edit || state == TDataSetState::Insert) && FRecordSet->Modified()) ||
+           (FRecordSet->Active() && FRecordSet->ChangeCount() > 0);
+}
+
+bool TEntryData::Save()
+{
+    if (!dmDB)
+        throw Exception(QStringLiteral("The entry storage module does not exist."));
+    const bool stored = dmDB->StoreEntry(*this);
+    if (stored) {
+        ClearModified();
+        MergeChangeLogs();
+        if (MainModule().FNotifyEntryChanges)
+            UiServices().ShowTrayBalloon(StringResources::SFilesStoredUnderTitle().arg(FTitle),
+                                         StringResources::SEntryStoredBalloonTitle());
+    } else {
+        WarningBox(StringResources::SEntryNotSaved());
+    }
+    return stored;
+}
+
+void TEntryData::LoadItemsFromZip()
+{
+    const QString zip = GetCompressionFileName();
+    const QFileInfo info(zip);
+    if (!info.isFile())
+        throw Exception(QStringLiteral("%1 does not exist.").arg(zip));
+    const qint64 limit = MainModule().Connection().MaxEntryItemsSize();
+    if (info.size() > limit)
+        throw Exception(StringResources::SCompressedFileTooLarge().arg(info.size()).arg(limit));
+    FItemsFileName = zip;
+}
+
+void TEntryData::AddObserver(QObject* Form)
+{
+    if (Form && !FObservers.contains(Form))
+        FObservers.append(Form);
+}
+
+void TEntryData::NotifyObservers()
+{
+    if (FNotifying)
+        return;
+    FNotifying = true;
+    const auto done = qScopeGuard([this] { FNotifying = false; });
+    const QList<QPointer<QObject>> observers = FObservers;
+    for (const QPointer<QObject>& form : observers)
+        if (auto* observer = qobject_cast<IEntryObserver*>(form.data()))
+            observer->EntryChanged(this);
+}
+
+void TEntryData::RefreshFiles()
+{
+    FEntryFiles->LoadEntry(FCode);
+    FFolderFiles->ScanFolder(GetFolder());
+}
+
+void TEntryData::ClearModified()
+{
+    FModified = false;
+    FFolderFiles->ClearModified();
+    FPasswordChanged = false;
+}
+
+void TEntryData::MergeChangeLogs()
+{
+    FRecordSet->MergeChangeLog();
+    FFilesSet->MergeChangeLog();
+}
+
+void TEntryData::EmptyWorkingFolder() const
+{
+    // Only the entry's own folder: an override is a folder of the user's (the monitored folder).
+    if (!FFolderOverride.isEmpty() || FCode == 0)
+        return;
+    const QString folder = GetFolder();
+    QList<ShellFiles::TFolderEntry> entries;
+    if (!ShellFiles::ReadFolder(folder, entries))
+        return;
+    for (const ShellFiles::TFolderEntry& entry : entries)
+        ShellFiles::RemoveEntry(folder, entry.Name);
+}
+
+void TEntryData::DeleteExtractedFiles()
+{
+    // Decrypted files of a protected entry never stay behind it.
+    if (FPasswordProtected || MainModule().FCleanupTemporaryFiles == 0)
+        EmptyWorkingFolder();
+}
+
+void TEntryData::ExploreFolder() const
+{
+    DesktopOpen::ExploreFolder(GetFolder());
 }

@@ -22,3 +22,8 @@ IUiServices& UiServices()
         throw Exception(QStringLiteral("The user-interface services are not installed."));
     return *Installed();
 }
+
+void WarningBox(const QString& Text)
+{
+    UiServices().MessageDlg(Text, TMsgDlgType::mtWarning, QMessageBox::Ok);
+}

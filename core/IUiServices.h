@@ -25,9 +25,18 @@ public:
     // Shows Cursor (crHourGlass or crAppStart) over the application until the returned object goes,
     // also when an exception leaves the scope.
     virtual std::unique_ptr<ICursorRestore> BusyCursor(Qt::CursorShape Cursor) = 0;
+    // The system's input box with Caption and Prompt, starting with Value; true on OK, with the text in
+    // Value; false on Cancel, leaving Value as it was.
+    virtual bool InputQuery(const QString& Caption, const QString& Prompt, QString& Value) = 0;
+    // Asks the password of the protected entry Code, named with its Title; true on OK with the text
+    // typed in Password; false on Cancel, leaving Password as it was.
+    virtual bool RequestEntryPassword(int Code, const QString& Title, QString& Password) = 0;
 };
 
 // Installs Services (nullptr uninstalls them) and answers the services installed before.
 std::shared_ptr<IUiServices> SetUiServices(std::shared_ptr<IUiServices> Services);
 // The installed services; raises Exception when none are installed.
 IUiServices& UiServices();
+
+// A warning box with an OK button, through the installed services.
+void WarningBox(const QString& Text);

@@ -11,6 +11,11 @@ QString SInitializationFailed()
     return QStringLiteral("Lorvane could not be initialized properly and must be terminated.");
 }
 
+QString SVersion()
+{
+    return QStringLiteral("Version");
+}
+
 QString SEnterYourEmailAddress()
 {
     return QStringLiteral("<Enter your e-mail address here>");
@@ -25,5 +30,86 @@ QString SSearchKeysCannotBeParsed()
 QString SCategoryCannotMoveIntoItself()
 {
     return QStringLiteral("A category cannot be moved into itself or one of its sub-categories.");
+}
+QString SEntryNotFound()
+{
+    return QStringLiteral("Entry [ %1 ] was not found in the Knowledge Base.");
+}
+
+QString SMustStoreAtLeastOneFile()
+{
+    return QStringLiteral("You must store at least one file in the entry.");
+}
+
+QString SEntryNotSaved()
+{
+    return QStringLiteral("Entry was NOT saved.");
+}
+
+QString SFilesStoredUnderTitle()
+{
+    return QStringLiteral("The selected file(s) have been successfully stored under the title \"%1\".");
+}
+
+QString SEntryStoredBalloonTitle()
+{
+    return QStringLiteral("[Lorvane]:");
+}
+
+QString SRenameFileCaption()
+{
+    return QStringLiteral("Rename file");
+}
+
+QString SRenameFilePrompt()
+{
+    return QStringLiteral("Enter filename");
+}
+
+QString SCompressionFolderMissing()
+{
+    return QStringLiteral("Directory <%1> does not exist. You must create it first or change the program "
+                          "options to compress files in a different folder.");
+}
+
+QString SErrorCompressingFiles()
+{
+    return QStringLiteral("The following error occurred while compressing files: <%1>");
+}
+
+QString SErrorStoringCompressedFile()
+{
+    return QStringLiteral("The following error occurred while storing compressed file in database: <%1>");
+}
+
+QString SCompressedFileTooLarge()
+{
+    return QStringLiteral("The compressed files take %1 bytes, more than the %2 bytes one entry can hold.");
+}
+
+QString STempCompressedNotDeleted()
+{
+    return QStringLiteral("The temporary compressed file: <%1> could not be deleted.");
+}
+
+QString SErrorDeletingMonitoredFiles()
+{
+    return QStringLiteral("The following error occurred while deleting files from monitored folder: <%1>");
+}
+
+QString SErrorExtractingFiles()
+{
+    return QStringLiteral("The following error occurred while extracting files: <%1>");
+}
+
+QString STempExtractedNotDeleted()
+{
+    return QStringLiteral("The temporary extracted file: <%1> could not be deleted.");
+}
+
+QString SEntryCouldNotBeExtracted()
+{
+    return QStringLiteral("Entry could not be extracted. \nIf the entry is password protected, try again and "
+                          "make sure you provide the correct password.");
 }
 } // namespace StringResources

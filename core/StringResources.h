@@ -8,10 +8,31 @@ namespace StringResources {
 // Start-up.
 QString SDatabaseCouldNotStart();
 QString SInitializationFailed();
+// The splash and the About box: the word before the version number.
+QString SVersion();
 // Settings.
 QString SEnterYourEmailAddress();
 // Search.
 QString SSearchKeysCannotBeParsed();
 // Categories.
 QString SCategoryCannotMoveIntoItself();
+// Entries: loading, saving and notices. Texts with %1 take their value through arg().
+QString SEntryNotFound(); // %1 the code
+QString SMustStoreAtLeastOneFile();
+QString SEntryNotSaved();
+QString SFilesStoredUnderTitle(); // %1 the title
+QString SEntryStoredBalloonTitle();
+// File lists.
+QString SRenameFileCaption();
+QString SRenameFilePrompt();
+// Entry storage.
+QString SCompressionFolderMissing();    // %1 the folder without its trailing "/"
+QString SErrorCompressingFiles();       // %1 the error's message
+QString SErrorStoringCompressedFile();  // %1 the error's message
+QString SCompressedFileTooLarge();      // %1 the archive's size, %2 the largest the database takes
+QString STempCompressedNotDeleted();    // %1 the file
+QString SErrorDeletingMonitoredFiles(); // %1 the error's message
+QString SErrorExtractingFiles();        // %1 the error's message
+QString STempExtractedNotDeleted();     // %1 the file
+QString SEntryCouldNotBeExtracted();
 } // namespace StringResources

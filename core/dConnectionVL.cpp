@@ -174,6 +174,16 @@ QVariantList TdmConnection::FetchEntry(int Code)
     return Call([&](TdmServerData& s) { return s.FetchEntry(Code); });
 }
 
+bool TdmConnection::SaveEntryItemsToFile(int Code, const QString& FileName)
+{
+    return Call([&](TdmServerData& s) { return s.SaveEntryItemsToFile(Code, FileName); });
+}
+
+qint64 TdmConnection::MaxEntryItemsSize()
+{
+    return Call([](TdmServerData& s) { return s.MaxEntryItemsSize(); });
+}
+
 QVariantList TdmConnection::FetchCategories(int Parent)
 {
     return Call([&](TdmServerData& s) { return s.FetchCategories(Parent); });
@@ -263,9 +273,10 @@ void TdmConnection::RestoreDatabase(const QString& FileName, const QString& Data
 
 // --- applies ----------------------------------------------------------------------------------------------
 
-void TdmConnection::ApplyEntries(const QVariantList& Deltas, QList<TApplyResult>* Results)
+void TdmConnection::ApplyEntries(const QVariantList& Deltas, QList<TApplyResult>* Results, int ItemsCode,
+                                 const QString& ItemsFileName)
 {
-    Call([&](TdmServerData& s) { s.ApplyEntries(Deltas, Results); });
+    Call([&](TdmServerData& s) { s.ApplyEntries(Deltas, Results, ItemsCode, ItemsFileName); });
 }
 
 void TdmConnection::ApplyCategories(const QVariantList& Deltas, QList<TApplyResult>* Results)

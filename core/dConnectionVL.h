@@ -89,8 +89,15 @@ public:
     int ReserveRecordIds(const QString& TableName, int Count);
 
     // --- reads -----------------------------------------------------------------------------------------
-    // [entries packet, entryfiles packet]; code 0 gives both empty with every column.
+    // [entries packet, entryfiles packet]; code 0 gives both empty with every column. The entry's
+    // archive is not in the packet (its column Items stays NULL): it is kept in a row of its own and
+    // travels in pieces between the database and a file, never whole in memory.
     QVariantList FetchEntry(int Code);
+    // Writes the archive of the entry to FileName (replaced once complete); false, writing nothing,
+    // when the entry has no archive or does not exist.
+    bool SaveEntryItemsToFile(int Code, const QString& FileName);
+    // The largest archive (in bytes) the database accepts for one entry.
+    qint64 MaxEntryItemsSize();
     // [categories packet with the integer Occurences]; Parent 0 gives every category.
     QVariantList FetchCategories(int Parent);
     QVariantList FetchBooks();               // [books packet]
@@ -134,8 +141,11 @@ public:
     // --- applies ---------------------------------------------------------------------------------------
     // Results, when given, receives one TApplyResult per change log once the apply has committed: a record
     // set merges its log with it (TClientDataSet::MergeChangeLog), so inserted rows know their identity.
-    // [entries log or Null, entryfiles log or Null]
-    void ApplyEntries(const QVariantList& Deltas, QList<TApplyResult>* Results = nullptr);
+    // [entries log or Null, entryfiles log or Null]; with ItemsFileName, the file then becomes the archive
+    // of the entry ItemsCode (its row must exist by then), in the same transaction. Deleting an entry
+    // deletes its archive.
+    void ApplyEntries(const QVariantList& Deltas, QList<TApplyResult>* Results = nullptr, int ItemsCode = 0,
+                      const QString& ItemsFileName = {});
     // [categories log]
     void ApplyCategories(const QVariantList& Deltas, QList<TApplyResult>* Results = nullptr);
     // [bookmark sets log or Null]

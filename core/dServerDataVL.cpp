@@ -6,9 +6,11 @@
 #include "dataset/DataPacket.h"
 #include "dataset/DataSetProvider.h"
 #include "db/RecordCodes.h"
+#include "db/SqlBlob.h"
 #include "db/SqlDatabase.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <sqlite3.h>
@@ -23,6 +25,7 @@ const QString Categories = QStringLiteral("Categories");
 const QString CharSets = QStringLiteral("CharSets");
 const QString Entries = QStringLiteral("Entries");
 const QString EntryFiles = QStringLiteral("EntryFiles");
+const QString EntryItems = QStringLiteral("EntryItems");
 const QString MRUListItems = QStringLiteral("MRUListItems");
 const QString Settings = QStringLiteral("Settings");
 const QString TableIDs = QStringLiteral("s_TableIDs");
@@ -38,6 +41,9 @@ const QString Key = QStringLiteral("_Key");
 
 // The computed column of the categories packet: the number of entries of each category.
 const QString OccurencesField = QStringLiteral("Occurences");
+// The column of an entry's zip archive (in EntryItems, whose rowid is the entry's code), streamed to and
+// from files rather than held in packets; the column of that name in Entries stays NULL.
+const QString ItemsField = QStringLiteral("Items");
 
 QVariant Packet(SqlStatement& query, const QList<TFieldDef>& fieldTypes = {})
 {
@@ -187,10 +193,10 @@ void TdmServerData::CheckTables(SqlDatabase& Db, const QStringList& Tables)
 
 const QStringList& TdmServerData::TablesUsed()
 {
-    static const QStringList tables{Tables::BookmarkSets, Tables::Bookmarks,    Tables::Books,
-                                    Tables::Categories,   Tables::CharSets,     Tables::Entries,
-                                    Tables::EntryFiles,   Tables::MRUListItems, Tables::Settings,
-                                    Tables::TableIDs,     Tables::Templates};
+    static const QStringList tables{Tables::BookmarkSets, Tables::Bookmarks,  Tables::Books,
+                                    Tables::Categories,   Tables::CharSets,   Tables::Entries,
+                                    Tables::EntryFiles,   Tables::EntryItems, Tables::MRUListItems,
+                                    Tables::Settings,     Tables::TableIDs,   Tables::Templates};
     return tables;
 }
 
@@ -200,6 +206,21 @@ QVariantList TdmServerData::FetchEntry(int Code)
 {
     return {PacketOf(FConnection, QStringLiteral("SELECT * FROM Entries WHERE Entries.Code = ?1"), {Code}),
             PacketOf(FConnection, QStringLiteral("SELECT * FROM EntryFiles WHERE Entry = ?1"), {Code})};
+}
+
+bool TdmServerData::SaveEntryItemsToFile(int Code, const QString& FileName)
+{
+    SqlStatement row(FConnection, QStringLiteral("SELECT 1 FROM EntryItems WHERE Entry = ?1"));
+    row.Bind(1, Code);
+    if (!row.Step())
+        return false;
+    SqlBlobs::ReadToFile(FConnection, Tables::EntryItems, ItemsField, Code, FileName);
+    return true;
+}
+
+qint64 TdmServerData::MaxEntryItemsSize()
+{
+    return SqlBlobs::MaxValueLength(FConnection);
 }
 
 QVariantList TdmServerData::FetchCategories(int Parent)
@@ -466,7 +487,10 @@ void TdmServerData::RestoreDatabase(const QString& FileName, const QString& Data
     if (verdict != QLatin1String("ok"))
         throw EDatabaseError(QStringLiteral("The Lorvane database \"%1\" is damaged: %2").arg(shown, verdict),
                              SQLITE_CORRUPT);
-    CheckTables(backup, TablesUsed());
+    QStringList tables = TablesUsed();
+    if (version < 3) // the archives are still in the entries' rows; the upgrade moves them
+        tables.removeAll(Tables::EntryItems);
+    CheckTables(backup, tables);
     FConnection.CopyFrom(backup);
 }
 
@@ -535,20 +559,26 @@ void TdmServerData::ApplyDelta(const QString& Table, const QVariantList& Deltas,
 }
 
 void TdmServerData::ApplyInTransaction(const QStringList& Tables, const QVariantList& Deltas,
-                                       QList<TApplyResult>* Results)
+                                       QList<TApplyResult>* Results, const std::function<void()>& Then)
 {
     QList<TApplyResult> applied(Tables.size());
     SqlTransaction transaction(FConnection);
     for (int i = 0; i < Tables.size(); ++i)
         ApplyDelta(Tables[i], Deltas, i, applied[i]);
+    if (Then)
+        Then();
     transaction.Commit();
     if (Results)
         *Results = std::move(applied);
 }
 
-void TdmServerData::ApplyEntries(const QVariantList& Deltas, QList<TApplyResult>* Results)
+void TdmServerData::ApplyEntries(const QVariantList& Deltas, QList<TApplyResult>* Results, int ItemsCode,
+                                 const QString& ItemsFileName)
 {
-    ApplyInTransaction({Tables::Entries, Tables::EntryFiles}, Deltas, Results);
+    ApplyInTransaction({Tables::Entries, Tables::EntryFiles}, Deltas, Results, [&] {
+        if (!ItemsFileName.isEmpty())
+            WriteEntryItems(ItemsCode, ItemsFileName);
+    });
 }
 
 void TdmServerData::ApplyCategories(const QVariantList& Deltas, QList<TApplyResult>* Results)
@@ -583,6 +613,20 @@ void TdmServerData::ApplySettingRows(const TDataPacket& Delta, TApplyResult* Res
     transaction.Commit();
     if (Result)
         *Result = std::move(applied);
+}
+
+void TdmServerData::WriteEntryItems(int Code, const QString& FileName)
+{
+    if (!QFileInfo(FileName).isFile())
+        throw Exception(QStringLiteral("%1 does not exist.").arg(FileName));
+    // The archive is the row's last column: a zeroblob there takes no memory, and the blob's pieces are
+    // then written in place.
+    SqlStatement drop(FConnection, QStringLiteral("DELETE FROM EntryItems WHERE Entry = ?1"));
+    drop.Bind(1, Code).Exec();
+    SqlStatement reserve(FConnection,
+                         QStringLiteral("INSERT INTO EntryItems (Entry, Items) VALUES (?1, zeroblob(?2))"));
+    reserve.Bind(1, Code).Bind(2, QFileInfo(FileName).size()).Exec();
+    SqlBlobs::WriteFromFile(FConnection, Tables::EntryItems, ItemsField, Code, FileName);
 }
 
 void TdmServerData::ResendSettingRows(const TDataPacket& Delta)

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <functional>
+
 class SqlDatabase;
 class TDataPacket;
 class TSqlParameters;
@@ -37,8 +39,13 @@ public:
     static void CheckApplicationId(SqlDatabase& Db);
     static void CheckTables(SqlDatabase& Db, const QStringList& Tables);
 
-    // Reads.
+    // Reads. An entry's archive is not in its packet (Entries.Items stays NULL): archives travel as
+    // files (SaveEntryItemsToFile, ApplyEntries) between them and EntryItems.
     QVariantList FetchEntry(int Code);
+    // Writes the entry's archive to FileName; false (and no file written) when the entry has none.
+    bool SaveEntryItemsToFile(int Code, const QString& FileName);
+    // The largest archive an entry can hold.
+    qint64 MaxEntryItemsSize();
     QVariantList FetchCategories(int Parent);
     QVariantList FetchBooks();
     QVariantList FetchBookmarkSets();
@@ -92,7 +99,9 @@ public:
     // Applies: one transaction each, rolled back when a row fails; a Null element applies nothing.
     // Results (when given) receives one TApplyResult per element of Deltas once the transaction has
     // committed: the identities of inserted rows, for TClientDataSet::MergeChangeLog.
-    void ApplyEntries(const QVariantList& Deltas, QList<TApplyResult>* Results = nullptr);
+    // With ItemsFileName, that file becomes the archive of the entry ItemsCode (after the rows).
+    void ApplyEntries(const QVariantList& Deltas, QList<TApplyResult>* Results = nullptr, int ItemsCode = 0,
+                      const QString& ItemsFileName = {});
     void ApplyCategories(const QVariantList& Deltas, QList<TApplyResult>* Results = nullptr);
     void ApplyBookmarkSets(const QVariantList& Deltas, QList<TApplyResult>* Results = nullptr);
     void ApplyBookmarkSet(const QVariantList& Deltas, QList<TApplyResult>* Results = nullptr);
@@ -114,9 +123,11 @@ private:
 
     // Applies element Index of Deltas to Table unless it is Null; what it did goes to Result.
     void ApplyDelta(const QString& Table, const QVariantList& Deltas, int Index, TApplyResult& Result);
-    // One transaction over the tables of the elements of Deltas, in order.
+    // One transaction over the tables of the elements of Deltas, in order; Then runs last in it.
     void ApplyInTransaction(const QStringList& Tables, const QVariantList& Deltas,
-                            QList<TApplyResult>* Results);
+                            QList<TApplyResult>* Results, const std::function<void()>& Then = {});
+    // Streams the file into the entry's row of EntryItems (made or replaced).
+    void WriteEntryItems(int Code, const QString& FileName);
 
     SqlDatabase& FConnection;
 };

@@ -213,9 +213,19 @@ const QStringList& TableNames()
         QStringLiteral("BookUsers"),     QStringLiteral("Entries"),    QStringLiteral("MRUListItems"),
         QStringLiteral("BookEntries"),   QStringLiteral("Bookmarks"),  QStringLiteral("EntryFiles"),
         QStringLiteral("EntryKeywords"), QStringLiteral("EntryUsers"), QStringLiteral("MRUEntries"),
+        QStringLiteral("EntryItems"),
     };
     return names;
 }
+
+namespace {
+// The tables an upgrade step makes: a database of an older schema may lack them until the program
+// upgrades it.
+bool MadeByAnUpgrade(const QString& Table)
+{
+    return Table == QLatin1String("EntryItems");
+}
+} // namespace
 
 DatabaseCheck CheckDatabase(const QString& fileName)
 {
@@ -254,7 +264,8 @@ DatabaseCheck CheckDatabase(const QString& fileName)
         return failed();
     QStringList missing;
     for (const QString& name : TableNames())
-        if (!tables.contains(name, Qt::CaseInsensitive))
+        if (!tables.contains(name, Qt::CaseInsensitive) &&
+            !(version < SqlDatabase::SchemaVersion && MadeByAnUpgrade(name)))
             missing.append(name);
     if (!missing.isEmpty())
         return Refused(QStringLiteral("The Lorvane database \"%1\" is incomplete; missing tables: %2.")

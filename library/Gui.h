@@ -145,6 +145,14 @@ struct TFont
     TColor Color = clWindowText;
 };
 
+// The horizontal placement of a caption or a line of text in its control.
+enum class TAlignment
+{
+    taLeftJustify,
+    taRightJustify,
+    taCenter,
+};
+
 // The two sizes of a grip dot: First along the row, Second across it and part of the step.
 struct TDotSize
 {

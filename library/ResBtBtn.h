@@ -17,13 +17,6 @@
 #include <QString>
 #include <QWidget>
 
-enum class TAlignment
-{
-    taLeftJustify,
-    taRightJustify,
-    taCenter,
-};
-
 // True when Name names an icon.
 bool IsIconResourceName(const QString& Name);
 

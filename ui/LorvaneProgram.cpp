@@ -2,8 +2,10 @@
 
 #include "UserMgrVL.h"
 #include "dConnectionVL.h"
+#include "dDB.h"
 #include "dMainVL.h"
 #include "fMain.h"
+#include "fSplash.h"
 #include "fStatusBar.h"
 #include "uUiServices.h"
 
@@ -31,9 +33,11 @@ TLorvaneProgram::TLorvaneProgram() : TLorvaneProgram(TSingleInstance::DefaultFol
 
 TLorvaneProgram::~TLorvaneProgram()
 {
+    delete FSplash.data();
     FMainWindow.reset();
     // The data modules, in reverse order of their creation.
     FMainModule.reset();
+    FStorage.reset();
     if (dmConnection == FConnection.get())
         dmConnection = nullptr;
     FConnection.reset();
@@ -51,7 +55,8 @@ TStartupSteps TLorvaneProgram::Steps()
     };
     steps.StartWizard = [] { StartProgram(WizardFileName()); };
     steps.CheckSingleInstance = [this] { return CheckSingleInstance(); };
-    // The application's icon and the splash come with their resources and forms.
+    // The application's icon comes with its resources.
+    steps.ShowSplash = [this] { ShowSplash(); };
     steps.InitializeApplication = [] { QGuiApplication::setApplicationDisplayName(Title()); };
     steps.CreateDataModules = [this] { CreateDataModules(); };
     steps.TestConnection = [this] { return TestConnection(); };
@@ -75,11 +80,20 @@ bool TLorvaneProgram::CheckSingleInstance()
     return FInstance->CheckSingleInstance();
 }
 
+void TLorvaneProgram::ShowSplash()
+{
+    FSplash = new TfrmSplash();
+    frmSplash = FSplash;
+    FSplash->ShowSplash();
+    // Once, so that it paints before the data modules keep the thread busy.
+    QCoreApplication::processEvents();
+}
+
 void TLorvaneProgram::CreateDataModules()
 {
     FConnection = std::make_unique<TdmConnection>();
     dmConnection = FConnection.get();
-    // The entry-blob module (dmDB) follows here once it exists.
+    FStorage = std::make_unique<TdmDB>(); // dmDB
 }
 
 bool TLorvaneProgram::TestConnection()

@@ -2,21 +2,24 @@
 
 #include "uStartup.h"
 
+#include <QPointer>
 #include <QString>
 
 #include <memory>
 
 class TdmConnection;
+class TdmDB;
 class TdmMain;
 class TfrmLorvaneMain;
 class THintManager;
 class TSingleInstance;
+class TfrmSplash;
 
 // The real steps of the program block and the objects they create, owned for the life of the process.
 // The user-interface services the core calls and the hint manager are installed while the object lives.
 // They are destroyed in reverse order of creation: the main window, the main data module (which saves
-// and uploads the settings), the gateway, and last the single-instance lock, so that the program counts
-// as running until it has finished.
+// and uploads the settings), the storage module, the gateway, and last the single-instance lock, so that the
+// program counts as running until it has finished.
 class TUiServices;
 class IUiServices;
 
@@ -41,6 +44,7 @@ public:
 
 private:
     bool CheckSingleInstance();
+    void ShowSplash();
     void CreateDataModules();
     bool TestConnection();
     bool CreateMainModule();
@@ -54,6 +58,9 @@ private:
     std::shared_ptr<IUiServices> FPreviousUiServices;
     std::unique_ptr<TSingleInstance> FInstance;
     std::unique_ptr<TdmConnection> FConnection;
+    std::unique_ptr<TdmDB> FStorage;
     std::unique_ptr<TdmMain> FMainModule;
     std::unique_ptr<TfrmLorvaneMain> FMainWindow;
+    // The splash frees itself when its time is up; one still there when the program ends goes with it.
+    QPointer<TfrmSplash> FSplash;
 };

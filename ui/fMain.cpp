@@ -1,6 +1,7 @@
 #include "fMain.h"
 
 #include "FormManagement.h"
+#include "dMainVL.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -28,6 +29,11 @@ void TfrmLorvaneMain::DoActivate()
         show();
     if (!ForceForegroundWindow(this))
         QApplication::alert(this);
+}
+
+void TfrmLorvaneMain::ReapplyColourScheme()
+{
+    ApplyColourSchemeToForm(this);
 }
 
 void TfrmLorvaneMain::keyPressEvent(QKeyEvent* Event)

@@ -18,6 +18,10 @@ public:
     // A minimised window is not restored.
     void DoActivate();
 
+    // Applies the colour scheme again to the colour-scheme clients of the window (the splash and the
+    // About box ask for it when they go).
+    void ReapplyColourScheme();
+
 protected:
     // Escape does not close the main window.
     void keyPressEvent(QKeyEvent* Event) override;

@@ -1,6 +1,8 @@
 #include "uUiServices.h"
 
 #include <QApplication>
+#include <QInputDialog>
+#include <QLineEdit>
 
 QMessageBox::StandardButton TUiServices::MessageDlg(const QString& Text, TMsgDlgType Type,
                                                     QMessageBox::StandardButtons Buttons)
@@ -17,4 +19,26 @@ void TUiServices::ShowTrayBalloon(const QString& Text, const QString& Title)
 std::unique_ptr<ICursorRestore> TUiServices::BusyCursor(Qt::CursorShape Cursor)
 {
     return std::make_unique<TCursorRestore>(Cursor);
+}
+
+bool TUiServices::InputQuery(const QString& Caption, const QString& Prompt, QString& Value)
+{
+    bool ok = false;
+    const QString text =
+        QInputDialog::getText(QApplication::activeWindow(), Caption, Prompt, QLineEdit::Normal, Value, &ok);
+    if (ok)
+        Value = text;
+    return ok;
+}
+
+bool TUiServices::RequestEntryPassword(int Code, const QString& Title, QString& Password)
+{
+    bool ok = false;
+    const QString text = QInputDialog::getText(
+        QApplication::activeWindow(), QStringLiteral("Please provide the password for this entry:"),
+        QStringLiteral("Entry [%1. %2] is password-protected !").arg(Code).arg(Title), QLineEdit::Password,
+        QString(), &ok);
+    if (ok)
+        Password = text;
+    return ok;
 }

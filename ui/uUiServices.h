@@ -17,6 +17,8 @@ public:
                                            QMessageBox::StandardButtons Buttons) override;
     void ShowTrayBalloon(const QString& Text, const QString& Title) override;
     std::unique_ptr<ICursorRestore> BusyCursor(Qt::CursorShape Cursor) override;
+    bool InputQuery(const QString& Caption, const QString& Prompt, QString& Value) override;
+    bool RequestEntryPassword(int Code, const QString& Title, QString& Password) override;
 
 private:
     QPointer<QSystemTrayIcon> FTrayIcon;

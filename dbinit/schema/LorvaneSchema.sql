@@ -133,11 +133,9 @@ CREATE TABLE Entries (
     Keywords TEXT COLLATE LV_CI_AI CONSTRAINT CK_Entries_Keywords CHECK (length(Keywords) <= 140),
     Category INTEGER CONSTRAINT FK_Entries_Categories REFERENCES Categories (Code),
     PasswordProtected INTEGER CONSTRAINT DF_Entries_PasswordProtected DEFAULT 0,
+    Items BLOB, -- left NULL: the zip archive of the entry's files is kept in EntryItems
     Source TEXT COLLATE LV_CI_AI CONSTRAINT CK_Entries_Source CHECK (length(Source) <= 30),
-    Comments CLOB COLLATE LV_CI_AI,
-    -- The zip archive of the entry's files, after every column a search reads: those are then read
-    -- without walking the archive's overflow pages.
-    Items BLOB
+    Comments CLOB COLLATE LV_CI_AI
 );
 CREATE INDEX IX_Entries_Category ON Entries (Category);
 GO
@@ -182,6 +180,16 @@ CREATE TABLE EntryFiles (
     FileSize INTEGER
 );
 CREATE INDEX IX_EntryFiles_Entry ON EntryFiles (Entry);
+GO
+
+-- The zip archive of an entry's files, one row per entry, its rowid the entry's code. Kept out of the
+-- entry's row: SQLite reads and writes a whole row again with each update of one of its columns, so an
+-- archive there would travel through memory whenever a title changed.
+CREATE TABLE EntryItems (
+    Entry INTEGER NOT NULL CONSTRAINT PK_EntryItems PRIMARY KEY
+        CONSTRAINT FK_EntryItems_Entries REFERENCES Entries (Code) ON DELETE CASCADE,
+    Items BLOB NOT NULL
+);
 GO
 
 -- No primary key.

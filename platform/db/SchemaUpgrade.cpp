@@ -7,34 +7,6 @@
 #include <sqlite3.h>
 
 namespace SchemaUpgrade {
-// The table as version 3 defines it: Items, read only when an entry is extracted, after the columns a
-// search reads, so that reading them does not walk the archive's overflow pages. Foreign keys are off
-// while a step runs: dropping the old table cascades nowhere, and the keys of the other tables refer
-// to the new one by its name.
-const char MoveItemsLast[] = R"(
-CREATE TABLE Entries_v3 (
-    Code INT NOT NULL CONSTRAINT PK_Entries PRIMARY KEY,
-    GUID TEXT NOT NULL COLLATE LV_CI_AI CONSTRAINT CK_Entries_GUID CHECK (length(GUID) <= 36),
-    DateCreated DATETEXT,
-    DateModified DATETEXT,
-    Title TEXT NOT NULL COLLATE LV_CI_AI CONSTRAINT CK_Entries_Title CHECK (length(Title) <= 140),
-    Keywords TEXT COLLATE LV_CI_AI CONSTRAINT CK_Entries_Keywords CHECK (length(Keywords) <= 140),
-    Category INTEGER CONSTRAINT FK_Entries_Categories REFERENCES Categories (Code),
-    PasswordProtected INTEGER CONSTRAINT DF_Entries_PasswordProtected DEFAULT 0,
-    Source TEXT COLLATE LV_CI_AI CONSTRAINT CK_Entries_Source CHECK (length(Source) <= 30),
-    Comments CLOB COLLATE LV_CI_AI,
-    Items BLOB
-);
-INSERT INTO Entries_v3 (Code, GUID, DateCreated, DateModified, Title, Keywords, Category,
-                        PasswordProtected, Source, Comments, Items)
-    SELECT Code, GUID, DateCreated, DateModified, Title, Keywords, Category, PasswordProtected, Source,
-           Comments, Items
-    FROM Entries;
-DROP TABLE Entries;
-ALTER TABLE Entries_v3 RENAME TO Entries;
-CREATE INDEX IX_Entries_Category ON Entries (Category);
-)";
-
 // Version 4's search index: the searched texts of the entries and the names of their files, folded as
 // every comparison folds them (lv_fold keeps trailing blanks), in trigram indexes. A search takes from
 // them the rows that can match and checks each with its exact condition. The indexes hold no copy of

@@ -15,13 +15,19 @@ struct Step
 };
 
 // The longer steps, spelled in SchemaUpgrade.cpp.
-extern const char MoveItemsLast[];
 extern const char AddSearchIndex[];
 
 inline constexpr Step Steps[] = {
     {"REINDEX LV_CI_AI"}, // 1 -> 2: the text fold changed; indexes over LV_CI_AI texts are built anew
-    {MoveItemsLast},      // 2 -> 3: the Items zip of Entries moves behind every searched column
-    {AddSearchIndex},     // 3 -> 4: the search index over the searched texts and file names, filled
+    // 2 -> 3: entry archives move out of the entries' rows into a table of their own.
+    {"CREATE TABLE IF NOT EXISTS EntryItems ("
+     " Entry INTEGER NOT NULL CONSTRAINT PK_EntryItems PRIMARY KEY"
+     " CONSTRAINT FK_EntryItems_Entries REFERENCES Entries (Code) ON DELETE CASCADE,"
+     " Items BLOB NOT NULL);"
+     "INSERT OR REPLACE INTO EntryItems (Entry, Items) SELECT Code, Items FROM Entries WHERE Items IS NOT "
+     "NULL;"
+     "UPDATE Entries SET Items = NULL WHERE Items IS NOT NULL;"},
+    {AddSearchIndex}, // 3 -> 4: the search index over the searched texts and file names, filled
 };
 
 inline constexpr int FirstVersion = 1;

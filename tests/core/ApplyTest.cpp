@@ -4,6 +4,10 @@
 
 #include "dataset/DataSetProvider.h"
 
+#include "TestFiles.h"
+
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -39,7 +43,6 @@ protected:
         entries.FieldByName(u"Title")->SetAsString(title);
         entries.FieldByName(u"Category")->SetAsInteger(1);
         entries.FieldByName(u"DateCreated")->SetAsDateTime(QDateTime(QDate(2024, 3, 5), QTime(10, 15)));
-        entries.FieldByName(u"Items")->SetAsBytes(QByteArray("PK\x03\x04", 4));
         entries.Post();
     }
 
@@ -83,9 +86,64 @@ TEST_F(ApplyTest, ApplyEntriesWritesEntryAndFilesInOneTransaction)
     const QVariantList stored = Gateway.FetchEntry(1001);
     EXPECT_EQ(ColumnValues(PacketAt(stored, 0), QStringLiteral("Title")),
               QVariantList{QStringLiteral("New entry")});
-    EXPECT_EQ(ColumnValues(PacketAt(stored, 0), QStringLiteral("Items")),
-              QVariantList{QByteArray("PK\x03\x04", 4)});
     EXPECT_EQ(FileNamesOf(1001), (QStringList{QStringLiteral("a.txt"), QStringLiteral("b.txt")}));
+}
+
+TEST_F(ApplyTest, AnArchiveTravelsBetweenAFileAndItsEntryInPiecesInTheApplysTransaction)
+{
+    QByteArray archive;
+    for (int i = 0; i < 700 * 1024 + 13; ++i) // several pieces, the last one short
+        archive.append(char((i * 131) % 256));
+    const QString zip = Env.Root() + QStringLiteral("/1001.zip");
+    WriteFile(zip, archive);
+
+    TClientDataSet entries, files;
+    Load(Gateway.FetchEntry(0), entries, &files);
+    AppendEntry(entries, 1001, QStringLiteral("With archive"));
+    AppendEntry(entries, 1002, QStringLiteral("Without"));
+    AppendFile(files, 2001, 1001, QStringLiteral("a.txt"));
+    {
+        StatementTrace trace(Gateway.GetConnection());
+        Gateway.ApplyEntries({DeltaOf(entries), DeltaOf(files)}, nullptr, 1001, zip);
+        EXPECT_EQ(trace.TransactionSteps(),
+                  (QStringList{QStringLiteral("BEGIN IMMEDIATE"), QStringLiteral("COMMIT")}));
+    }
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT length(Items) FROM EntryItems WHERE Entry = 1001")).toLongLong(),
+              archive.size());
+    EXPECT_TRUE(Scalar(QStringLiteral("SELECT Items FROM Entries WHERE Code = 1001")).isNull());
+    // The packet keeps the column of the entry's row, empty: the archive is read into a file only.
+    const TDataPacket packet = PacketAt(Gateway.FetchEntry(1001), 0);
+    EXPECT_EQ(packet.Fields[packet.FieldIndex(u"Items")].DataType, TFieldType::Blob);
+    EXPECT_EQ(ColumnValues(packet, QStringLiteral("Items")), QVariantList{QVariant()});
+
+    const QString out = Env.Root() + QStringLiteral("/out.zip");
+    EXPECT_TRUE(Gateway.SaveEntryItemsToFile(1001, out));
+    EXPECT_EQ(ReadFile(out), archive);
+    QFile::remove(out);
+    EXPECT_FALSE(Gateway.SaveEntryItemsToFile(1002, out));
+    EXPECT_FALSE(Gateway.SaveEntryItemsToFile(4711, out));
+    EXPECT_FALSE(QFile::exists(out));
+    EXPECT_GE(Gateway.MaxEntryItemsSize(), 1000000000);
+    // The archive goes with its entry.
+    EXPECT_EQ(Gateway.DeleteEntryRows(QStringLiteral("1001")), 1);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM EntryItems")).toInt(), 0);
+
+    // An archive for no row, or a file that is not there, takes the rows of the call back with it.
+    struct Case
+    {
+        const char* Name;
+        int Code;
+        QString File;
+    };
+    for (const Case& c : {Case{"no such entry", 4711, zip}, Case{"no such file", 1003, zip + u"-gone"}}) {
+        SCOPED_TRACE(c.Name);
+        TClientDataSet more, noFiles;
+        Load(Gateway.FetchEntry(0), more, &noFiles);
+        AppendEntry(more, 1003, QStringLiteral("Rolled back"));
+        EXPECT_THROW(Gateway.ApplyEntries({DeltaOf(more), QVariant()}, nullptr, c.Code, c.File), Exception);
+        EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM Entries WHERE Code = 1003")).toInt(), 0);
+        EXPECT_FALSE(Gateway.GetConnection().InTransaction());
+    }
 }
 
 TEST_F(ApplyTest, NullChangeLogsApplyNothingButStillCommitATransaction)

@@ -24,6 +24,7 @@ FakeUiServices::FakeUiServices()
 
 FakeUiServices::~FakeUiServices()
 {
+    EXPECT_TRUE(FTexts.isEmpty()) << FTexts.size() << " text answer(s) left unused";
     SetUiServices(std::move(FPrevious));
 }
 
@@ -44,4 +45,28 @@ std::unique_ptr<ICursorRestore> FakeUiServices::BusyCursor(Qt::CursorShape Curso
     Q_UNUSED(Cursor);
     ++FBusyShown;
     return std::make_unique<FakeCursor>(FBusyHeld);
+}
+
+bool FakeUiServices::NextText(QString& Value)
+{
+    if (FTexts.isEmpty()) {
+        ADD_FAILURE() << "an input was asked with no text answer queued";
+        return false;
+    }
+    const std::optional<QString> text = FTexts.takeFirst();
+    if (text)
+        Value = *text;
+    return text.has_value();
+}
+
+bool FakeUiServices::InputQuery(const QString& Caption, const QString& Prompt, QString& Value)
+{
+    FShown.append(Shown{Shown::Input, Caption, Prompt, TMsgDlgType::mtInformation, {}});
+    return NextText(Value);
+}
+
+bool FakeUiServices::RequestEntryPassword(int Code, const QString& Title, QString& Password)
+{
+    FShown.append(Shown{Shown::Password, Title, QString::number(Code), TMsgDlgType::mtInformation, {}});
+    return NextText(Password);
 }

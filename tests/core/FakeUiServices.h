@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 // The user-interface services of a test. While it lives it is the installed IUiServices (the services
 // installed before come back when it goes). It answers message boxes from a queue of scripted answers
@@ -20,7 +21,9 @@ public:
         enum Kind
         {
             Box,
-            Balloon
+            Balloon,
+            Input,   // InputQuery: Title the caption, Text the prompt
+            Password // RequestEntryPassword: Title the entry's title, Text its code
         } What = Box;
         QString Title; // the application's name for a box, the balloon's title
         QString Text;
@@ -35,8 +38,11 @@ public:
 
     // The answer to the next box; answers are used in the order queued.
     void QueueAnswer(QMessageBox::StandardButton Answer) { FAnswers.Queue(Answer); }
+    // The text typed into the next input box or password request; nullopt cancels it.
+    void QueueText(std::optional<QString> Text) { FTexts.append(std::move(Text)); }
     // What was shown, in order.
     const QList<Shown>& Messages() const noexcept { return FShown; }
+    void ClearMessages() { FShown.clear(); }
     // How many busy cursors were made, and how many are still held.
     int BusyCursorsShown() const noexcept { return FBusyShown; }
     int BusyCursorsHeld() const noexcept { return *FBusyHeld; }
@@ -45,9 +51,14 @@ public:
                                            QMessageBox::StandardButtons Buttons) override;
     void ShowTrayBalloon(const QString& Text, const QString& Title) override;
     std::unique_ptr<ICursorRestore> BusyCursor(Qt::CursorShape Cursor) override;
+    bool InputQuery(const QString& Caption, const QString& Prompt, QString& Value) override;
+    bool RequestEntryPassword(int Code, const QString& Title, QString& Password) override;
 
 private:
+    bool NextText(QString& Value);
+
     TScriptedAnswers FAnswers;
+    QList<std::optional<QString>> FTexts;
     QList<Shown> FShown;
     int FBusyShown = 0;
     std::shared_ptr<int> FBusyHeld = std::make_shared<int>(0); // outlives the fake for late cursors

@@ -373,43 +373,38 @@ TEST_F(SearchTest, TheIndexFollowsEveryWriteInItsTransaction)
     consistent();
 }
 
-// A database of version 2 keeps Items between the searched columns and has no index: opened, its
-// Entries table is rebuilt with Items last and the index is made from the rows there are.
-TEST(SearchIndexTest, AVersionTwoDatabaseIsRebuiltAndIndexedWhenOpened)
+// A database of version 3 has no search index: opened, it gets one made from the rows it has, and the
+// index follows the writes from then on.
+TEST(SearchIndexTest, AnOlderDatabaseGetsItsIndexFromItsRowsWhenOpened)
 {
     TestEnv env;
-    const QString file = TestDatabase::MakeFreshOfVersion(2);
-    const QByteArray zip(20000, 'z');
+    const QString file = TestDatabase::MakeFreshOfVersion(3);
     {
         SqlDatabase old;
         old.Open(file);
-        SqlStatement insert(old, QStringLiteral("INSERT INTO Entries (Code, GUID, Title, Category, Items, "
-                                                "Source, Comments) VALUES (?1, 'G', ?2, 1, ?3, 'web', ?4)"));
-        insert.Bind(1, 1001).Bind(2, u"Łódź notes"_s).Bind(3, zip).Bind(4, u"with comments"_s).Exec();
         old.Execute(
-            QStringLiteral("INSERT INTO EntryFiles (Code, Entry, Type, Name) VALUES (2001, 1001, 1, "
-                           "'plan.pdf'); INSERT INTO Bookmarks (BookmarkSet, Entry) VALUES (1, 1001)"));
+            QStringLiteral("INSERT INTO Entries (Code, GUID, Title, Category, Comments) VALUES (1001, "
+                           "'G', 'Łódź notes', 1, 'with comments');"
+                           "INSERT INTO EntryFiles (Code, Entry, Type, Name) VALUES (2001, 1001, 1, "
+                           "'plan.pdf')"));
     }
     TdmConnection gateway;
     ASSERT_TRUE(gateway.TestConnection());
     SqlDatabase& db = gateway.GetConnection();
     EXPECT_EQ(db.QueryValue(QStringLiteral("PRAGMA user_version")).toInt(), SqlDatabase::SchemaVersion);
-    EXPECT_EQ(db.QueryValue(QStringLiteral("SELECT group_concat(name) FROM pragma_table_info('Entries')")),
-              QVariant(u"Code,GUID,DateCreated,DateModified,Title,Keywords,Category,PasswordProtected,Source,"
-                       "Comments,Items"_s));
-    EXPECT_EQ(db.QueryValue(QStringLiteral("SELECT Items FROM Entries WHERE Code = 1001")), QVariant(zip));
-    EXPECT_EQ(db.QueryValue(QStringLiteral("SELECT count(*) FROM Bookmarks JOIN EntryFiles USING (Entry)")),
-              QVariant(1LL));
-    EXPECT_EQ(db.QueryValue(QStringLiteral("PRAGMA integrity_check")).toString(), u"ok"_s);
-    EXPECT_FALSE(db.QueryValue(QStringLiteral("PRAGMA foreign_key_check")).isValid());
-    EXPECT_EQ(db.QueryValue(QStringLiteral("SELECT group_concat(rowid) FROM EntrySearchIndex WHERE "
-                                           "EntrySearchIndex MATCH 'lodz'")),
+    const auto matches = [&](const char* sql) { return db.QueryValue(QString::fromLatin1(sql)); };
+    EXPECT_EQ(matches("SELECT group_concat(rowid) FROM EntrySearchIndex WHERE EntrySearchIndex MATCH 'lodz'"),
               QVariant(u"1001"_s));
-    EXPECT_EQ(db.QueryValue(QStringLiteral("SELECT group_concat(rowid) FROM EntryFileSearchIndex WHERE "
-                                           "EntryFileSearchIndex MATCH 'plan'")),
+    EXPECT_EQ(matches("SELECT group_concat(rowid) FROM EntryFileSearchIndex WHERE EntryFileSearchIndex MATCH "
+                      "'plan'"),
               QVariant(u"2001"_s));
-    // Deleting the entry cascades again, through the rebuilt table's keys.
-    db.Execute(QStringLiteral("DELETE FROM Entries"));
-    EXPECT_EQ(db.QueryValue(QStringLiteral("SELECT count(*) FROM EntryFiles")), QVariant(0LL));
+    db.Execute(QStringLiteral("DELETE FROM Entries")); // its file goes with it
+    for (const char* index : {"EntrySearchIndex", "EntryFileSearchIndex"}) {
+        EXPECT_EQ(db.QueryValue(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(index))),
+                  QVariant(0LL));
+        EXPECT_NO_THROW(db.Execute(QStringLiteral("INSERT INTO %1 (%1, rank) VALUES ('integrity-check', 1)")
+                                       .arg(QLatin1String(index))));
+    }
+    EXPECT_EQ(db.QueryValue(QStringLiteral("PRAGMA integrity_check")).toString(), u"ok"_s);
 }
 } // namespace

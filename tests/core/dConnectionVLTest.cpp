@@ -2,6 +2,8 @@
 // database files made by the creation routine.
 #include "GatewayFixture.h"
 
+#include "TestFiles.h"
+
 #include "UserMgrVL.h"
 #include "dServerDataVL.h"
 
@@ -128,6 +130,29 @@ TEST(TdmConnectionTest, AVersionOneDatabaseIsUpgradedWhenTheProgramConnects)
                                            "IX_Categories_Name WHERE Name IN ('STRASSE', 'lodz', 'AERO')")),
               QVariant(QStringLiteral("1003,1004,1002")));
     EXPECT_EQ(db.QueryValue(QStringLiteral("SELECT count(*) FROM Categories")).toInt(), 6);
+}
+
+// A database of schema version 2 kept entry archives in the entries' rows; the upgrade moves them to
+// their own table.
+TEST(TdmConnectionTest, AVersionTwoDatabaseKeepsItsArchivesInTheirOwnTable)
+{
+    TestEnv env;
+    const QString file = TestDatabase::MakeFreshOfVersion(2);
+    {
+        SqlDatabase old;
+        old.Open(file);
+        old.Execute(QStringLiteral(
+            "INSERT INTO Entries (Code, GUID, Title, Items) VALUES (1001, 'G', 'Old', x'504B0304'),"
+            " (1002, 'G', 'Without', NULL);"));
+    }
+    TdmConnection gateway;
+    ASSERT_TRUE(gateway.TestConnection());
+    const QString out = env.Root() + QStringLiteral("/1001.zip");
+    EXPECT_TRUE(gateway.SaveEntryItemsToFile(1001, out));
+    EXPECT_EQ(ReadFile(out), QByteArray("PK\x03\x04", 4));
+    EXPECT_FALSE(gateway.SaveEntryItemsToFile(1002, out));
+    EXPECT_EQ(gateway.GetConnection().QueryValue(QStringLiteral("SELECT count(Items) FROM Entries")).toInt(),
+              0);
 }
 
 TEST_F(GatewayTest, ConnectionOpensWithTheFirstCallAndStaysOpen)

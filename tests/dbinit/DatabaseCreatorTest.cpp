@@ -259,6 +259,9 @@ TEST_F(DatabaseCreatorTest, CheckAdoptsOnlyCompleteLorvaneDatabases)
     TestDatabase::MakeFresh();
     MakeForeign(fileName, "PRAGMA user_version = 1;");
     EXPECT_TRUE(DatabaseCreator::CheckDatabase(fileName).Complete);
+    // Also without the tables a later schema added.
+    MakeForeign(fileName, "DROP TABLE EntryItems; PRAGMA user_version = 2;");
+    EXPECT_TRUE(DatabaseCreator::CheckDatabase(fileName).Complete);
 
     // The foreign database keeps its journal mode: the check changes nothing.
     QFile::remove(fileName);

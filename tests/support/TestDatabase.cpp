@@ -54,22 +54,9 @@ QString MakeFreshOfVersion(int Version)
             "DROP TABLE EntrySearchIndex; DROP TABLE EntryFileSearchIndex;"
             "DROP VIEW EntrySearchTexts; DROP VIEW EntryFileSearchNames;"));
     if (Version < 3)
-        db.Execute(QStringLiteral(
-            "PRAGMA foreign_keys = OFF; BEGIN;"
-            "CREATE TABLE Entries_old (Code INT NOT NULL CONSTRAINT PK_Entries PRIMARY KEY,"
-            " GUID TEXT NOT NULL COLLATE LV_CI_AI CONSTRAINT CK_Entries_GUID CHECK (length(GUID) <= 36),"
-            " DateCreated DATETEXT, DateModified DATETEXT,"
-            " Title TEXT NOT NULL COLLATE LV_CI_AI CONSTRAINT CK_Entries_Title CHECK (length(Title) <= 140),"
-            " Keywords TEXT COLLATE LV_CI_AI CONSTRAINT CK_Entries_Keywords CHECK (length(Keywords) <= 140),"
-            " Category INTEGER CONSTRAINT FK_Entries_Categories REFERENCES Categories (Code),"
-            " PasswordProtected INTEGER CONSTRAINT DF_Entries_PasswordProtected DEFAULT 0, Items BLOB,"
-            " Source TEXT COLLATE LV_CI_AI CONSTRAINT CK_Entries_Source CHECK (length(Source) <= 30),"
-            " Comments CLOB COLLATE LV_CI_AI);"
-            "INSERT INTO Entries_old SELECT Code, GUID, DateCreated, DateModified, Title, Keywords, Category,"
-            " PasswordProtected, Items, Source, Comments FROM Entries;"
-            "DROP TABLE Entries; ALTER TABLE Entries_old RENAME TO Entries;"
-            "CREATE INDEX IX_Entries_Category ON Entries (Category);"
-            "COMMIT; PRAGMA foreign_keys = ON;"));
+        db.Execute(
+            QStringLiteral("UPDATE Entries SET Items = (SELECT Items FROM EntryItems WHERE Entry = Code);"
+                           "DROP TABLE EntryItems;"));
     db.Execute(QStringLiteral("PRAGMA user_version = %1").arg(Version));
     return file;
 }

@@ -14,6 +14,6 @@ QString PristineFileName();
 QString MakeFresh();
 
 // MakeFresh, then the schema taken back to an older version (1 to the latest) as that version had it,
-// rows and all: version 3 has no search index, versions 1 and 2 keep Items before Source and Comments.
+// rows and all: version 3 has no search index, versions 1 and 2 keep the archives in the entries' rows.
 QString MakeFreshOfVersion(int Version);
 } // namespace TestDatabase

@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -47,6 +48,22 @@ QByteArray ReadFile(const QString& Path)
 {
     QFile file(Path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+QMap<QString, QByteArray> FolderTree(const QString& Folder)
+{
+    QMap<QString, QByteArray> tree;
+    QDirIterator it(Folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString relative = QDir(Folder).relativeFilePath(path);
+        if (it.fileInfo().isSymLink())
+            tree[relative] = "<link>";
+        else
+            tree[relative] = it.fileInfo().isDir() ? QByteArray("<folder>") : ReadFile(path);
+    }
+    return tree;
 }
 
 FakeHome::FakeHome(const QString& Folder) : FOld(qgetenv("HOME"))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -10,6 +11,10 @@
 void WriteFile(const QString& Path, const QByteArray& Data);
 // The file's contents, or "<missing>" when it cannot be read.
 QByteArray ReadFile(const QString& Path);
+
+// Every file and folder below Folder, links not followed: relative path -> contents ("<folder>" for a
+// folder, "<link>" for a link).
+QMap<QString, QByteArray> FolderTree(const QString& Folder);
 
 // Every entry below Root, one line each, sorted: its path relative to Root, its kind, and a file's
 // size and checksum (its time when it is large), a link's target, a folder's permissions. Links are

@@ -2,12 +2,14 @@
 // in a fresh runtime folder, the database in a fresh data folder; only the message loop is replaced.
 #include "LorvaneProgram.h"
 #include "fMain.h"
+#include "fSplash.h"
 
 #include "EngineVL.h"
 #include "SettingMgrDatabaseVL.h"
 #include "UserMgrVL.h"
 #include "bClasses.h"
 #include "dConnectionVL.h"
+#include "dDB.h"
 #include "dMainVL.h"
 #include "uSystemImageList.h"
 
@@ -24,9 +26,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -71,6 +76,7 @@ protected:
         EXPECT_NE(result.ExitCode, 0);
         EXPECT_EQ(Shown, QStringList{u"Lorvane: "_s + Message});
         EXPECT_EQ(Program.MainWindow(), nullptr);
+        EXPECT_TRUE(frmSplash && frmSplash->isVisible()) << "the splash stays until the program ends";
     }
 
     QString LockFileName() const { return Runtime.filePath(TSingleInstance::Name() + u".lock"_s); }
@@ -96,6 +102,7 @@ TEST_F(LorvaneProgramTest, WithoutTheFlagOnlyTheWizardStarts)
     EXPECT_EQ(Shown, QStringList());
     EXPECT_FALSE(QFile::exists(LockFileName()));
     EXPECT_EQ(program.MainWindow(), nullptr);
+    EXPECT_EQ(frmSplash, nullptr);
 }
 
 TEST_F(LorvaneProgramTest, WithTheFlagSetAMissingOrUnusableDatabaseIsToldAndNothingIsDeleted)
@@ -158,6 +165,7 @@ TEST_F(LorvaneProgramTest, WithTheFlagSetAMissingOrUnusableDatabaseIsToldAndNoth
         EXPECT_TRUE(lines[1].contains(QLatin1String(c.Reason))) << lines[1].toStdString();
         EXPECT_EQ(ReadFile(AppPaths::DatabaseFileName()), before) << "the file is left as it was";
     }
+    EXPECT_EQ(frmSplash, nullptr) << "the splash went with its program";
 }
 
 TEST_F(LorvaneProgramTest, ASecondStartAsksTheRunningCopyAndEnds)
@@ -174,6 +182,7 @@ TEST_F(LorvaneProgramTest, ASecondStartAsksTheRunningCopyAndEnds)
     EXPECT_EQ(result.ExitCode, 0);
     EXPECT_TRUE(asked.size() == 1 || asked.wait());
     EXPECT_EQ(program.MainWindow(), nullptr);
+    EXPECT_EQ(frmSplash, nullptr);
     EXPECT_EQ(Shown, QStringList());
 }
 
@@ -191,6 +200,7 @@ TEST_F(LorvaneProgramTest, AFullStartShowsTheMainWindowAndComesToTheFrontForALat
             EXPECT_EQ(window->windowTitle(), u"Lorvane"_s);
             EXPECT_TRUE(SingleInstance::IsProgramRunning(Runtime.path()));
             EXPECT_TRUE(dmMain && dmMain->IsInitialized());
+            EXPECT_NE(dmDB, nullptr);
             EXPECT_NE(CurrentUser, nullptr);
             EXPECT_NE(dmMain->Categories()->FindByCode(1), nullptr) << "the tree is loaded";
             EXPECT_FALSE(dmMain->SystemImages()->Icon(GetShellIconIndex(u"a.txt"_s, 0)).isNull());
@@ -208,6 +218,7 @@ TEST_F(LorvaneProgramTest, AFullStartShowsTheMainWindowAndComesToTheFrontForALat
     }
     EXPECT_EQ(frmLorvaneMain, nullptr);
     EXPECT_EQ(dmMain, nullptr);
+    EXPECT_EQ(dmDB, nullptr);
     EXPECT_EQ(SettingsManager, nullptr);
     EXPECT_FALSE(SingleInstance::IsProgramRunning(Runtime.path())) << "the lock goes with the program";
     SqlDatabase db;
@@ -215,6 +226,39 @@ TEST_F(LorvaneProgramTest, AFullStartShowsTheMainWindowAndComesToTheFrontForALat
     SqlStatement rows(db, u"SELECT count(*) FROM Settings WHERE _Values LIKE '%Extract folder=%'"_s);
     ASSERT_TRUE(rows.Step());
     EXPECT_EQ(rows.Int64(0), 1) << "the settings were uploaded before the gateway closed";
+}
+
+TEST_F(LorvaneProgramTest, TheSplashShowsWhileTheModulesLoadAndGoesByItselfTwoSecondsLater)
+{
+    ConfigKeys::SetDatabaseInitialized(true);
+    TestDatabase::MakeFresh();
+    TLorvaneProgram program(Runtime.path());
+    TStartupSteps steps = program.Steps();
+    bool shownWhileLoading = false;
+    steps.CreateDataModules = [&, create = steps.CreateDataModules] {
+        shownWhileLoading = frmSplash && frmSplash->isVisible() && !frmSplash->laClose->isVisible() &&
+                            !frmSplash->laCredits->isVisible();
+        create();
+    };
+    steps.RunMessageLoop = [&] {
+        program.MainWindow()->show();
+        const QPointer<TfrmSplash> splash = frmSplash;
+        if (!splash)
+            return 7;
+        EXPECT_NE(splash->parentWidget(), program.MainWindow()) << "the splash belongs to the application";
+        QTest::keyClick(splash, Qt::Key_Escape);
+        EXPECT_TRUE(splash->isVisible()) << "Escape does not end the splash";
+        EXPECT_TRUE(splash->Timer1->isActive());
+        EXPECT_EQ(splash->Timer1->interval(), 2000);
+        QMetaObject::invokeMethod(splash->Timer1, "timeout");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return splash.isNull(); }));
+        EXPECT_EQ(frmSplash, nullptr);
+        EXPECT_TRUE(program.MainWindow()->isVisible());
+        return 0;
+    };
+    EXPECT_EQ(RunStartup(steps).Outcome, TStartupOutcome::Ran);
+    EXPECT_TRUE(shownWhileLoading);
+    EXPECT_EQ(Shown, QStringList());
 }
 
 TEST_F(LorvaneProgramTest, TheMainWindowOpensWhereTheLastRunLeftIt)

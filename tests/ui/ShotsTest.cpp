@@ -27,8 +27,10 @@ TEST_F(FreshEnvTest, ShotsPictureEveryWindowAndLeaveTheUsersDataAlone)
         {QStringLiteral("LorvaneDBInit-3-paProcess.png"), wizard},
         {QStringLiteral("LorvaneDBInit-4-paFinish.png"), wizard},
         {QStringLiteral("LorvaneDBInit-5-paErrors.png"), wizard},
+        {QStringLiteral("Lorvane-frmSplash.png"), QSize(480, 300)},
         {QStringLiteral("Lorvane-frmLorvaneMain.png"), QSize(800, 600)},
         {QStringLiteral("Lorvane-FileProperties.png"), QSize()},
+        {QStringLiteral("Lorvane-AboutBox.png"), QSize(480, 300)},
         {QStringLiteral("uninstall-frmUninstall.png"), QSize()},
     };
     ASSERT_EQ(files.size(), std::size(expected));

@@ -96,6 +96,8 @@ QFont Font(int PixelSize, bool Bold)
     return font;
 }
 
+// The splash and about picture. The right part above the rule holds the credits when the about box
+// shows them, the band below the rule the version, the maker's name and the about box's links.
 QImage Splash()
 {
     QImage image(480, 300, QImage::Format_RGB32);
@@ -107,21 +109,21 @@ QImage Splash()
     p.fillRect(image.rect(), sky);
     // A stack of index cards, the knowledge base's sign.
     for (int i = 0; i < 4; ++i) {
-        const QRectF card(300 + i * 14, 60 + i * 18, 120, 80);
+        const QRectF card(318 + i * 12, 40 + i * 20, 112, 78);
         p.setPen(QPen(QColor(20, 40, 70), 1.5));
         p.setBrush(QColor(232 + i * 6, 230 + i * 6, 218 + i * 6));
         p.drawRoundedRect(card, 6, 6);
         p.setPen(QPen(QColor(90, 130, 170), 2));
         for (int l = 0; l < 4; ++l)
-            p.drawLine(QPointF(card.left() + 12, card.top() + 20 + l * 14),
-                       QPointF(card.right() - 12 - (l % 2) * 24, card.top() + 20 + l * 14));
+            p.drawLine(QPointF(card.left() + 12, card.top() + 18 + l * 14),
+                       QPointF(card.right() - 12 - (l % 2) * 24, card.top() + 18 + l * 14));
     }
     p.setPen(Qt::white);
-    p.setFont(Font(54, true));
-    p.drawText(QRectF(32, 90, 300, 70), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Lorvane"));
+    p.setFont(Font(44, true));
+    p.drawText(QRectF(32, 84, 220, 56), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Lorvane"));
     p.setPen(QColor(200, 226, 236));
-    p.setFont(Font(17, false));
-    p.drawText(QRectF(36, 160, 300, 30), Qt::AlignLeft | Qt::AlignVCenter,
+    p.setFont(Font(15, false));
+    p.drawText(QRectF(35, 140, 220, 26), Qt::AlignLeft | Qt::AlignVCenter,
                QStringLiteral("Desktop knowledge base"));
     p.setPen(QPen(QColor(200, 226, 236, 120), 1));
     p.drawLine(36, 200, 444, 200);

@@ -7,6 +7,7 @@
 #include "MessageDlg.h"
 #include "ShellUtils.h"
 #include "fMain.h"
+#include "fSplash.h"
 #include "system/AppPaths.h"
 #include "system/Exceptions.h"
 
@@ -31,6 +32,11 @@ void ShootLorvane(TShooter& Shooter)
         TStartupSteps steps = program.Steps();
         steps.RunMessageLoop = [&] {
             try {
+                // The splash first: it goes by itself two seconds after the start.
+                if (!frmSplash)
+                    throw Exception(QStringLiteral("The splash did not show"));
+                Shooter.Shoot(*frmSplash, QStringLiteral("Lorvane-frmSplash.png"));
+
                 TfrmLorvaneMain& window = *program.MainWindow();
                 window.show();
                 Shooter.Shoot(window, QStringLiteral("Lorvane-frmLorvaneMain.png"));
@@ -43,6 +49,14 @@ void ShootLorvane(TShooter& Shooter)
                 TFilePropertiesDialog properties(file, &window);
                 properties.show();
                 Shooter.Shoot(properties, QStringLiteral("Lorvane-FileProperties.png"));
+                properties.hide();
+
+                // The About box with its credits.
+                TfrmSplash about(&window);
+                about.show();
+                about.laCreditsClick();
+                about.StartMarquee();
+                Shooter.Shoot(about, QStringLiteral("Lorvane-AboutBox.png"));
             } catch (...) {
                 failure = std::current_exception();
             }

@@ -1,0 +1,147 @@
+#include "dDB.h"
+
+#include "EngineVL.h"
+#include "IUiServices.h"
+#include "StringResources.h"
+#include "bClasses.h"
+#include "dConnectionVL.h"
+#include "dMainVL.h"
+#include "dZip.h"
+
+#include "dataset/ClientDataSet.h"
+
+#include <QFile>
+#include <QScopeGuard>
+
+TdmDB* dmDB = nullptr;
+
+namespace {
+TdmConnection& Gateway()
+{
+    if (!dmMain)
+        throw Exception(QStringLiteral("The main data module does not exist."));
+    return dmMain->Connection();
+}
+
+// Deletes a temporary archive; false when it is still there.
+bool RemoveTemporary(const QString& FileName)
+{
+    return QFile::remove(FileName) || !QFile::exists(FileName);
+}
+} // namespace
+
+TdmDB::TdmDB()
+{
+    dmDB = this;
+}
+
+TdmDB::~TdmDB()
+{
+    if (dmDB == this)
+        dmDB = nullptr;
+}
+
+bool TdmDB::StoreEntry(TEntryData& Entry)
+{
+    const std::unique_ptr<ICursorRestore> cursor = UiServices().BusyCursor(crHourGlass);
+    TFolderFiles& files = Entry.FolderFiles();
+    if (files.SelectedCount() == 0) {
+        WarningBox(StringResources::SMustStoreAtLeastOneFile());
+        return false;
+    }
+    if (!files.IsModified() && !Entry.PasswordChanged()) {
+        // Only the rows changed: the stored archive stays.
+        ApplyEntry(Entry);
+        return true;
+    }
+
+    const QString zipName = Entry.GetCompressionFileName();
+    try {
+        TdmZip zip;
+        zip.OpenForCompression(zipName);
+        const auto close = qScopeGuard([&] { zip.CloseAfterCompression(); });
+        zip.CompressEntryFiles(Entry, files.Folder());
+    } catch (const Exception& error) { // the store fails with the message, as the user is told
+        WarningBox(StringResources::SErrorCompressingFiles().arg(error.Message()));
+        return false;
+    }
+    // From here on the built archive goes, whatever happens.
+    auto removeZip = qScopeGuard([&] { RemoveTemporary(zipName); });
+    try {
+        Entry.LoadItemsFromZip();
+    } catch (const Exception& error) { // as above
+        WarningBox(StringResources::SErrorStoringCompressedFile().arg(error.Message()));
+        return false;
+    }
+    ApplyEntry(Entry);
+    removeZip.dismiss();
+    if (!RemoveTemporary(zipName))
+        WarningBox(StringResources::STempCompressedNotDeleted().arg(zipName));
+    if (Entry.DeleteFilesAfterStore()) {
+        try {
+            files.DeleteSelectedFiles();
+        } catch (const Exception& error) { // the files are stored: the store succeeds all the same
+            WarningBox(StringResources::SErrorDeletingMonitoredFiles().arg(error.Message()));
+        }
+    }
+    return true;
+}
+
+void TdmDB::ExtractEntry(TEntryData& Entry, const QString& FileName, TEntryFiles* Files, quint8 Kind)
+{
+    const std::unique_ptr<ICursorRestore> cursor = UiServices().BusyCursor(crHourGlass);
+    LoadEntryPackets(Entry);
+    QString password;
+    if (Entry.PasswordProtected() &&
+        !UiServices().RequestEntryPassword(Entry.Code(), Entry.Title(), password))
+        throw EAbort();
+    Entry.SetPassword(password);
+    // Files left from an earlier extraction could make a wrong password look right.
+    if (Entry.PasswordProtected())
+        Entry.EmptyWorkingFolder();
+
+    ZipArchive::TExtractResult result;
+    try {
+        TdmZip zip;
+        zip.OpenForExtraction(Entry.GetZipFileName());
+        const auto close = qScopeGuard([&] { zip.CloseAfterExtraction(); });
+        result = Files ? zip.ExtractSelected(Entry, *Files) : zip.ExtractFiles(Entry, FileName, Kind);
+    } catch (const ZipArchive::EZipError& error) {
+        if (error.Failure() == ZipArchive::TZipFailure::WrongPassword)
+            throw Exception(StringResources::SEntryCouldNotBeExtracted());
+        WarningBox(StringResources::SErrorExtractingFiles().arg(error.Message()));
+        throw EAbort();
+    }
+    if (!RemoveTemporary(Entry.GetZipFileName()))
+        WarningBox(StringResources::STempExtractedNotDeleted().arg(Entry.GetZipFileName()));
+    Entry.RefreshFiles();
+    if (result.Members == 0)
+        throw Exception(StringResources::SEntryCouldNotBeExtracted());
+    Entry.ClearModified();
+}
+
+void TdmDB::LoadEntryPackets(TEntryData& Entry)
+{
+    Entry.LoadFromPackets(Gateway().FetchEntry(Entry.Code()));
+}
+
+void TdmDB::ApplyEntry(TEntryData& Entry)
+{
+    const QVariantList deltas = Entry.BuildSavePackets();
+    const QString items = Entry.ItemsFileName();
+    const auto clear = qScopeGuard([&] { Entry.ClearItemsFile(); });
+    Gateway().ApplyEntries(deltas, nullptr, Entry.Code(), items);
+}
+
+bool TdmDB::HasPendingChanges(const QList<TClientDataSet*>& DataSets)
+{
+    for (const TClientDataSet* dataSet : DataSets) {
+        if (!dataSet || !dataSet->Active())
+            continue;
+        const TDataSetState state = dataSet->State();
+        if (dataSet->ChangeCount() > 0 ||
+            ((state == TDataSetState::Edit || state == TDataSetState::Insert) && dataSet->Modified()))
+            return true;
+    }
+    return false;
+}

@@ -1,0 +1,499 @@
+#include "zip/ZipArchive.h"
+
+#include "shell/FileOperations.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <cerrno>
+#include <utility>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+#include <zip.h>
+
+namespace ZipArchive {
+namespace {
+// The size of one read or write while files are extracted.
+constexpr qsizetype ChunkSize = 256 * 1024;
+
+[[noreturn]] void Fail(TZipFailure Failure, const QString& Message)
+{
+    throw EZipError(Failure, Message);
+}
+
+QString ErrnoText(int Code)
+{
+    return qt_error_string(Code);
+}
+
+QByteArray PasswordBytes(const QString& Password)
+{
+    QString cut = Password.left(MaxPasswordLength);
+    if (!cut.isEmpty() && cut.back().isHighSurrogate())
+        cut.chop(1);
+    return cut.toUtf8();
+}
+
+QString JoinPath(const QString& Folder, const QString& Name)
+{
+    if (Folder.endsWith(QLatin1Char('/')))
+        return Folder + Name;
+    return Folder + QLatin1Char('/') + Name;
+}
+
+QString ArchiveError(zip_t* Archive)
+{
+    return QString::fromUtf8(zip_strerror(Archive));
+}
+
+QString OpenError(int Code)
+{
+    zip_error_t error;
+    zip_error_init_with_code(&error, Code);
+    const QString text = QString::fromUtf8(zip_error_strerror(&error));
+    zip_error_fini(&error);
+    return text;
+}
+
+bool IsPasswordError(int Code)
+{
+    return Code == ZIP_ER_WRONGPASSWD || Code == ZIP_ER_NOPASSWD;
+}
+
+bool IsDataError(int Code)
+{
+    return Code == ZIP_ER_CRC || Code == ZIP_ER_COMPRESSED_DATA;
+}
+
+// ---- writing -----------------------------------------------------------------------------------------
+
+class TArchiveWriter
+{
+public:
+    TArchiveWriter(const QString& ZipFileName, const TCreateOptions& Options)
+        : FPassword(PasswordBytes(Options.Password)), FLevel(qBound(1, Options.Level, 9))
+    {
+        int error = 0;
+        FArchive = zip_open(QFile::encodeName(ZipFileName).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+        if (!FArchive)
+            Fail(
+                TZipFailure::Failed,
+                QStringLiteral("The archive %1 could not be created: %2").arg(ZipFileName, OpenError(error)));
+    }
+    ~TArchiveWriter()
+    {
+        if (FArchive)
+            zip_discard(FArchive);
+    }
+    TArchiveWriter(const TArchiveWriter&) = delete;
+    TArchiveWriter& operator=(const TArchiveWriter&) = delete;
+
+    // Adds Path (a plain name in Folder) as the member MemberName: a file, or a folder with its tree.
+    void Add(const QString& Folder, const QString& Name, const QString& MemberName)
+    {
+        const QString path = JoinPath(Folder, Name);
+        ShellFiles::TFolderEntry entry;
+        if (!ShellFiles::StatEntry(path, entry))
+            Fail(TZipFailure::Failed, QStringLiteral("%1 does not exist.").arg(path));
+        switch (entry.Kind) {
+        case ShellFiles::TEntryKind::Folder:
+            AddFolder(path, MemberName);
+            break;
+        case ShellFiles::TEntryKind::File:
+            AddFile(path, MemberName);
+            break;
+        case ShellFiles::TEntryKind::Link: {
+            // Only a link to a regular file is stored (as that file); folders are never entered
+            // through a link, so a tree can hold no loop.
+            struct stat target
+            {
+            };
+            if (::stat(QFile::encodeName(path).constData(), &target) == 0 && S_ISREG(target.st_mode))
+                AddFile(path, MemberName);
+            break;
+        }
+        case ShellFiles::TEntryKind::Other:
+            break;
+        }
+    }
+
+    int Close()
+    {
+        if (FMembers == 0)
+            Fail(TZipFailure::Empty, QStringLiteral("There is no file to add to the archive."));
+        if (zip_close(FArchive) != 0)
+            Fail(TZipFailure::Failed, ArchiveError(FArchive)); // the destructor discards it
+        FArchive = nullptr;
+        return FMembers;
+    }
+
+private:
+    void AddFolder(const QString& Path, const QString& MemberName)
+    {
+        const QByteArray name = (MemberName + QLatin1Char('/')).toUtf8();
+        if (zip_dir_add(FArchive, name.constData(), ZIP_FL_ENC_UTF_8) < 0)
+            Fail(TZipFailure::Failed, ArchiveError(FArchive));
+        ++FMembers;
+        QList<ShellFiles::TFolderEntry> entries;
+        QString error;
+        if (!ShellFiles::ReadFolder(Path, entries, &error))
+            Fail(TZipFailure::Failed, error);
+        for (const ShellFiles::TFolderEntry& entry : entries)
+            Add(Path, entry.Name, MemberName + QLatin1Char('/') + entry.Name);
+    }
+
+    void AddFile(const QString& Path, const QString& MemberName)
+    {
+        zip_source_t* source = zip_source_file(FArchive, QFile::encodeName(Path).constData(), 0, -1);
+        if (!source)
+            Fail(TZipFailure::Failed, QStringLiteral("%1: %2").arg(Path, ArchiveError(FArchive)));
+        const QByteArray name = MemberName.toUtf8();
+        const zip_int64_t index = zip_file_add(FArchive, name.constData(), source, ZIP_FL_ENC_UTF_8);
+        if (index < 0) {
+            zip_source_free(source);
+            Fail(TZipFailure::Failed, QStringLiteral("%1: %2").arg(Path, ArchiveError(FArchive)));
+        }
+        const auto i = zip_uint64_t(index);
+        if (zip_set_file_compression(FArchive, i, ZIP_CM_DEFLATE, zip_uint32_t(FLevel)) != 0 ||
+            (!FPassword.isEmpty() &&
+             zip_file_set_encryption(FArchive, i, ZIP_EM_AES_256, FPassword.constData()) != 0))
+            Fail(TZipFailure::Failed, ArchiveError(FArchive));
+        ++FMembers;
+    }
+
+    zip_t* FArchive = nullptr;
+    QByteArray FPassword;
+    int FLevel;
+    int FMembers = 0;
+};
+
+// ---- reading -----------------------------------------------------------------------------------------
+
+struct TMember
+{
+    zip_uint64_t Index = 0;
+    QString Name;      // as stored
+    QStringList Parts; // the path below the target folder
+    bool Folder = false;
+    zip_uint64_t Size = 0; // as the archive says; the largest value when it does not say
+    time_t Modified = 0;
+    bool HasTime = false;
+    bool Encrypted = false;
+};
+
+// A name as a path below the target folder; false when it would leave the folder. "\" separates too.
+bool SafeParts(const QString& StoredName, QStringList& Parts, bool& Folder)
+{
+    QString name = StoredName;
+    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    Folder = name.endsWith(QLatin1Char('/'));
+    if (name.startsWith(QLatin1Char('/')))
+        return false; // absolute
+    if (name.size() >= 2 && name[1] == QLatin1Char(':') && name[0].isLetter())
+        return false; // a drive prefix
+    Parts.clear();
+    for (const QString& part : name.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (part == QLatin1String("."))
+            continue;
+        if (part == QLatin1String(".."))
+            return false;
+        Parts.append(part);
+    }
+    return true;
+}
+
+// Regular files and folders only; a member made on Unix carries its file type in the attributes.
+bool IsPlainMember(zip_t* Archive, zip_uint64_t Index)
+{
+    zip_uint8_t opsys = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(Archive, Index, 0, &opsys, &attributes) != 0 ||
+        opsys != ZIP_OPSYS_UNIX)
+        return true;
+    const mode_t type = mode_t(attributes >> 16) & S_IFMT;
+    return type == 0 || type == S_IFREG || type == S_IFDIR;
+}
+
+bool Selected(const TMember& Member, const QList<TZipItem>& Selection)
+{
+    if (Selection.isEmpty())
+        return true;
+    const QString path = Member.Parts.join(QLatin1Char('/'));
+    for (const TZipItem& item : Selection) {
+        if (path.compare(item.Name, Qt::CaseInsensitive) == 0)
+            return true;
+        if (item.Folder && path.size() > item.Name.size() && path[item.Name.size()] == QLatin1Char('/') &&
+            path.startsWith(item.Name, Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+// The free bytes of the file system that holds Folder or, while it does not exist, its nearest
+// existing parent; -1 when that cannot be told.
+qint64 FileSystemFreeSpace(const QString& Folder)
+{
+    QString path = QDir::cleanPath(Folder);
+    while (!path.isEmpty() && !QFileInfo::exists(path))
+        path = QFileInfo(path).path();
+    struct statvfs info
+    {
+    };
+    if (path.isEmpty() || ::statvfs(QFile::encodeName(path).constData(), &info) != 0)
+        return -1;
+    return qint64(info.f_bavail) * qint64(info.f_frsize);
+}
+
+TFreeSpaceQuery& FreeSpaceQuery()
+{
+    static TFreeSpaceQuery query;
+    return query;
+}
+
+qint64 FreeSpace(const QString& Folder)
+{
+    return FreeSpaceQuery() ? FreeSpaceQuery()(Folder) : FileSystemFreeSpace(Folder);
+}
+
+class TFd
+{
+public:
+    explicit TFd(int Fd = -1) : FFd(Fd) {}
+    ~TFd()
+    {
+        if (FFd >= 0)
+            ::close(FFd);
+    }
+    TFd(const TFd&) = delete;
+    TFd& operator=(const TFd&) = delete;
+    TFd(TFd&& Other) noexcept : FFd(std::exchange(Other.FFd, -1)) {}
+    TFd& operator=(TFd&& Other) noexcept
+    {
+        std::swap(FFd, Other.FFd);
+        return *this;
+    }
+    int Get() const noexcept { return FFd; }
+    int Release() noexcept { return std::exchange(FFd, -1); }
+
+private:
+    int FFd;
+};
+
+class TArchiveReader
+{
+public:
+    TArchiveReader(const QString& ZipFileName, const QString& Password)
+    {
+        int error = 0;
+        FArchive = zip_open(QFile::encodeName(ZipFileName).constData(), ZIP_RDONLY, &error);
+        if (!FArchive)
+            Fail(TZipFailure::Failed,
+                 QStringLiteral("The archive %1 could not be read: %2").arg(ZipFileName, OpenError(error)));
+        const QByteArray password = PasswordBytes(Password);
+        if (!password.isEmpty())
+            zip_set_default_password(FArchive, password.constData());
+    }
+    ~TArchiveReader() { zip_discard(FArchive); }
+    TArchiveReader(const TArchiveReader&) = delete;
+    TArchiveReader& operator=(const TArchiveReader&) = delete;
+
+    // Every member, checked.
+    QList<TMember> Members()
+    {
+        QList<TMember> members;
+        const zip_int64_t count = zip_get_num_entries(FArchive, 0);
+        for (zip_int64_t i = 0; i < count; ++i) {
+            zip_stat_t stat;
+            zip_stat_init(&stat);
+            if (zip_stat_index(FArchive, zip_uint64_t(i), 0, &stat) != 0)
+                Fail(TZipFailure::Failed, ArchiveError(FArchive));
+            TMember member;
+            member.Index = zip_uint64_t(i);
+            member.Name = QString::fromUtf8((stat.valid & ZIP_STAT_NAME) ? stat.name : "");
+            if (!SafeParts(member.Name, member.Parts, member.Folder))
+                Fail(TZipFailure::UnsafeMember,
+                     QStringLiteral("The archive holds a member whose name leaves its folder: %1")
+                         .arg(member.Name));
+            if (!IsPlainMember(FArchive, member.Index))
+                Fail(TZipFailure::UnsafeMember,
+                     QStringLiteral("The archive holds a link or a device: %1").arg(member.Name));
+            member.Size = (stat.valid & ZIP_STAT_SIZE) ? stat.size : ~zip_uint64_t(0);
+            member.HasTime = (stat.valid & ZIP_STAT_MTIME) != 0;
+            member.Modified = stat.mtime;
+            member.Encrypted =
+                (stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE;
+            if (!member.Parts.isEmpty())
+                members.append(member);
+        }
+        return members;
+    }
+
+    // Writes Member below the open folder Root.
+    qint64 Extract(const TMember& Member, int Root, std::vector<char>& Buffer)
+    {
+        const QStringList folders =
+            Member.Folder ? Member.Parts : Member.Parts.mid(0, Member.Parts.size() - 1);
+        TFd folder(::fcntl(Root, F_DUPFD_CLOEXEC, 0));
+        for (const QString& part : folders)
+            folder = EnterFolder(folder.Get(), part, Member.Name);
+        if (Member.Folder)
+            return 0;
+        return ExtractFile(Member, folder.Get(), Buffer);
+    }
+
+private:
+    TFd EnterFolder(int Parent, const QString& Name, const QString& MemberName)
+    {
+        const QByteArray name = QFile::encodeName(Name);
+        if (::mkdirat(Parent, name.constData(), 0777) != 0 && errno != EEXIST)
+            Fail(TZipFailure::Failed,
+                 QStringLiteral("The folder of %1 could not be made: %2").arg(MemberName, ErrnoText(errno)));
+        TFd fd(::openat(Parent, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (fd.Get() < 0)
+            Fail(TZipFailure::Failed,
+                 QStringLiteral("A file or a link is in the way of the folder of %1.").arg(MemberName));
+        return fd;
+    }
+
+    qint64 ExtractFile(const TMember& Member, int Folder, std::vector<char>& Buffer)
+    {
+        zip_file_t* file = zip_fopen_index(FArchive, Member.Index, 0);
+        if (!file) {
+            const int code = zip_error_code_zip(zip_get_error(FArchive));
+            Fail(IsPasswordError(code) ? TZipFailure::WrongPassword : TZipFailure::Failed,
+                 QStringLiteral("%1: %2").arg(Member.Name, ArchiveError(FArchive)));
+        }
+        // An existing entry of that name is replaced, never written through: a link or a second
+        // hard link there would lead the data elsewhere.
+        const QByteArray leaf = QFile::encodeName(Member.Parts.last());
+        if (::unlinkat(Folder, leaf.constData(), 0) != 0 && errno != ENOENT) {
+            const int code = errno;
+            zip_fclose(file);
+            Fail(TZipFailure::Failed,
+                 QStringLiteral("%1 could not be replaced: %2").arg(Member.Name, ErrnoText(code)));
+        }
+        TFd out(
+            ::openat(Folder, leaf.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+        if (out.Get() < 0) {
+            const int code = errno;
+            zip_fclose(file);
+            Fail(TZipFailure::Failed,
+                 QStringLiteral("%1 could not be written: %2").arg(Member.Name, ErrnoText(code)));
+        }
+        const auto failWith = [&](TZipFailure Failure, const QString& Text) {
+            zip_fclose(file);
+            out = TFd();
+            ::unlinkat(Folder, leaf.constData(), 0);
+            Fail(Failure, QStringLiteral("%1: %2").arg(Member.Name, Text));
+        };
+        qint64 total = 0;
+        for (;;) {
+            const zip_int64_t read = zip_fread(file, Buffer.data(), Buffer.size());
+            if (read < 0) {
+                const int code = zip_error_code_zip(zip_file_get_error(file));
+                // Traditional encryption checks a password with one byte only: a wrong one may pass
+                // and then give data that does not inflate or fails its check.
+                const bool password = IsPasswordError(code) || (Member.Encrypted && IsDataError(code));
+                failWith(password ? TZipFailure::WrongPassword : TZipFailure::Failed,
+                         QString::fromUtf8(zip_file_strerror(file)));
+            }
+            if (read == 0)
+                break;
+            total += read;
+            if (zip_uint64_t(total) > Member.Size)
+                failWith(TZipFailure::Failed, QStringLiteral("the member is larger than the archive says."));
+            for (zip_int64_t done = 0; done < read;) {
+                const ssize_t written = ::write(out.Get(), Buffer.data() + done, size_t(read - done));
+                if (written < 0 && errno == EINTR)
+                    continue;
+                if (written <= 0)
+                    failWith(TZipFailure::Failed, ErrnoText(errno));
+                done += written;
+            }
+        }
+        const int closed = zip_fclose(file);
+        file = nullptr;
+        if (closed != 0) {
+            out = TFd();
+            ::unlinkat(Folder, leaf.constData(), 0);
+            Fail(Member.Encrypted && IsDataError(closed) ? TZipFailure::WrongPassword : TZipFailure::Failed,
+                 QStringLiteral("%1: %2").arg(Member.Name, OpenError(closed)));
+        }
+        if (Member.HasTime) {
+            const timespec times[2] = {{Member.Modified, 0}, {Member.Modified, 0}};
+            ::futimens(out.Get(), times);
+        }
+        if (::close(out.Release()) != 0) {
+            ::unlinkat(Folder, leaf.constData(), 0);
+            Fail(TZipFailure::Failed,
+                 QStringLiteral("%1 could not be written: %2").arg(Member.Name, ErrnoText(errno)));
+        }
+        return total;
+    }
+
+    zip_t* FArchive = nullptr;
+};
+} // namespace
+
+EZipError::EZipError(TZipFailure Failure, QString Message) : Exception(std::move(Message)), FFailure(Failure)
+{
+}
+
+int CreateArchive(const QString& ZipFileName, const QString& BaseFolder, const QList<TZipItem>& Items,
+                  const TCreateOptions& Options)
+{
+    TArchiveWriter writer(ZipFileName, Options);
+    for (const TZipItem& item : Items) {
+        if (!ShellFiles::IsPlainName(item.Name))
+            Fail(TZipFailure::Failed, QStringLiteral("%1 is not a name in the folder.").arg(item.Name));
+        writer.Add(BaseFolder, item.Name, item.Name);
+    }
+    return writer.Close();
+}
+
+TFreeSpaceQuery SetFreeSpaceQuery(TFreeSpaceQuery Query)
+{
+    return std::exchange(FreeSpaceQuery(), std::move(Query));
+}
+
+TExtractResult ExtractArchive(const QString& ZipFileName, const QString& TargetFolder,
+                              const QList<TZipItem>& Selection, const QString& Password)
+{
+    TArchiveReader reader(ZipFileName, Password);
+    QList<TMember> members = reader.Members();
+    members.removeIf([&](const TMember& m) { return !Selected(m, Selection); });
+
+    qint64 needed = 0;
+    for (const TMember& member : members)
+        if (member.Size != ~zip_uint64_t(0))
+            needed += qint64(member.Size);
+    const qint64 free = FreeSpace(TargetFolder);
+    if (free >= 0 && needed > free)
+        Fail(TZipFailure::NoSpace,
+             QStringLiteral("The files need %1 bytes, but only %2 bytes are free in %3.")
+                 .arg(needed)
+                 .arg(free)
+                 .arg(TargetFolder));
+
+    if (!QDir().mkpath(TargetFolder))
+        Fail(TZipFailure::Failed, QStringLiteral("The folder %1 could not be made.").arg(TargetFolder));
+    const TFd root(::open(QFile::encodeName(TargetFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (root.Get() < 0)
+        Fail(TZipFailure::Failed,
+             QStringLiteral("The folder %1 could not be opened: %2").arg(TargetFolder, ErrnoText(errno)));
+
+    std::vector<char> buffer(ChunkSize);
+    TExtractResult result;
+    for (const TMember& member : members) {
+        result.Bytes += reader.Extract(member, root.Get(), buffer);
+        ++result.Members;
+    }
+    return result;
+}
+} // namespace ZipArchive

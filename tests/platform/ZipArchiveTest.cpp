@@ -1,0 +1,247 @@
+// Zip archives of real folders: round trips with folders and passwords, archives of other programs
+// (traditional encryption, "\" separators), hostile archives, links in the target folder, and the
+// free-space check.
+#include "TestEnv.h"
+#include "TestFiles.h"
+#include "TestZips.h"
+
+#include "zip/ZipArchive.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace TestZips;
+using namespace ZipArchive;
+
+namespace {
+TZipFailure FailureOf(const std::function<void()>& Action)
+{
+    try {
+        Action();
+    } catch (const EZipError& e) {
+        return e.Failure();
+    }
+    ADD_FAILURE() << "no EZipError";
+    return TZipFailure::Failed;
+}
+
+class ZipArchiveTest : public FreshEnvTest
+{
+protected:
+    void SetUp() override
+    {
+        Source = Env.Root() + QStringLiteral("/source");
+        Target = Env.Root() + QStringLiteral("/target/entry 7");
+        Zip = Env.Root() + QStringLiteral("/7.zip");
+        QDir().mkpath(Source);
+    }
+    QString Source;
+    QString Target;
+    QString Zip;
+};
+} // namespace
+
+TEST_F(ZipArchiveTest, FolderRoundTripKeepsBytesNamesFoldersAndTimesWithoutExecuteBits)
+{
+    QByteArray binary;
+    for (int i = 0; i < 70000; ++i)
+        binary.append(char(i * 7919 % 251));
+    WriteFile(Source + QStringLiteral("/notes ä.txt"), QByteArray("some text\n").repeated(500));
+    WriteFile(Source + QStringLiteral("/docs/sub/picture.bin"), binary);
+    WriteFile(Source + QStringLiteral("/docs/empty.txt"), QByteArray());
+    WriteFile(Source + QStringLiteral("/unselected.txt"), "left out");
+    QDir().mkpath(Source + QStringLiteral("/docs/nothing here"));
+    QFile::link(Source + QStringLiteral("/docs"), Source + QStringLiteral("/docs/loop")); // not followed
+    const QString script = Source + QStringLiteral("/docs/run.sh");
+    WriteFile(script, "#!/bin/sh\n");
+    ::chmod(QFile::encodeName(script).constData(), 0755);
+    const QDateTime stamp(QDate(2021, 6, 1), QTime(8, 30));
+    {
+        QFile f(Source + QStringLiteral("/notes ä.txt"));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(stamp, QFileDevice::FileModificationTime));
+    }
+
+    const int members =
+        CreateArchive(Zip, Source, {{QStringLiteral("notes ä.txt"), false}, {QStringLiteral("docs"), true}});
+    EXPECT_EQ(members, 7);
+
+    QStringList names;
+    for (const StoredMember& m : StoredMembers(Zip)) {
+        names.append(m.Name);
+        EXPECT_EQ(m.Encryption, NoEncryption);
+        if (!m.Name.endsWith(QLatin1Char('/'))) {
+            EXPECT_EQ(m.Compression, Deflated) << m.Name.toStdString();
+        }
+    }
+    names.sort();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("docs/"), QStringLiteral("docs/empty.txt"),
+                                  QStringLiteral("docs/nothing here/"), QStringLiteral("docs/run.sh"),
+                                  QStringLiteral("docs/sub/"), QStringLiteral("docs/sub/picture.bin"),
+                                  QStringLiteral("notes ä.txt")}));
+
+    const TExtractResult result = ExtractArchive(Zip, Target);
+    EXPECT_EQ(result.Members, 7);
+    QMap<QString, QByteArray> expected = FolderTree(Source);
+    expected.remove(QStringLiteral("unselected.txt"));
+    expected.remove(QStringLiteral("docs/loop")); // the link is not stored
+    EXPECT_EQ(FolderTree(Target), expected);
+    EXPECT_EQ(QFileInfo(Target + QStringLiteral("/notes ä.txt")).lastModified(), stamp);
+    struct stat st
+    {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(Target + QStringLiteral("/docs/run.sh")).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0111, 0u);
+}
+
+TEST_F(ZipArchiveTest, SelectionExtractsNamedFilesAndWholeFoldersIgnoringCase)
+{
+    WriteFile(Source + QStringLiteral("/page.htm"), "<html/>");
+    WriteFile(Source + QStringLiteral("/page_files/style.css"), "css");
+    WriteFile(Source + QStringLiteral("/page_files/img/a.png"), "png");
+    WriteFile(Source + QStringLiteral("/page_filesX.txt"), "not in the folder");
+    WriteFile(Source + QStringLiteral("/other.txt"), "other");
+    CreateArchive(Zip, Source,
+                  {{QStringLiteral("page.htm"), false},
+                   {QStringLiteral("page_files"), true},
+                   {QStringLiteral("page_filesX.txt"), false},
+                   {QStringLiteral("other.txt"), false}});
+
+    const TExtractResult result = ExtractArchive(
+        Zip, Target, {{QStringLiteral("PAGE.htm"), false}, {QStringLiteral("Page_Files"), true}});
+    EXPECT_EQ(result.Members, 5); // the page, the folder, its sub-folder and two files
+    EXPECT_EQ(FolderTree(Target).keys(),
+              (QStringList{QStringLiteral("page.htm"), QStringLiteral("page_files"),
+                           QStringLiteral("page_files/img"), QStringLiteral("page_files/img/a.png"),
+                           QStringLiteral("page_files/style.css")}));
+    EXPECT_EQ(ExtractArchive(Zip, Target, {{QStringLiteral("missing.txt"), false}}).Members, 0);
+}
+
+TEST_F(ZipArchiveTest, PasswordEncryptsEveryFileWithAes256AndAWrongOneIsRecognised)
+{
+    WriteFile(Source + QStringLiteral("/secret.txt"), "secret");
+    WriteFile(Source + QStringLiteral("/more/deep.txt"), "deep");
+    const QString longPassword = QString(300, QLatin1Char('p'));
+    CreateArchive(Zip, Source, {{QStringLiteral("secret.txt"), false}, {QStringLiteral("more"), true}},
+                  {longPassword, 9});
+    for (const StoredMember& m : StoredMembers(Zip))
+        if (!m.Name.endsWith(QLatin1Char('/'))) {
+            EXPECT_EQ(m.Encryption, Aes256Encryption) << m.Name.toStdString();
+        }
+
+    EXPECT_EQ(FailureOf([&] { ExtractArchive(Zip, Target, {}, QStringLiteral("wrong")); }),
+              TZipFailure::WrongPassword);
+    EXPECT_EQ(FailureOf([&] { ExtractArchive(Zip, Target); }), TZipFailure::WrongPassword);
+    EXPECT_FALSE(QFile::exists(Target + QStringLiteral("/secret.txt")));
+    // The password is used cut to 255 characters, for writing and reading alike.
+    ExtractArchive(Zip, Target, {}, longPassword.left(255) + QStringLiteral("ignored"));
+    EXPECT_EQ(ReadFile(Target + QStringLiteral("/secret.txt")), "secret");
+    EXPECT_EQ(ReadFile(Target + QStringLiteral("/more/deep.txt")), "deep");
+}
+
+TEST_F(ZipArchiveTest, ArchivesOfOtherProgramsWithTraditionalEncryptionAndBackslashesAreRead)
+{
+    const QByteArray text = QByteArray("an old note\r\n").repeated(100);
+    WriteRawArchive(Zip,
+                    {{"old\\", {}, true},
+                     {"old\\notes.txt", text, false, TraditionalEncryption},
+                     {"top.txt", "top", false, TraditionalEncryption}},
+                    "legacy");
+    for (const QString& wrong : {QStringLiteral("Legacy"), QString()}) {
+        SCOPED_TRACE(wrong.toStdString());
+        EXPECT_EQ(FailureOf([&] { ExtractArchive(Zip, Target, {}, wrong); }), TZipFailure::WrongPassword);
+    }
+    ExtractArchive(Zip, Target, {}, QStringLiteral("legacy"));
+    EXPECT_EQ(ReadFile(Target + QStringLiteral("/old/notes.txt")), text);
+    EXPECT_EQ(ReadFile(Target + QStringLiteral("/top.txt")), "top");
+}
+
+TEST_F(ZipArchiveTest, HostileArchivesAreRefusedWithNothingWritten)
+{
+    const QString outside = Env.Root() + QStringLiteral("/target");
+    struct Case
+    {
+        const char* Why;
+        RawMember Member;
+    };
+    const Case cases[] = {
+        {"parent folder", {"../x.txt", "evil"}},
+        {"parent deeper down", {"a/../../x.txt", "evil"}},
+        {"parent with backslashes", {"..\\x.txt", "evil"}},
+        {"absolute", {"/tmp/lorvane-abs.txt", "evil"}},
+        {"drive prefix", {"C:\\x.txt", "evil"}},
+        {"drive-relative", {"C:x.txt", "evil"}},
+        {"link", {"link", "/etc/passwd", false, NoEncryption, S_IFLNK | 0777}},
+        {"device", {"dev", "", false, NoEncryption, S_IFCHR | 0666}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Why);
+        // A harmless member first: the whole archive is refused before anything is written.
+        WriteRawArchive(Zip, {{"good.txt", "good"}, c.Member});
+        EXPECT_EQ(FailureOf([&] { ExtractArchive(Zip, Target); }), TZipFailure::UnsafeMember);
+        EXPECT_FALSE(QFileInfo::exists(outside)) << "written below " << outside.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/tmp/lorvane-abs.txt")));
+        EXPECT_FALSE(QFileInfo::exists(Env.Root() + QStringLiteral("/x.txt")));
+    }
+}
+
+TEST_F(ZipArchiveTest, LinksInTheTargetFolderAreReplacedOrRefusedNeverFollowed)
+{
+    const QString outside = Env.Root() + QStringLiteral("/outside");
+    WriteFile(outside + QStringLiteral("/a.txt"), "outside");
+    QDir().mkpath(Target);
+    QFile::link(outside + QStringLiteral("/a.txt"), Target + QStringLiteral("/a.txt"));
+    QFile::link(outside, Target + QStringLiteral("/docs"));
+
+    WriteRawArchive(Zip, {{"a.txt", "from the archive"}});
+    ExtractArchive(Zip, Target);
+    EXPECT_FALSE(QFileInfo(Target + QStringLiteral("/a.txt")).isSymLink());
+    EXPECT_EQ(ReadFile(Target + QStringLiteral("/a.txt")), "from the archive");
+
+    WriteRawArchive(Zip, {{"docs/a.txt", "through the link"}});
+    EXPECT_EQ(FailureOf([&] { ExtractArchive(Zip, Target); }), TZipFailure::Failed);
+    EXPECT_EQ(ReadFile(outside + QStringLiteral("/a.txt")), "outside");
+}
+
+TEST_F(ZipArchiveTest, ExtractionNeedingMoreThanTheFreeSpaceWritesNothing)
+{
+    WriteRawArchive(Zip, {{"a.txt", QByteArray(600, 'a')}, {"b.txt", QByteArray(600, 'b')}});
+    const TFreeSpaceQuery previous = SetFreeSpaceQuery([](const QString&) { return qint64(1000); });
+    EXPECT_EQ(FailureOf([&] { ExtractArchive(Zip, Target); }), TZipFailure::NoSpace);
+    EXPECT_FALSE(QFileInfo::exists(Target));
+    EXPECT_EQ(ExtractArchive(Zip, Target, {{QStringLiteral("a.txt"), false}}).Bytes, 600);
+    SetFreeSpaceQuery(previous);
+}
+
+TEST_F(ZipArchiveTest, FailedCreationKeepsTheOldArchiveAndNothingToAddWritesNoFile)
+{
+    WriteFile(Source + QStringLiteral("/a.txt"), "a");
+    CreateArchive(Zip, Source, {{QStringLiteral("a.txt"), false}});
+    const QByteArray before = ReadFile(Zip);
+
+    EXPECT_EQ(FailureOf([&] {
+                  CreateArchive(Zip, Source, {{QStringLiteral("gone.txt"), false}});
+              }),
+              TZipFailure::Failed);
+    EXPECT_EQ(ReadFile(Zip), before);
+
+    QDir().mkpath(Env.Root() + QStringLiteral("/elsewhere"));
+    QFile::link(Env.Root() + QStringLiteral("/elsewhere"), Source + QStringLiteral("/folder link"));
+    const QString other = Env.Root() + QStringLiteral("/other.zip");
+    EXPECT_EQ(FailureOf([&] {
+                  CreateArchive(other, Source, {{QStringLiteral("folder link"), false}});
+              }),
+              TZipFailure::Empty);
+    EXPECT_FALSE(QFileInfo::exists(other));
+
+    const QString broken = Env.Root() + QStringLiteral("/broken.zip");
+    WriteFile(broken, before.left(before.size() / 2));
+    EXPECT_EQ(FailureOf([&] { ExtractArchive(broken, Target); }), TZipFailure::Failed);
+}
