@@ -179,6 +179,7 @@ CREATE TABLE EntryFiles (
     Name TEXT NOT NULL COLLATE LV_CI_AI CONSTRAINT CK_EntryFiles_Name CHECK (length(Name) <= 150),
     FileSize INTEGER
 );
+-- The search index step widens this index to cover every column of the entry files.
 CREATE INDEX IX_EntryFiles_Entry ON EntryFiles (Entry);
 GO
 

@@ -13,7 +13,11 @@ namespace SchemaUpgrade {
 // the texts (their content is the view beside them); the triggers keep them in the transaction of
 // every write, so a write from a connection without lv_fold fails like one without the collation. The
 // step builds the index from the rows there are; the creation routine makes new files with it too.
+// The index of the entry files by entry grows to hold every column, in the order a search result
+// shows them: the files of the entries found are then read from it alone.
 const char AddSearchIndex[] = R"(
+DROP INDEX IX_EntryFiles_Entry;
+CREATE INDEX IX_EntryFiles_Entry ON EntryFiles (Entry, Type, Name, Code, FileSize);
 CREATE VIEW EntrySearchTexts AS
     SELECT Code, lv_fold(Title) AS Title, lv_fold(Keywords) AS Keywords, lv_fold(Comments) AS Comments,
            lv_fold(Source) AS Source

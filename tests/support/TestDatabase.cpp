@@ -52,7 +52,8 @@ QString MakeFreshOfVersion(int Version)
             "DROP TRIGGER TR_Entries_SearchIndex_Update; DROP TRIGGER TR_EntryFiles_SearchIndex_Insert;"
             "DROP TRIGGER TR_EntryFiles_SearchIndex_Delete; DROP TRIGGER TR_EntryFiles_SearchIndex_Update;"
             "DROP TABLE EntrySearchIndex; DROP TABLE EntryFileSearchIndex;"
-            "DROP VIEW EntrySearchTexts; DROP VIEW EntryFileSearchNames;"));
+            "DROP VIEW EntrySearchTexts; DROP VIEW EntryFileSearchNames;"
+            "DROP INDEX IX_EntryFiles_Entry; CREATE INDEX IX_EntryFiles_Entry ON EntryFiles (Entry);"));
     if (Version < 3)
         db.Execute(
             QStringLiteral("UPDATE Entries SET Items = (SELECT Items FROM EntryItems WHERE Entry = Code);"
