@@ -291,6 +291,14 @@ TEST_F(SearchTest, TheReplyHoldsTheStandardFieldsAndTheFilesOfTheEntriesFound)
     EXPECT_FALSE(statement->contains(QLatin1String("LIKE"), Qt::CaseInsensitive)) << statement->toStdString();
     EXPECT_FALSE(statement->contains(QLatin1String("MATCH"), Qt::CaseInsensitive))
         << statement->toStdString();
+    // Read from the index of the files by entry alone.
+    QStringList plan;
+    SqlStatement explain(Gateway.GetConnection(), u"EXPLAIN QUERY PLAN "_s + *statement);
+    explain.Bind(1, u"[1002,1003]"_s);
+    while (explain.Step())
+        plan.append(explain.Text(3));
+    EXPECT_TRUE(plan.join(u'\n').contains(u"COVERING INDEX IX_EntryFiles_Entry"_s))
+        << plan.join(u'\n').toStdString();
 
     // The plain select of every entry takes every file; an empty result none.
     EXPECT_EQ(Search(Options(QString()), true).Files.RowCount(), 8);
