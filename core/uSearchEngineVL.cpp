@@ -81,24 +81,28 @@ TCodes Intersect(const TCodes& a, const TCodes& b)
     return TCodes::Of(Operand(a) + QStringLiteral(" INTERSECT ") + Operand(b));
 }
 
-// The phrases of a text key for a trigram index: "run" AND "run" ..., each run of its folded pattern of
-// three characters or more; empty when it has none.
+// The query of a text key for the trigram indexes: every trigram of each run of its folded pattern
+// that has three characters or more, all required ("abc" AND "bcd" ...); empty when it has none. The
+// indexes keep no positions, so this finds the rows that hold the trigrams anywhere in a column: every
+// row that holds the runs, and a few more, which the exact condition then leaves out.
 QString Phrases(const QString& text)
 {
     const QByteArray pattern = TSearchKeyParser::KeyPattern(text).toUtf8();
-    QStringList phrases;
+    QStringList trigrams;
     for (const std::u32string& run :
          TextFold::LikePattern::FromUtf8(pattern.constData(), int(pattern.size()), 0).LiteralRuns()) {
-        if (run.size() < ShortestIndexedRun)
-            continue;
         // A code point that only a byte outside UTF-8 folds to cannot be written as a key: no help.
         if (std::any_of(run.begin(), run.end(), [](char32_t cp) { return cp >= 0xD800 && cp <= 0xDFFF; }))
             continue;
-        QString phrase = QString::fromUcs4(run.data(), qsizetype(run.size()));
-        phrase.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-        phrases.append(QLatin1Char('"') + phrase + QLatin1Char('"'));
+        for (size_t at = 0; at + ShortestIndexedRun <= run.size(); ++at) {
+            QString trigram = QString::fromUcs4(run.data() + at, qsizetype(ShortestIndexedRun));
+            trigram.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+            trigram = QLatin1Char('"') + trigram + QLatin1Char('"');
+            if (!trigrams.contains(trigram))
+                trigrams.append(trigram);
+        }
     }
-    return phrases.join(QStringLiteral(" AND "));
+    return trigrams.join(QStringLiteral(" AND "));
 }
 
 QString IndexMatch(const QString& index, const QString& codeColumn, const QString& query,

@@ -401,10 +401,11 @@ TEST(SearchIndexTest, AnOlderDatabaseGetsItsIndexFromItsRowsWhenOpened)
     SqlDatabase& db = gateway.GetConnection();
     EXPECT_EQ(db.QueryValue(QStringLiteral("PRAGMA user_version")).toInt(), SqlDatabase::SchemaVersion);
     const auto matches = [&](const char* sql) { return db.QueryValue(QString::fromLatin1(sql)); };
-    EXPECT_EQ(matches("SELECT group_concat(rowid) FROM EntrySearchIndex WHERE EntrySearchIndex MATCH 'lodz'"),
+    EXPECT_EQ(matches("SELECT group_concat(rowid) FROM EntrySearchIndex WHERE EntrySearchIndex MATCH "
+                      "'\"lod\" AND \"odz\"'"),
               QVariant(u"1001"_s));
     EXPECT_EQ(matches("SELECT group_concat(rowid) FROM EntryFileSearchIndex WHERE EntryFileSearchIndex MATCH "
-                      "'plan'"),
+                      "'\"pla\" AND \"lan\"'"),
               QVariant(u"2001"_s));
     db.Execute(QStringLiteral("DELETE FROM Entries")); // its file goes with it
     for (const char* index : {"EntrySearchIndex", "EntryFileSearchIndex"}) {
