@@ -1,9 +1,9 @@
 // Searches over a knowledge base of 100 000 entries with 16 KiB archives and about 300 000 entry files,
 // end to end as an entry browser runs them (the request, the statements, the packets, the search module
-// loaded): two keys through the search index and by reading every row, categories and a date range, no
-// keys at all. Beside them, in the same run, the scan's statement with SQLite's own LIKE on a plain
-// connection. The program checks that index and scan find the same rows and ends with one "figure"
-// line per figure.
+// loaded): two keys through the search index and by reading every row (and two keys fewer entries
+// share), categories and a date range, no keys at all. Beside them, in the same run, the scan's statement
+// with SQLite's own LIKE on a plain connection. The program checks that index and scan find the same rows and
+// ends with one "figure" line per figure.
 #include "BenchFigures.h"
 #include "BenchKnowledgeBase.h"
 #include "dConnectionVL.h"
@@ -73,6 +73,14 @@ TVeltraneSearchOptions TwoKeys()
     TVeltraneSearchOptions options; // titles, keywords and comments; every key must match
     options.FKeys = QStringLiteral("Müller report");
     options.FSearchAllCategories = true;
+    return options;
+}
+
+// Two words of the accented half of the vocabulary: fewer entries hold both.
+TVeltraneSearchOptions TwoNarrowKeys()
+{
+    TVeltraneSearchOptions options = TwoKeys();
+    options.FKeys = QStringLiteral("Müller Zürich");
     return options;
 }
 
@@ -156,6 +164,12 @@ void BM_TwoKeysRequest(benchmark::State& state)
         benchmark::DoNotOptimize(TheWorld->Gateway->SearchEntries(TwoKeys(), nullptr));
 }
 BENCHMARK(BM_TwoKeysRequest)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_TwoNarrowKeysIndexed(benchmark::State& state)
+{
+    RunEndToEnd(state, TwoNarrowKeys, true);
+}
+BENCHMARK(BM_TwoNarrowKeysIndexed)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_TwoKeysScanned(benchmark::State& state)
 {
@@ -250,7 +264,11 @@ void PrintFigures(TFigureReporter& r)
     const auto counter = [&r](const char* name) { return r.Counters[name]; };
     std::printf("\n");
     std::printf("anchor two_keys_found = %.0f entries\n", counter("BM_TwoKeysIndexed/iterations:20/entries"));
+    std::printf("anchor two_keys_request_ms = %.1f ms\n", ms("BM_TwoKeysRequest/iterations:20"));
     std::printf("anchor two_keys_scanned_ms = %.1f ms\n", ms("BM_TwoKeysScanned/iterations:5"));
+    std::printf("anchor two_narrow_keys_ms = %.1f ms\n", ms("BM_TwoNarrowKeysIndexed/iterations:20"));
+    std::printf("anchor two_narrow_keys_found = %.0f entries\n",
+                counter("BM_TwoNarrowKeysIndexed/iterations:20/entries"));
     std::printf("anchor categories_dates_ms = %.1f ms\n", ms("BM_CategoriesAndDates/iterations:10"));
     std::printf("anchor categories_dates_found = %.0f entries\n",
                 counter("BM_CategoriesAndDates/iterations:10/entries"));
