@@ -6,7 +6,10 @@
 #include "IUiServices.h"
 #include "OwnedList.h"
 #include "ShellUtils.h"
+#include "StrLib.h"
 #include "StringResources.h"
+#include "UserMgrVL.h"
+#include "bClasses.h"
 #include "dConnectionVL.h"
 #include "dDB.h"
 #include "dMainVL.h"
@@ -14,14 +17,19 @@
 
 #include "dataset/ClientDataSet.h"
 #include "shell/DesktopOpen.h"
+#include "shell/DropComboTarget.h"
 #include "shell/FileOperations.h"
 #include "shell/FolderWatcher.h"
+#include "system/Charsets.h"
 #include "system/Exceptions.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QStringList>
+
+#include <algorithm>
 
 namespace {
 // The columns of the categories record set (TdmConnection::FetchCategories).
@@ -930,6 +938,7 @@ const QString Category = QStringLiteral("Category");
 const QString PasswordProtected = QStringLiteral("PasswordProtected");
 const QString Source = QStringLiteral("Source");
 const QString Comments = QStringLiteral("Comments");
+const QString Guid = QStringLiteral("GUID");
 } // namespace EntryFields
 
 // The counter of entry file codes.
@@ -1243,4 +1252,988 @@ void TEntryData::DeleteExtractedFiles()
 void TEntryData::ExploreFolder() const
 {
     DesktopOpen::ExploreFolder(GetFolder());
+}
+
+// --- TMostUsedCategories ---------------------------------------------------------------------------------
+
+namespace {
+const QString RecentCategoriesValue = QStringLiteral("Recent categories used");
+
+ISettingsManager& SettingsStore()
+{
+    if (!SettingsManager)
+        throw Exception(QStringLiteral("The settings store does not exist."));
+    return *SettingsManager;
+}
+
+const TCategories* CategoryTree()
+{
+    return dmMain ? dmMain->Categories() : nullptr;
+}
+} // namespace
+
+int TMostUsedCategories::Limit() const
+{
+    // The lists hold at least one category whatever the settings say.
+    return std::max(1, dmMain ? dmMain->FMostUsedCategoriesShown : 1);
+}
+
+TCategory* TMostUsedCategories::Find(int CategoryCode) const
+{
+    const TCategories* tree = CategoryTree();
+    return tree ? tree->FindByCode(CategoryCode) : nullptr;
+}
+
+TCategory* TMostUsedCategories::ItemOf(const QList<int>& List, int Index)
+{
+    if (Index < 0 || Index >= List.size())
+        return nullptr;
+    const TCategories* tree = CategoryTree();
+    return tree ? tree->FindByCode(List[Index]) : nullptr;
+}
+
+void TMostUsedCategories::UseCategory(int CategoryCode)
+{
+    TCategory* category = Find(CategoryCode);
+    if (!category)
+        return;
+    category->SetOccurences(category->Occurences() + 1);
+    AddToRecent(CategoryCode);
+    AddToMostUsed(*category);
+    SortMostUsed();
+}
+
+int TMostUsedCategories::Count() const
+{
+    return int(dmMain && dmMain->FMostUsedCategoriesMethod != 0 ? FMostUsed.size() : FRecent.size());
+}
+
+TCategory* TMostUsedCategories::GetItem(int Index) const
+{
+    return dmMain && dmMain->FMostUsedCategoriesMethod != 0 ? GetMostUsed(Index) : GetRecent(Index);
+}
+
+TCategory* TMostUsedCategories::GetMostUsed(int Index) const
+{
+    return ItemOf(FMostUsed, Index);
+}
+
+TCategory* TMostUsedCategories::GetRecent(int Index) const
+{
+    return ItemOf(FRecent, Index);
+}
+
+void TMostUsedCategories::AddToRecent(int CategoryCode)
+{
+    if (!FRecent.removeOne(CategoryCode))
+        while (FRecent.size() >= Limit())
+            FRecent.removeLast();
+    FRecent.prepend(CategoryCode);
+}
+
+void TMostUsedCategories::AddToMostUsed(const TCategory& Category)
+{
+    if (FMostUsed.contains(Category.Code()))
+        return;
+    // The list is kept in order, most used first: the category goes before the first one used less,
+    // and the least used one beyond the limit drops out.
+    for (int i = 0; i < FMostUsed.size(); ++i) {
+        const TCategory* item = Find(FMostUsed[i]);
+        if (!item || item->Occurences() < Category.Occurences()) {
+            FMostUsed.insert(i, Category.Code());
+            while (FMostUsed.size() > Limit())
+                FMostUsed.removeLast();
+            return;
+        }
+    }
+    if (FMostUsed.size() < Limit())
+        FMostUsed.append(Category.Code());
+}
+
+void TMostUsedCategories::SortMostUsed()
+{
+    const TCategories* tree = CategoryTree();
+    if (FMostUsed.isEmpty() || !tree)
+        return;
+    TCategorySorterByOccurence sorter(FMostUsed, *tree);
+    ShellSortList(sorter);
+}
+
+void TMostUsedCategories::RebuildMostUsed()
+{
+    FMostUsed.clear();
+    const TCategories* tree = CategoryTree();
+    if (!tree)
+        return;
+    TCateroryRecursiveIterator categories(*tree);
+    for (categories.First(); !categories.IsDone(); categories.Next()) {
+        const TCategory* category = categories.CurrentItem();
+        if (category->Children().Count() == 0)
+            AddToMostUsed(*category);
+    }
+    SortMostUsed();
+}
+
+void TMostUsedCategories::LoadRecent()
+{
+    FRecent.clear();
+    ISettingsManager& store = SettingsStore();
+    QString text;
+    InSettingsUpdate(store, [&] {
+        store.UseThisUserAllComputers();
+        store.OpenKey(MostUsedCategoriesKey());
+        text = store.ReadString(RecentCategoriesValue, QString(), OpenedSettingsKey);
+    });
+    QList<int> codes;
+    CommaTextToIntList(text, codes);
+    // Added from the oldest, so that the newest ends in front: of more than the limit, the first stay.
+    for (qsizetype i = codes.size() - 1; i >= 0; --i)
+        if (Find(codes[i]))
+            AddToRecent(codes[i]);
+}
+
+void TMostUsedCategories::SaveRecent() const
+{
+    ISettingsManager& store = SettingsStore();
+    InSettingsUpdate(store, [&] {
+        store.UseThisUserAllComputers();
+        store.OpenKey(MostUsedCategoriesKey());
+        store.WriteString(RecentCategoriesValue, IntListToCommaText(FRecent), OpenedSettingsKey);
+    });
+}
+
+void TMostUsedCategories::Load()
+{
+    RebuildMostUsed();
+    LoadRecent();
+}
+
+void TMostUsedCategories::RemoveCategory(int CategoryCode)
+{
+    FRecent.removeAll(CategoryCode);
+    FMostUsed.removeAll(CategoryCode);
+}
+
+int TCategorySorterByOccurence::OccurencesAt(int Index) const
+{
+    const TCategory* category = FTree.FindByCode(FList[Index]);
+    return category ? category->Occurences() : 0;
+}
+
+int TCategorySorterByOccurence::Compare(int I, int J)
+{
+    const int i = OccurencesAt(I);
+    const int j = OccurencesAt(J);
+    return i > j ? -1 : (i < j ? 1 : 0);
+}
+
+void TCategorySorterByOccurence::Exchange(int I, int J)
+{
+    FList.swapItemsAt(I, J);
+}
+
+// --- TOpenEntries ----------------------------------------------------------------------------------------
+
+namespace {
+IEntryEditor& EditorOf(QObject* Object)
+{
+    auto* editor = qobject_cast<IEntryEditor*>(Object);
+    if (!editor)
+        throw Exception(QStringLiteral("The entry editor could not be created."));
+    return *editor;
+}
+} // namespace
+
+TOpenEntry::TOpenEntry(std::unique_ptr<TEntryData> Entry, QObject* Editor)
+    : FEditor(Editor), FEntry(std::move(Entry))
+{
+}
+
+TOpenEntry::~TOpenEntry()
+{
+    if (auto* editor = qobject_cast<IEntryEditor*>(FEditor.data()))
+        editor->SetEntryData(nullptr);
+}
+
+TOpenEntries::TOpenEntries(TEntryManager& Manager) : FManager(Manager) {}
+
+TOpenEntries::~TOpenEntries()
+{
+    FEntries.clear();
+    FModalEntry.reset();
+    delete FHost.data();
+}
+
+TOpenEntry* TOpenEntries::GetItem(int Index) const
+{
+    return Index >= 0 && Index < Count() ? FEntries[size_t(Index)].get() : nullptr;
+}
+
+int TOpenEntries::IndexOfEntry(int Code) const
+{
+    for (int i = 0; i < Count(); ++i)
+        if (FEntries[size_t(i)]->Entry()->Code() == Code)
+            return i;
+    return -1;
+}
+
+TEntryData* TOpenEntries::FindEntry(int Code) const
+{
+    const TOpenEntry* open = GetItem(IndexOfEntry(Code));
+    return open ? open->Entry() : nullptr;
+}
+
+bool TOpenEntries::IsOpen(const TEntryData* Entry) const
+{
+    if (Entry && Entry == FModalEntry.get())
+        return true;
+    const TOpenEntry* open = GetItem(IndexOfEntry(Entry ? Entry->Code() : 0));
+    return Entry && open && open->Entry() == Entry;
+}
+
+bool TOpenEntries::AnyEntryOpen(const QList<int>& Codes) const
+{
+    for (const auto& open : FEntries)
+        if (Codes.contains(open->Entry()->Code()))
+            return true;
+    return false;
+}
+
+bool TOpenEntries::AnyOpenEntryModified() const
+{
+    for (const auto& open : FEntries)
+        if (open->Entry()->IsModified())
+            return true;
+    return false;
+}
+
+IOpenEntriesHost* TOpenEntries::HostWindow() const
+{
+    return qobject_cast<IOpenEntriesHost*>(FHost.data());
+}
+
+void TOpenEntries::SetMode(IEntryEditor& Editor, const TEntryData& Entry, bool IsNew) const
+{
+    if (IsNew) {
+        Editor.SetReadOnly(false);
+        Editor.SetNewMode();
+    } else {
+        Editor.SetReadOnly(!FManager.CanModifyEntry(Entry.Code()));
+        Editor.SetEditMode();
+    }
+}
+
+void TOpenEntries::ShowEntry(TEntryData* Entry, bool IsNew)
+{
+    if (!Entry)
+        return;
+    // A store from the editor keeps the files in the working folder.
+    Entry->SetDeleteFilesAfterStore(false);
+    if (MainModule().FEditMultipleEntries)
+        ShowEmbedded(Entry, IsNew);
+    else
+        ShowModal(Entry, IsNew);
+}
+
+void TOpenEntries::ShowEmbedded(TEntryData* Entry, bool IsNew)
+{
+    const int code = Entry->Code();
+    if (TEntryData* open = FindEntry(code)) {
+        if (open != Entry)
+            delete Entry; // the registry keeps the entry it shows already
+        if (IOpenEntriesHost* host = HostWindow())
+            host->ShowOpenEntry(code);
+        return;
+    }
+    std::unique_ptr<TEntryData> owned(Entry);
+    // The host window exists only while it holds an open entry.
+    const auto keepHost = qScopeGuard([this] { ReleaseHostWhenEmpty(); });
+    if (!FHost) {
+        FHost = UiServices().CreateOpenEntriesHost();
+        if (!HostWindow())
+            throw Exception(QStringLiteral("The window of open entries could not be created."));
+    }
+    QObject* editorObject = UiServices().CreateEntryEditor(FHost);
+    IEntryEditor& editor = EditorOf(editorObject);
+    editor.SetEntryData(Entry);
+    editor.EmbedIn(FHost);
+    SetMode(editor, *Entry, IsNew);
+    FEntries.push_back(std::make_unique<TOpenEntry>(std::move(owned), editorObject));
+    HostWindow()->AddOpenEntry(*FEntries.back());
+    HostWindow()->ShowOpenEntry(code);
+}
+
+void TOpenEntries::ShowModal(TEntryData* Entry, bool IsNew)
+{
+    std::unique_ptr<TEntryData> owned(Entry);
+    if (auto* shown = qobject_cast<IEntryEditor*>(FModalEditor.data())) {
+        shown->DoFormClose();
+        if (FModalEntry) { // its close handler did not take its entry
+            shown->SetEntryData(nullptr);
+            FModalEntry.reset();
+        }
+    }
+    std::unique_ptr<QObject> editorObject(UiServices().CreateEntryEditor(nullptr));
+    IEntryEditor& editor = EditorOf(editorObject.get());
+    FModalEditor = editorObject.get();
+    FModalEntry = std::move(owned);
+    // The editor goes, and its entry unless its close handler took it, also after an error.
+    const auto done = qScopeGuard([&] {
+        if (FModalEditor == editorObject.get())
+            FModalEditor = nullptr;
+        if (FModalEntry && FModalEntry.get() == Entry) {
+            editor.SetEntryData(nullptr);
+            FModalEntry.reset();
+        }
+        editorObject.reset();
+    });
+    editor.SetEntryData(Entry);
+    SetMode(editor, *Entry, IsNew);
+    editor.ShowModal();
+}
+
+void TOpenEntries::ReleaseHostWhenEmpty()
+{
+    if (FEntries.empty() && FHost) {
+        // Released, not freed: this runs inside an event of one of its own editors.
+        FHost->deleteLater();
+        FHost = nullptr;
+    }
+}
+
+void TOpenEntries::CloseOpenEntry(TEntryData* Entry)
+{
+    if (!Entry)
+        return;
+    const int code = Entry->Code();
+    const int index = IndexOfEntry(code);
+    const bool registered = index >= 0 && FEntries[size_t(index)]->Entry() == Entry;
+    // Another object of an open entry's code leaves that entry and its editor alone.
+    if (IOpenEntriesHost* host = HostWindow(); host && (registered || index < 0))
+        host->RemoveOpenEntry(code);
+    if (registered)
+        FEntries.erase(FEntries.begin() + index);
+    else if (Entry == FModalEntry.get())
+        FModalEntry.reset();
+    else
+        delete Entry;
+    ReleaseHostWhenEmpty();
+}
+
+// --- TEntryManager ---------------------------------------------------------------------------------------
+
+namespace {
+// The object rights of an entry and the user's right to create entries.
+constexpr int RightView = 1;
+constexpr int RightModify = 2;
+constexpr int RightDelete = 4;
+constexpr int RightCreateEntries = 3;
+
+TdmDB& Storage()
+{
+    if (!dmDB)
+        throw Exception(QStringLiteral("The entry storage module does not exist."));
+    return *dmDB;
+}
+
+bool HasRightOnEvery(const QList<int>& Codes, int Right)
+{
+    const TdmConnection& connection = MainModule().Connection();
+    for (int code : Codes)
+        if (!connection.HasObjectRight(code, Right))
+            return false;
+    return true;
+}
+
+// Folder/Name, for a name that is one path component.
+QString PathInFolder(const QString& Folder, const QString& Name)
+{
+    QString path;
+    QString error;
+    if (!ShellFiles::JoinFolderAndName(Folder, Name, path, &error))
+        throw Exception(error);
+    return path;
+}
+} // namespace
+
+TEntryManager::TEntryManager() : FOpenEntries(std::make_unique<TOpenEntries>(*this)) {}
+
+TEntryManager::~TEntryManager() = default;
+
+bool TEntryManager::CanViewEntry(int Code) const
+{
+    return MainModule().Connection().HasObjectRight(Code, RightView);
+}
+
+bool TEntryManager::CanModifyEntry(int Code) const
+{
+    return MainModule().Connection().HasObjectRight(Code, RightModify);
+}
+
+bool TEntryManager::CanViewEntries(const QList<int>& Codes) const
+{
+    return HasRightOnEvery(Codes, RightView);
+}
+
+bool TEntryManager::CanModifyEntries(const QList<int>& Codes) const
+{
+    return HasRightOnEvery(Codes, RightModify);
+}
+
+bool TEntryManager::CanDeleteEntries(const QList<int>& Codes) const
+{
+    return HasRightOnEvery(Codes, RightDelete);
+}
+
+bool TEntryManager::CanMergeEntries(const QList<int>& Codes) const
+{
+    return CanDeleteEntries(Codes) && CanViewEntries(Codes) && CanCreateEntries();
+}
+
+bool TEntryManager::CanCreateEntries() const
+{
+    return CurrentUser && CurrentUser->HasRight(RightCreateEntries);
+}
+
+std::unique_ptr<TEntryData> TEntryManager::NewEntryData(bool WatchFolder, int Code)
+{
+    auto entry = std::make_unique<TEntryData>(WatchFolder);
+    if (Code != 0)
+        entry->SetCode(Code);
+    entry->EntryFiles().OnOpenFile = [this](int EntryCode, const QString& Name, quint8 Kind) {
+        OpenEntryFile(EntryCode, Name, Kind);
+    };
+    return entry;
+}
+
+std::unique_ptr<TEntryData> TEntryManager::CreateEntry(bool WatchFolder)
+{
+    if (!CanCreateEntries()) {
+        WarningBox(StringResources::SNoRightsToCreateEntries());
+        return nullptr;
+    }
+    TdmConnection& connection = MainModule().Connection();
+    auto entry = NewEntryData(WatchFolder, 0);
+    entry->LoadFromPackets(connection.FetchEntry(0));
+    entry->SetCode(connection.NewEntryCode());
+    entry->SetTitle(StringResources::SNewEntryTitle());
+    TClientDataSet& row = entry->RecordSet();
+    row.FieldByName(EntryFields::DateCreated)->SetAsDateTime(TdmMain::CurrentDate().startOfDay());
+    row.FieldByName(EntryFields::Guid)->SetAsString(NewGuidText());
+    const QString folder = entry->GetFolder();
+    if (!QDir().mkpath(folder))
+        throw Exception(StringResources::SFolderNotCreated().arg(folder));
+    return entry;
+}
+
+std::unique_ptr<TEntryData> TEntryManager::LoadEntry(int Code)
+{
+    auto entry = NewEntryData(true, Code);
+    entry->FolderFiles().SuspendWatching();
+    Storage().ExtractEntry(*entry);
+    entry->FolderFiles().ResumeWatching();
+    return entry;
+}
+
+std::unique_ptr<TEntryData> TEntryManager::LoadEntryRecord(int Code)
+{
+    auto entry = NewEntryData(true, Code);
+    Storage().LoadEntryPackets(*entry);
+    return entry;
+}
+
+void TEntryManager::ShowEntry(TEntryData* Entry, bool IsNew)
+{
+    if (!Entry)
+        return;
+    if (!IsNew && !CanViewEntry(Entry->Code())) {
+        if (!FOpenEntries->IsOpen(Entry))
+            delete Entry;
+        WarningBox(StringResources::SNoRightsToViewEntry());
+        return;
+    }
+    FOpenEntries->ShowEntry(Entry, IsNew);
+}
+
+void TEntryManager::EditEntry(int Code, bool IsNew)
+{
+    TEntryData* entry = FOpenEntries->FindEntry(Code);
+    ShowEntry(entry ? entry : LoadEntry(Code).release(), IsNew);
+}
+
+void TEntryManager::Dismiss(TEntryData* Entry, std::unique_ptr<TEntryData>& Loaded)
+{
+    if (Loaded && Loaded.get() == Entry)
+        FOpenEntries->CloseOpenEntry(Loaded.release());
+}
+
+void TEntryManager::ViewEntry(int Code)
+{
+    if (!CanViewEntry(Code)) {
+        WarningBox(StringResources::SNoRightsToViewEntry());
+        return;
+    }
+    TEntryData* entry = FOpenEntries->FindEntry(Code);
+    std::unique_ptr<TEntryData> loaded; // freed on an error
+    if (!entry) {
+        loaded = LoadEntry(Code);
+        entry = loaded.get();
+    }
+    TFolderFiles& files = entry->FolderFiles();
+    if (files.IsSingleDocument()) {
+        ShellOpenFile(PathInFolder(entry->GetFolder(), files.MainDocument()));
+        Dismiss(entry, loaded);
+    } else {
+        loaded.release();
+        ShowEntry(entry, false);
+    }
+}
+
+void TEntryManager::OpenEntry(int Code)
+{
+    if (!CanViewEntry(Code)) {
+        WarningBox(StringResources::SNoRightsToViewEntry());
+        return;
+    }
+    TEntryData* entry = FOpenEntries->FindEntry(Code);
+    std::unique_ptr<TEntryData> loaded; // freed on an error and by the actions that do not show it
+    if (!entry) {
+        loaded = LoadEntry(Code);
+        entry = loaded.get();
+    }
+    TFolderFiles& files = entry->FolderFiles();
+    const TdmMain& main = MainModule();
+    const quint8 action =
+        files.IsSingleDocument() ? main.FSingleFileEntryAction : main.FMultipleFileEntryAction;
+    switch (action) {
+    case 0:
+        // Of several files there is no main document: the working folder itself opens.
+        ShellOpenFile(files.MainDocument().isEmpty()
+                          ? entry->GetFolder()
+                          : PathInFolder(entry->GetFolder(), files.MainDocument()));
+        Dismiss(entry, loaded);
+        break;
+    case 1:
+        loaded.release();
+        ShowEntry(entry, false);
+        break;
+    case 2:
+        entry->ExploreFolder();
+        Dismiss(entry, loaded);
+        break;
+    default:
+        break;
+    }
+}
+
+void TEntryManager::OpenEntryFile(int Code, const QString& FileName, quint8 Kind)
+{
+    if (!CanViewEntry(Code)) {
+        WarningBox(StringResources::SNoRightsToViewEntry());
+        return;
+    }
+    if (const TEntryData* open = FOpenEntries->FindEntry(Code)) {
+        ShellOpenFile(PathInFolder(open->GetFolder(), FileName));
+        return;
+    }
+    const auto entry = NewEntryData(true, Code);
+    Storage().ExtractEntry(*entry, FileName, nullptr, Kind);
+    // The extracted file stays in the working folder.
+    ShellOpenFile(PathInFolder(entry->GetFolder(), FileName));
+}
+
+bool TEntryManager::RefuseWhileOpen(int Code) const
+{
+    const TEntryData* open = FOpenEntries->FindEntry(Code);
+    if (!open)
+        return false;
+    WarningBox(StringResources::SEntryOpenCloseItFirst().arg(Code).arg(open->Title()));
+    return true;
+}
+
+void TEntryManager::ExploreEntry(int Code)
+{
+    if (!CanViewEntry(Code)) {
+        WarningBox(StringResources::SNoRightsToViewEntry());
+        return;
+    }
+    if (RefuseWhileOpen(Code))
+        return;
+    const auto entry = LoadEntry(Code);
+    entry->ExploreFolder();
+}
+
+bool TEntryManager::ExtractEntries(const QList<int>& Codes)
+{
+    if (!CanViewEntries(Codes)) {
+        WarningBox(StringResources::SNoRightsToExtractEntries());
+        return false;
+    }
+    try {
+        // The files stay in each entry's folder below the extract folder.
+        for (int code : Codes)
+            LoadEntry(code).reset();
+    } catch (const Exception&) { // reported by the extraction, or a cancelled password
+        return false;
+    }
+    return true;
+}
+
+void TEntryManager::ExtractSelectedFiles(int Code, TEntryFiles& Files)
+{
+    if (TEntryData* open = FOpenEntries->FindEntry(Code)) {
+        const auto answer =
+            UiServices().MessageDlg(StringResources::SEntryAlreadyOpenViewIt().arg(Code).arg(open->Title()),
+                                    TMsgDlgType::mtConfirmation, QMessageBox::Yes | QMessageBox::No);
+        if (answer == QMessageBox::Yes)
+            ShowEntry(open, false);
+        return;
+    }
+    if (!CanViewEntry(Code)) {
+        WarningBox(StringResources::SNoRightsToViewEntry());
+        return;
+    }
+    const auto entry = NewEntryData(true, Code);
+    Storage().ExtractEntry(*entry, {}, &Files);
+}
+
+bool TEntryManager::DeleteEntries(const QList<int>& Codes)
+{
+    if (!CanDeleteEntries(Codes)) {
+        WarningBox(StringResources::SNoRightsToDeleteEntries());
+        return false;
+    }
+    return MainModule().Connection().DeleteEntryRows(IntListToCommaText(Codes)) == 1;
+}
+
+void TEntryManager::MoveEntriesToCategory(const QList<int>& Codes, int CategoryCode)
+{
+    if (!CanModifyEntries(Codes)) {
+        UiServices().MessageDlg(StringResources::SNoRightsToModifySelectedEntries(), TMsgDlgType::mtError,
+                                QMessageBox::Ok);
+        return;
+    }
+    TdmMain& main = MainModule();
+    main.Connection().SetEntriesCategory(IntListToCommaText(Codes), CategoryCode);
+    UiServices().RefreshEntryBrowser();
+    if (main.FNotifyEntryChanges)
+        UiServices().ShowTrayBalloon(StringResources::SEntriesMovedToCategory(),
+                                     StringResources::SEntryCommandBalloonTitle());
+}
+
+bool TEntryManager::ChangeEntryPassword(int Code, bool Protect)
+{
+    if (!CanModifyEntry(Code)) {
+        WarningBox(Protect ? StringResources::SNoRightsToAddPassword()
+                           : StringResources::SNoRightsToRemovePassword());
+        return false;
+    }
+    if (RefuseWhileOpen(Code))
+        return false;
+    try {
+        const auto entry = LoadEntry(Code);
+        const bool wasProtected = entry->PasswordProtected();
+        // The extracted files go in every case, decrypted ones of a protected entry whatever the
+        // clean-up setting says.
+        const auto cleanup = qScopeGuard([&] {
+            try {
+                if (wasProtected)
+                    entry->EmptyWorkingFolder();
+                else
+                    entry->DeleteExtractedFiles();
+            } catch (const Exception&) { // a clean-up never stops the command
+            }
+        });
+        QString password;
+        entry->SetPasswordProtected(Protect);
+        if (Protect && !UiServices().AskNewEntryPassword(password))
+            throw EAbort();
+        entry->SetPassword(password);
+        TFolderFiles& files = entry->FolderFiles();
+        files.ScanFolder(files.Folder());
+        if (!Protect && files.SelectedCount() == 0)
+            throw EAbort();
+        return entry->Save();
+    } catch (const Exception&) { // reported where it happened, or cancelled
+        return false;
+    }
+}
+
+bool TEntryManager::AddEntryPassword(int Code)
+{
+    return ChangeEntryPassword(Code, true);
+}
+
+bool TEntryManager::RemoveEntryPassword(int Code)
+{
+    return ChangeEntryPassword(Code, false);
+}
+
+TEntryData* TEntryManager::FindEntryUsingMonitoredFolder() const
+{
+    const QString& monitored = MainModule().MonitoredFolder();
+    for (int i = 0; i < FOpenEntries->Count(); ++i) {
+        TEntryData* entry = FOpenEntries->GetItem(i)->Entry();
+        if (entry->GetFolder() == monitored)
+            return entry;
+    }
+    return nullptr;
+}
+
+// --- TEventAssistant -------------------------------------------------------------------------------------
+
+namespace {
+const QString LineEnd = QStringLiteral("\r\n");
+
+// Text as lines, each ended by CR LF.
+QString LinesText(const QString& Text)
+{
+    return LinesToText(TextToLines(Text));
+}
+
+bool IsControl(QChar Char)
+{
+    return Char.category() == QChar::Other_Control;
+}
+
+// Title as part of one file name in the folder.
+QString SafeNamePart(const QString& Title)
+{
+    static const QString refused = QStringLiteral("/\\<>:\"|?*");
+    QString name = Title;
+    for (QChar& c : name)
+        if (IsControl(c) || refused.contains(c))
+            c = QLatin1Char('_');
+    while (name.startsWith(QLatin1Char('.')))
+        name.remove(0, 1);
+    return name;
+}
+
+// Name in Folder, or the first of "base (2).ext", "base (3).ext"... that is not taken.
+QString FreeCopyName(const QString& Folder, const QString& Name)
+{
+    ShellFiles::TFolderEntry taken;
+    if (!ShellFiles::StatEntry(Folder + Name, taken))
+        return Name;
+    const qsizetype dot = Name.lastIndexOf(QLatin1Char('.'));
+    const QString base = dot > 0 ? Name.left(dot) : Name;
+    const QString extension = dot > 0 ? Name.mid(dot) : QString();
+    for (int n = 2;; ++n) {
+        const QString candidate = QStringLiteral("%1 (%2)%3").arg(base).arg(n).arg(extension);
+        if (!ShellFiles::StatEntry(Folder + candidate, taken))
+            return candidate;
+    }
+}
+
+// Writes Data as a new file in Folder named Name, or as FreeCopyName gives it when that is taken. A
+// refused name or a failed write raises Exception and leaves nothing behind.
+QString WriteNewFile(const QString& Folder, const QString& Name, const QByteArray& Data)
+{
+    const QString path = PathInFolder(Folder, FreeCopyName(WithTrailingSlash(Folder), Name));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        throw Exception(StringResources::SCannotCreateFile().arg(path, file.errorString()));
+    if (file.write(Data) != Data.size() || !file.flush()) {
+        const QString error = file.errorString();
+        file.close();
+        file.remove();
+        throw Exception(StringResources::SCannotWriteFile().arg(path, error));
+    }
+    file.close();
+    return path;
+}
+
+QString CaptureName(const QString& Prefix, const QString& Extension)
+{
+    return Prefix + LongTimeStamp() + Extension;
+}
+} // namespace
+
+QString TEventAssistant::GetCharsetMetaFormat() const
+{
+    return MainModule().FStoreCharsetInHtml
+               ? QStringLiteral("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=%1\">\r\n")
+               : QStringLiteral("%1");
+}
+
+QString TEventAssistant::GetHtmlCharset() const
+{
+    const TdmMain& main = MainModule();
+    return main.FStoreCharsetInHtml ? main.FHtmlCharset : QStringLiteral(" ");
+}
+
+QString TEventAssistant::PageText(const QString& Body, bool Closed, const QString& Charset) const
+{
+    QString page = QStringLiteral("<html>\r\n<head>\r\n") + GetCharsetMetaFormat().arg(Charset) +
+                   QStringLiteral("<title>HTML page auto-created by Veltrane v.") + GetAppVersionText(true) +
+                   QStringLiteral("</title>") + LineEnd + QStringLiteral("</head>") + LineEnd +
+                   QStringLiteral("<body leftmargin=\"10\" topmargin=\"10\" bgcolor=\"") +
+                   MainModule().HtmlBackgroundColor() + QStringLiteral("\">") + LineEnd + Body;
+    if (Closed)
+        page += LineEnd + QStringLiteral("</font>") + LineEnd + QStringLiteral("</body>") + LineEnd +
+                QStringLiteral("</html>");
+    return LinesText(page);
+}
+
+QString TEventAssistant::WritePage(const QString& Body, bool Closed, const QString& Folder) const
+{
+    const TdmMain& main = MainModule();
+    QByteArray data;
+    if (main.FStoreCharsetInHtml) {
+        // The page is in the charset it names; one that cannot hold it names UTF-8 instead.
+        const QString charset =
+            ChooseCharset(main.FHtmlCharset, PageText(Body, Closed, main.FHtmlCharset), data);
+        if (charset.compare(main.FHtmlCharset.trimmed(), Qt::CaseInsensitive) != 0)
+            data = PageText(Body, Closed, charset).toUtf8();
+    } else {
+        data = PageText(Body, Closed, GetHtmlCharset()).toUtf8();
+    }
+    return WriteNewFile(Folder, CaptureName(QStringLiteral("Html_"), QStringLiteral(".html")), data);
+}
+
+QString TEventAssistant::SaveTextAsHtmlPage(const QString& Text, const QString& Folder) const
+{
+    return WritePage(TextToHtmlLines(Text), true, Folder);
+}
+
+QString TEventAssistant::SaveTextAsHtml(const QString& Text, const QString& Folder) const
+{
+    return SaveTextAsHtmlPage(Text, Folder);
+}
+
+QString TEventAssistant::SaveTextFile(const QString& Text, const QString& Folder) const
+{
+    return WriteNewFile(Folder, CaptureName(QStringLiteral("Text_"), QStringLiteral(".txt")),
+                        LinesText(Text).toUtf8());
+}
+
+QString TEventAssistant::SaveText(const QString& Text, const QString& Folder) const
+{
+    const quint8 mode = MainModule().FClipboardTextHandling;
+    return mode == 2 || mode == 4 ? SaveTextAsHtmlPage(Text, Folder) : SaveTextFile(Text, Folder);
+}
+
+QString TEventAssistant::SaveHtmlDocument(QStringList Lines, const QString& Folder) const
+{
+    const auto firstLineWith = [&Lines](QLatin1String Marker) {
+        for (qsizetype i = 0; i < Lines.size(); ++i)
+            if (Lines[i].contains(Marker, Qt::CaseInsensitive))
+                return i;
+        return qsizetype(-1);
+    };
+    if (const qsizetype body = firstLineWith(QLatin1String("<html><body>")); body >= 0) {
+        // The clipboard's header and the opening line go; the rest keeps its own closing tags.
+        Lines.erase(Lines.begin(), Lines.begin() + body + 1);
+        return WritePage(Lines.join(LineEnd), false, Folder);
+    }
+    if (const qsizetype html = firstLineWith(QLatin1String("<html")); html >= 0)
+        Lines.erase(Lines.begin(), Lines.begin() + html);
+    return WriteNewFile(Folder, CaptureName(QStringLiteral("Html_"), QStringLiteral(".html")),
+                        LinesText(Lines.join(LineEnd)).toUtf8());
+}
+
+QString TEventAssistant::SaveUrlShortcut(const QString& Title, const QString& Url,
+                                         const QString& Folder) const
+{
+    // A line break in the address would add lines of its own to the shortcut.
+    for (const QChar c : Url)
+        if (IsControl(c))
+            throw Exception(StringResources::SDroppedAddressRefused());
+    const QString content =
+        QStringLiteral("[InternetShortcut]") + LineEnd + QStringLiteral("URL=") + Url + LineEnd;
+    return WriteNewFile(Folder, SafeNamePart(Title) + LongTimeStamp() + QStringLiteral(".url"),
+                        content.toUtf8());
+}
+
+void TEventAssistant::CopyDroppedFiles(const QStringList& Files, const QString& Folder) const
+{
+    const QString target = WithTrailingSlash(Folder);
+    QStringList failures;
+    for (const QString& file : Files) {
+        const QString path = QDir::cleanPath(file);
+        const QFileInfo info(path);
+        QString error;
+        ShellFiles::TFolderEntry source;
+        if (!ShellFiles::StatEntry(path, source)) {
+            failures.append(StringResources::SFileFailure().arg(path, StringResources::SFileNotFound()));
+            continue;
+        }
+        if (source.Kind != ShellFiles::TEntryKind::File && source.Kind != ShellFiles::TEntryKind::Folder)
+            continue; // links, devices and pipes are not copied
+        if (!ShellFiles::CopyEntryAs(info.path(), info.fileName(), target,
+                                     FreeCopyName(target, info.fileName()), false, &error))
+            failures.append(StringResources::SFileFailure().arg(path, error));
+    }
+    if (!failures.isEmpty())
+        WarningBox(StringResources::SDroppedFilesNotCopied().arg(failures.join(QLatin1Char('\n'))));
+}
+
+bool TEventAssistant::IsHtmlFragment(const QStringList& Lines)
+{
+    qsizetype start = 0;
+    qsizetype end = 0;
+    bool endMarkerSeen = false;
+    for (qsizetype i = 0; i < Lines.size(); ++i) {
+        const QString line = Lines[i].toLower();
+        if (line.contains(QLatin1String("<body>")))
+            start = i;
+        if (line.contains(QLatin1String("<!--startfragment")))
+            start = i;
+        if (!endMarkerSeen && line.contains(QLatin1String("<!--endfragment"))) {
+            endMarkerSeen = true;
+            end = i;
+        }
+        if (line.contains(QLatin1String("</body>")) && !endMarkerSeen)
+            end = i;
+    }
+    return start + 2 == end;
+}
+
+void TEventAssistant::HandleDrop(const QString& Folder, const TDropComboTarget* Target)
+{
+    if (!Target)
+        return;
+    TdmMain& main = MainModule();
+    const quint8 setting = main.FClipboardTextHandling;
+    const auto restore = qScopeGuard([&main, setting] { main.FClipboardTextHandling = setting; });
+    if (FForceAutomatic)
+        main.FClipboardTextHandling = 1;
+    const quint8 mode = main.FClipboardTextHandling;
+
+    const QStringList& html = Target->HtmlLines();
+    const QString& text = Target->Text();
+    const QString& url = Target->Url();
+    // A link dragged from a page carries its HTML as a fragment of one line: it is a link.
+    const bool isHtml = !html.join(LineEnd).isEmpty() && !(!url.isEmpty() && IsHtmlFragment(html));
+    if (isHtml) {
+        if (mode == 3)
+            SaveText(text, Folder);
+        else if (mode == 4)
+            SaveTextAsHtml(text, Folder);
+        else
+            SaveHtmlDocument(html, Folder);
+    } else if (!url.isEmpty()) {
+        if (mode == 3)
+            SaveText(text, Folder);
+        else if (mode == 2 || mode == 4)
+            SaveTextAsHtml(text, Folder);
+        else
+            SaveUrlShortcut(Target->Title().left(20), url, Folder);
+    } else if (!text.isEmpty()) {
+        if (mode == 4)
+            SaveTextAsHtml(text, Folder);
+        else
+            SaveText(text, Folder);
+    } else if (!Target->Files().isEmpty()) {
+        CopyDroppedFiles(Target->Files(), Folder);
+    }
+}
+
+void TEventAssistant::PasteClipboard(TDropComboTarget* Target)
+{
+    if (!Target)
+        return;
+    FForceAutomatic = false;
+    const auto restore = qScopeGuard([this] { FForceAutomatic = true; });
+    Target->PasteFromClipboard();
 }

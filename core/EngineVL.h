@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 #include <functional>
@@ -586,4 +587,298 @@ private:
     bool FNotifying = false;
     bool FDeleteFilesAfterStore = true;
     bool FWatchFolder;
+};
+
+// ---- Most-used categories ------------------------------------------------------------------------------
+
+// The categories the category menu lists first: the most recently used ones (newest first, stored per
+// user in the settings) and the most common ones (most entries first, counted from the tree). Both are
+// lists of category codes, at most FMostUsedCategoriesShown long (a limit below 1 counts as 1); the
+// menu reads the list of the method FMostUsedCategoriesMethod (0 recent, any other common).
+class TMostUsedCategories final
+{
+public:
+    TMostUsedCategories() = default;
+
+    // The category's count + 1, then it joins both lists and the common list is sorted again.
+    // Nothing for a code the tree does not hold.
+    void UseCategory(int CategoryCode);
+    // The current list.
+    int Count() const;
+    TCategory* GetItem(int Index) const;
+    // One list; nullptr outside it or for a code the tree no longer holds.
+    TCategory* GetMostUsed(int Index) const;
+    TCategory* GetRecent(int Index) const;
+    const QList<int>& MostUsedCodes() const noexcept { return FMostUsed; }
+    const QList<int>& RecentCodes() const noexcept { return FRecent; }
+    // RebuildMostUsed, then LoadRecent.
+    void Load();
+    // The common list anew: the N most used categories without children of the whole tree.
+    void RebuildMostUsed();
+    // The recent list from the settings: stored codes the tree does not hold are skipped; of more
+    // than N, the first N found stay. Settings errors raise.
+    void LoadRecent();
+    // Stores the recent list, newest first, as codes joined by commas. Settings errors raise.
+    void SaveRecent() const;
+    // Takes the code out of both lists (a category being deleted).
+    void RemoveCategory(int CategoryCode);
+
+private:
+    int Limit() const;
+    void AddToRecent(int CategoryCode);
+    void AddToMostUsed(const TCategory& Category);
+    void SortMostUsed();
+    TCategory* Find(int CategoryCode) const;
+    static TCategory* ItemOf(const QList<int>& List, int Index);
+
+    QList<int> FRecent;
+    QList<int> FMostUsed;
+};
+
+// Sorts a list of category codes by the categories' counts, highest first, with the library's shell
+// sort (codes the tree does not hold count 0).
+class TCategorySorterByOccurence final : public ISortableList
+{
+public:
+    TCategorySorterByOccurence(QList<int>& List, const TCategories& Tree) : FList(List), FTree(Tree) {}
+    int Compare(int I, int J) override;
+    void Exchange(int I, int J) override;
+    int Low() override { return 0; }
+    int High() override { return int(FList.size()) - 1; }
+
+private:
+    int OccurencesAt(int Index) const;
+    QList<int>& FList;
+    const TCategories& FTree;
+};
+
+// ---- Open entries ------------------------------------------------------------------------------------
+
+// An entry editor (the entry editor form) as the engine drives it; forms declare it with Q_INTERFACES.
+class IEntryEditor
+{
+public:
+    virtual ~IEntryEditor() = default;
+    // The entry shown; nullptr unbinds the editor (the entry is about to go).
+    virtual void SetEntryData(TEntryData* Entry) = 0;
+    // Embeds the editor in the container panel of the open-entries host Host.
+    virtual void EmbedIn(QObject* Host) = 0;
+    virtual void SetReadOnly(bool Value) = 0;
+    virtual void SetNewMode() = 0;
+    virtual void SetEditMode() = 0;
+    // Shows the editor modally; returns once it is closed.
+    virtual void ShowModal() = 0;
+    // Hides the editor and closes it through its close handler, which gives its entry to
+    // TOpenEntries::CloseOpenEntry.
+    virtual void DoFormClose() = 0;
+};
+Q_DECLARE_INTERFACE(IEntryEditor, "Lorvane.IEntryEditor/5E0C3B52-7A4D-4C1E-9B87-2F6A1D3C8E40")
+
+class TOpenEntry;
+
+// The one host window of embedded editors, with a menu item per open entry.
+class IOpenEntriesHost
+{
+public:
+    virtual ~IOpenEntriesHost() = default;
+    virtual void AddOpenEntry(TOpenEntry& Entry) = 0;
+    // Brings the editor of that code to the front.
+    virtual void ShowOpenEntry(int Code) = 0;
+    // Its menu item goes and another open entry is shown.
+    virtual void RemoveOpenEntry(int Code) = 0;
+};
+Q_DECLARE_INTERFACE(IOpenEntriesHost, "Lorvane.IOpenEntriesHost/0B7D9E21-43F8-4A6C-A1E5-8C2F7B9D6E13")
+
+// An entry open in an embedded editor: the registry owns the entry, the host window the editor.
+class TOpenEntry final
+{
+public:
+    TOpenEntry(std::unique_ptr<TEntryData> Entry, QObject* Editor);
+    // Unbinds the editor (when it still exists), then frees the entry.
+    ~TOpenEntry();
+    TOpenEntry(const TOpenEntry&) = delete;
+    TOpenEntry& operator=(const TOpenEntry&) = delete;
+
+    TEntryData* Entry() const noexcept { return FEntry.get(); }
+    QObject* Editor() const noexcept { return FEditor; }
+
+private:
+    QPointer<QObject> FEditor;
+    std::unique_ptr<TEntryData> FEntry;
+};
+
+class TEntryManager;
+
+// The entries open in editors. With "Edit multiple entries" on, every entry shown gets an editor
+// embedded in the one host window, which exists exactly while an entry is open, and the registry owns
+// the entries. With it off, one modal editor is shown at a time; its entry is not in the list (and
+// does not count for FindEntry or AnyOpenEntryModified) and the registry frees it when the editor has
+// closed, if the editor's close handler has not done so.
+class TOpenEntries final
+{
+public:
+    explicit TOpenEntries(TEntryManager& Manager);
+    // Frees the open entries (unbinding their editors), then the host window.
+    ~TOpenEntries();
+    TOpenEntries(const TOpenEntries&) = delete;
+    TOpenEntries& operator=(const TOpenEntries&) = delete;
+
+    // Shows Entry in an editor; the registry owns it from here. An entry whose code is open already
+    // brings that editor to the front (another object of that code is freed).
+    void ShowEntry(TEntryData* Entry, bool IsNew);
+    // The entry's editor has closed: its menu item goes from the host, then the entry is freed (the
+    // open one of the list, else Entry itself); the host window goes with the last open entry.
+    void CloseOpenEntry(TEntryData* Entry);
+
+    int Count() const noexcept { return int(FEntries.size()); }
+    TOpenEntry* GetItem(int Index) const; // nullptr outside the list
+    int IndexOfEntry(int Code) const;
+    TEntryData* FindEntry(int Code) const;
+    bool AnyEntryOpen(const QList<int>& Codes) const;
+    bool AnyOpenEntryModified() const;
+    // Entry is the object of an open entry, or the modal editor's entry.
+    bool IsOpen(const TEntryData* Entry) const;
+    // The host window while it exists (an IOpenEntriesHost).
+    QObject* Host() const noexcept { return FHost; }
+    // The modal editor while it is shown.
+    QObject* ModalEditor() const noexcept { return FModalEditor; }
+
+private:
+    void SetMode(IEntryEditor& Editor, const TEntryData& Entry, bool IsNew) const;
+    void ShowEmbedded(TEntryData* Entry, bool IsNew);
+    void ShowModal(TEntryData* Entry, bool IsNew);
+    void ReleaseHostWhenEmpty();
+    IOpenEntriesHost* HostWindow() const;
+
+    TEntryManager& FManager;
+    QPointer<QObject> FModalEditor;
+    std::unique_ptr<TEntryData> FModalEntry;
+    std::vector<std::unique_ptr<TOpenEntry>> FEntries;
+    QPointer<QObject> FHost;
+};
+
+// ---- Entry manager -----------------------------------------------------------------------------------
+
+class TEntryFiles;
+
+// Every action of the user interface on entries: each checks the user's rights first, then loads,
+// extracts, shows, stores or deletes entries, and tells the user what went wrong. Entry data a command
+// makes is freed by it unless it is shown, from which the registry owns it. Errors of loading reach the
+// caller unless a command answers a Boolean for them.
+class TEntryManager final
+{
+public:
+    TEntryManager();
+    ~TEntryManager();
+    TEntryManager(const TEntryManager&) = delete;
+    TEntryManager& operator=(const TEntryManager&) = delete;
+
+    TOpenEntries& OpenEntries() const noexcept { return *FOpenEntries; }
+
+    // ---- rights
+    bool CanViewEntry(int Code) const;
+    bool CanModifyEntry(int Code) const;
+    bool CanViewEntries(const QList<int>& Codes) const;
+    bool CanModifyEntries(const QList<int>& Codes) const;
+    bool CanDeleteEntries(const QList<int>& Codes) const;
+    bool CanMergeEntries(const QList<int>& Codes) const;
+    bool CanCreateEntries() const;
+
+    // ---- entries
+    // A new entry: empty row, a new code, the title "<Enter title here>", today's creation date, a new
+    // GUID and its working folder made. Without the create right: its message and nullptr.
+    std::unique_ptr<TEntryData> CreateEntry(bool WatchFolder);
+    // The stored entry extracted (all files; a protected entry asks its password).
+    std::unique_ptr<TEntryData> LoadEntry(int Code);
+    // The stored entry's rows (its archive written out, nothing extracted).
+    std::unique_ptr<TEntryData> LoadEntryRecord(int Code);
+
+    // ---- commands
+    // Shows Entry in an editor (the registry owns it from here); unless IsNew, only with the view right
+    // (else its message, and Entry is freed unless it is open).
+    void ShowEntry(TEntryData* Entry, bool IsNew);
+    void EditEntry(int Code, bool IsNew);
+    // A single document opens with its program, anything else in an editor.
+    void ViewEntry(int Code);
+    // The default action of the entry's kind (single or multiple files).
+    void OpenEntry(int Code);
+    void OpenEntryFile(int Code, const QString& FileName, quint8 Kind);
+    // Refused while the entry is open in an editor (a fresh extraction would overwrite its files).
+    void ExploreEntry(int Code);
+    bool ExtractEntries(const QList<int>& Codes);
+    void ExtractSelectedFiles(int Code, TEntryFiles& Files);
+    bool DeleteEntries(const QList<int>& Codes);
+    void MoveEntriesToCategory(const QList<int>& Codes, int CategoryCode);
+    // Both answer what the store answered; refused while the entry is open in an editor.
+    bool AddEntryPassword(int Code);
+    bool RemoveEntryPassword(int Code);
+    // The first open entry whose working folder is the monitored folder; nullptr when none.
+    TEntryData* FindEntryUsingMonitoredFolder() const;
+
+private:
+    std::unique_ptr<TEntryData> NewEntryData(bool WatchFolder, int Code);
+    // Shows the refusal and answers false when the entry of that code is open in an editor.
+    bool RefuseWhileOpen(int Code) const;
+    // The password change of AddEntryPassword (Protect) and RemoveEntryPassword.
+    bool ChangeEntryPassword(int Code, bool Protect);
+    // Frees an entry a command took or loaded: a loaded one is closed, an open one stays.
+    void Dismiss(TEntryData* Entry, std::unique_ptr<TEntryData>& Loaded);
+
+    std::unique_ptr<TOpenEntries> FOpenEntries;
+};
+
+// ---- Drop and paste capture --------------------------------------------------------------------------
+
+class TDropComboTarget;
+
+// Turns what is dropped onto a window, or pasted from the clipboard, into files in a folder: a web
+// page ("Html_" and a time stamp), a text file ("Text_"), an Internet shortcut named by the address's
+// title, or copies of dropped files. Drops always capture text as "Automatic" (mode 1); pastes follow
+// the setting "Clipboard text handling" (FClipboardTextHandling). Files are written as UTF-8 with CR LF
+// line ends; a page that names its charset is written in that charset when every character fits it,
+// else as UTF-8 naming "UTF-8". Nothing existing is overwritten: a name that is taken gets " (2)",
+// " (3)"... before its extension. Errors of writing reach the caller.
+class TEventAssistant final
+{
+public:
+    TEventAssistant() = default;
+
+    // Captures what Target last read into Folder (nothing without a Target). The clipboard-text mode
+    // is forced to 1 unless a paste is running, and restored afterwards, also after an error.
+    void HandleDrop(const QString& Folder, const TDropComboTarget* Target);
+    // Target reads the clipboard and fires its drop, whose handler calls HandleDrop, with the setting's
+    // mode in force.
+    void PasteClipboard(TDropComboTarget* Target);
+    bool ForceAutomatic() const noexcept { return FForceAutomatic; }
+
+    // Each answers the file it wrote.
+    QString SaveTextAsHtmlPage(const QString& Text, const QString& Folder) const;
+    QString SaveTextAsHtml(const QString& Text, const QString& Folder) const;
+    QString SaveTextFile(const QString& Text, const QString& Folder) const;
+    // A page for modes 2 and 4, else a text file.
+    QString SaveText(const QString& Text, const QString& Folder) const;
+    // A dropped HTML document: the clipboard's lines before "<html><body>" and that line go and the
+    // rest is wrapped in the page head; else the lines before "<html" go; else it is saved as it is.
+    QString SaveHtmlDocument(QStringList Lines, const QString& Folder) const;
+    // Title (separators, control characters and <>:"|?* made "_", leading dots removed) and the time
+    // stamp name the shortcut; an address with control characters is refused (Exception).
+    QString SaveUrlShortcut(const QString& Title, const QString& Url, const QString& Folder) const;
+    // Copies each regular file or folder (links inside a folder as links; links, devices and pipes
+    // dropped themselves are skipped) into Folder, a copy whose name is taken getting " (2)", " (3)"...
+    // before its extension; the paths that could not be copied are reported in one warning.
+    void CopyDroppedFiles(const QStringList& Files, const QString& Folder) const;
+    // True when exactly one line lies between the start line ("<body>" or "<!--StartFragment") and the
+    // end line ("<!--EndFragment", or "</body>" before any end marker), letter case ignored.
+    static bool IsHtmlFragment(const QStringList& Lines);
+    // The charset meta line's format ("%1" the charset) when "Store charset in HTML" is on, else "%1".
+    QString GetCharsetMetaFormat() const;
+    // "HTML charset" when "Store charset in HTML" is on, else " ".
+    QString GetHtmlCharset() const;
+
+private:
+    // The page template up to the body's contents (Body), with or without the closing lines.
+    QString PageText(const QString& Body, bool Closed, const QString& Charset) const;
+    QString WritePage(const QString& Body, bool Closed, const QString& Folder) const;
+
+    bool FForceAutomatic = true;
 };

@@ -8,7 +8,10 @@
 
 #include <memory>
 
-// What the core asks of the user interface: message boxes, tray balloons and the busy cursor. The core
+class QObject;
+
+// What the core asks of the user interface: message boxes, tray balloons, the busy cursor, the small
+// dialogs, the entry editors and the entry browser. The core
 // never includes a form; it calls the services installed here, which the user interface implements at
 // start-up and tests replace with a fake that scripts the answers.
 class IUiServices
@@ -31,6 +34,17 @@ public:
     // Asks the password of the protected entry Code, named with its Title; true on OK with the text
     // typed in Password; false on Cancel, leaving Password as it was.
     virtual bool RequestEntryPassword(int Code, const QString& Title, QString& Password) = 0;
+    // Asks a new password for an entry (typed twice); true on OK with the text exactly as typed in
+    // Password; false on Cancel, leaving Password as it was.
+    virtual bool AskNewEntryPassword(QString& Password) = 0;
+    // The main window's entry browser runs its search again, keeping its selection.
+    virtual void RefreshEntryBrowser() = 0;
+    // The window that holds the embedded entry editors (an object with IOpenEntriesHost), without an
+    // owner: the caller frees it.
+    virtual QObject* CreateOpenEntriesHost() = 0;
+    // A new entry editor (an object with IEntryEditor): owned by Host when one is given, to be
+    // embedded there; without a Host a modal editor that the caller frees.
+    virtual QObject* CreateEntryEditor(QObject* Host) = 0;
 };
 
 // Installs Services (nullptr uninstalls them) and answers the services installed before.

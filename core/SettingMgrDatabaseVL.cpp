@@ -12,7 +12,6 @@
 
 #include <QFileInfo>
 #include <QLocale>
-#include <QRegularExpression>
 #include <QWidget>
 
 #include <type_traits>
@@ -27,31 +26,9 @@ const QString CacheIndex = QStringLiteral("_user;computer;_key");
 
 const QString AllScope = QStringLiteral("ALL");
 const QString KeySeparator = QStringLiteral("\\");
-const QString LineBreak = QStringLiteral("\r\n");
 const QString UnknownControlKey = QStringLiteral("Unknown\\");
 const QString FormsKey = QStringLiteral("Forms\\");
 const char* const PersistentFormClass = "TFrmPersistent";
-
-// The lines of a value text: CR LF, LF and CR each end a line; a final line break starts no further line.
-QStringList TextLines(const QString& Text)
-{
-    if (Text.isEmpty())
-        return {};
-    static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
-    QStringList lines = Text.split(breaks);
-    if (Text.endsWith(QLatin1Char('\n')) || Text.endsWith(QLatin1Char('\r')))
-        lines.removeLast();
-    return lines;
-}
-
-// Every line followed by CR LF.
-QString LinesText(const QStringList& Lines)
-{
-    QString text;
-    for (const QString& line : Lines)
-        text += line + LineBreak;
-    return text;
-}
 
 // The name of a value line: the text before its first "=", empty when it has none.
 QString LineName(const QString& Line)
@@ -336,7 +313,7 @@ void TDatabaseSettingsManager::AddKeyRow(const QString& Key)
 
 void TDatabaseSettingsManager::LoadValues()
 {
-    FValues = TextLines(FCache->FieldByName(ValuesField)->AsString());
+    FValues = TextToLines(FCache->FieldByName(ValuesField)->AsString());
 }
 
 int TDatabaseSettingsManager::IndexOfValue(const QString& Name) const
@@ -476,7 +453,7 @@ void TDatabaseSettingsManager::WriteValue(const QString& Name, const QString& Va
             values.append(line);
         FCache->Edit();
         try {
-            FCache->FieldByName(ValuesField)->SetAsString(LinesText(values));
+            FCache->FieldByName(ValuesField)->SetAsString(LinesToText(values));
             FCache->Post();
         } catch (...) {
             FCache->Cancel();
@@ -590,7 +567,7 @@ bool TDatabaseSettingsManager::ReadStrings(QStringList& List, const QString& Key
             if (!values->IsNull()) {
                 const QString text = values->AsString();
                 if (text != QLatin1String(" "))
-                    List = TextLines(text);
+                    List = TextToLines(text);
             }
             return true;
         } catch (const std::exception&) {
@@ -604,7 +581,7 @@ void TDatabaseSettingsManager::WriteStrings(const QStringList& List, const QStri
     Bracketed([&] {
         if (!LocateKey(Key))
             throw Exception(QStringLiteral("The settings key \"%1\" could not be opened").arg(Key));
-        const QString text = LinesText(List);
+        const QString text = LinesToText(List);
         FCache->Edit();
         try {
             FCache->FieldByName(ValuesField)->SetAsString(text.isEmpty() ? QStringLiteral(" ") : text);

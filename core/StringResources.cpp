@@ -112,4 +112,100 @@ QString SEntryCouldNotBeExtracted()
     return QStringLiteral("Entry could not be extracted. \nIf the entry is password protected, try again and "
                           "make sure you provide the correct password.");
 }
+
+QString SNewEntryTitle()
+{
+    return QStringLiteral("<Enter title here>");
+}
+
+QString SNoRightsToCreateEntries()
+{
+    return QStringLiteral("You have insufficient rights to create new entries.");
+}
+
+QString SNoRightsToViewEntry()
+{
+    return QStringLiteral("You have insufficient rights to view this entry.");
+}
+
+QString SNoRightsToExtractEntries()
+{
+    return QStringLiteral("You have insufficient rights to extract these entries.");
+}
+
+QString SNoRightsToDeleteEntries()
+{
+    return QStringLiteral("You have insufficient rights to delete these entries.");
+}
+
+QString SNoRightsToModifySelectedEntries()
+{
+    return QStringLiteral("You have insufficient rights to modify the selected entries.");
+}
+
+QString SNoRightsToAddPassword()
+{
+    return QStringLiteral("You have insufficient rights to add a password to this entry.");
+}
+
+QString SNoRightsToRemovePassword()
+{
+    return QStringLiteral("You have insufficient rights to remove the password from this entry.");
+}
+
+QString SEntryAlreadyOpenViewIt()
+{
+    return QStringLiteral("Entry \n[ %1. %2 ] \nis already open for editing. Do you wish to view it now?");
+}
+
+QString SEntryOpenCloseItFirst()
+{
+    return QStringLiteral("Entry \n[ %1. %2 ] \nis open for editing. To proceed to this operation, you must "
+                          "first close this entry.");
+}
+
+QString SEntriesMovedToCategory()
+{
+    return QStringLiteral("The selected entries have been moved under the specified category.");
+}
+
+QString SEntryCommandBalloonTitle()
+{
+    return QStringLiteral("[Lorvane]");
+}
+
+QString SFolderNotCreated()
+{
+    return QStringLiteral("The folder <%1> could not be created.");
+}
+
+QString SCannotCreateFile()
+{
+    return QStringLiteral("Cannot create file \"%1\". %2");
+}
+
+QString SCannotWriteFile()
+{
+    return QStringLiteral("Cannot write file \"%1\". %2");
+}
+
+QString SDroppedAddressRefused()
+{
+    return QStringLiteral("The dropped Internet address holds control characters and was not saved.");
+}
+
+QString SDroppedFilesNotCopied()
+{
+    return QStringLiteral("The following dropped files could not be copied:\n%1");
+}
+
+QString SFileFailure()
+{
+    return QStringLiteral("%1: %2");
+}
+
+QString SFileNotFound()
+{
+    return QStringLiteral("not found");
+}
 } // namespace StringResources

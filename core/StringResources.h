@@ -35,4 +35,25 @@ QString SErrorDeletingMonitoredFiles(); // %1 the error's message
 QString SErrorExtractingFiles();        // %1 the error's message
 QString STempExtractedNotDeleted();     // %1 the file
 QString SEntryCouldNotBeExtracted();
+// Entry manager.
+QString SNewEntryTitle();
+QString SNoRightsToCreateEntries();
+QString SNoRightsToViewEntry();
+QString SNoRightsToExtractEntries();
+QString SNoRightsToDeleteEntries();
+QString SNoRightsToModifySelectedEntries();
+QString SNoRightsToAddPassword();
+QString SNoRightsToRemovePassword();
+QString SEntryAlreadyOpenViewIt(); // %1 the code, %2 the title
+QString SEntryOpenCloseItFirst();  // %1 the code, %2 the title
+QString SEntriesMovedToCategory();
+QString SEntryCommandBalloonTitle();
+QString SFolderNotCreated(); // %1 the folder
+// Drop and paste capture.
+QString SCannotCreateFile(); // %1 the file, %2 the reason
+QString SCannotWriteFile();  // %1 the file, %2 the reason
+QString SDroppedAddressRefused();
+QString SDroppedFilesNotCopied(); // %1 one line per file (SFileFailure)
+QString SFileFailure();           // %1 the file, %2 the reason
+QString SFileNotFound();
 } // namespace StringResources

@@ -547,11 +547,18 @@ void TdmMain::Create()
         LoadSystemImageLists();
         if (FCleanupTemporaryFiles == 2)
             CleanupTempFiles();
-        // The entry manager and the most-used categories are made here.
+        FEntryManager = std::make_unique<TEntryManager>();
+        FMostUsedCategories = std::make_unique<TMostUsedCategories>();
         FCategories = std::make_unique<TCategories>(&FConnection);
+        FCategories->OnDeleting = [this](const TCategory& Category) {
+            if (FMostUsedCategories)
+                FMostUsedCategories->RemoveCategory(Category.Code());
+        };
         FCategories->Load(0, nullptr);
-        // Then the most-used lists are loaded, and the drop and paste assistant, the MRU-list provider and
-        // the MRU lists "source", "keywords" and "Recent searches" are made, in this order.
+        FMostUsedCategories->Load();
+        FEventAssistant = std::make_unique<TEventAssistant>();
+        // Then the MRU-list provider and the MRU lists "source", "keywords" and "Recent searches" are
+        // made, in this order.
     } catch (const std::exception&) {
         // Whatever failed (the database, a stored value that does not convert), the program ends at
         // once; what was made stays until the module goes.
@@ -573,7 +580,10 @@ void TdmMain::Destroy() noexcept
         if (FCleanupTemporaryFiles < 2)
             guarded([this] { CleanupTempFiles(); });
         guarded([this] { CleanupMailFolder(); });
-        // The recent categories are stored here.
+        guarded([this] {
+            if (FMostUsedCategories)
+                FMostUsedCategories->SaveRecent();
+        });
         guarded([this] { SaveAppSettings(); });
         guarded([] { Store().FlushSettings(); });
     }
@@ -581,6 +591,10 @@ void TdmMain::Destroy() noexcept
     if (CurrentUser == FCurrentUser.get())
         CurrentUser = nullptr;
     guarded([this] { FCurrentUser.reset(); });
+    // The open entries and their editors go before the tree their categories are in.
+    guarded([this] { FEntryManager.reset(); });
+    guarded([this] { FEventAssistant.reset(); });
+    guarded([this] { FMostUsedCategories.reset(); });
     guarded([this] { FCategories.reset(); });
     guarded([this] {
         FilSmall.reset();
@@ -802,6 +816,11 @@ void TdmMain::LoadSystemImageLists()
     FSystemImages = std::make_unique<TSystemImageList>(FHooks.StandardIcon);
     FilSmall = std::make_unique<TImageList>(*FSystemImages, 16);
     FilLarge = std::make_unique<TImageList>(*FSystemImages, 32);
+}
+
+const QString& MostUsedCategoriesKey()
+{
+    return Keys::MostUsed;
 }
 
 // ---- BuildDeltaArray -------------------------------------------------------------------------------

@@ -21,6 +21,9 @@
 
 class ISettingsManager;
 class TCategories;
+class TEntryManager;
+class TEventAssistant;
+class TMostUsedCategories;
 class TClientDataSet;
 class TImageList;
 class TSystemImageList;
@@ -203,13 +206,14 @@ struct TdmMainHooks
 // Creation, in this order: the search options, the current user (CurrentUser), the settings store
 // (SettingsManager: downloads the settings), the application settings (creating the five working
 // folders), the icon lists, the start-up clean-up of the extract folder when the setting asks for it,
-// [the entry manager, the most-used categories,] the category tree with every category, [the most-used
-// lists, the drop and paste assistant, the MRU-list provider and the MRU lists "source", "keywords" and
-// "Recent searches"]; the objects in brackets join in that order as they are built. An exception of any
-// step leaves the module uninitialised (IsInitialized false); the program then ends.
+// the entry manager, the most-used categories, the category tree with every category (a deleted
+// category leaves the most-used lists), the most-used lists loaded, the drop and paste assistant, [the
+// MRU-list provider and the MRU lists "source", "keywords" and "Recent searches"]; the objects in
+// brackets join in that order as they are built. An exception of any step leaves the module
+// uninitialised (IsInitialized false); the program then ends.
 //
 // Destruction of an initialised module: the extract folder is emptied when the clean-up setting says so
-// (0 or 1), old mail-folder files are removed, [the recent categories are stored,] the application
+// (0 or 1), old mail-folder files are removed, the recent categories are stored, the application
 // settings are saved and the settings store uploads its changes; each step on its own, none stops the
 // others. Then, initialised or not, the objects are freed and the global interfaces SettingsManager and
 // MRUListProvider released. The clean-ups delete only what the program made: entry folders named by a
@@ -239,6 +243,10 @@ public:
     TVeltraneSearchOptions& SearchOptions() const noexcept { return *FSearchOptions; }
     // The root of the category tree; nullptr until it was loaded.
     TCategories* Categories() const noexcept { return FCategories.get(); }
+    // nullptr before they are made.
+    TEntryManager* EntryManager() const noexcept { return FEntryManager.get(); }
+    TMostUsedCategories* MostUsedCategories() const noexcept { return FMostUsedCategories.get(); }
+    TEventAssistant* EventAssistant() const noexcept { return FEventAssistant.get(); }
     TSystemImageList* SystemImages() const noexcept { return FSystemImages.get(); }
     // The small (16 pixels) and large (32 pixels) icons of the file lists.
     TImageList* ilSmall() const noexcept { return FilSmall.get(); }
@@ -357,11 +365,17 @@ private:
     std::unique_ptr<TSystemImageList> FSystemImages;
     std::unique_ptr<TImageList> FilSmall;
     std::unique_ptr<TImageList> FilLarge;
+    std::unique_ptr<TEntryManager> FEntryManager;
+    std::unique_ptr<TMostUsedCategories> FMostUsedCategories;
     std::unique_ptr<TCategories> FCategories;
+    std::unique_ptr<TEventAssistant> FEventAssistant;
 };
 
 // The main data module while it exists.
 extern TdmMain* dmMain;
+
+// The settings key of the most-used categories.
+const QString& MostUsedCategoriesKey();
 
 // Posts a pending edit of every record set, then answers one element per record set: its change log
 // (a TDataPacket) when it holds at least one change, else a null QVariant.

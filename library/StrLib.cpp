@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QSysInfo>
 #include <QTime>
 
@@ -102,6 +103,25 @@ void FillStringList(const QStringList& Values, QStringList& List)
 QString JoinWithSemicolons(const QStringList& List)
 {
     return List.join(QLatin1Char(';'));
+}
+
+QStringList TextToLines(const QString& Text)
+{
+    if (Text.isEmpty())
+        return {};
+    static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
+    QStringList lines = Text.split(breaks);
+    if (Text.endsWith(QLatin1Char('\n')) || Text.endsWith(QLatin1Char('\r')))
+        lines.removeLast();
+    return lines;
+}
+
+QString LinesToText(const QStringList& Lines)
+{
+    QString text;
+    for (const QString& line : Lines)
+        text += line + QLatin1String("\r\n");
+    return text;
 }
 
 // ---- Replacing, counting, removing -----------------------------------------------------------------

@@ -29,6 +29,12 @@ void FillStringList(const QStringList& Values, QStringList& List);
 // The lines joined with ";", no trailing separator.
 QString JoinWithSemicolons(const QStringList& List);
 
+// The lines of Text: CR LF, LF and CR each end a line; a final line break starts no further line, and
+// an empty Text has none.
+QStringList TextToLines(const QString& Text);
+// Every line followed by CR LF.
+QString LinesToText(const QStringList& Lines);
+
 // ---- Replacing, counting, removing -----------------------------------------------------------------
 
 // Every occurrence of OldPattern replaced (case-sensitive, left to right, inserted text not scanned

@@ -1,5 +1,7 @@
 #include "uUiServices.h"
 
+#include "system/Exceptions.h"
+
 #include <QApplication>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -41,4 +43,48 @@ bool TUiServices::RequestEntryPassword(int Code, const QString& Title, QString& 
     if (ok)
         Password = text;
     return ok;
+}
+
+bool TUiServices::AskNewEntryPassword(QString& Password)
+{
+    QWidget* parent = QApplication::activeWindow();
+    const QString caption = QStringLiteral("Password protection");
+    for (;;) {
+        bool ok = false;
+        const QString typed = QInputDialog::getText(
+            parent, caption, QStringLiteral("You have requested to password-protect this entry."),
+            QLineEdit::Password, QString(), &ok);
+        if (!ok)
+            return false;
+        const QString retyped = QInputDialog::getText(parent, caption, QStringLiteral("Retype the password:"),
+                                                      QLineEdit::Password, QString(), &ok);
+        if (!ok)
+            return false;
+        if (typed != retyped)
+            WarningBox(QStringLiteral("The passwords you have entered do not match. Please try again."));
+        else if (!typed.trimmed().isEmpty()) {
+            Password = typed;
+            return true;
+        }
+    }
+}
+
+void TUiServices::RefreshEntryBrowser()
+{
+    if (FRefreshEntryBrowser)
+        FRefreshEntryBrowser();
+}
+
+QObject* TUiServices::CreateOpenEntriesHost()
+{
+    if (!FCreateHost)
+        throw Exception(QStringLiteral("The window of open entries is not available."));
+    return FCreateHost();
+}
+
+QObject* TUiServices::CreateEntryEditor(QObject* Host)
+{
+    if (!FCreateEditor)
+        throw Exception(QStringLiteral("The entry editor is not available."));
+    return FCreateEditor(Host);
 }

@@ -922,9 +922,16 @@ bool MoveEntry(const QString& SourceFolder, const QString& Name, const QString& 
 bool CopyEntry(const QString& SourceFolder, const QString& Name, const QString& DestinationFolder,
                bool Overwrite, QString* Error)
 {
+    return CopyEntryAs(SourceFolder, Name, DestinationFolder, Name, Overwrite, Error);
+}
+
+bool CopyEntryAs(const QString& SourceFolder, const QString& Name, const QString& DestinationFolder,
+                 const QString& TargetName, bool Overwrite, QString* Error)
+{
     TEntryRef source;
     TEntryRef target;
-    if (!OpenEntry(SourceFolder, Name, source, Error) || !OpenEntry(DestinationFolder, Name, target, Error))
+    if (!OpenEntry(SourceFolder, Name, source, Error) ||
+        !OpenEntry(DestinationFolder, TargetName, target, Error))
         return false;
     struct stat sourceInfo
     {

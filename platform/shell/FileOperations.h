@@ -86,4 +86,7 @@ bool MoveEntry(const QString& SourceFolder, const QString& Name, const QString& 
 // copied into itself.
 bool CopyEntry(const QString& SourceFolder, const QString& Name, const QString& DestinationFolder,
                bool Overwrite, QString* Error = nullptr);
+// CopyEntry to DestinationFolder/TargetName (a plain name).
+bool CopyEntryAs(const QString& SourceFolder, const QString& Name, const QString& DestinationFolder,
+                 const QString& TargetName, bool Overwrite, QString* Error = nullptr);
 } // namespace ShellFiles

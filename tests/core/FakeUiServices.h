@@ -1,13 +1,62 @@
 #pragma once
 
+#include "EngineVL.h"
 #include "IUiServices.h"
 #include "ScriptedAnswers.h"
 
 #include <QList>
+#include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
+
+// An entry editor of a test: records what the engine asks of it, in order ("SetEntryData 12" or
+// "SetEntryData none", "EmbedIn", "SetReadOnly 0", "SetNewMode", "SetEditMode", "ShowModal",
+// "DoFormClose"). Its close handler gives its entry to the registry, as the editor form's does; a modal
+// editor runs OnShowModal, then closes as a user would.
+class FakeEntryEditor final : public QObject, public IEntryEditor
+{
+    Q_OBJECT
+    Q_INTERFACES(IEntryEditor)
+
+public:
+    using QObject::QObject;
+
+    void SetEntryData(TEntryData* Entry) override;
+    void EmbedIn(QObject* Host) override;
+    void SetReadOnly(bool Value) override;
+    void SetNewMode() override;
+    void SetEditMode() override;
+    void ShowModal() override;
+    void DoFormClose() override;
+
+    TEntryData* Entry() const noexcept { return FEntry; }
+    QStringList Calls;
+    // What happens while the modal editor is shown; with CloseOnReturn the user then closes it.
+    std::function<void(FakeEntryEditor&)> OnShowModal;
+    bool CloseOnReturn = true;
+
+private:
+    TEntryData* FEntry = nullptr;
+    bool FClosed = false;
+};
+
+// The host window of embedded editors of a test: records "Add 12", "Show 12", "Remove 12".
+class FakeOpenEntriesHost final : public QObject, public IOpenEntriesHost
+{
+    Q_OBJECT
+    Q_INTERFACES(IOpenEntriesHost)
+
+public:
+    void AddOpenEntry(TOpenEntry& Entry) override;
+    void ShowOpenEntry(int Code) override;
+    void RemoveOpenEntry(int Code) override;
+    QStringList Calls;
+};
 
 // The user-interface services of a test. While it lives it is the installed IUiServices (the services
 // installed before come back when it goes). It answers message boxes from a queue of scripted answers
@@ -22,8 +71,10 @@ public:
         {
             Box,
             Balloon,
-            Input,   // InputQuery: Title the caption, Text the prompt
-            Password // RequestEntryPassword: Title the entry's title, Text its code
+            Input,       // InputQuery: Title the caption, Text the prompt
+            Password,    // RequestEntryPassword: Title the entry's title, Text its code
+            NewPassword, // AskNewEntryPassword
+            Refresh      // RefreshEntryBrowser
         } What = Box;
         QString Title; // the application's name for a box, the balloon's title
         QString Text;
@@ -46,6 +97,11 @@ public:
     // How many busy cursors were made, and how many are still held.
     int BusyCursorsShown() const noexcept { return FBusyShown; }
     int BusyCursorsHeld() const noexcept { return *FBusyHeld; }
+    // The editors and host windows made, in order (a pointer is null once the object is gone).
+    const QList<QPointer<FakeEntryEditor>>& Editors() const noexcept { return FEditors; }
+    const QList<QPointer<FakeOpenEntriesHost>>& Hosts() const noexcept { return FHosts; }
+    // Given to every modal editor made from here on.
+    std::function<void(FakeEntryEditor&)> OnShowModal;
 
     QMessageBox::StandardButton MessageDlg(const QString& Text, TMsgDlgType Type,
                                            QMessageBox::StandardButtons Buttons) override;
@@ -53,6 +109,10 @@ public:
     std::unique_ptr<ICursorRestore> BusyCursor(Qt::CursorShape Cursor) override;
     bool InputQuery(const QString& Caption, const QString& Prompt, QString& Value) override;
     bool RequestEntryPassword(int Code, const QString& Title, QString& Password) override;
+    bool AskNewEntryPassword(QString& Password) override;
+    void RefreshEntryBrowser() override;
+    QObject* CreateOpenEntriesHost() override;
+    QObject* CreateEntryEditor(QObject* Host) override;
 
 private:
     bool NextText(QString& Value);
@@ -63,4 +123,6 @@ private:
     int FBusyShown = 0;
     std::shared_ptr<int> FBusyHeld = std::make_shared<int>(0); // outlives the fake for late cursors
     std::shared_ptr<IUiServices> FPrevious;
+    QList<QPointer<FakeEntryEditor>> FEditors;
+    QList<QPointer<FakeOpenEntriesHost>> FHosts;
 };
