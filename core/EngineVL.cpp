@@ -16,6 +16,7 @@
 #include "uSystemImageList.h"
 
 #include "dataset/ClientDataSet.h"
+#include "db/SchemaNames.h"
 #include "shell/DesktopOpen.h"
 #include "shell/DropComboTarget.h"
 #include "shell/FileOperations.h"
@@ -32,18 +33,18 @@
 #include <algorithm>
 
 namespace {
-// The columns of the categories record set (TdmConnection::FetchCategories).
+// The columns of the categories record set (TdmConnection::FetchCategories), matched ignoring case.
 namespace CategoryFields {
-const QString Code = QStringLiteral("code");
-const QString Guid = QStringLiteral("GUID");
-const QString Name = QStringLiteral("name");
-const QString Description = QStringLiteral("Description");
-const QString Parent = QStringLiteral("Parent");
-const QString Occurences = QStringLiteral("Occurences");
+const QString Code = Schema::Categories::Code;
+const QString Guid = Schema::Categories::Guid;
+const QString Name = Schema::Categories::Name;
+const QString Description = Schema::Categories::Description;
+const QString Parent = Schema::Categories::Parent;
+const QString Occurences = Schema::Categories::Occurences;
 } // namespace CategoryFields
 
 // The order in which a level's categories are read: by parent, then by name.
-const QString LoadOrder = CategoryFields::Parent + QLatin1Char(';') + CategoryFields::Name;
+const QString LoadOrder = QStringLiteral("%1;%2").arg(CategoryFields::Parent, CategoryFields::Name);
 // The counter of category codes.
 const QString CategoriesTable = QStringLiteral("categories");
 
@@ -1884,8 +1885,8 @@ void TEntryManager::ExtractSelectedFiles(int Code, TEntryFiles& Files)
     if (TEntryData* open = FOpenEntries->FindEntry(Code)) {
         const auto answer =
             UiServices().MessageDlg(StringResources::SEntryAlreadyOpenViewIt().arg(Code).arg(open->Title()),
-                                    TMsgDlgType::mtConfirmation, QMessageBox::Yes | QMessageBox::No);
-        if (answer == QMessageBox::Yes)
+                                    TMsgDlgType::mtConfirmation, TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo);
+        if (answer == TMsgDlgBtn::mbYes)
             ShowEntry(open, false);
         return;
     }
@@ -1910,7 +1911,7 @@ void TEntryManager::MoveEntriesToCategory(const QList<int>& Codes, int CategoryC
 {
     if (!CanModifyEntries(Codes)) {
         UiServices().MessageDlg(StringResources::SNoRightsToModifySelectedEntries(), TMsgDlgType::mtError,
-                                QMessageBox::Ok);
+                                TMsgDlgBtn::mbOK);
         return;
     }
     TdmMain& main = MainModule();
@@ -2236,4 +2237,75 @@ void TEventAssistant::PasteClipboard(TDropComboTarget* Target)
     FForceAutomatic = false;
     const auto restore = qScopeGuard([this] { FForceAutomatic = true; });
     Target->PasteFromClipboard();
+}
+
+// ---- TMRUListProvider ------------------------------------------------------------------------------
+
+namespace {
+// The column the MRU items record set is ordered by.
+const QString MRUTextField = Schema::MRUListItems::Text;
+// The escape character of the prefix patterns.
+const QChar PatternEscape = QLatin1Char('\\');
+
+// Prefix + "%" as a like() pattern whose prefix matches only itself: the escape character and the
+// pattern characters "%", "_" and "[" of Prefix are escaped.
+QString PrefixPattern(const QString& Prefix)
+{
+    QString pattern;
+    pattern.reserve(Prefix.size() + 8);
+    for (const QChar c : Prefix) {
+        if (c == PatternEscape || c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('['))
+            pattern += PatternEscape;
+        pattern += c;
+    }
+    return pattern + QLatin1Char('%');
+}
+} // namespace
+
+TMRUListProvider::TMRUListProvider(TdmConnection& Connection, const TColourScheme& Colours)
+    : FConnection(Connection), FColours(Colours)
+{
+}
+
+void TMRUListProvider::AddItem(int /*UserCode*/, int ListCode, const QString& Text)
+{
+    FConnection.AddMRUItem(ListCode, Text);
+}
+
+void TMRUListProvider::StyleListForm(QObject* Form)
+{
+    auto* form = dynamic_cast<IMRUListForm*>(Form);
+    if (!form)
+        throw Exception(QStringLiteral("Invalid class typecast"));
+    form->SetListColours(FColours.FColourHighlightStart, FColours.FColourHighlightEnd,
+                         FColours.FColourFormBackground);
+}
+
+int TMRUListProvider::LoadItems(const QString& ListName, const QString& Prefix, TClientDataSet& DataSet)
+{
+    namespace Items = Schema::MRUListItems;
+    namespace Lists = Schema::MRULists;
+    TQueryRequest items{QStringLiteral("SELECT %1.%3, %1.%4, %1.%5, %1.%6 FROM %1 JOIN %2 ON %1.%4 = %2.%7 "
+                                       "WHERE %2.%8 = ?1")
+                            .arg(Items::Table, Lists::Table, Items::Code, Items::MRUList, Items::User,
+                                 Items::Text, Lists::Code, Lists::Name),
+                        {ListName}};
+    if (!Prefix.isEmpty()) {
+        items.Sql += QStringLiteral(" AND %1.%2 LIKE ?2 ESCAPE '\\'").arg(Items::Table, Items::Text);
+        items.Params.append(PrefixPattern(Prefix));
+    }
+    const TQueryRequest code{
+        QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?1").arg(Lists::Code, Lists::Table, Lists::Name),
+        {ListName}};
+    TClientDataSet list;
+    FConnection.FetchQueries({items, code}, {&DataSet, &list});
+    DataSet.SetIndexFieldNames(MRUTextField);
+    return list.IsEmpty() ? 0 : list.FieldByName(QString(Lists::Code))->AsInteger();
+}
+
+int TMRUListProvider::GetUserCode()
+{
+    if (!CurrentUser)
+        throw Exception(QStringLiteral("There is no current user."));
+    return CurrentUser->Code();
 }

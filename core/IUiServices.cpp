@@ -2,28 +2,16 @@
 
 #include "system/Exceptions.h"
 
-namespace {
-std::shared_ptr<IUiServices>& Installed()
-{
-    static std::shared_ptr<IUiServices> services;
-    return services;
-}
-} // namespace
-
-std::shared_ptr<IUiServices> SetUiServices(std::shared_ptr<IUiServices> Services)
-{
-    Installed().swap(Services);
-    return Services;
-}
+std::shared_ptr<IUiServices> InstalledUiServices;
 
 IUiServices& UiServices()
 {
-    if (!Installed())
+    if (!InstalledUiServices)
         throw Exception(QStringLiteral("The user-interface services are not installed."));
-    return *Installed();
+    return *InstalledUiServices;
 }
 
 void WarningBox(const QString& Text)
 {
-    UiServices().MessageDlg(Text, TMsgDlgType::mtWarning, QMessageBox::Ok);
+    UiServices().MessageDlg(Text, TMsgDlgType::mtWarning, TMsgDlgBtn::mbOK);
 }

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "GlobalScope.h"
 #include "MessageDlg.h"
 #include "bClasses.h"
 
-#include <QMessageBox>
 #include <QString>
 
 #include <memory>
@@ -13,16 +13,15 @@ class QObject;
 // What the core asks of the user interface: message boxes, tray balloons, the busy cursor, the small
 // dialogs, the entry editors and the entry browser. The core
 // never includes a form; it calls the services installed here, which the user interface implements at
-// start-up and tests replace with a fake that scripts the answers.
+// start-up and the tests of the core replace with services that report to their scripted fake.
 class IUiServices
 {
 public:
     virtual ~IUiServices() = default;
 
     // A message box of the given kind with the application's name as caption, offering Buttons;
-    // answers the button pressed (Escape gives the set's escape button: Cancel, No or OK).
-    virtual QMessageBox::StandardButton MessageDlg(const QString& Text, TMsgDlgType Type,
-                                                   QMessageBox::StandardButtons Buttons) = 0;
+    // answers the button pressed (Escape gives EscapeButton(Buttons)).
+    virtual TMsgDlgBtn MessageDlg(const QString& Text, TMsgDlgType Type, TMsgDlgButtons Buttons) = 0;
     // A balloon notice on the tray icon; without a tray icon nothing shows.
     virtual void ShowTrayBalloon(const QString& Text, const QString& Title) = 0;
     // Shows Cursor (crHourGlass or crAppStart) over the application until the returned object goes,
@@ -47,8 +46,11 @@ public:
     virtual QObject* CreateEntryEditor(QObject* Host) = 0;
 };
 
-// Installs Services (nullptr uninstalls them) and answers the services installed before.
-std::shared_ptr<IUiServices> SetUiServices(std::shared_ptr<IUiServices> Services);
+// The services of the running program: empty until the program installs its own with a
+// TUiServicesScope.
+extern std::shared_ptr<IUiServices> InstalledUiServices;
+using TUiServicesScope = TGlobalScope<InstalledUiServices>;
+
 // The installed services; raises Exception when none are installed.
 IUiServices& UiServices();
 

@@ -6,23 +6,26 @@
 
 #include "dataset/ClientDataSet.h"
 #include "dataset/DataSetProvider.h"
+#include "db/SchemaNames.h"
 #include "db/TextFold.h"
 #include "system/AppPaths.h"
 #include "system/Exceptions.h"
 
 #include <QFileInfo>
 #include <QLocale>
-#include <QWidget>
+#include <QObject>
+#include <QScopeGuard>
 
 #include <type_traits>
 
 namespace {
 // The columns of the table Settings, and the order of the cache.
-const QString UserField = QStringLiteral("_User");
-const QString ComputerField = QStringLiteral("Computer");
-const QString KeyField = QStringLiteral("_Key");
-const QString ValuesField = QStringLiteral("_Values");
-const QString CacheIndex = QStringLiteral("_user;computer;_key");
+namespace Columns = Schema::Settings;
+const QString UserField = Columns::User;
+const QString ComputerField = Columns::Computer;
+const QString KeyField = Columns::Key;
+const QString ValuesField = Columns::Values;
+const QString CacheIndex = QStringLiteral("%1;%2;%3").arg(UserField, ComputerField, KeyField);
 
 const QString AllScope = QStringLiteral("ALL");
 const QString KeySeparator = QStringLiteral("\\");
@@ -46,6 +49,18 @@ QString LineValue(const QString& Line)
 bool HoldsLineBreak(const QString& Text)
 {
     return Text.contains(QLatin1Char('\r')) || Text.contains(QLatin1Char('\n'));
+}
+
+// The line "Name=Value"; raises, changing nothing, when the name holds "=" or a line break, or the
+// value a line break.
+QString ValueLine(const QString& Name, const QString& Value)
+{
+    if (Name.contains(QLatin1Char('=')) || HoldsLineBreak(Name))
+        throw Exception(
+            QStringLiteral("The settings value name \"%1\" holds \"=\" or a line break").arg(Name));
+    if (HoldsLineBreak(Value))
+        throw Exception(QStringLiteral("The settings value \"%1\" holds a line break").arg(Name));
+    return Name + QLatin1Char('=') + Value;
 }
 
 // Does Text begin with Prefix, compared as the database compares?
@@ -101,11 +116,23 @@ QTime TimeFromText(const QString& Text)
 
 // ---- Creation and destruction ---------------------------------------------------------------------
 
+QString TDatabaseSettingsManager::RootKeyOf(const QString& ProgramFileName)
+{
+    // The program's file name without a folder or an extension, upper-cased: "LORVANE\".
+    return UpperBaseName(ProgramFileName).toUpper() + KeySeparator;
+}
+
+TSettingsRow TDatabaseSettingsManager::AllScopesValueRow(const QString& ProgramFileName, const QString& Key,
+                                                         const QString& Name, const QString& Value)
+{
+    return TSettingsRow{AllScope, AllScope, RootKeyOf(ProgramFileName) + WithTrailingSeparator(Key),
+                        LinesToText({ValueLine(Name, Value)})};
+}
+
 TDatabaseSettingsManager::TDatabaseSettingsManager(const TUser& User, TdmConnection& Connection)
     : FConnection(Connection), FThisUser(User.Name()), FThisComputer(GetComputerNameText())
 {
-    // Linux programs carry no extension, so the root is upper-cased here as well: "LORVANE\".
-    FRootKey = UpperBaseName(GetAppFileName()).toUpper() + KeySeparator;
+    FRootKey = RootKeyOf(GetAppFileName());
     FUserName = FThisUser;
     FComputerName = FThisComputer;
 
@@ -201,24 +228,25 @@ void TDatabaseSettingsManager::SaveAndReleaseCache()
 template <class Body> auto TDatabaseSettingsManager::Bracketed(Body&& body)
 {
     BeginUpdate();
-    try {
-        if constexpr (std::is_void_v<decltype(body())>) {
-            body();
-            EndUpdate();
-        } else {
-            auto result = body();
-            EndUpdate();
-            return result;
-        }
-    } catch (...) {
-        // The first failure is the one the caller hears of; the bracket closes in any case.
+    // Should Body raise, the bracket closes all the same; the first failure is the one the caller hears.
+    auto closeOnFailure = qScopeGuard([this] {
         if (FUpdateCount > 0) {
             try {
                 EndUpdate();
-            } catch (const std::exception&) {
+            } catch (const Exception&) {
+                // A second failure, of the save, says nothing new.
             }
         }
-        throw;
+    });
+    if constexpr (std::is_void_v<decltype(body())>) {
+        body();
+        closeOnFailure.dismiss();
+        EndUpdate();
+    } else {
+        auto result = body();
+        closeOnFailure.dismiss();
+        EndUpdate();
+        return result;
     }
 }
 
@@ -283,7 +311,8 @@ bool TDatabaseSettingsManager::LocateKey(QString Key)
                 LoadValues();
                 opened = true;
             }
-        } catch (const std::exception&) {
+        } catch (const Exception&) {
+            // The key stays unopened, which the callers report (reads give defaults, writes raise).
         }
     }
     if (opened) {
@@ -300,15 +329,21 @@ bool TDatabaseSettingsManager::LocateKey(QString Key)
 void TDatabaseSettingsManager::AddKeyRow(const QString& Key)
 {
     FCache->Append();
-    try {
-        FCache->FieldByName(UserField)->SetAsString(FUserName);
-        FCache->FieldByName(ComputerField)->SetAsString(FComputerName);
-        FCache->FieldByName(KeyField)->SetAsString(FRootKey + Key);
-        FCache->Post();
-    } catch (...) {
-        FCache->Cancel();
-        throw;
-    }
+    auto cancel = qScopeGuard([this] { FCache->Cancel(); });
+    FCache->FieldByName(UserField)->SetAsString(FUserName);
+    FCache->FieldByName(ComputerField)->SetAsString(FComputerName);
+    FCache->FieldByName(KeyField)->SetAsString(FRootKey + Key);
+    FCache->Post();
+    cancel.dismiss();
+}
+
+void TDatabaseSettingsManager::StoreValuesText(const QString& Text)
+{
+    FCache->Edit();
+    auto cancel = qScopeGuard([this] { FCache->Cancel(); });
+    FCache->FieldByName(ValuesField)->SetAsString(Text);
+    FCache->Post();
+    cancel.dismiss();
 }
 
 void TDatabaseSettingsManager::LoadValues()
@@ -386,7 +421,7 @@ void TDatabaseSettingsManager::DeleteKey(const QString& Key)
     FKeyChanged = true;
 }
 
-QString TDatabaseSettingsManager::GetControlKey(QWidget* Control)
+QString TDatabaseSettingsManager::GetControlKey(QObject* Control, const QObject* Form)
 {
     try {
         if (!Control)
@@ -395,18 +430,19 @@ QString TDatabaseSettingsManager::GetControlKey(QWidget* Control)
         if (auto* provider = dynamic_cast<ISettingsKeyProvider*>(Control))
             key = provider->GetSettingsKey();
         if (key.isEmpty()) {
-            const QWidget* form = Control->window();
-            const QString formClass = QString::fromLatin1(form->metaObject()->className());
+            if (!Form)
+                return UnknownControlKey;
+            const QString formClass = QString::fromLatin1(Form->metaObject()->className());
             const QString name = Control->objectName();
             // A persistent form keeps its settings under its class name (GetPersistentFormKey).
-            if (form->inherits(PersistentFormClass))
+            if (Form->inherits(PersistentFormClass))
                 key = formClass + KeySeparator + name + KeySeparator;
             else
                 key = FormsKey + formClass + KeySeparator + name + KeySeparator;
         }
         return key;
-    } catch (...) {
-        return UnknownControlKey;
+    } catch (const std::exception&) {
+        return UnknownControlKey; // never raises: the key of a control that cannot be named
     }
 }
 
@@ -436,29 +472,17 @@ std::optional<QString> TDatabaseSettingsManager::ReadValue(const QString& Name, 
 
 void TDatabaseSettingsManager::WriteValue(const QString& Name, const QString& Value, const QString& Key)
 {
-    if (Name.contains(QLatin1Char('=')) || HoldsLineBreak(Name))
-        throw Exception(
-            QStringLiteral("The settings value name \"%1\" holds \"=\" or a line break").arg(Name));
-    if (HoldsLineBreak(Value))
-        throw Exception(QStringLiteral("The settings value \"%1\" holds a line break").arg(Name));
+    const QString line = ValueLine(Name, Value);
     Bracketed([&] {
         if (!LocateKey(Key))
             throw Exception(QStringLiteral("The settings key \"%1\" could not be opened").arg(Key));
         QStringList values = FValues;
-        const QString line = Name + QLatin1Char('=') + Value;
         const int i = IndexOfValue(Name);
         if (i >= 0)
             values[i] = line;
         else
             values.append(line);
-        FCache->Edit();
-        try {
-            FCache->FieldByName(ValuesField)->SetAsString(LinesToText(values));
-            FCache->Post();
-        } catch (...) {
-            FCache->Cancel();
-            throw;
-        }
+        StoreValuesText(LinesToText(values));
         FValues = values;
     });
 }
@@ -570,8 +594,8 @@ bool TDatabaseSettingsManager::ReadStrings(QStringList& List, const QString& Key
                     List = TextToLines(text);
             }
             return true;
-        } catch (const std::exception&) {
-            return false;
+        } catch (const Exception&) {
+            return false; // the answer reports the failure
         }
     });
 }
@@ -582,14 +606,7 @@ void TDatabaseSettingsManager::WriteStrings(const QStringList& List, const QStri
         if (!LocateKey(Key))
             throw Exception(QStringLiteral("The settings key \"%1\" could not be opened").arg(Key));
         const QString text = LinesToText(List);
-        FCache->Edit();
-        try {
-            FCache->FieldByName(ValuesField)->SetAsString(text.isEmpty() ? QStringLiteral(" ") : text);
-            FCache->Post();
-        } catch (...) {
-            FCache->Cancel();
-            throw;
-        }
+        StoreValuesText(text.isEmpty() ? QStringLiteral(" ") : text);
         // The open key's lines follow the row, so a later value write keeps this list.
         LoadValues();
     });
@@ -611,8 +628,8 @@ int TDatabaseSettingsManager::ReadSection(QStringList& Names, QStringList* Value
             }
         });
         return 0;
-    } catch (const std::exception&) {
-        return 1;
+    } catch (const Exception&) {
+        return 1; // the answer reports the failure
     }
 }
 
@@ -626,8 +643,8 @@ int TDatabaseSettingsManager::WriteSection(const QStringList& Names, const QStri
                 WriteString(Names.at(i), Values ? Values->value(i) : QString(), OpenedSettingsKey);
         });
         return 0;
-    } catch (const std::exception&) {
-        return 1;
+    } catch (const Exception&) {
+        return 1; // the answer reports the failure
     }
 }
 

@@ -13,6 +13,16 @@ struct TApplyResult;
 class TUser;
 class TdmConnection;
 
+// One row of the table Settings: the scope, the key with the program's root key and its trailing "\",
+// and the values text.
+struct TSettingsRow
+{
+    QString User;
+    QString Computer;
+    QString Key;
+    QString Values;
+};
+
 // The settings store of the main program: registry-like keys in the table Settings, one row per key and
 // scope (user name or "ALL" times computer name or "ALL"), the values of a key as "name=value" lines.
 //
@@ -60,6 +70,14 @@ public:
     // file, when the download fails.
     void DownloadAgain();
 
+    // The root key of the program with that file name: its base name upper-cased, with "\".
+    static QString RootKeyOf(const QString& ProgramFileName);
+    // The row that the store of the program ProgramFileName keeps for Key, for all users and all
+    // computers, when it holds the one value Name=Value: for rows written before that program runs.
+    // Raises as a write of that value would.
+    static TSettingsRow AllScopesValueRow(const QString& ProgramFileName, const QString& Key,
+                                          const QString& Name, const QString& Value);
+
     QString GetRootKey() final;
     void SetRootKey(const QString& Value) final;
     QString GetCurrentKey() final;
@@ -87,7 +105,7 @@ public:
     void UseThisUserAllComputers() override;
     void UseThisUserThisComputer() override;
     void DeleteKey(const QString& Key) override;
-    QString GetControlKey(QWidget* Control) override;
+    QString GetControlKey(QObject* Control, const QObject* Form) override;
     void GetValueNames(QStringList& List) final;
     int ReadSection(QStringList& Names, QStringList* Values, const QString& Key) final;
     int WriteSection(const QStringList& Names, const QStringList* Values, const QString& Key) final;
@@ -106,6 +124,8 @@ private:
     // Moves the cache's cursor to the row of the scope and RootKey + Key; false when there is none.
     bool FindKeyRow(const QString& Key);
     void AddKeyRow(const QString& Key);
+    // Writes Text as the values of the cache's current row (the open key's).
+    void StoreValuesText(const QString& Text);
     void LoadValues();
     int IndexOfValue(const QString& Name) const;
     // The stored text of Name in Key; none when the key could not be opened or the value is empty.

@@ -208,4 +208,9 @@ QString SFileNotFound()
 {
     return QStringLiteral("not found");
 }
+
+QString SBookmarkSetNotFound()
+{
+    return QStringLiteral("Bookmark set could not be located. Cannot proceed.");
+}
 } // namespace StringResources

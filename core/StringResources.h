@@ -56,4 +56,6 @@ QString SDroppedAddressRefused();
 QString SDroppedFilesNotCopied(); // %1 one line per file (SFileFailure)
 QString SFileFailure();           // %1 the file, %2 the reason
 QString SFileNotFound();
+// Bookmark sets.
+QString SBookmarkSetNotFound();
 } // namespace StringResources

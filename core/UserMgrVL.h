@@ -1,5 +1,7 @@
 #pragma once
 
+#include "GlobalScope.h"
+
 #include <QString>
 
 // The current user. Lorvane has one user: code 1, name "DEFAULT", with every right; no login dialog
@@ -24,5 +26,7 @@ private:
     QString FName;
 };
 
-// The one user of the run: created and freed by the main data module, nullptr outside its life.
+// The one user of the run: created and freed by the main data module, which sets this with a
+// TCurrentUserScope; nullptr outside its life.
 extern TUser* CurrentUser;
+using TCurrentUserScope = TGlobalScope<CurrentUser>;

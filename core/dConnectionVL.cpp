@@ -6,31 +6,16 @@
 
 #include "dataset/ClientDataSet.h"
 #include "dataset/DataPacket.h"
+#include "db/DatabaseCheck.h"
+#include "db/SchemaUpgrade.h"
 
 #include <QDir>
+#include <QScopeGuard>
 
 TdmConnection* dmConnection = nullptr;
 
 namespace {
 constexpr int NotADatabase = 26; // SQLite's SQLITE_NOTADB
-
-// Raises, naming the file, unless the open connection holds a complete Lorvane database; a database of
-// an older schema is upgraded first.
-void CheckLorvaneDatabase(SqlDatabase& db)
-{
-    TdmServerData::CheckApplicationId(db);
-    SchemaUpgrade::Upgrade(db);
-    const qlonglong version = db.QueryValue(QStringLiteral("PRAGMA user_version")).toLongLong();
-    if (version != SqlDatabase::SchemaVersion)
-        throw EDatabaseError(
-            QStringLiteral("The Lorvane database \"%1\" has the schema version %2; this program "
-                           "works with version %3.")
-                .arg(QDir::toNativeSeparators(db.FileName()))
-                .arg(version)
-                .arg(SqlDatabase::SchemaVersion),
-            NotADatabase);
-    TdmServerData::CheckTables(db, TdmServerData::TablesUsed() + TdmServerData::SearchIndexTables());
-}
 
 // The packet of a reply element, checked.
 TDataPacket PacketAt(const QVariantList& reply, int index)
@@ -59,12 +44,14 @@ void TdmConnection::OpenDatabase()
     if (ADOcon.IsOpen())
         return;
     ADOcon.Open(FFileName, SqlDatabase::OpenMode::Existing);
-    try {
-        CheckLorvaneDatabase(ADOcon);
-    } catch (...) {
-        ADOcon.Close();
-        throw;
-    }
+    auto closeOnFailure = qScopeGuard([this] { ADOcon.Close(); });
+    // A Lorvane database of an older schema is upgraded first; the check then refuses anything else.
+    if (IsLorvaneDatabase(ADOcon))
+        SchemaUpgrade::Upgrade(ADOcon);
+    const TDatabaseCheck check = CheckLorvaneDatabase(ADOcon);
+    if (!check.Complete)
+        throw EDatabaseError(check.Problem, NotADatabase);
+    closeOnFailure.dismiss();
 }
 
 void TdmConnection::CloseDatabase() noexcept
@@ -78,12 +65,9 @@ bool TdmConnection::TestConnection() noexcept
     try {
         OpenDatabase();
         return true;
-    } catch (const Exception& e) {
-        FConnectionError = e.Message();
-    } catch (const std::exception& e) {
-        FConnectionError = QString::fromLocal8Bit(e.what());
     } catch (...) {
-        // No reason to tell; the test fails all the same.
+        // Never raises: the reason, when there is one to tell, stays with the failed test.
+        FConnectionError = MessageOfCurrentException().value_or(QString());
     }
     CloseDatabase();
     // The reason names the file, so that the user knows which one.
@@ -132,8 +116,8 @@ int TdmConnection::DeleteEntryRows(const QString& CodeList)
 {
     try {
         return Call([&](TdmServerData& s) { return s.DeleteEntryRows(CodeList); });
-    } catch (...) {
-        return 0; // the database could not be opened
+    } catch (const std::exception&) {
+        return 0; // the database could not be opened: 0 reports the failure
     }
 }
 

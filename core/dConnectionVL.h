@@ -1,5 +1,7 @@
 #pragma once
 
+#include "GlobalScope.h"
+
 #include "db/SqlDatabase.h"
 #include "system/AppPaths.h"
 
@@ -171,5 +173,7 @@ private:
     bool FSearchIndexUsed = true;
 };
 
-// The one gateway of the program, created at start-up.
+// The one gateway of the program, created at start-up; set and cleared by the TdmConnectionScope of its
+// owner.
 extern TdmConnection* dmConnection;
+using TdmConnectionScope = TGlobalScope<dmConnection>;

@@ -4,6 +4,7 @@
 #include "FileOp.h"
 #include "GenLib.h"
 #include "IUiServices.h"
+#include "MruLists.h"
 #include "SettingMgrDatabaseVL.h"
 #include "StrLib.h"
 #include "StringResources.h"
@@ -19,6 +20,7 @@
 
 #include <QDir>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSet>
 
 #include <array>
@@ -524,7 +526,6 @@ TdmMain::TdmMain(TdmConnection& Connection, TdmMainHooks Hooks, QObject* Parent)
       FSearchOptions(std::make_unique<TVeltraneSearchOptions>())
 {
     setObjectName(u"dmMain"_s);
-    dmMain = this;
     Create();
 }
 
@@ -540,8 +541,11 @@ void TdmMain::Create()
         for (const TAppSettingDef& setting : AppSettingsCatalogue())
             setting.Set(*this, setting.Default());
         FCurrentUser = std::make_unique<TUser>();
-        CurrentUser = FCurrentUser.get();
-        SettingsManager = std::make_shared<TDatabaseSettingsManager>(*FCurrentUser, FConnection);
+        FCurrentUserGlobal.emplace(FCurrentUser.get());
+        FSettingsManagerGlobal.emplace(
+            FHooks.CreateSettingsStore
+                ? FHooks.CreateSettingsStore(*FCurrentUser, FConnection)
+                : std::make_shared<TDatabaseSettingsManager>(*FCurrentUser, FConnection));
         connect(&FConnection, &TdmConnection::DatabaseRestored, this, &TdmMain::DatabaseRestored);
         LoadAppSettings();
         LoadSystemImageLists();
@@ -557,8 +561,10 @@ void TdmMain::Create()
         FCategories->Load(0, nullptr);
         FMostUsedCategories->Load();
         FEventAssistant = std::make_unique<TEventAssistant>();
-        // Then the MRU-list provider and the MRU lists "source", "keywords" and "Recent searches" are
-        // made, in this order.
+        FMRUListProviderGlobal.emplace(std::make_shared<TMRUListProvider>(FConnection, FColours));
+        FSourceMRU = std::make_unique<TMRUList>(u"source"_s);
+        FKeywordsMRU = std::make_unique<TMRUList>(u"keywords"_s);
+        FRecentSearchesMRU = std::make_unique<TMRUList>(u"Recent searches"_s);
     } catch (const std::exception&) {
         // Whatever failed (the database, a stored value that does not convert), the program ends at
         // once; what was made stays until the module goes.
@@ -588,8 +594,7 @@ void TdmMain::Destroy() noexcept
         guarded([] { Store().FlushSettings(); });
     }
     guarded([] { ShellFiles::SetWorkingFolders({}); });
-    if (CurrentUser == FCurrentUser.get())
-        CurrentUser = nullptr;
+    FCurrentUserGlobal.reset();
     guarded([this] { FCurrentUser.reset(); });
     // The open entries and their editors go before the tree their categories are in.
     guarded([this] { FEntryManager.reset(); });
@@ -597,14 +602,19 @@ void TdmMain::Destroy() noexcept
     guarded([this] { FMostUsedCategories.reset(); });
     guarded([this] { FCategories.reset(); });
     guarded([this] {
+        FSourceMRU.reset();
+        FKeywordsMRU.reset();
+        FRecentSearchesMRU.reset();
+    });
+    guarded([this] {
         FilSmall.reset();
         FilLarge.reset();
         FSystemImages.reset();
     });
     guarded([this] { FSearchOptions.reset(); });
-    guarded([] { ReleaseGlobalInterfaces(); });
-    if (dmMain == this)
-        dmMain = nullptr;
+    // MRUListProvider goes first, SettingsManager last.
+    guarded([this] { FMRUListProviderGlobal.reset(); });
+    guarded([this] { FSettingsManagerGlobal.reset(); });
 }
 
 void TdmMain::DatabaseRestored()
@@ -614,7 +624,7 @@ void TdmMain::DatabaseRestored()
             store->DownloadAgain();
         LoadAppSettings();
     } catch (const Exception& error) {
-        UiServices().MessageDlg(error.Message(), TMsgDlgType::mtError, QMessageBox::Ok);
+        UiServices().MessageDlg(error.Message(), TMsgDlgType::mtError, TMsgDlgBtn::mbOK);
     }
 }
 

@@ -6,7 +6,10 @@
 // folders, and cleans up its folders at start and end. TVeltraneSearchOptions is the record of one
 // search.
 
-#include "Gui.h"
+#include "Colors.h"
+#include "GlobalScope.h"
+#include "UserMgrVL.h"
+#include "bClasses.h"
 
 #include <QDate>
 #include <QIcon>
@@ -18,6 +21,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class ISettingsManager;
 class TCategories;
@@ -26,9 +30,14 @@ class TEventAssistant;
 class TMostUsedCategories;
 class TClientDataSet;
 class TImageList;
+class TMRUList;
 class TSystemImageList;
-class TUser;
 class TdmConnection;
+class TdmMain;
+
+// The main data module while it exists, set and cleared by the module itself (a TdmMainScope).
+extern TdmMain* dmMain;
+using TdmMainScope = TGlobalScope<dmMain>;
 
 // ---- Search options ----------------------------------------------------------------------------------
 
@@ -192,12 +201,16 @@ struct TAppSettingDef
 // The catalogue, in the order of the settings dialog's pages.
 const QList<TAppSettingDef>& AppSettingsCatalogue();
 
-// What the user interface gives the main data module: the objects that may hold colour-scheme clients
-// (its top-level windows), and the style's standard icon of a file or folder. Either may be empty.
+// What the program gives the main data module: the objects that may hold colour-scheme clients (the
+// user interface's top-level windows), the style's standard icon of a file or folder, and the settings
+// store to make (empty: TDatabaseSettingsManager over the gateway; tests make one that fails on demand).
+// Any may be empty.
 struct TdmMainHooks
 {
     std::function<QObjectList()> ColourSchemeRoots;
     std::function<QIcon(bool Folder)> StandardIcon;
+    std::function<std::shared_ptr<ISettingsManager>(const TUser& User, TdmConnection& Connection)>
+        CreateSettingsStore;
 };
 
 // The main data module. Created once at start-up (after the database gateway) and destroyed after the
@@ -207,10 +220,9 @@ struct TdmMainHooks
 // (SettingsManager: downloads the settings), the application settings (creating the five working
 // folders), the icon lists, the start-up clean-up of the extract folder when the setting asks for it,
 // the entry manager, the most-used categories, the category tree with every category (a deleted
-// category leaves the most-used lists), the most-used lists loaded, the drop and paste assistant, [the
-// MRU-list provider and the MRU lists "source", "keywords" and "Recent searches"]; the objects in
-// brackets join in that order as they are built. An exception of any step leaves the module
-// uninitialised (IsInitialized false); the program then ends.
+// category leaves the most-used lists), the most-used lists loaded, the drop and paste assistant, the
+// MRU-list provider (MRUListProvider) and the MRU lists "source", "keywords" and "Recent searches". An
+// exception of any step leaves the module uninitialised (IsInitialized false); the program then ends.
 //
 // Destruction of an initialised module: the extract folder is emptied when the clean-up setting says so
 // (0 or 1), old mail-folder files are removed, the recent categories are stored, the application
@@ -251,6 +263,10 @@ public:
     // The small (16 pixels) and large (32 pixels) icons of the file lists.
     TImageList* ilSmall() const noexcept { return FilSmall.get(); }
     TImageList* ilLarge() const noexcept { return FilLarge.get(); }
+    // The MRU lists "source", "keywords" and "Recent searches"; nullptr until they were made.
+    TMRUList* SourceMRU() const noexcept { return FSourceMRU.get(); }
+    TMRUList* KeywordsMRU() const noexcept { return FKeywordsMRU.get(); }
+    TMRUList* RecentSearchesMRU() const noexcept { return FRecentSearchesMRU.get(); }
 
     // ---- folders: every folder setting goes through SetFolder, which gives it one trailing "/"
     const QString& Folder(TAppFolder Which) const;
@@ -344,6 +360,8 @@ private:
     void DatabaseRestored();
     QString& FolderField(TAppFolder Which);
 
+    // Made first and gone last: dmMain refers to the module for its whole life.
+    TdmMainScope FGlobal{this};
     TdmConnection& FConnection;
     TdmMainHooks FHooks;
     bool FInitialized = false;
@@ -362,6 +380,10 @@ private:
 
     std::unique_ptr<TVeltraneSearchOptions> FSearchOptions;
     std::unique_ptr<TUser> FCurrentUser;
+    // The globals the module fills, each set where its object is made and cleared in Destroy.
+    std::optional<TCurrentUserScope> FCurrentUserGlobal;
+    std::optional<TSettingsManagerScope> FSettingsManagerGlobal;
+    std::optional<TMRUListProviderScope> FMRUListProviderGlobal;
     std::unique_ptr<TSystemImageList> FSystemImages;
     std::unique_ptr<TImageList> FilSmall;
     std::unique_ptr<TImageList> FilLarge;
@@ -369,10 +391,10 @@ private:
     std::unique_ptr<TMostUsedCategories> FMostUsedCategories;
     std::unique_ptr<TCategories> FCategories;
     std::unique_ptr<TEventAssistant> FEventAssistant;
+    std::unique_ptr<TMRUList> FSourceMRU;
+    std::unique_ptr<TMRUList> FKeywordsMRU;
+    std::unique_ptr<TMRUList> FRecentSearchesMRU;
 };
-
-// The main data module while it exists.
-extern TdmMain* dmMain;
 
 // The settings key of the most-used categories.
 const QString& MostUsedCategoriesKey();

@@ -7,9 +7,10 @@
 #include "uSearchEngineVL.h"
 
 #include "dataset/DataPacket.h"
+#include "db/SchemaNames.h"
 
 namespace {
-const QString OrderingField = QStringLiteral("Ordering");
+const QString OrderingField = Schema::Bookmarks::Ordering;
 
 // Takes the packet out of a reply element, so the record set gets its rows without a copy.
 TDataPacket TakePacket(QVariantList& reply, int index)
@@ -43,7 +44,7 @@ bool TdmSearch::RunSearch(const TVeltraneSearchOptions& Options, const TCategori
     QVariantList reply = FConnection.SearchEntries(Options, Tree);
     if (reply.value(0).toInt() != SearchParseOk) {
         UiServices().MessageDlg(StringResources::SSearchKeysCannotBeParsed(), TMsgDlgType::mtWarning,
-                                QMessageBox::Ok);
+                                TMsgDlgBtn::mbOK);
         return false;
     }
     TDataPacket entries = TakePacket(reply, 1);
@@ -74,9 +75,14 @@ void TdmSearch::SetResultOrder(const QString& IndexFieldNames)
 TVeltraneSearchOptions TdmSearch::BookmarkSetBrowse(int BookmarkSetCode)
 {
     TVeltraneSearchOptions options;
-    options.FCustomSelect = SearchSelectList() + QStringLiteral(", Bookmarks.Ordering");
-    options.FCustomFrom =
-        QStringLiteral("FROM Bookmarks INNER JOIN Entries ON Bookmarks.Entry = Entries.Code");
-    options.FCustomWhere = QStringLiteral("WHERE Bookmarks.BookmarkSet = %1").arg(BookmarkSetCode);
+    namespace B = Schema::Bookmarks;
+    namespace E = Schema::Entries;
+    options.FCustomSelect =
+        SearchSelectList() + QStringLiteral(", ") + Schema::Qualified(B::Table, B::Ordering);
+    options.FCustomFrom = QStringLiteral("FROM %1 INNER JOIN %2 ON %3 = %4")
+                              .arg(B::Table, E::Table, Schema::Qualified(B::Table, B::Entry),
+                                   Schema::Qualified(E::Table, E::Code));
+    options.FCustomWhere =
+        QStringLiteral("WHERE %1 = %2").arg(Schema::Qualified(B::Table, B::BookmarkSet)).arg(BookmarkSetCode);
     return options;
 }

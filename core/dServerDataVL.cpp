@@ -5,7 +5,9 @@
 
 #include "dataset/DataPacket.h"
 #include "dataset/DataSetProvider.h"
+#include "db/DatabaseCheck.h"
 #include "db/RecordCodes.h"
+#include "db/SchemaNames.h"
 #include "db/SqlBlob.h"
 #include "db/SqlDatabase.h"
 
@@ -16,34 +18,11 @@
 #include <sqlite3.h>
 
 namespace {
-// The tables of the requests, as the schema spells them.
-namespace Tables {
-const QString BookmarkSets = QStringLiteral("BookmarkSets");
-const QString Bookmarks = QStringLiteral("Bookmarks");
-const QString Books = QStringLiteral("Books");
-const QString Categories = QStringLiteral("Categories");
-const QString CharSets = QStringLiteral("CharSets");
-const QString Entries = QStringLiteral("Entries");
-const QString EntryFiles = QStringLiteral("EntryFiles");
-const QString EntryItems = QStringLiteral("EntryItems");
-const QString MRUListItems = QStringLiteral("MRUListItems");
-const QString Settings = QStringLiteral("Settings");
-const QString TableIDs = QStringLiteral("s_TableIDs");
-const QString Templates = QStringLiteral("Templates");
-} // namespace Tables
-
-// The columns of Settings that name a key row.
-namespace SettingsColumns {
-const QString User = QStringLiteral("_User");
-const QString Computer = QStringLiteral("Computer");
-const QString Key = QStringLiteral("_Key");
-} // namespace SettingsColumns
-
 // The computed column of the categories packet: the number of entries of each category.
-const QString OccurencesField = QStringLiteral("Occurences");
+const QString OccurencesField = Schema::Categories::Occurences;
 // The column of an entry's zip archive (in EntryItems, whose rowid is the entry's code), streamed to and
 // from files rather than held in packets; the column of that name in Entries stays NULL.
-const QString ItemsField = QStringLiteral("Items");
+const QString ItemsField = Schema::EntryItems::Items;
 
 QVariant Packet(SqlStatement& query, const QList<TFieldDef>& fieldTypes = {})
 {
@@ -85,10 +64,6 @@ QString CodeListAsJson(const QString& codeList)
     return QLatin1Char('[') + codes.join(QLatin1Char(',')) + QLatin1Char(']');
 }
 
-const QString CodeInList = QStringLiteral("Code IN (SELECT value FROM json_each(?1))");
-
-constexpr int NotADatabase = SQLITE_NOTADB;
-
 // --- the search request ---------------------------------------------------------------------------------
 
 // The values of a search request, by index.
@@ -119,13 +94,17 @@ enum
 
 // The columns a search compares, as its statement names them.
 namespace SearchColumns {
-const QString Code = QStringLiteral("Entries.Code");
-const QString Title = QStringLiteral("Entries.Title");
-const QString Keywords = QStringLiteral("Entries.Keywords");
-const QString Comments = QStringLiteral("Entries.Comments");
-const QString Source = QStringLiteral("Entries.Source");
-const QString CategoryName = QStringLiteral("Categories.Name");
-const QString FileName = QStringLiteral("EntryFiles.Name");
+using Schema::Qualified;
+namespace E = Schema::Entries;
+const QString Code = Qualified(E::Table, E::Code);
+const QString Title = Qualified(E::Table, E::Title);
+const QString Keywords = Qualified(E::Table, E::Keywords);
+const QString Comments = Qualified(E::Table, E::Comments);
+const QString Source = Qualified(E::Table, E::Source);
+const QString Category = Qualified(E::Table, E::Category);
+const QString DateCreated = Qualified(E::Table, E::DateCreated);
+const QString CategoryName = Qualified(Schema::Categories::Table, Schema::Categories::Name);
+const QString FileName = Qualified(Schema::EntryFiles::Table, Schema::EntryFiles::Name);
 } // namespace SearchColumns
 
 // The date of a request value (a date and time, or a date). A missing date counts as day zero of the
@@ -154,67 +133,41 @@ QString CodesAsJson(const TDataPacket& packet, int field)
     json.append(QLatin1Char(']'));
     return json;
 }
+
+// The condition "the code is in the JSON array bound as ?1".
+QString CodeInList(QLatin1String Code)
+{
+    return QStringLiteral("%1 IN (SELECT value FROM json_each(?1))").arg(Code);
+}
 } // namespace
 
+namespace S = Schema;
+
 TdmServerData::TdmServerData(SqlDatabase& Connection) : FConnection(Connection) {}
-
-const QStringList& TdmServerData::SearchIndexTables()
-{
-    static const QStringList tables{QStringLiteral("EntrySearchIndex"),
-                                    QStringLiteral("EntryFileSearchIndex")};
-    return tables;
-}
-
-void TdmServerData::CheckApplicationId(SqlDatabase& Db)
-{
-    if (Db.QueryValue(QStringLiteral("PRAGMA application_id")).toLongLong() != SqlDatabase::ApplicationId)
-        throw EDatabaseError(QStringLiteral("The file \"%1\" is not a Lorvane database.")
-                                 .arg(QDir::toNativeSeparators(Db.FileName())),
-                             NotADatabase);
-}
-
-void TdmServerData::CheckTables(SqlDatabase& Db, const QStringList& Tables)
-{
-    QStringList missing;
-    SqlStatement table(Db, QStringLiteral("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?1 "
-                                          "COLLATE NOCASE"));
-    for (const QString& name : Tables) {
-        table.Bind(1, name);
-        if (!table.Step())
-            missing.append(name);
-        table.Reset();
-    }
-    if (!missing.isEmpty())
-        throw EDatabaseError(
-            QStringLiteral("The Lorvane database \"%1\" is incomplete; missing tables: %2.")
-                .arg(QDir::toNativeSeparators(Db.FileName()), missing.join(QStringLiteral(", "))),
-            NotADatabase);
-}
-
-const QStringList& TdmServerData::TablesUsed()
-{
-    static const QStringList tables{Tables::BookmarkSets, Tables::Bookmarks,  Tables::Books,
-                                    Tables::Categories,   Tables::CharSets,   Tables::Entries,
-                                    Tables::EntryFiles,   Tables::EntryItems, Tables::MRUListItems,
-                                    Tables::Settings,     Tables::TableIDs,   Tables::Templates};
-    return tables;
-}
 
 // --- reads ------------------------------------------------------------------------------------------------
 
 QVariantList TdmServerData::FetchEntry(int Code)
 {
-    return {PacketOf(FConnection, QStringLiteral("SELECT * FROM Entries WHERE Entries.Code = ?1"), {Code}),
-            PacketOf(FConnection, QStringLiteral("SELECT * FROM EntryFiles WHERE Entry = ?1"), {Code})};
+    return {
+        PacketOf(FConnection,
+                 QStringLiteral("SELECT * FROM %1 WHERE %1.%2 = ?1").arg(S::Entries::Table, S::Entries::Code),
+                 {Code}),
+        PacketOf(
+            FConnection,
+            QStringLiteral("SELECT * FROM %1 WHERE %2 = ?1").arg(S::EntryFiles::Table, S::EntryFiles::Entry),
+            {Code})};
 }
 
 bool TdmServerData::SaveEntryItemsToFile(int Code, const QString& FileName)
 {
-    SqlStatement row(FConnection, QStringLiteral("SELECT 1 FROM EntryItems WHERE Entry = ?1"));
+    SqlStatement row(
+        FConnection,
+        QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?1").arg(S::EntryItems::Table, S::EntryItems::Entry));
     row.Bind(1, Code);
     if (!row.Step())
         return false;
-    SqlBlobs::ReadToFile(FConnection, Tables::EntryItems, ItemsField, Code, FileName);
+    SqlBlobs::ReadToFile(FConnection, S::EntryItems::Table, ItemsField, Code, FileName);
     return true;
 }
 
@@ -225,12 +178,13 @@ qint64 TdmServerData::MaxEntryItemsSize()
 
 QVariantList TdmServerData::FetchCategories(int Parent)
 {
-    QString sql = QStringLiteral("SELECT Categories.*, (SELECT count(Entries.Category) FROM Entries WHERE "
-                                 "Entries.Category = Categories.Code) AS ") +
-                  OccurencesField + QStringLiteral(" FROM Categories");
+    QString sql =
+        QStringLiteral("SELECT %1.*, (SELECT count(%2.%3) FROM %2 WHERE %2.%3 = %1.%4) AS %5 FROM %1")
+            .arg(S::Categories::Table, S::Entries::Table, S::Entries::Category, S::Categories::Code,
+                 OccurencesField);
     QVariantList params;
     if (Parent != 0) {
-        sql += QStringLiteral(" WHERE Parent = ?1");
+        sql += QStringLiteral(" WHERE %1 = ?1").arg(S::Categories::Parent);
         params.append(Parent);
     }
     return {PacketOf(FConnection, sql, params, {TFieldDef{OccurencesField, TFieldType::Integer, 0}})};
@@ -238,36 +192,48 @@ QVariantList TdmServerData::FetchCategories(int Parent)
 
 QVariantList TdmServerData::FetchBooks()
 {
-    return {PacketOf(FConnection, QStringLiteral("SELECT * FROM Books"))};
+    return {PacketOf(FConnection, QStringLiteral("SELECT * FROM %1").arg(S::Books::Table))};
 }
 
 QVariantList TdmServerData::FetchBookmarkSets()
 {
-    return {PacketOf(FConnection, QStringLiteral("SELECT * FROM BookmarkSets"))};
+    return {PacketOf(FConnection, QStringLiteral("SELECT * FROM %1").arg(S::BookmarkSets::Table))};
 }
 
 QVariantList TdmServerData::FetchBookmarkSet(int Code)
 {
-    return {PacketOf(FConnection, QStringLiteral("SELECT * FROM BookmarkSets WHERE Code = ?1"), {Code}),
-            PacketOf(FConnection, QStringLiteral("SELECT * FROM Bookmarks WHERE BookmarkSet = ?1"), {Code})};
+    return {PacketOf(FConnection,
+                     QStringLiteral("SELECT * FROM %1 WHERE %2 = ?1")
+                         .arg(S::BookmarkSets::Table, S::BookmarkSets::Code),
+                     {Code}),
+            PacketOf(FConnection,
+                     QStringLiteral("SELECT * FROM %1 WHERE %2 = ?1")
+                         .arg(S::Bookmarks::Table, S::Bookmarks::BookmarkSet),
+                     {Code})};
 }
 
 QVariantList TdmServerData::FetchSettingRows(const QString& User, const QString& Computer)
 {
-    return {PacketOf(FConnection,
-                     QStringLiteral("SELECT * FROM Settings WHERE (_User = 'ALL' OR _User = ?1) OR "
-                                    "(Computer = 'ALL' OR Computer = ?2) ORDER BY _User, Computer, _Key"),
-                     {User, Computer})};
+    return {
+        PacketOf(FConnection,
+                 QStringLiteral("SELECT * FROM %1 WHERE (%2 = 'ALL' OR %2 = ?1) OR (%3 = 'ALL' OR %3 = ?2) "
+                                "ORDER BY %2, %3, %4")
+                     .arg(S::Settings::Table, S::Settings::User, S::Settings::Computer, S::Settings::Key),
+                 {User, Computer})};
 }
 
 QVariantList TdmServerData::FetchCharsets()
 {
-    return {PacketOf(FConnection, QStringLiteral("SELECT Usercode, Name FROM CharSets ORDER BY Name"))};
+    return {PacketOf(FConnection, QStringLiteral("SELECT %2, %3 FROM %1 ORDER BY %3")
+                                      .arg(S::CharSets::Table, S::CharSets::Usercode, S::CharSets::Name))};
 }
 
 QVariantList TdmServerData::FetchTemplate(const QString& Id)
 {
-    return {PacketOf(FConnection, QStringLiteral("SELECT Text FROM Templates WHERE ID = ?1"), {Id})};
+    return {PacketOf(FConnection,
+                     QStringLiteral("SELECT %2 FROM %1 WHERE %3 = ?1")
+                         .arg(S::Templates::Table, S::Templates::Text, S::Templates::Id),
+                     {Id})};
 }
 
 QVariantList TdmServerData::FetchQueries(const QList<TQueryRequest>& Request)
@@ -284,13 +250,15 @@ QVariantList TdmServerData::FetchQueries(const QList<TQueryRequest>& Request)
 int TdmServerData::CountCategoryEntries(int CategoryCode)
 {
     return CountOf(FConnection,
-                   QStringLiteral("SELECT count(Code) AS Entrycount FROM Entries WHERE Category = ?1"),
+                   QStringLiteral("SELECT count(%2) AS Entrycount FROM %1 WHERE %3 = ?1")
+                       .arg(S::Entries::Table, S::Entries::Code, S::Entries::Category),
                    {CategoryCode});
 }
 
 int TdmServerData::CountEntries(const QString& Where)
 {
-    QString sql = QStringLiteral("SELECT count(Code) AS Entrycount FROM Entries");
+    QString sql =
+        QStringLiteral("SELECT count(%2) AS Entrycount FROM %1").arg(S::Entries::Table, S::Entries::Code);
     if (!Where.isEmpty())
         sql += QStringLiteral("\nWHERE ") + Where;
     return CountOf(FConnection, sql);
@@ -346,8 +314,9 @@ QVariantList TdmServerData::SearchEntries(int UserCode, const QVariantList& Requ
             // Every key within the name of one file of the entry (or any key, with operator 1). The
             // parentheses keep the category and date conditions over both.
             const QString fileMatch =
-                QStringLiteral(
-                    "EXISTS (SELECT 1 FROM EntryFiles WHERE EntryFiles.Entry = Entries.Code AND ") +
+                QStringLiteral("EXISTS (SELECT 1 FROM %1 WHERE %2 = %3 AND ")
+                    .arg(S::EntryFiles::Table, Schema::Qualified(S::EntryFiles::Table, S::EntryFiles::Entry),
+                         SearchColumns::Code) +
                 fileCondition + QLatin1Char(')');
             keyCondition = keyCondition.isEmpty() ? fileMatch
                                                   : QLatin1Char('(') + keyCondition + QStringLiteral(" OR ") +
@@ -374,17 +343,16 @@ QVariantList TdmServerData::SearchEntries(int UserCode, const QVariantList& Requ
     TDataPacket found = PacketFromQuery(entries, SearchFieldTypes());
 
     // The entry files of the entries found, read by their codes: the conditions ran once.
-    const int codeField = found.FieldIndex(u"Code");
+    const int codeField = found.FieldIndex(QString(S::Entries::Code));
     const bool everyEntry =
         where.isEmpty() && customTail.isEmpty() && Request[CustomFrom].toString().isEmpty();
     QVariant files;
+    const QString allFiles = QStringLiteral("SELECT * FROM %1").arg(S::EntryFiles::Table);
     if (everyEntry || codeField < 0)
-        files = PacketOf(FConnection, QStringLiteral("SELECT * FROM EntryFiles"));
+        files = PacketOf(FConnection, allFiles);
     else
-        files = PacketOf(
-            FConnection,
-            QStringLiteral("SELECT * FROM EntryFiles WHERE Entry IN (SELECT value FROM json_each(?1))"),
-            {CodesAsJson(found, codeField)});
+        files = PacketOf(FConnection, allFiles + QStringLiteral(" WHERE ") + CodeInList(S::EntryFiles::Entry),
+                         {CodesAsJson(found, codeField)});
     return {SearchParseOk, QVariant::fromValue(std::move(found)), files};
 }
 
@@ -394,10 +362,12 @@ QString TdmServerData::AddFromClause(const QVariantList& Request) const
     const QString customFrom = Request[CustomFrom].toString();
     if (!customFrom.isEmpty())
         return customFrom;
-    QString from = QStringLiteral("FROM Entries");
+    QString from = QStringLiteral("FROM %1").arg(S::Entries::Table);
     if (!Request[CustomWhere].toString().isEmpty() || !Request[AllCategories].toBool() ||
         Request[InCategoryNames].toBool())
-        from += QStringLiteral(" LEFT JOIN Categories ON Entries.Category = Categories.Code");
+        from += QStringLiteral(" LEFT JOIN %1 ON %2 = %3")
+                    .arg(S::Categories::Table, SearchColumns::Category,
+                         Schema::Qualified(S::Categories::Table, S::Categories::Code));
     return from;
 }
 
@@ -412,20 +382,20 @@ QString TdmServerData::AddWhereClause(const QVariantList& Request, const QString
     // Read through the candidates, the other conditions are tested on them rather than looked up.
     const QString unindexed = Candidates.isEmpty() ? QString() : QStringLiteral("+");
     if (!Candidates.isEmpty())
-        conditions.append(QStringLiteral("Entries.Code IN (") + Candidates + QLatin1Char(')'));
+        conditions.append(SearchColumns::Code + QStringLiteral(" IN (") + Candidates + QLatin1Char(')'));
     if (!KeyCondition.isEmpty())
         conditions.append(KeyCondition);
     // An empty list of categories finds nothing.
     if (!Request[AllCategories].toBool())
         conditions.append(unindexed +
-                          QStringLiteral("Entries.Category IN (SELECT value FROM json_each(%1))")
-                              .arg(Parameters.Add(CodeListAsJson(Request[CategoryList].toString()))));
+                          QStringLiteral("%1 IN (SELECT value FROM json_each(%2))")
+                              .arg(SearchColumns::Category,
+                                   Parameters.Add(CodeListAsJson(Request[CategoryList].toString()))));
     if (Request[InDateRange].toBool()) {
         const ISQLAssistant& dialect = SQLAssistant();
         const QString from = Parameters.Add(dialect.DateToSQL(DateOf(Request[FromDate])));
         const QString to = Parameters.Add(dialect.DateToSQL(DateOf(Request[ToDate]).addDays(1)));
-        conditions.append(
-            QStringLiteral("Entries.DateCreated >= %1 AND Entries.DateCreated < %2").arg(from, to));
+        conditions.append(QStringLiteral("%1 >= %2 AND %1 < %3").arg(SearchColumns::DateCreated, from, to));
     }
     return conditions.isEmpty() ? QString()
                                 : QStringLiteral("\nWHERE ") + conditions.join(QStringLiteral("\nAND "));
@@ -435,15 +405,17 @@ QString TdmServerData::AddWhereClause(const QVariantList& Request, const QString
 
 QVariantList TdmServerData::GetDatabaseStatistics()
 {
-    return {CountOf(FConnection, QStringLiteral("SELECT count(Code) AS EntryCount FROM Entries")),
-            CountOf(FConnection, QStringLiteral("SELECT count(Code) AS CategoryCount FROM Categories")),
-            CountOf(FConnection, QStringLiteral("SELECT count(Code) AS BookmarkSetCount FROM BookmarkSets"))};
+    const auto count = [this](QLatin1String Table, QLatin1String Code) {
+        return CountOf(FConnection, QStringLiteral("SELECT count(%1) FROM %2").arg(Code, Table));
+    };
+    return {count(S::Entries::Table, S::Entries::Code), count(S::Categories::Table, S::Categories::Code),
+            count(S::BookmarkSets::Table, S::BookmarkSets::Code)};
 }
 
 void TdmServerData::RebuildSearchIndex()
 {
     SqlTransaction transaction(FConnection);
-    for (const QString& index : SearchIndexTables())
+    for (const QString& index : Schema::SearchIndexTables())
         for (const char* command : {"rebuild", "optimize"})
             FConnection.Execute(
                 QStringLiteral("INSERT INTO %1 (%1) VALUES ('%2')").arg(index, QLatin1String(command)));
@@ -472,25 +444,16 @@ void TdmServerData::RestoreDatabase(const QString& FileName, const QString& Data
                              SQLITE_CANTOPEN);
     SqlDatabase backup;
     backup.Open(FileName, SqlDatabase::OpenMode::Inspect);
-    CheckApplicationId(backup);
-    const QString shown = QDir::toNativeSeparators(FileName);
-    const int version = backup.QueryValue(QStringLiteral("PRAGMA user_version")).toInt();
-    if (version < SchemaUpgrade::FirstVersion || version > SqlDatabase::SchemaVersion)
-        throw EDatabaseError(
-            QStringLiteral("The Lorvane database \"%1\" has the schema version %2; this program "
-                           "works with version %3.")
-                .arg(shown)
-                .arg(version)
-                .arg(SqlDatabase::SchemaVersion),
-            NotADatabase);
+    // A Lorvane database of this version or an older one (the connection upgrades it when it opens
+    // again), with every table of its version.
+    const TDatabaseCheck check = CheckLorvaneDatabase(backup);
+    if (!check.Complete)
+        throw EDatabaseError(check.Problem, SQLITE_NOTADB);
     const QString verdict = backup.QueryValue(QStringLiteral("PRAGMA integrity_check")).toString();
     if (verdict != QLatin1String("ok"))
-        throw EDatabaseError(QStringLiteral("The Lorvane database \"%1\" is damaged: %2").arg(shown, verdict),
+        throw EDatabaseError(QStringLiteral("The Lorvane database \"%1\" is damaged: %2")
+                                 .arg(QDir::toNativeSeparators(FileName), verdict),
                              SQLITE_CORRUPT);
-    QStringList tables = TablesUsed();
-    if (version < 3) // the archives are still in the entries' rows; the upgrade moves them
-        tables.removeAll(Tables::EntryItems);
-    CheckTables(backup, tables);
     FConnection.CopyFrom(backup);
 }
 
@@ -499,19 +462,23 @@ void TdmServerData::RestoreDatabase(const QString& FileName, const QString& Data
 int TdmServerData::DeleteEntryRows(const QString& CodeList)
 {
     try {
-        SqlStatement statement(FConnection, QStringLiteral("DELETE FROM Entries WHERE ") + CodeInList);
+        SqlStatement statement(FConnection, QStringLiteral("DELETE FROM %1 WHERE ").arg(S::Entries::Table) +
+                                                CodeInList(S::Entries::Code));
         statement.Bind(1, CodeListAsJson(CodeList));
         statement.Exec();
         return 1;
-    } catch (...) {
+    } catch (const std::exception&) {
+        // 0 reports the failure to the caller.
         return 0;
     }
 }
 
 void TdmServerData::SetEntriesCategory(const QString& CodeList, int CategoryCode)
 {
-    SqlStatement statement(FConnection,
-                           QStringLiteral("UPDATE Entries SET Category = ?2 WHERE ") + CodeInList);
+    SqlStatement statement(
+        FConnection,
+        QStringLiteral("UPDATE %1 SET %2 = ?2 WHERE ").arg(S::Entries::Table, S::Entries::Category) +
+            CodeInList(S::Entries::Code));
     statement.Bind(1, CodeListAsJson(CodeList)).Bind(2, CategoryCode);
     statement.Exec();
 }
@@ -521,10 +488,11 @@ void TdmServerData::AddMRUItem(const QVariantList& Request)
     if (Request.size() != 3)
         throw EDataSetError(QStringLiteral("An MRU item request holds the user, the list and the text."));
     // Text has the collation LV_CI_AI: the comparison ignores letter case and accents.
-    SqlStatement statement(
-        FConnection, QStringLiteral("INSERT INTO MRUListItems (aUser, MRUList, Text) SELECT ?1, ?2, ?3 "
-                                    "WHERE NOT EXISTS (SELECT 1 FROM MRUListItems WHERE MRUList = ?2 AND "
-                                    "Text = ?3)"));
+    SqlStatement statement(FConnection,
+                           QStringLiteral("INSERT INTO %1 (%2, %3, %4) SELECT ?1, ?2, ?3 "
+                                          "WHERE NOT EXISTS (SELECT 1 FROM %1 WHERE %3 = ?2 AND %4 = ?3)")
+                               .arg(S::MRUListItems::Table, S::MRUListItems::User, S::MRUListItems::MRUList,
+                                    S::MRUListItems::Text));
     statement.Bind(1, Request[0]).Bind(2, Request[1]).Bind(3, Request[2]);
     statement.Exec();
 }
@@ -575,7 +543,7 @@ void TdmServerData::ApplyInTransaction(const QStringList& Tables, const QVariant
 void TdmServerData::ApplyEntries(const QVariantList& Deltas, QList<TApplyResult>* Results, int ItemsCode,
                                  const QString& ItemsFileName)
 {
-    ApplyInTransaction({Tables::Entries, Tables::EntryFiles}, Deltas, Results, [&] {
+    ApplyInTransaction({S::Entries::Table, S::EntryFiles::Table}, Deltas, Results, [&] {
         if (!ItemsFileName.isEmpty())
             WriteEntryItems(ItemsCode, ItemsFileName);
     });
@@ -583,23 +551,23 @@ void TdmServerData::ApplyEntries(const QVariantList& Deltas, QList<TApplyResult>
 
 void TdmServerData::ApplyCategories(const QVariantList& Deltas, QList<TApplyResult>* Results)
 {
-    ApplyInTransaction({Tables::Categories}, Deltas, Results);
+    ApplyInTransaction({S::Categories::Table}, Deltas, Results);
 }
 
 void TdmServerData::ApplyBookmarkSets(const QVariantList& Deltas, QList<TApplyResult>* Results)
 {
-    ApplyInTransaction({Tables::BookmarkSets}, Deltas, Results);
+    ApplyInTransaction({S::BookmarkSets::Table}, Deltas, Results);
 }
 
 void TdmServerData::ApplyBookmarkSet(const QVariantList& Deltas, QList<TApplyResult>* Results)
 {
-    ApplyInTransaction({Tables::BookmarkSets, Tables::Bookmarks}, Deltas, Results);
+    ApplyInTransaction({S::BookmarkSets::Table, S::Bookmarks::Table}, Deltas, Results);
 }
 
 void TdmServerData::ApplySettingRows(const TDataPacket& Delta, TApplyResult* Result)
 {
     SqlTransaction transaction(FConnection);
-    TDataSetProvider provider(FConnection, Tables::Settings);
+    TDataSetProvider provider(FConnection, S::Settings::Table);
     TApplyResult applied;
     try {
         provider.ApplyUpdates(Delta, &applied);
@@ -621,25 +589,27 @@ void TdmServerData::WriteEntryItems(int Code, const QString& FileName)
         throw Exception(QStringLiteral("%1 does not exist.").arg(FileName));
     // The archive is the row's last column: a zeroblob there takes no memory, and the blob's pieces are
     // then written in place.
-    SqlStatement drop(FConnection, QStringLiteral("DELETE FROM EntryItems WHERE Entry = ?1"));
+    SqlStatement drop(
+        FConnection,
+        QStringLiteral("DELETE FROM %1 WHERE %2 = ?1").arg(S::EntryItems::Table, S::EntryItems::Entry));
     drop.Bind(1, Code).Exec();
-    SqlStatement reserve(FConnection,
-                         QStringLiteral("INSERT INTO EntryItems (Entry, Items) VALUES (?1, zeroblob(?2))"));
+    SqlStatement reserve(FConnection, QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?1, zeroblob(?2))")
+                                          .arg(S::EntryItems::Table, S::EntryItems::Entry, ItemsField));
     reserve.Bind(1, Code).Bind(2, QFileInfo(FileName).size()).Exec();
-    SqlBlobs::WriteFromFile(FConnection, Tables::EntryItems, ItemsField, Code, FileName);
+    SqlBlobs::WriteFromFile(FConnection, S::EntryItems::Table, ItemsField, Code, FileName);
 }
 
 void TdmServerData::ResendSettingRows(const TDataPacket& Delta)
 {
     SqlTransaction transaction(FConnection);
     TDataPacket pending(Delta.Fields);
-    const int user = Delta.FieldIndex(SettingsColumns::User);
-    const int computer = Delta.FieldIndex(SettingsColumns::Computer);
-    const int key = Delta.FieldIndex(SettingsColumns::Key);
+    const int user = Delta.FieldIndex(QString(S::Settings::User));
+    const int computer = Delta.FieldIndex(QString(S::Settings::Computer));
+    const int key = Delta.FieldIndex(QString(S::Settings::Key));
     // The three columns compare as the database compares (LV_CI_AI).
-    SqlStatement present(FConnection,
-                         QStringLiteral("SELECT 1 FROM Settings WHERE _User = ?1 AND Computer = ?2 "
-                                        "AND _Key = ?3"));
+    SqlStatement present(FConnection, QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?1 AND %3 = ?2 AND %4 = ?3")
+                                          .arg(S::Settings::Table, S::Settings::User, S::Settings::Computer,
+                                               S::Settings::Key));
     for (const TPacketRow& row : Delta.Rows) {
         if (row.Status == TUpdateStatus::Inserted && user >= 0 && computer >= 0 && key >= 0) {
             present.Bind(1, row.Values[user]).Bind(2, row.Values[computer]).Bind(3, row.Values[key]);
@@ -650,7 +620,7 @@ void TdmServerData::ResendSettingRows(const TDataPacket& Delta)
         }
         pending.Rows.append(row);
     }
-    TDataSetProvider(FConnection, Tables::Settings)
+    TDataSetProvider(FConnection, S::Settings::Table)
         .ApplyUpdates(pending, nullptr, TApplyMode::SkipFailingRows);
     transaction.Commit();
 }

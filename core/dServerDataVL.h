@@ -30,15 +30,6 @@ public:
 
     SqlDatabase& GetConnection() const noexcept { return FConnection; }
 
-    // The tables these requests use; a database lacking one of them cannot serve the program. Every
-    // schema version has them; the search index tables come with the latest.
-    static const QStringList& TablesUsed();
-    static const QStringList& SearchIndexTables();
-    // Raise EDatabaseError naming the file unless the open database carries Lorvane's application id,
-    // or unless it has every table of the list.
-    static void CheckApplicationId(SqlDatabase& Db);
-    static void CheckTables(SqlDatabase& Db, const QStringList& Tables);
-
     // Reads. An entry's archive is not in its packet (Entries.Items stays NULL): archives travel as
     // files (SaveEntryItemsToFile, ApplyEntries) between them and EntryItems.
     QVariantList FetchEntry(int Code);

@@ -3,6 +3,7 @@
 #include "GenLib.h"
 #include "SQLSupport.h"
 
+#include "db/SchemaNames.h"
 #include "db/TextFold.h"
 
 #include <algorithm>
@@ -26,13 +27,10 @@ QString TrimBlanks(const QString& text)
 
 // --- the search index --------------------------------------------------------------------------------------
 
-// The index tables and their columns, as the schema spells them.
-const QString EntryIndex = QStringLiteral("EntrySearchIndex");
-const QString FileIndex = QStringLiteral("EntryFileSearchIndex");
-const QString IndexTitle = QStringLiteral("Title");
-const QString IndexKeywords = QStringLiteral("Keywords");
-const QString IndexComments = QStringLiteral("Comments");
-const QString IndexSource = QStringLiteral("Source");
+namespace S = Schema;
+
+// The one column of every select of codes below.
+const QString CodeColumn = QStringLiteral("Code");
 
 // Trigrams: a shorter run is no help.
 constexpr size_t ShortestIndexedRun = 3;
@@ -56,7 +54,7 @@ struct TCodes
 
 QString Operand(const TCodes& codes)
 {
-    return QStringLiteral("SELECT Code FROM (") + codes.Select + QLatin1Char(')');
+    return QStringLiteral("SELECT %1 FROM (").arg(CodeColumn) + codes.Select + QLatin1Char(')');
 }
 
 TCodes Union(const TCodes& a, const TCodes& b)
@@ -105,33 +103,37 @@ QString Phrases(const QString& text)
     return trigrams.join(QStringLiteral(" AND "));
 }
 
-QString IndexMatch(const QString& index, const QString& codeColumn, const QString& query,
-                   TSqlParameters& parameters)
+// The rows of an index (an entry's or a file's code) that match query.
+QString IndexMatch(QLatin1String index, const QString& query, TSqlParameters& parameters)
 {
-    return QStringLiteral("SELECT %1 AS Code FROM %2 WHERE %2 MATCH %3")
-        .arg(codeColumn, index, parameters.Add(query));
+    return QStringLiteral("SELECT rowid AS %1 FROM %2 WHERE %2 MATCH %3")
+        .arg(CodeColumn, index, parameters.Add(query));
 }
 
 TCodes EntriesMatching(const QString& columnFilter, const QString& query, TSqlParameters& parameters)
 {
     const QString filtered =
         columnFilter.isEmpty() ? query : columnFilter + QLatin1Char('(') + query + QLatin1Char(')');
-    return TCodes::Of(IndexMatch(EntryIndex, QStringLiteral("rowid"), filtered, parameters));
+    return TCodes::Of(IndexMatch(S::EntrySearchIndex::Table, filtered, parameters));
 }
 
 TCodes EntriesWithFilesMatching(const QString& query, TSqlParameters& parameters)
 {
-    return TCodes::Of(QStringLiteral("SELECT Entry AS Code FROM EntryFiles WHERE Code IN (") +
-                      IndexMatch(FileIndex, QStringLiteral("rowid"), query, parameters) + QLatin1Char(')'));
+    namespace F = S::EntryFiles;
+    return TCodes::Of(
+        QStringLiteral("SELECT %1 AS %2 FROM %3 WHERE %4 IN (").arg(F::Entry, CodeColumn, F::Table, F::Code) +
+        IndexMatch(S::EntryFileSearchIndex::Table, query, parameters) + QLatin1Char(')'));
 }
 
 TCodes EntriesInCategoriesNamed(const QList<const TSearchKey*>& keys, TSqlParameters& parameters)
 {
     QStringList tests;
     for (const TSearchKey* key : keys)
-        tests.append(QStringLiteral("Name LIKE ") + parameters.Add(TSearchKeyParser::KeyPattern(key->Text)));
-    return TCodes::Of(QStringLiteral("SELECT Code FROM Entries WHERE Category IN (SELECT Code FROM "
-                                     "Categories WHERE ") +
+        tests.append(TSearchKeyParser::GetLikeFormat().arg(
+            S::Categories::Name, parameters.Add(TSearchKeyParser::KeyPattern(key->Text))));
+    return TCodes::Of(QStringLiteral("SELECT %1 AS %2 FROM %3 WHERE %4 IN (SELECT %5 FROM %6 WHERE ")
+                          .arg(S::Entries::Code, CodeColumn, S::Entries::Table, S::Entries::Category,
+                               S::Categories::Code, S::Categories::Table) +
                       tests.join(QStringLiteral(" OR ")) + QStringLiteral(")"));
 }
 
@@ -142,9 +144,10 @@ TCodes Codes(const QList<const TSearchKey*>& keys, TSqlParameters& parameters)
     QStringList codes;
     for (const TSearchKey* key : keys)
         codes.append(QString::number(key->Code));
-    return TCodes::Of(QStringLiteral("SELECT value AS Code FROM json_each(%1)")
-                          .arg(parameters.Add(
-                              QString(QLatin1Char('[') + codes.join(QLatin1Char(',')) + QLatin1Char(']')))));
+    return TCodes::Of(
+        QStringLiteral("SELECT value AS %1 FROM json_each(%2)")
+            .arg(CodeColumn, parameters.Add(QString(QLatin1Char('[') + codes.join(QLatin1Char(',')) +
+                                                    QLatin1Char(']')))));
 }
 
 QString Grouped(const QStringList& phrases, const QString& connective)
@@ -158,11 +161,15 @@ QString Grouped(const QStringList& phrases, const QString& connective)
 
 QString SearchSelectList()
 {
-    return QStringLiteral("SELECT Entries.Code, Entries.DateCreated, Entries.DateModified, Entries.Category, "
-                          "Entries.Title, Entries.Keywords, Entries.PasswordProtected, Entries.Source, "
-                          "Entries.Comments, -Entries.Code AS ReverseCreationOrder, -") +
-           SQLAssistant().DateTimeToNumber(QStringLiteral("Entries.DateModified")) +
-           QStringLiteral(" AS ReverseDateModified");
+    namespace E = S::Entries;
+    QStringList columns;
+    for (QLatin1String column : {E::Code, E::DateCreated, E::DateModified, E::Category, E::Title, E::Keywords,
+                                 E::PasswordProtected, E::Source, E::Comments})
+        columns.append(S::Qualified(E::Table, column));
+    return QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
+           QStringLiteral(", -%1 AS ReverseCreationOrder, -%2 AS ReverseDateModified")
+               .arg(S::Qualified(E::Table, E::Code),
+                    SQLAssistant().DateTimeToNumber(S::Qualified(E::Table, E::DateModified)));
 }
 
 const QList<TFieldDef>& SearchFieldTypes()
@@ -205,7 +212,7 @@ QString TSearchKeyParser::KeyPattern(const QString& Text)
 
 QStringList TSearchKeyParser::SplitKeys(const QString& Text)
 {
-    QStringList keys = SplitCommaText(Text);
+    QStringList keys = CommaTextToList(Text);
     for (QString& key : keys)
         key = TrimBlanks(key);
     return keys;
@@ -273,9 +280,10 @@ QString SearchCandidatesSelect(const QList<TSearchKey>& Keys, const TSearchScope
     // The placeholders reach the statement only with a select that uses them.
     TSqlParameters Parameters = Statement;
     QStringList columns;
-    for (const auto& [on, name] :
-         {std::pair{Scope.Titles, IndexTitle}, std::pair{Scope.Keywords, IndexKeywords},
-          std::pair{Scope.Comments, IndexComments}, std::pair{Scope.Source, IndexSource}})
+    for (const auto& [on, name] : {std::pair{Scope.Titles, S::EntrySearchIndex::Title},
+                                   std::pair{Scope.Keywords, S::EntrySearchIndex::Keywords},
+                                   std::pair{Scope.Comments, S::EntrySearchIndex::Comments},
+                                   std::pair{Scope.Source, S::EntrySearchIndex::Source}})
         if (on)
             columns.append(name);
     const bool texts = !columns.isEmpty();

@@ -37,7 +37,7 @@ const QStringList& SearchKeyOperators();
 
 // Turns the keys the user typed into a condition over a list of columns.
 //
-// Splitting (SplitCommaText): blanks (characters 1 to 32) and commas separate keys; a key in double quotes
+// Splitting (CommaTextToList): blanks (characters 1 to 32) and commas separate keys; a key in double quotes
 // runs to the closing quote (a doubled quote inside stands for one; without a closing quote the key runs to
 // the end) and may hold blanks and commas; two commas with only blanks between them make an empty key, and so
 // does a comma at the very end. Keys lose their leading and trailing blanks.

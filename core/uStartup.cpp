@@ -8,7 +8,7 @@
 namespace {
 void ShowError(const QString& Text)
 {
-    UiServices().MessageDlg(Text, TMsgDlgType::mtError, QMessageBox::Ok);
+    UiServices().MessageDlg(Text, TMsgDlgType::mtError, TMsgDlgBtn::mbOK);
 }
 
 void RunOptional(const std::function<void()>& Step)
@@ -21,8 +21,8 @@ bool ReadFlag(const TStartupSteps& Steps)
 {
     try {
         return Steps.IsDatabaseInitialized();
-    } catch (...) {
-        return false;
+    } catch (const std::exception&) {
+        return false; // an unreadable flag is a missing one: the wizard starts
     }
 }
 
@@ -31,7 +31,7 @@ bool DatabaseFilePresent(const TStartupSteps& Steps)
 {
     try {
         return !Steps.DatabaseFileExists || Steps.DatabaseFileExists();
-    } catch (...) {
+    } catch (const std::exception&) {
         return true;
     }
 }
@@ -68,7 +68,7 @@ TStartupResult RunGuarded(const TStartupSteps& Steps)
         if (!Steps.Login())
             return Ended(TStartupOutcome::Failed);
         Steps.CreateMainWindow();
-    } catch (...) {
+    } catch (const std::exception&) {
         // Whatever went wrong was the module's or the window's to report.
         return Ended(TStartupOutcome::Failed);
     }
@@ -83,7 +83,7 @@ TStartupResult RunStartup(const TStartupSteps& Steps)
     if (!ReadFlag(Steps) || !DatabaseFilePresent(Steps)) {
         try {
             Steps.StartWizard();
-        } catch (...) {
+        } catch (const std::exception&) {
             // Not started: the program ends all the same, and says nothing.
         }
         return Ended(TStartupOutcome::WizardStarted);
@@ -91,10 +91,10 @@ TStartupResult RunStartup(const TStartupSteps& Steps)
 
     try {
         return RunGuarded(Steps);
-    } catch (const EAbort&) {
-    } catch (const Exception& e) {
-        ShowError(e.Message());
     } catch (...) {
+        // The last guard of the program block: whatever was thrown ends the start.
+        if (const auto text = MessageOfCurrentException())
+            ShowError(*text);
     }
     return Ended(TStartupOutcome::Failed);
 }

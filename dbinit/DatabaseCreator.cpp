@@ -5,10 +5,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <sqlite3.h>
-
-#include <memory>
 
 // The script lives in a resource of this static library; its registration must be pulled in by
 // name, outside any namespace.
@@ -73,8 +72,8 @@ void MakeEmptyFile(const QString& fileName)
 
 void RemoveDatabaseFiles(const QString& fileName) noexcept
 {
-    for (const auto* suffix : {"", "-wal", "-shm", "-journal"})
-        QFile::remove(fileName + QLatin1String(suffix));
+    for (const QString& file : SqlDatabase::FilesOf(fileName))
+        QFile::remove(file);
 }
 
 QString ReadResource(const char* name)
@@ -87,46 +86,6 @@ QString ReadResource(const char* name)
     return QString::fromUtf8(file.readAll());
 }
 
-// A read-write connection of SQLite's own, without the settings of SqlDatabase: the check must not
-// change the journal mode of a file that turns out to be foreign.
-struct RawConnection
-{
-    sqlite3* Db = nullptr;
-    ~RawConnection() { sqlite3_close_v2(Db); }
-    QString Message() const { return QString::fromUtf8(sqlite3_errmsg(Db)); }
-};
-
-// The integer answer of a pragma, or false with SQLite's message.
-bool PragmaValue(sqlite3* db, const char* sql, qint64& value)
-{
-    sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &raw, nullptr) != SQLITE_OK)
-        return false;
-    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> statement(raw, sqlite3_finalize);
-    const int rc = sqlite3_step(raw);
-    if (rc != SQLITE_ROW)
-        return false;
-    value = sqlite3_column_int64(raw, 0);
-    return true;
-}
-
-bool TablesOf(sqlite3* db, QStringList& tables)
-{
-    sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT name FROM sqlite_schema WHERE type = 'table'", -1, &raw, nullptr) !=
-        SQLITE_OK)
-        return false;
-    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> statement(raw, sqlite3_finalize);
-    int rc;
-    while ((rc = sqlite3_step(raw)) == SQLITE_ROW)
-        tables.append(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(raw, 0))));
-    return rc == SQLITE_DONE;
-}
-
-DatabaseCheck Refused(QString problem)
-{
-    return DatabaseCheck{false, std::move(problem)};
-}
 } // namespace
 
 QString CreationScript()
@@ -181,95 +140,25 @@ void CreateDatabaseFromScript(const QString& fileName, const QString& script, co
     MakeEmptyFile(path);
     // From here on the file is ours: whatever fails removes it again.
     SqlDatabase db;
-    try {
-        db.Open(path, SqlDatabase::OpenMode::Create);
-        SqlTransaction transaction(db);
-        for (const QString& batch : SplitBatches(script)) {
-            if (observer)
-                observer(batch);
-            db.Execute(batch);
-        }
-        if (completion)
-            completion(db);
-        // Stamped in the same transaction: a file that carries the marks holds the whole schema.
-        db.Execute(QStringLiteral("PRAGMA application_id = %1; PRAGMA user_version = %2;")
-                       .arg(SqlDatabase::ApplicationId)
-                       .arg(SqlDatabase::SchemaVersion));
-        transaction.Commit();
-        db.Close();
-    } catch (...) {
+    auto removeFiles = qScopeGuard([&] {
         db.Close();
         RemoveDatabaseFiles(path);
-        throw;
+    });
+    db.Open(path, SqlDatabase::OpenMode::Create);
+    SqlTransaction transaction(db);
+    for (const QString& batch : SplitBatches(script)) {
+        if (observer)
+            observer(batch);
+        db.Execute(batch);
     }
-}
-
-const QStringList& TableNames()
-{
-    static const QStringList names = {
-        QStringLiteral("BookmarkSets"),  QStringLiteral("Books"),      QStringLiteral("Categories"),
-        QStringLiteral("CharSets"),      QStringLiteral("MRULists"),   QStringLiteral("Settings"),
-        QStringLiteral("Templates"),     QStringLiteral("Users"),      QStringLiteral("s_TableIDs"),
-        QStringLiteral("BookUsers"),     QStringLiteral("Entries"),    QStringLiteral("MRUListItems"),
-        QStringLiteral("BookEntries"),   QStringLiteral("Bookmarks"),  QStringLiteral("EntryFiles"),
-        QStringLiteral("EntryKeywords"), QStringLiteral("EntryUsers"), QStringLiteral("MRUEntries"),
-        QStringLiteral("EntryItems"),
-    };
-    return names;
-}
-
-namespace {
-// The tables an upgrade step makes: a database of an older schema may lack them until the program
-// upgrades it.
-bool MadeByAnUpgrade(const QString& Table)
-{
-    return Table == QLatin1String("EntryItems");
-}
-} // namespace
-
-DatabaseCheck CheckDatabase(const QString& fileName)
-{
-    const QString shown = QDir::toNativeSeparators(fileName);
-    if (!QFileInfo(fileName).isFile())
-        return Refused(QStringLiteral("The file \"%1\" does not exist.").arg(shown));
-
-    RawConnection connection;
-    if (sqlite3_open_v2(QFile::encodeName(fileName).constData(), &connection.Db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
-        return Refused(
-            QStringLiteral("The file \"%1\" cannot be opened: %2").arg(shown, connection.Message()));
-    sqlite3_busy_timeout(connection.Db, SqlDatabase::BusyTimeoutMs);
-
-    const QString foreign = QStringLiteral("The file \"%1\" is not a Lorvane database").arg(shown);
-    const auto failed = [&] { return Refused(foreign + QStringLiteral(" (%1).").arg(connection.Message())); };
-    qint64 applicationId = 0;
-    if (!PragmaValue(connection.Db, "PRAGMA application_id", applicationId))
-        return failed();
-    if (applicationId != SqlDatabase::ApplicationId)
-        return Refused(foreign + QLatin1Char('.'));
-
-    qint64 version = 0;
-    if (!PragmaValue(connection.Db, "PRAGMA user_version", version))
-        return failed();
-    // An older schema is fine: the program upgrades it when it connects.
-    if (version < SchemaUpgrade::FirstVersion || version > SqlDatabase::SchemaVersion)
-        return Refused(QStringLiteral("The Lorvane database \"%1\" has the schema version %2; this program "
-                                      "works with version %3.")
-                           .arg(shown)
-                           .arg(version)
-                           .arg(SqlDatabase::SchemaVersion));
-
-    QStringList tables;
-    if (!TablesOf(connection.Db, tables))
-        return failed();
-    QStringList missing;
-    for (const QString& name : TableNames())
-        if (!tables.contains(name, Qt::CaseInsensitive) &&
-            !(version < SqlDatabase::SchemaVersion && MadeByAnUpgrade(name)))
-            missing.append(name);
-    if (!missing.isEmpty())
-        return Refused(QStringLiteral("The Lorvane database \"%1\" is incomplete; missing tables: %2.")
-                           .arg(shown, missing.join(QStringLiteral(", "))));
-    return DatabaseCheck{true, QString()};
+    if (completion)
+        completion(db);
+    // Stamped in the same transaction: a file that carries the marks holds the whole schema.
+    db.Execute(QStringLiteral("PRAGMA application_id = %1; PRAGMA user_version = %2;")
+                   .arg(SqlDatabase::ApplicationId)
+                   .arg(SqlDatabase::SchemaVersion));
+    transaction.Commit();
+    db.Close();
+    removeFiles.dismiss();
 }
 } // namespace DatabaseCreator

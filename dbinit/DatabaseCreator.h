@@ -7,7 +7,7 @@
 
 class SqlDatabase;
 
-// Creates the Lorvane database file and checks an existing one.
+// Creates the Lorvane database file (db/DatabaseCheck.h checks an existing one).
 //
 // The creation script (tables, keys, seed rows, then the export templates) is kept in the program's
 // resources; the search index follows it (SchemaUpgrade::AddSearchIndex). It is a sequence of batches,
@@ -38,19 +38,4 @@ void CreateDatabase(const QString& fileName, const BatchObserver& observer = {},
 void CreateDatabaseFromScript(const QString& fileName, const QString& script,
                               const BatchObserver& observer = {}, const Completion& completion = {});
 
-// The verdict on an existing file.
-struct DatabaseCheck
-{
-    bool Complete = false; // a complete Lorvane database of this schema version or an older one
-    QString Problem;       // why not, for the user; empty when complete
-};
-
-// Whether fileName is a complete Lorvane database: a database file with Lorvane's application id,
-// a schema version this program knows (an older one is upgraded when the program connects) and every
-// table of the schema. A missing, empty, foreign or
-// damaged file is not. The file is only read; nothing in it changes.
-DatabaseCheck CheckDatabase(const QString& fileName);
-
-// The tables of the schema.
-const QStringList& TableNames();
 } // namespace DatabaseCreator

@@ -2,7 +2,7 @@
 #include "DbInitProgram.h"
 
 #include "GuardedApplication.h"
-#include "MessageDlg.h"
+#include "MessageBoxes.h"
 #include "system/ConfigKeys.h"
 #include "system/Exceptions.h"
 
@@ -15,11 +15,12 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(ConfigKeys::Application);
     QApplication::setApplicationDisplayName(QStringLiteral("Lorvane database initialization"));
     SetProgramStyle();
+    const TMessageBoxesScope boxes(std::make_shared<TMessageBoxes>());
     try {
         TDbInitProgram program;
         return program.Run();
     } catch (const Exception& error) {
-        MessageDlg(error.Message(), TMsgDlgType::mtError, QMessageBox::Ok);
+        MessageDlg(error.Message(), TMsgDlgType::mtError, TMsgDlgBtn::mbOK);
         return 1;
     }
 }

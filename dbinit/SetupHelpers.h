@@ -7,16 +7,15 @@ class QImage;
 
 // System routines shared by the database wizard and the uninstaller.
 //
-// Several steps of setting up belong to a Windows installation and have nothing to act on here:
-// there is no database service to start (the database is an embedded file), no administrator is
-// needed (every file is the user's own, in the user's folders), and no installer leaves a temporary
-// folder behind. Those routines keep their place and do nothing, as their comments say.
+// Some of the routines have nothing to act on and do nothing, as their comments say: there is no
+// database service to start (the database is an embedded file), no administrator is needed (every file
+// is the user's own, in the user's folders), and no installer leaves a temporary folder behind.
 
 // The special folders, by the index the setup programs use, each with one trailing "/":
 //   0 Desktop, 1 Start Menu and 2 Programs (both the desktop's applications folder), 3 Startup (the
 //   autostart folder), 4 Personal (documents), 5 AppData and 16 Local AppData (the user's data
 //   folder), 6 Fonts, 10 Cache, 15 Templates, 19 the temporary folder.
-// The Windows folders without a counterpart give an empty text: 7 SendTo, 8 Recent, 9 Favorites,
+// The indexes of folders the desktop does not have give an empty text: 7 SendTo, 8 Recent, 9 Favorites,
 // 11 Cookies, 12 History, 13 NetHood, 14 PrintHood, 17 Windows, 18 System, 20 the system drive,
 // 21 to 26 the Program Files, Common Files, Config, Device, Media and Wallpaper folders (the
 // database's place is AppPaths::DatabaseFolder()). Any other index gives an empty text too.
@@ -37,13 +36,13 @@ void LoadJpegFromInstance(QImage& Picture, const QString& ResourceName, const QS
 // written.
 bool IsUserAdministrator();
 
-// Does nothing: no installer leaves a "LorvaneSetup" folder behind here, and a folder of that name in
-// the temporary folder, which every user shares, would be somebody else's.
+// Does nothing: no installer leaves a "LorvaneSetup" folder behind, and a folder of that name in the
+// temporary folder, which every user shares, would be somebody else's.
 void DeleteSetupTempFolder();
 
 // The name of the running system (TBOSInfo::FOSName).
 void GetOSName(QString& Name);
 
-// Always false: the Windows 98 ways of the setup programs (starting the database engine by its own
-// tool, restarting Windows) never apply here.
+// Always false: the running system is never Windows 98, the only one on which the setup programs start
+// the database engine by its own tool or restart the system.
 bool IsWindows98();

@@ -5,8 +5,11 @@
 
 #include "FormManagement.h"
 #include "MessageDlg.h"
+#include "SettingMgrDatabaseVL.h"
 #include "StrLib.h"
 #include "bClasses.h"
+#include "db/DatabaseCheck.h"
+#include "db/SchemaNames.h"
 #include "db/SqlDatabase.h"
 #include "system/AppPaths.h"
 #include "system/ConfigKeys.h"
@@ -57,33 +60,26 @@ const QString AdoptedFormat =
 const QString FileExistsFormat =
     QStringLiteral("Cannot create the database because file \"%1\" already exists.");
 
-// Where the new database keeps its language: a settings row of the main program (root key
-// "LORVANE\"), key "Settings\Database", for all users and all computers; values are "name=value"
-// lines ending with CR LF.
-const QString LanguageScope = QStringLiteral("ALL");
-const QString LanguageKey = QStringLiteral("LORVANE\\Settings\\Database\\");
+// Where the new database keeps its language: the value "Language" of the main program's settings key
+// "Settings\Database", for all users and all computers.
+const QString LanguageKey = QStringLiteral("Settings\\Database");
 const QString LanguageValue = QStringLiteral("Language");
 
 const QColor Blue(0x00, 0x00, 0xFF);
 const QColor Green(0x00, 0x80, 0x00);
 const QColor Red(0xFF, 0x00, 0x00);
 
+// The row is the settings store's own, as the main program's store would write it.
 void WriteDatabaseLanguage(SqlDatabase& db, const QString& language)
 {
+    namespace Columns = Schema::Settings;
+    const TSettingsRow row =
+        TDatabaseSettingsManager::AllScopesValueRow(MainProgram, LanguageKey, LanguageValue, language);
     SqlStatement insert(
-        db, QStringLiteral("INSERT INTO Settings (_User, Computer, _Key, _Values) VALUES (?, ?, ?, ?)"));
-    insert.Bind(1, LanguageScope)
-        .Bind(2, LanguageScope)
-        .Bind(3, LanguageKey)
-        .Bind(4, QString(LanguageValue + QLatin1Char('=') + language + QStringLiteral("\r\n")));
+        db, QStringLiteral("INSERT INTO %1 (%2, %3, %4, %5) VALUES (?, ?, ?, ?)")
+                .arg(Columns::Table, Columns::User, Columns::Computer, Columns::Key, Columns::Values));
+    insert.Bind(1, row.User).Bind(2, row.Computer).Bind(3, row.Key).Bind(4, row.Values);
     insert.Exec();
-}
-
-QString MessageOf(const std::exception& error)
-{
-    if (const auto* own = dynamic_cast<const Exception*>(&error))
-        return own->Message();
-    return QString::fromLocal8Bit(error.what());
 }
 
 // A read-only borderless memo with centred text in one colour.
@@ -434,11 +430,9 @@ void TfrmLorvaneDbInit::btnCreateDBClick()
     // Once, so that the page paints before the work; the user's input waits.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     try {
-        // Starting the database server: the database is an embedded file, there is none to start.
-        // The file in the database's place: a complete Lorvane database is adopted, anything else
-        // refused. (It is also the server's "database named Lorvane": there is no other to look for.)
+        // A file in the database's place: a complete Lorvane database is adopted, anything else refused.
         if (DataFileExists()) {
-            if (!DatabaseCreator::CheckDatabase(FDataFileName).Complete) {
+            if (!CheckLorvaneDatabaseFile(FDataFileName).Complete) {
                 ShowErrors(FileExistsFormat.arg(QDir::toNativeSeparators(FDataFileName)));
                 return;
             }
@@ -446,7 +440,6 @@ void TfrmLorvaneDbInit::btnCreateDBClick()
             ShowFinished(AdoptedFormat.arg(QDir::toNativeSeparators(FDataFileName)));
             return;
         }
-        // No administrator rights are needed for the user's own folders.
         DeleteSetupTempFolder();
         RunScripts(language);
     } catch (const std::exception& error) {

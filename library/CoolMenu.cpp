@@ -164,7 +164,7 @@ private:
     TMeasureItem FMeasure;
 };
 
-// Delphi-style rounding: halves go to the even neighbour.
+// Rounds to the nearest integer, halves to the even neighbour.
 int RoundHalfEven(double Value)
 {
     return static_cast<int>(std::nearbyint(Value));

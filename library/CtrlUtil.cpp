@@ -12,6 +12,8 @@
 #include <QMenu>
 #include <QTableView>
 
+#include <exception>
+
 namespace {
 // The widget whose coordinates are the control's client coordinates.
 const QWidget* ClientOf(const QWidget* Control)
@@ -88,7 +90,8 @@ int BrowseForFileIntoEdit(const QString& Filter, const QString& InitialDir, QLin
             return 2;
         Edit->setText(dialog.selectedFiles().constFirst());
         return 1;
-    } catch (...) {
+    } catch (const std::exception&) {
+        // 0 reports a failure to the caller.
         return 0;
     }
 }
@@ -124,7 +127,8 @@ int SetEach(const QList<QObject*>& Items, const std::function<void(QWidget*)>& O
                 OnAction(action);
         }
         return 0;
-    } catch (...) {
+    } catch (const std::exception&) {
+        // 1 tells the caller that the loop stopped here.
         return 1;
     }
 }

@@ -3,8 +3,9 @@
 #include "CtrlUtil.h"
 #include "dataset/ClientDataSet.h"
 
-TDBOwnerDrawnGrid::TDBOwnerDrawnGrid(QWidget* Parent)
-    : TObedientScrollingGrid(Parent), FCloneDataset(std::make_unique<TClientDataSet>())
+#include <QScopedValueRollback>
+
+TDBOwnerDrawnGrid::TDBOwnerDrawnGrid(QWidget* Parent) : TObedientScrollingGrid(Parent)
 {
     SetOptions(TGridOptions(TGridOption::goVertLine) | TGridOption::goHorzLine | TGridOption::goRowSelect);
     SetDefaultDrawing(false);
@@ -12,12 +13,6 @@ TDBOwnerDrawnGrid::TDBOwnerDrawnGrid(QWidget* Parent)
     SetColCount(1);
     SetDefaultRowHeight(18);
     SetColWidths(0, 540);
-}
-
-TDBOwnerDrawnGrid::~TDBOwnerDrawnGrid()
-{
-    if (FDataset && FSubscription)
-        FDataset->Unsubscribe(FSubscription);
 }
 
 void TDBOwnerDrawnGrid::BeginUpdate()
@@ -35,7 +30,7 @@ void TDBOwnerDrawnGrid::EndUpdate()
 
 bool TDBOwnerDrawnGrid::HasRecords() const
 {
-    return FDataset && FDataset->Active() && FDataset->RecordCount() != 0;
+    return FDatasetLink.HasRecords();
 }
 
 void TDBOwnerDrawnGrid::SyncWithDataset()
@@ -46,31 +41,8 @@ void TDBOwnerDrawnGrid::SyncWithDataset()
 
 void TDBOwnerDrawnGrid::SetDataset(TClientDataSet* Value)
 {
-    if (Value == FDataset)
-        return;
-    if (FDataset && FSubscription)
-        FDataset->Unsubscribe(FSubscription);
-    FDataset = Value;
-    FSubscription = 0;
-    FCloneValid = false;
-    if (FDataset)
-        FSubscription = FDataset->Subscribe([this](TDataSetEvent Event, TField*) {
-            if (Event == TDataSetEvent::Destroying)
-                DropDataset();
-            else
-                Resynchronise();
-        });
-    Resynchronise();
-}
-
-void TDBOwnerDrawnGrid::DropDataset()
-{
-    // Told while the record set is being destroyed: forget it, then show no records.
-    FDataset = nullptr;
-    FSubscription = 0;
-    FCloneValid = false;
-    FCloneDataset->Close();
-    Resynchronise();
+    if (FDatasetLink.SetDataSet(Value))
+        Resynchronise();
 }
 
 void TDBOwnerDrawnGrid::Resynchronise()
@@ -78,31 +50,17 @@ void TDBOwnerDrawnGrid::Resynchronise()
     if (FUpdateCount > 0 || FSelecting)
         return;
     if (HasRecords()) {
-        // A new clone only when the records shown changed; a mere move of the cursor keeps it, so
-        // following the cursor costs the same whatever the number of records.
-        const quint64 generation = FDataset->RecordsGeneration();
-        if (!FCloneValid || generation != FClonedGeneration) {
-            FCloneDataset->CloneCursor(*FDataset, false);
-            FClonedGeneration = generation;
-            FCloneValid = true;
+        FDatasetLink.RenewClone();
+        SetRowCount(Dataset()->RecordCount());
+        {
+            const QScopedValueRollback<int> updating(FUpdateCount, FUpdateCount + 1);
+            SetRow(Dataset()->RecNo() - 1);
         }
-        SetRowCount(FDataset->RecordCount());
-        ++FUpdateCount;
-        try {
-            SetRow(FDataset->RecNo() - 1);
-        } catch (...) {
-            --FUpdateCount;
-            throw;
-        }
-        --FUpdateCount;
         InvalidateGrid();
         if (AfterScroll)
-            AfterScroll(FDataset);
+            AfterScroll(Dataset());
     } else {
-        if (FCloneValid) {
-            FCloneValid = false;
-            FCloneDataset->Close();
-        }
+        FDatasetLink.DropClone();
         SetRowCount(1);
         InvalidateGrid();
         if (OnEmpty)
@@ -112,20 +70,14 @@ void TDBOwnerDrawnGrid::Resynchronise()
 
 bool TDBOwnerDrawnGrid::SelectCell(int ACol, int ARow)
 {
-    FSelecting = true;
-    try {
-        if (HasRecords()) {
-            // Only a move: setting the record it is on would end an edit of the record set.
-            if (FDataset->RecNo() != ARow + 1)
-                FDataset->SetRecNo(ARow + 1);
-            if (!IsUpdating() && AfterScroll)
-                AfterScroll(FDataset);
-        }
-    } catch (...) {
-        FSelecting = false;
-        throw;
+    if (HasRecords()) {
+        const QScopedValueRollback<bool> selecting(FSelecting, true);
+        // Only a move: setting the record it is on would end an edit of the record set.
+        if (Dataset()->RecNo() != ARow + 1)
+            Dataset()->SetRecNo(ARow + 1);
+        if (!IsUpdating() && AfterScroll)
+            AfterScroll(Dataset());
     }
-    FSelecting = false;
     return TObedientScrollingGrid::SelectCell(ACol, ARow);
 }
 

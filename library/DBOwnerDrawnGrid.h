@@ -16,6 +16,8 @@
 
 #include "ObedientStringGrid.h"
 
+#include "dataset/DataSetLink.h"
+
 #include <functional>
 #include <memory>
 
@@ -29,7 +31,6 @@ class TDBOwnerDrawnGrid : public TObedientScrollingGrid
 
 public:
     explicit TDBOwnerDrawnGrid(QWidget* Parent = nullptr);
-    ~TDBOwnerDrawnGrid() override;
 
     // While the counter is above 0 the grid does not follow its record set; the outermost EndUpdate
     // follows it at once.
@@ -42,10 +43,10 @@ public:
     void SyncWithDataset();
 
     // The record set shown, not owned. When it is destroyed the grid drops it.
-    TClientDataSet* Dataset() const { return FDataset; }
+    TClientDataSet* Dataset() const { return FDatasetLink.DataSet(); }
     void SetDataset(TClientDataSet* Value);
     // The grid's own cursor on Dataset's records, with Dataset's index and master link; owned.
-    TClientDataSet* CloneDataset() const { return FCloneDataset.get(); }
+    TClientDataSet* CloneDataset() const { return FDatasetLink.Clone(); }
 
     TColor ColorHighStart() const { return FColorHighStart; }
     void SetColorHighStart(TColor Value);
@@ -65,15 +66,11 @@ protected:
 
 private:
     void Resynchronise();
-    void DropDataset();
 
     int FUpdateCount = 0;
     bool FSelecting = false;
-    TClientDataSet* FDataset = nullptr;
-    int FSubscription = 0;
-    std::unique_ptr<TClientDataSet> FCloneDataset;
-    bool FCloneValid = false;
-    quint64 FClonedGeneration = 0;
     TColor FColorHighStart = RGB(190, 197, 190);
     TColor FColorHighEnd = RGB(239, 239, 250);
+    TDataSetLink FDatasetLink{[this](TDataSetEvent, TField*) { Resynchronise(); },
+                              [this] { Resynchronise(); }};
 };

@@ -84,8 +84,7 @@ private:
     TFancierDBGrid& FGrid;
 };
 
-TFancierDBGrid::TFancierDBGrid(QWidget* Parent)
-    : QTableView(Parent), FModel(new Model(*this)), FClone(std::make_unique<TClientDataSet>())
+TFancierDBGrid::TFancierDBGrid(QWidget* Parent) : QTableView(Parent), FModel(new Model(*this))
 {
     setModel(FModel);
     setItemDelegate(new Delegate(*this));
@@ -106,46 +105,20 @@ TFancierDBGrid::TFancierDBGrid(QWidget* Parent)
     SetOptions(FOptions);
 }
 
-TFancierDBGrid::~TFancierDBGrid()
-{
-    if (FDataSet && FSubscription)
-        FDataSet->Unsubscribe(FSubscription);
-}
+TFancierDBGrid::~TFancierDBGrid() = default;
 
 // ---------------------------------------------------------------------------------------------------------
 // Record set
 
 bool TFancierDBGrid::HasRecords() const
 {
-    return FDataSet && FDataSet->Active() && FDataSet->RecordCount() != 0;
+    return FDataSetLink.HasRecords();
 }
 
 void TFancierDBGrid::SetDataSet(TClientDataSet* Value)
 {
-    if (Value == FDataSet)
-        return;
-    if (FDataSet && FSubscription)
-        FDataSet->Unsubscribe(FSubscription);
-    FDataSet = Value;
-    FSubscription = 0;
-    FCloneValid = false;
-    if (FDataSet)
-        FSubscription = FDataSet->Subscribe([this](TDataSetEvent Event, TField*) {
-            if (Event == TDataSetEvent::Destroying)
-                DropDataSet();
-            else
-                Resynchronise();
-        });
-    Resynchronise();
-}
-
-void TFancierDBGrid::DropDataSet()
-{
-    FDataSet = nullptr;
-    FSubscription = 0;
-    FCloneValid = false;
-    FClone->Close();
-    Resynchronise();
+    if (FDataSetLink.SetDataSet(Value))
+        Resynchronise();
 }
 
 void TFancierDBGrid::ResetModel(int Rows)
@@ -161,23 +134,15 @@ void TFancierDBGrid::Resynchronise()
     if (HasRecords()) {
         // The records, their order or values changed: a new cursor on them and new rows. A move of
         // the record set's cursor only moves the current row.
-        const quint64 generation = FDataSet->RecordsGeneration();
-        if (!FCloneValid || generation != FClonedGeneration || FModel->Rows() != FDataSet->RecordCount()) {
-            FClone->CloneCursor(*FDataSet, false);
-            FClonedGeneration = generation;
-            FCloneValid = true;
-            ResetModel(FDataSet->RecordCount());
-        }
-        const QModelIndex at = FModel->index(FDataSet->RecNo() - 1, std::max(0, currentIndex().column()));
+        if (FDataSetLink.RenewClone(FModel->Rows() != DataSet()->RecordCount()))
+            ResetModel(DataSet()->RecordCount());
+        const QModelIndex at = FModel->index(DataSet()->RecNo() - 1, std::max(0, currentIndex().column()));
         if (at.isValid() && at != currentIndex()) {
             const QScopedValueRollback<bool> syncing(FSyncing, true);
             setCurrentIndex(at);
         }
     } else {
-        if (FCloneValid) {
-            FCloneValid = false;
-            FClone->Close();
-        }
+        FDataSetLink.DropClone();
         if (FModel->Rows() != 0)
             ResetModel(0);
     }
@@ -187,26 +152,27 @@ void TFancierDBGrid::Resynchronise()
 void TFancierDBGrid::currentChanged(const QModelIndex& Current, const QModelIndex& Previous)
 {
     QTableView::currentChanged(Current, Previous);
-    if (FSyncing || !Current.isValid() || !HasRecords() || Current.row() + 1 == FDataSet->RecNo())
+    if (FSyncing || !Current.isValid() || !HasRecords() || Current.row() + 1 == DataSet()->RecNo())
         return;
-    const quint64 generation = FDataSet->RecordsGeneration();
+    const quint64 generation = DataSet()->RecordsGeneration();
     {
         const QScopedValueRollback<bool> selecting(FSelecting, true);
-        FDataSet->SetRecNo(Current.row() + 1);
+        DataSet()->SetRecNo(Current.row() + 1);
     }
     // Moving may post an edit of the record set; its new records are taken over once the view is done
     // with this change.
-    if (FDataSet->RecordsGeneration() != generation)
+    if (DataSet()->RecordsGeneration() != generation)
         QTimer::singleShot(0, this, [this] { Resynchronise(); });
 }
 
 QString TFancierDBGrid::CellText(int Row, int DataCol) const
 {
-    if (!FCloneValid || !HasRecords() || DataCol < 0 || DataCol >= FColumns.size())
+    TClientDataSet* clone = FDataSetLink.Clone();
+    if (!FDataSetLink.CloneValid() || !HasRecords() || DataCol < 0 || DataCol >= FColumns.size())
         return {};
-    if (FClone->RecNo() != Row + 1)
-        FClone->SetRecNo(Row + 1);
-    const TField* field = FClone->FindField(FColumns[DataCol].FieldName);
+    if (clone->RecNo() != Row + 1)
+        clone->SetRecNo(Row + 1);
+    const TField* field = clone->FindField(FColumns[DataCol].FieldName);
     return field ? field->AsString() : QString();
 }
 

@@ -14,6 +14,8 @@
 #include "Gui.h"
 #include "ObedientStringGrid.h"
 
+#include "dataset/DataSetLink.h"
+
 #include <QFlags>
 #include <QList>
 #include <QString>
@@ -65,8 +67,8 @@ public:
     explicit TFancierDBGrid(QWidget* Parent = nullptr);
     ~TFancierDBGrid() override;
 
-    // The record set shown, not owned (in place of a data source); dropped when it is destroyed.
-    TClientDataSet* DataSet() const { return FDataSet; }
+    // The record set shown, not owned; dropped when it is destroyed.
+    TClientDataSet* DataSet() const { return FDataSetLink.DataSet(); }
     void SetDataSet(TClientDataSet* Value);
     // The record set is set, active and holds records.
     bool HasRecords() const;
@@ -105,18 +107,12 @@ private:
     class Delegate;
 
     void Resynchronise();
-    void DropDataSet();
     void ResetModel(int Rows);
     void ApplyColumns();
     TFont ColumnFont(const TColumn& Column) const;
     void DrawColumnCell(QPainter& Canvas, const QRect& Rect, int Row, int DataCol, TGridDrawState State);
 
     Model* FModel = nullptr;
-    TClientDataSet* FDataSet = nullptr;
-    int FSubscription = 0;
-    std::unique_ptr<TClientDataSet> FClone;
-    bool FCloneValid = false;
-    quint64 FClonedGeneration = 0;
     bool FSyncing = false;   // the grid moves its current row to the record set's record
     bool FSelecting = false; // the grid moves the record set to its current row
     int FWheelAccumulator = 0;
@@ -127,4 +123,6 @@ private:
     TColor FFontColorHi = clBlack;
     TColor FStartColorHi = RGB(248, 250, 250);
     TColor FEndColorHi = RGB(209, 222, 220);
+    TDataSetLink FDataSetLink{[this](TDataSetEvent, TField*) { Resynchronise(); },
+                              [this] { Resynchronise(); }};
 };

@@ -9,7 +9,7 @@ namespace {
 void ShowError(const QString& Text) noexcept
 {
     try {
-        MessageDlg(Text, TMsgDlgType::mtError, QMessageBox::Ok);
+        MessageDlg(Text, TMsgDlgType::mtError, TMsgDlgBtn::mbOK);
     } catch (...) {
         // Nothing more can be said: the event stays undelivered.
     }
@@ -27,12 +27,10 @@ bool TGuardedApplication::DeliverGuarded(const std::function<bool()>& Deliver) n
 {
     try {
         return Deliver();
-    } catch (const EAbort&) {
-    } catch (const Exception& e) {
-        ShowError(e.Message());
-    } catch (const std::exception& e) {
-        ShowError(QString::fromLocal8Bit(e.what()));
     } catch (...) {
+        // The last guard of the event loop: the event stays undelivered.
+        if (const auto text = MessageOfCurrentException())
+            ShowError(*text);
     }
     return false;
 }

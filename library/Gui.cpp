@@ -37,26 +37,6 @@ const QString CheckGlyphName = QStringLiteral("BMP_CHECK_GREEN_12X12");
 const QString ProhibitedCursorName = QStringLiteral("CUR_PROHIBITED");
 const QString SeparatorCaption = QStringLiteral("-");
 
-std::function<int()>& DepthQuery()
-{
-    static std::function<int()> query;
-    return query;
-}
-
-std::optional<int>& CachedDepth()
-{
-    static std::optional<int> depth;
-    return depth;
-}
-
-int ReadScreenDepth()
-{
-    if (DepthQuery())
-        return DepthQuery()();
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->depth() : 24;
-}
-
 // The palette colour that stands for one system colour.
 QColor SystemColor(int Index)
 {
@@ -212,20 +192,6 @@ TColor FromQColor(const QColor& Color)
     return RGB(Color.red(), Color.green(), Color.blue());
 }
 
-int ScreenBitsPerPixel()
-{
-    std::optional<int>& depth = CachedDepth();
-    if (!depth)
-        depth = ReadScreenDepth();
-    return *depth;
-}
-
-void SetScreenDepthQuery(std::function<int()> Query)
-{
-    DepthQuery() = std::move(Query);
-    CachedDepth() = ReadScreenDepth();
-}
-
 QCursor ProhibitedCursor()
 {
     const QImage image = LoadBitmapResource(ProhibitedCursorName);
@@ -263,7 +229,8 @@ int DrawTransparentBitmap(QPainter& DC, const QImage& Bitmap, int X, int Y, TCol
         }
         DC.drawImage(X, Y, masked);
         return 0;
-    } catch (...) {
+    } catch (const std::exception&) {
+        // Reported through the result, as every drawing routine here reports.
         return 1;
     }
 }
@@ -304,7 +271,8 @@ int FillGradientDC(QPainter& DC, const QRect& Rect, TColor StartColor, TColor En
                 HLine(DC, L, R, T + i - 1, color);
         }
         return 0;
-    } catch (...) {
+    } catch (const std::exception&) {
+        // Reported through the result, as every drawing routine here reports.
         return 1;
     }
 }
@@ -412,7 +380,8 @@ int DrawButtonFace(QPainter& DC, QRect& Rect, TColor StartColor, TColor EndColor
             DrawFocusRectangle(DC, L + 2, T + 2, R - 2, B - 2);
         Rect = MakeRect(L + 1, T + 1, R - 1, B - 2);
         return 0;
-    } catch (...) {
+    } catch (const std::exception&) {
+        // Reported through the result, as every drawing routine here reports.
         return 1;
     }
 }
@@ -483,33 +452,9 @@ void DrawCoolMenuItem(QAction* Item, QPainter& Canvas, const QRect& Rect, TOwner
     Canvas.restore();
 }
 
-TColor LightenColor(TColor Color, int Amount)
-{
-    return RGB(std::min(GetRValue(Color) + Amount, 255), std::min(GetGValue(Color) + Amount, 255),
-               std::min(GetBValue(Color) + Amount, 255));
-}
-
-TColor DarkenColor(TColor Color, int Amount)
-{
-    return RGB(std::max(GetRValue(Color) - Amount, 0), std::max(GetGValue(Color) - Amount, 0),
-               std::max(GetBValue(Color) - Amount, 0));
-}
-
 TColor DarkenSysColor(TColor Color, int Amount)
 {
     return DarkenColor(ColorToRGB(Color), Amount);
-}
-
-std::uint8_t ColorLuminance(TColor Color)
-{
-    return static_cast<std::uint8_t>(
-        (GetRValue(Color) * 77 + GetGValue(Color) * 145 + GetBValue(Color) * 29) >> 8);
-}
-
-TColor GreyColor(TColor Color)
-{
-    const int level = ColorLuminance(Color);
-    return RGB(level, level, level);
 }
 
 void LoadJpegResource(QImage& Picture, const QString& ResourceName, const QString& LibraryName)

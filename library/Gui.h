@@ -9,6 +9,8 @@
 // the program's colour-and-rectangle arithmetic (Right = left() + width(), Bottom = top() + height()).
 // MakeRect builds such a rectangle from its four edges.
 
+#include "Colors.h"
+
 #include <QFlags>
 #include <QFont>
 #include <QImage>
@@ -25,68 +27,6 @@ class QPainter;
 class QPixmap;
 class QWidget;
 
-// A colour value: low byte red, then green, then blue. Values with the top byte 0xFF are system
-// colours (negative as 32-bit integers), resolved from the application's palette when painted.
-using TColor = std::int32_t;
-
-constexpr TColor RGB(int Red, int Green, int Blue)
-{
-    return (Red & 0xFF) | ((Green & 0xFF) << 8) | ((Blue & 0xFF) << 16);
-}
-constexpr int GetRValue(TColor Color)
-{
-    return Color & 0xFF;
-}
-constexpr int GetGValue(TColor Color)
-{
-    return (Color >> 8) & 0xFF;
-}
-constexpr int GetBValue(TColor Color)
-{
-    return (Color >> 16) & 0xFF;
-}
-
-constexpr TColor clBlack = RGB(0, 0, 0);
-constexpr TColor clMaroon = RGB(128, 0, 0);
-constexpr TColor clGreen = RGB(0, 128, 0);
-constexpr TColor clOlive = RGB(128, 128, 0); // 32896, the transparent key of every bitmap
-constexpr TColor clNavy = RGB(0, 0, 128);
-constexpr TColor clPurple = RGB(128, 0, 128);
-constexpr TColor clTeal = RGB(0, 128, 128);
-constexpr TColor clGray = RGB(128, 128, 128);
-constexpr TColor clSilver = RGB(192, 192, 192);
-constexpr TColor clRed = RGB(255, 0, 0);
-constexpr TColor clLime = RGB(0, 255, 0);
-constexpr TColor clYellow = RGB(255, 255, 0);
-constexpr TColor clBlue = RGB(0, 0, 255);
-constexpr TColor clFuchsia = RGB(255, 0, 255);
-constexpr TColor clAqua = RGB(0, 255, 255);
-constexpr TColor clWhite = RGB(255, 255, 255);
-constexpr TColor clCream = RGB(255, 251, 240);
-
-// System colours: the top byte marks them, the low byte is the system colour's number.
-constexpr TColor clSystemColor = static_cast<TColor>(0xFF000000u);
-constexpr TColor clScrollBar = clSystemColor | 0;
-constexpr TColor clBackground = clSystemColor | 1;
-constexpr TColor clActiveCaption = clSystemColor | 2;
-constexpr TColor clMenu = clSystemColor | 4;
-constexpr TColor clWindow = clSystemColor | 5;
-constexpr TColor clMenuText = clSystemColor | 7;
-constexpr TColor clWindowText = clSystemColor | 8;
-constexpr TColor clHighlight = clSystemColor | 13;
-constexpr TColor clHighlightText = clSystemColor | 14;
-constexpr TColor clBtnFace = clSystemColor | 15;
-constexpr TColor clBtnShadow = clSystemColor | 16;
-constexpr TColor clGrayText = clSystemColor | 17;
-constexpr TColor clBtnText = clSystemColor | 18;
-constexpr TColor clBtnHighlight = clSystemColor | 20;
-constexpr TColor cl3DDkShadow = clSystemColor | 21;
-constexpr TColor cl3DLight = clSystemColor | 22;
-constexpr TColor clInfoText = clSystemColor | 23;
-constexpr TColor clInfoBk = clSystemColor | 24;
-constexpr TColor clMenuHighlight = clSystemColor | 29;
-constexpr TColor clMenuBar = clSystemColor | 30;
-
 // A plain colour value for any colour, system colours resolved from the application's palette.
 TColor ColorToRGB(TColor Color);
 // The colour to paint with (system colours resolved) and back.
@@ -98,16 +38,8 @@ constexpr TColor ButtonFaceTopColor = RGB(236, 233, 216);
 constexpr TColor ButtonFaceBottomColor = RGB(172, 172, 165);
 constexpr TColor ButtonHotTopColor = RGB(249, 249, 238);
 constexpr TColor ButtonHotBottomColor = RGB(192, 192, 175);
-// Background of menu items that are not selected. The menu-bar colour of one old desktop does not
-// apply here: always the menu colour.
+// Background of menu items that are not selected: the menu colour.
 constexpr TColor MenuBackgroundColor = clMenu;
-
-// Bits per pixel of the screen, read once on first use. Painters draw gradients only when it is
-// greater than 23 and a flat colour otherwise.
-int ScreenBitsPerPixel();
-// Replaces the query that gives the screen's depth (tests use it for both looks) and reads the value
-// again; an empty function restores the query of the primary screen.
-void SetScreenDepthQuery(std::function<int()> Query);
 
 // The program's "CUR_PROHIBITED" cursor (the screen cursor 101 of the program).
 constexpr int crProhibited = 101;
@@ -198,12 +130,8 @@ int DrawButtonFace(QPainter& DC, QRect& Rect, TColor StartColor, TColor EndColor
 void DrawCoolMenuItem(QAction* Item, QPainter& Canvas, const QRect& Rect, TOwnerDrawState State,
                       TColor PenColor, TColor BrushColor, TColor TextColor);
 
-// Colour arithmetic on plain colour values.
-TColor LightenColor(TColor Color, int Amount);
-TColor DarkenColor(TColor Color, int Amount);
+// DarkenColor of a colour with system colours resolved.
 TColor DarkenSysColor(TColor Color, int Amount);
-std::uint8_t ColorLuminance(TColor Color);
-TColor GreyColor(TColor Color);
 
 // Loads the JPEG picture ResourceName from a resource file into Picture. An empty LibraryName means
 // "AppResources.rcc"; a relative name is looked up beside the program. A resource file that cannot

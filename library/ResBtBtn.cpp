@@ -32,7 +32,7 @@ QString ShownCaption(const QString& Caption)
     return out;
 }
 
-// A line from point to point as the Windows pen draws it: every pixel but the last point's.
+// A one-pixel line from the pen's point to To, the end point left out; the pen moves to To.
 void LineTo(QPainter& Canvas, QPoint& Pen, QPoint To, const QColor& Color)
 {
     const int dx = To.x() > Pen.x() ? 1 : (To.x() < Pen.x() ? -1 : 0);
@@ -62,6 +62,29 @@ void DrawPicture(QPainter& Canvas, const QImage& Picture, bool Icon, int X, int 
 bool IsIconResourceName(const QString& Name)
 {
     return Name.startsWith(IconPrefix, Qt::CaseInsensitive);
+}
+
+bool TButtonMouseLook::Enter(bool Enabled)
+{
+    if (FInside || (!Enabled && FRule == TDisabledRule::Ignore))
+        return false;
+    FInside = true;
+    const bool wasHot = FHot;
+    if (Enabled || FRule == TDisabledRule::FollowHot)
+        FHot = true;
+    return FHot != wasHot;
+}
+
+bool TButtonMouseLook::Leave(bool Enabled)
+{
+    if (!FInside || (!Enabled && FRule == TDisabledRule::Ignore))
+        return false;
+    FInside = false;
+    const bool changed = FHot || (FLeaveReleases && FDown);
+    FHot = false;
+    if (FLeaveReleases)
+        FDown = false;
+    return changed;
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -106,7 +129,7 @@ void TResBitBtn::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     const bool enabled = isEnabled();
-    const int dx = FDown && enabled ? 1 : 0;
+    const int dx = Down() && enabled ? 1 : 0;
     int dy = dx;
     if (FMargin == -1)
         FMargin = DefaultMargin;
@@ -114,10 +137,10 @@ void TResBitBtn::paintEvent(QPaintEvent*)
     // Face and frame; none while the mouse is outside a button that hides them.
     QRect face = rect();
     const bool focused = hasFocus() && (focusPolicy() & Qt::TabFocus);
-    if (FHot)
-        DrawButtonFace(p, face, ButtonHotTopColor, ButtonHotBottomColor, FDown, focused, FFlat);
+    if (Hot())
+        DrawButtonFace(p, face, ButtonHotTopColor, ButtonHotBottomColor, Down(), focused, FFlat);
     else if (!FHideBorderOnExit)
-        DrawButtonFace(p, face, ButtonFaceTopColor, ButtonFaceBottomColor, FDown, focused, FFlat);
+        DrawButtonFace(p, face, ButtonFaceTopColor, ButtonFaceBottomColor, Down(), focused, FFlat);
 
     // Glyph; one that does not load counts as none.
     const QString caption = text();
@@ -145,7 +168,7 @@ void TResBitBtn::paintEvent(QPaintEvent*)
     start += dx;
     const bool leftAligned =
         FAlignment == TAlignment::taLeftJustify || (FAlignment == TAlignment::taCenter && !glyph.isNull());
-    p.setPen(!enabled ? DisabledCaption : (FHot ? HotCaption : QColor(Qt::black)));
+    p.setPen(!enabled ? DisabledCaption : (Hot() ? HotCaption : QColor(Qt::black)));
     p.setFont(font());
     p.drawText(QRect(start, dy, std::max(0, width() - start), height()),
                (leftAligned ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter | Qt::TextSingleLine |
@@ -153,41 +176,24 @@ void TResBitBtn::paintEvent(QPaintEvent*)
                caption);
 }
 
-void TResBitBtn::MouseEnter()
-{
-    if (!isEnabled() || FInside)
-        return;
-    FInside = true;
-    FHot = true;
-    update();
-}
-
-void TResBitBtn::MouseLeave()
-{
-    if (!isEnabled() || !FInside)
-        return;
-    FInside = false;
-    FHot = false;
-    FDown = false;
-    update();
-}
-
 void TResBitBtn::enterEvent(QEnterEvent* Event)
 {
-    MouseEnter();
+    if (FLook.Enter(isEnabled()))
+        update();
     QPushButton::enterEvent(Event);
 }
 
 void TResBitBtn::leaveEvent(QEvent* Event)
 {
-    MouseLeave();
+    if (FLook.Leave(isEnabled()))
+        update();
     QPushButton::leaveEvent(Event);
 }
 
 void TResBitBtn::mousePressEvent(QMouseEvent* Event)
 {
     if (isEnabled() && Event->button() == Qt::LeftButton) {
-        FDown = true;
+        FLook.SetDown(true);
         update();
     }
     QPushButton::mousePressEvent(Event);
@@ -195,18 +201,15 @@ void TResBitBtn::mousePressEvent(QMouseEvent* Event)
 
 void TResBitBtn::mouseMoveEvent(QMouseEvent* Event)
 {
-    // While the button is held the mouse stays with the control; leaving and coming back still count.
-    if (rect().contains(Event->position().toPoint()))
-        MouseEnter();
-    else
-        MouseLeave();
+    if (FLook.Move(rect().contains(Event->position().toPoint()), isEnabled()))
+        update();
     QPushButton::mouseMoveEvent(Event);
 }
 
 void TResBitBtn::mouseReleaseEvent(QMouseEvent* Event)
 {
     if (isEnabled() && Event->button() == Qt::LeftButton) {
-        FDown = false;
+        FLook.SetDown(false);
         update();
     }
     QPushButton::mouseReleaseEvent(Event);
@@ -289,7 +292,7 @@ void TBTransparentButton::paintEvent(QPaintEvent*)
     QPainter p(this);
     int x = (width() - bitmap.width()) / 2;
     int y = (height() - bitmap.height()) / 2;
-    if (FDown) {
+    if (Down()) {
         ++x;
         ++y;
     }
@@ -298,10 +301,10 @@ void TBTransparentButton::paintEvent(QPaintEvent*)
         return;
     }
     DrawTransparentBitmap(p, bitmap, x, y, clOlive);
-    if (!FDown && !FHot)
+    if (!Down() && !Hot())
         return;
     // Red marks along the edges at each corner, two pixels further in while pressed.
-    const int d = FDown ? 2 : 0;
+    const int d = Down() ? 2 : 0;
     const int r = width() - 1 - d;
     const int b = height() - 1 - d;
     Polyline(p, {QPoint(d, d + 5), QPoint(d, d), QPoint(d + 6, d)}, CornerMarks);
@@ -310,42 +313,24 @@ void TBTransparentButton::paintEvent(QPaintEvent*)
     Polyline(p, {QPoint(r, b - 5), QPoint(r, b), QPoint(r - 6, b)}, CornerMarks);
 }
 
-void TBTransparentButton::MouseEnter()
-{
-    if (FInside)
-        return;
-    FInside = true;
-    FHot = true;
-    if (isEnabled())
-        update();
-}
-
-void TBTransparentButton::MouseLeave()
-{
-    if (!FInside)
-        return;
-    FInside = false;
-    FHot = false;
-    if (isEnabled())
-        update();
-}
-
 void TBTransparentButton::enterEvent(QEnterEvent* Event)
 {
-    MouseEnter();
+    if (FLook.Enter(isEnabled()))
+        update();
     TResImage::enterEvent(Event);
 }
 
 void TBTransparentButton::leaveEvent(QEvent* Event)
 {
-    MouseLeave();
+    if (FLook.Leave(isEnabled()))
+        update();
     TResImage::leaveEvent(Event);
 }
 
 void TBTransparentButton::mousePressEvent(QMouseEvent* Event)
 {
     if (isEnabled() && Event->button() == Qt::LeftButton) {
-        FDown = true;
+        FLook.SetDown(true);
         update();
     }
     TResImage::mousePressEvent(Event);
@@ -354,7 +339,7 @@ void TBTransparentButton::mousePressEvent(QMouseEvent* Event)
 void TBTransparentButton::mouseDoubleClickEvent(QMouseEvent* Event)
 {
     if (isEnabled() && Event->button() == Qt::LeftButton) {
-        FDown = true;
+        FLook.SetDown(true);
         update();
     }
     TResImage::mouseDoubleClickEvent(Event);
@@ -362,17 +347,15 @@ void TBTransparentButton::mouseDoubleClickEvent(QMouseEvent* Event)
 
 void TBTransparentButton::mouseMoveEvent(QMouseEvent* Event)
 {
-    if (rect().contains(Event->position().toPoint()))
-        MouseEnter();
-    else
-        MouseLeave();
+    if (FLook.Move(rect().contains(Event->position().toPoint()), isEnabled()))
+        update();
     TResImage::mouseMoveEvent(Event);
 }
 
 void TBTransparentButton::mouseReleaseEvent(QMouseEvent* Event)
 {
     if (Event->button() == Qt::LeftButton) {
-        FDown = false;
+        FLook.SetDown(false);
         update();
     }
     TResImage::mouseReleaseEvent(Event);

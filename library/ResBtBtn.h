@@ -20,6 +20,40 @@
 // True when Name names an icon.
 bool IsIconResourceName(const QString& Name);
 
+// The hot and down looks of a button under the mouse, as the resource buttons follow them. Hot while
+// the mouse is over the button, down while the left button presses it; a button held down keeps the
+// mouse, so leaving and coming back still count. Each button keeps its own rule for the disabled state.
+class TButtonMouseLook final
+{
+public:
+    enum class TDisabledRule
+    {
+        Ignore,       // disabled, the mouse is not followed at all
+        FollowHot,    // disabled, the mouse is followed and the button turns hot
+        FollowNotHot, // disabled, the mouse is followed but the button does not turn hot
+    };
+
+    // LeaveReleases: leaving the button also ends its down look.
+    TButtonMouseLook(TDisabledRule Rule, bool LeaveReleases) : FRule(Rule), FLeaveReleases(LeaveReleases) {}
+
+    bool Hot() const noexcept { return FHot; }
+    bool Down() const noexcept { return FDown; }
+
+    // The mouse came over the button or left it; true when the look changed.
+    bool Enter(bool Enabled);
+    bool Leave(bool Enabled);
+    // A mouse move, Over telling whether it is over the button; true when the look changed.
+    bool Move(bool Over, bool Enabled) { return Over ? Enter(Enabled) : Leave(Enabled); }
+    void SetDown(bool Value) noexcept { FDown = Value; }
+
+private:
+    TDisabledRule FRule;
+    bool FLeaveReleases;
+    bool FInside = false; // the mouse is over the button, also while a button holds it
+    bool FHot = false;
+    bool FDown = false;
+};
+
 // In a dialog, Enter presses the button the form made the default (setDefault) or, while a button
 // has the focus, that button; a dialog never picks a default of its own among these buttons.
 class TResBitBtn : public QPushButton
@@ -45,8 +79,8 @@ public:
     int Margin() const { return FMargin; }
     void SetMargin(int Value);
 
-    bool Hot() const { return FHot; }
-    bool Down() const { return FDown; }
+    bool Hot() const { return FLook.Hot(); }
+    bool Down() const { return FLook.Down(); }
 
 protected:
     void paintEvent(QPaintEvent* Event) override;
@@ -58,17 +92,13 @@ protected:
     void keyPressEvent(QKeyEvent* Event) override;
 
 private:
-    void MouseEnter();
-    void MouseLeave();
-
     QString FResourceId;
     TAlignment FAlignment = TAlignment::taLeftJustify;
     bool FFlat = false;
     bool FHideBorderOnExit = false;
     int FMargin = -1;
-    bool FHot = false;
-    bool FDown = false;
-    bool FInside = false; // the mouse is over the control, also while a button holds it
+    // Disabled, the button does not follow the mouse.
+    TButtonMouseLook FLook{TButtonMouseLook::TDisabledRule::Ignore, true};
 };
 
 class TResImage : public QWidget
@@ -105,8 +135,8 @@ class TBTransparentButton : public TResImage
 public:
     explicit TBTransparentButton(QWidget* Parent = nullptr);
 
-    bool Hot() const { return FHot; }
-    bool Down() const { return FDown; }
+    bool Hot() const { return FLook.Hot(); }
+    bool Down() const { return FLook.Down(); }
 
 protected:
     void paintEvent(QPaintEvent* Event) override;
@@ -118,10 +148,6 @@ protected:
     void mouseReleaseEvent(QMouseEvent* Event) override;
 
 private:
-    void MouseEnter();
-    void MouseLeave();
-
-    bool FHot = false;
-    bool FDown = false;
-    bool FInside = false; // the mouse is over the control, also while a button holds it
+    // Disabled, the button still turns hot (drawn when it is enabled again); leaving keeps it down.
+    TButtonMouseLook FLook{TButtonMouseLook::TDisabledRule::FollowHot, false};
 };

@@ -1,7 +1,6 @@
 #include "ResSpeedBtn3State.h"
 
 #include "Gui.h"
-#include "ResBtBtn.h"
 
 #include <QEnterEvent>
 #include <QMouseEvent>
@@ -16,9 +15,9 @@ TResSpeedBtn3State::TResSpeedBtn3State(QWidget* Parent) : QWidget(Parent)
 
 QString TResSpeedBtn3State::CurrentBitmap() const
 {
-    if (FDown)
+    if (Down())
         return FBitmapDown;
-    return FHot ? FBitmapHighlighted : FBitmapNormal;
+    return Hot() ? FBitmapHighlighted : FBitmapNormal;
 }
 
 void TResSpeedBtn3State::paintEvent(QPaintEvent*)
@@ -35,43 +34,24 @@ void TResSpeedBtn3State::paintEvent(QPaintEvent*)
     }
 }
 
-void TResSpeedBtn3State::MouseEnter()
-{
-    if (FInside)
-        return;
-    FInside = true;
-    if (!isEnabled())
-        return;
-    FHot = true;
-    update();
-}
-
-void TResSpeedBtn3State::MouseLeave()
-{
-    if (!FInside)
-        return;
-    FInside = false;
-    FHot = false;
-    FDown = false;
-    update();
-}
-
 void TResSpeedBtn3State::enterEvent(QEnterEvent* Event)
 {
-    MouseEnter();
+    if (FLook.Enter(isEnabled()))
+        update();
     QWidget::enterEvent(Event);
 }
 
 void TResSpeedBtn3State::leaveEvent(QEvent* Event)
 {
-    MouseLeave();
+    if (FLook.Leave(isEnabled()))
+        update();
     QWidget::leaveEvent(Event);
 }
 
 void TResSpeedBtn3State::mousePressEvent(QMouseEvent* Event)
 {
     if (Event->button() == Qt::LeftButton) {
-        FDown = true;
+        FLook.SetDown(true);
         FClickPending = true;
         update();
     }
@@ -82,7 +62,7 @@ void TResSpeedBtn3State::mouseDoubleClickEvent(QMouseEvent* Event)
 {
     // The base class would take the second press for a new one, and its release for a second click.
     if (Event->button() == Qt::LeftButton) {
-        FDown = true;
+        FLook.SetDown(true);
         FClickPending = false;
         update();
     }
@@ -91,18 +71,15 @@ void TResSpeedBtn3State::mouseDoubleClickEvent(QMouseEvent* Event)
 
 void TResSpeedBtn3State::mouseMoveEvent(QMouseEvent* Event)
 {
-    // While the button is held the mouse stays with the control; leaving and coming back still count.
-    if (rect().contains(Event->position().toPoint()))
-        MouseEnter();
-    else
-        MouseLeave();
+    if (FLook.Move(rect().contains(Event->position().toPoint()), isEnabled()))
+        update();
     QWidget::mouseMoveEvent(Event);
 }
 
 void TResSpeedBtn3State::mouseReleaseEvent(QMouseEvent* Event)
 {
     if (Event->button() == Qt::LeftButton) {
-        FDown = false;
+        FLook.SetDown(false);
         update();
         const bool click = FClickPending && rect().contains(Event->position().toPoint());
         FClickPending = false;

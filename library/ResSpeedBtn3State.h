@@ -5,6 +5,8 @@
 // pressed. Disabled, the current look is drawn greyed. 16 x 16 pixels after construction. A double
 // click is one click: its second press shows the pressed look and clicks no more.
 
+#include "ResBtBtn.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -23,8 +25,8 @@ public:
     QString BitmapDown() const { return FBitmapDown; }
     void SetBitmapDown(const QString& Value) { FBitmapDown = Value; }
 
-    bool Hot() const { return FHot; }
-    bool Down() const { return FDown; }
+    bool Hot() const { return FLook.Hot(); }
+    bool Down() const { return FLook.Down(); }
     // The name of the bitmap of the current look.
     QString CurrentBitmap() const;
 
@@ -41,14 +43,10 @@ protected:
     void mouseReleaseEvent(QMouseEvent* Event) override;
 
 private:
-    void MouseEnter();
-    void MouseLeave();
-
     QString FBitmapNormal;
     QString FBitmapHighlighted;
     QString FBitmapDown;
-    bool FHot = false;
-    bool FDown = false;
-    bool FInside = false;
+    // Disabled, the button follows the mouse without turning hot.
+    TButtonMouseLook FLook{TButtonMouseLook::TDisabledRule::FollowNotHot, true};
     bool FClickPending = false;
 };

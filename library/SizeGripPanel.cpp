@@ -26,9 +26,20 @@ void TSizeGripPanel::SetSizeGrip(bool Value)
     update();
 }
 
+QWidget* TSizeGripPanel::SizedWidget() const
+{
+    return FSizedWidget ? FSizedWidget.data() : window();
+}
+
+void TSizeGripPanel::SetSizedWidget(QWidget* Value)
+{
+    FSizedWidget = Value;
+    update();
+}
+
 bool TSizeGripPanel::GripShown() const
 {
-    return FSizeGrip && !window()->isMaximized();
+    return FSizeGrip && !SizedWidget()->isMaximized();
 }
 
 int TSizeGripPanel::HitTest(QPoint Point) const
@@ -55,20 +66,21 @@ void TSizeGripPanel::mousePressEvent(QMouseEvent* Event)
         QFrame::mousePressEvent(Event);
         return;
     }
-    // The window system resizes the window where it can; otherwise the panel follows the mouse itself.
-    QWindow* handle = window()->windowHandle();
+    // The window system resizes a window where it can; otherwise the panel follows the mouse itself.
+    QWidget* sized = SizedWidget();
+    QWindow* handle = sized->isWindow() ? sized->windowHandle() : nullptr;
     if (handle && handle->startSystemResize(Qt::RightEdge | Qt::BottomEdge))
         return;
     FResizing = true;
     FPressedAt = Event->globalPosition().toPoint();
-    FStartSize = window()->size();
+    FStartSize = sized->size();
 }
 
 void TSizeGripPanel::mouseMoveEvent(QMouseEvent* Event)
 {
     if (FResizing) {
         const QPoint moved = Event->globalPosition().toPoint() - FPressedAt;
-        window()->resize(FStartSize + QSize(moved.x(), moved.y()));
+        SizedWidget()->resize(FStartSize + QSize(moved.x(), moved.y()));
         return;
     }
     if (HitTest(Event->position().toPoint()) == HTBOTTOMRIGHT)

@@ -1,10 +1,8 @@
 #include "LorvaneProgram.h"
 
 #include "UserMgrVL.h"
-#include "dConnectionVL.h"
 #include "dDB.h"
 #include "dMainVL.h"
-#include "fMain.h"
 #include "fSplash.h"
 #include "fStatusBar.h"
 #include "uUiServices.h"
@@ -25,7 +23,7 @@ QString TLorvaneProgram::Title()
 
 TLorvaneProgram::TLorvaneProgram(QString RuntimeFolder)
     : FRuntimeFolder(std::move(RuntimeFolder)), FHintManager(std::make_unique<THintManager>()),
-      FUiServices(std::make_shared<TUiServices>()), FPreviousUiServices(SetUiServices(FUiServices))
+      FUiServices(std::make_shared<TUiServices>())
 {
 }
 
@@ -33,16 +31,8 @@ TLorvaneProgram::TLorvaneProgram() : TLorvaneProgram(TSingleInstance::DefaultFol
 
 TLorvaneProgram::~TLorvaneProgram()
 {
+    // The other objects go in reverse order of their creation, with their globals.
     delete FSplash.data();
-    FMainWindow.reset();
-    // The data modules, in reverse order of their creation.
-    FMainModule.reset();
-    FStorage.reset();
-    if (dmConnection == FConnection.get())
-        dmConnection = nullptr;
-    FConnection.reset();
-    FInstance.reset();
-    SetUiServices(std::move(FPreviousUiServices));
 }
 
 TStartupSteps TLorvaneProgram::Steps()
@@ -72,18 +62,12 @@ TStartupSteps TLorvaneProgram::Steps()
 bool TLorvaneProgram::CheckSingleInstance()
 {
     FInstance = std::make_unique<TSingleInstance>(FRuntimeFolder);
-    QObject::connect(FInstance.get(), &TSingleInstance::ActivationRequested, [] {
-        // A start before the main window exists finds no window to bring to the front.
-        if (frmLorvaneMain)
-            frmLorvaneMain->DoActivate();
-    });
     return FInstance->CheckSingleInstance();
 }
 
 void TLorvaneProgram::ShowSplash()
 {
     FSplash = new TfrmSplash();
-    frmSplash = FSplash;
     FSplash->ShowSplash();
     // Once, so that it paints before the data modules keep the thread busy.
     QCoreApplication::processEvents();
@@ -92,7 +76,7 @@ void TLorvaneProgram::ShowSplash()
 void TLorvaneProgram::CreateDataModules()
 {
     FConnection = std::make_unique<TdmConnection>();
-    dmConnection = FConnection.get();
+    FConnectionGlobal.emplace(FConnection.get());
     FStorage = std::make_unique<TdmDB>(); // dmDB
 }
 
@@ -120,7 +104,12 @@ bool TLorvaneProgram::CreateMainModule()
 void TLorvaneProgram::CreateMainWindow()
 {
     FMainWindow = std::make_unique<TfrmLorvaneMain>();
-    frmLorvaneMain = FMainWindow.get();
+    FMainWindowGlobal.emplace(FMainWindow.get());
+    // A later start asks this copy to come to the front; one asking before the window exists finds
+    // nothing to bring forward.
+    if (FInstance)
+        QObject::connect(FInstance.get(), &TSingleInstance::ActivationRequested, FMainWindow.get(),
+                         &TfrmLorvaneMain::DoActivate);
 }
 
 int TLorvaneProgram::RunMessageLoop()

@@ -1,28 +1,29 @@
 #pragma once
 
+#include "IUiServices.h"
+#include "dConnectionVL.h"
+#include "fMain.h"
 #include "uStartup.h"
 
 #include <QPointer>
 #include <QString>
 
 #include <memory>
+#include <optional>
 
-class TdmConnection;
 class TdmDB;
-class TdmMain;
-class TfrmLorvaneMain;
 class THintManager;
 class TSingleInstance;
+class TdmMain;
 class TfrmSplash;
 
 // The real steps of the program block and the objects they create, owned for the life of the process.
 // The user-interface services the core calls and the hint manager are installed while the object lives.
-// They are destroyed in reverse order of creation: the main window, the main data module (which saves
-// and uploads the settings), the storage module, the gateway, and last the single-instance lock, so that the
-// program counts as running until it has finished.
-class TUiServices;
-class IUiServices;
-
+// Each global the steps fill is set by a scope next to its object (the data modules and the splash set
+// their own) and cleared when the object goes. Everything goes in reverse order of creation: the
+// splash, the main window, the main data module (which saves and uploads the settings), the storage
+// module, the gateway, and last the single-instance lock, so that the program counts as running until
+// it has finished.
 class TLorvaneProgram final
 {
 public:
@@ -54,13 +55,14 @@ private:
     QString FRuntimeFolder;
     // Made first and freed last: every form's hints go through it.
     std::unique_ptr<THintManager> FHintManager;
-    std::shared_ptr<TUiServices> FUiServices;
-    std::shared_ptr<IUiServices> FPreviousUiServices;
+    TUiServicesScope FUiServices;
     std::unique_ptr<TSingleInstance> FInstance;
     std::unique_ptr<TdmConnection> FConnection;
+    std::optional<TdmConnectionScope> FConnectionGlobal;
     std::unique_ptr<TdmDB> FStorage;
     std::unique_ptr<TdmMain> FMainModule;
     std::unique_ptr<TfrmLorvaneMain> FMainWindow;
+    std::optional<TfrmLorvaneMainScope> FMainWindowGlobal;
     // The splash frees itself when its time is up; one still there when the program ends goes with it.
     QPointer<TfrmSplash> FSplash;
 };

@@ -17,12 +17,6 @@ TfrmLorvaneMain::TfrmLorvaneMain(QWidget* Parent) : TFrmStatusBar(Parent, Qt::Wi
     FormCreate();
 }
 
-TfrmLorvaneMain::~TfrmLorvaneMain()
-{
-    if (frmLorvaneMain == this)
-        frmLorvaneMain = nullptr;
-}
-
 void TfrmLorvaneMain::DoActivate()
 {
     if (!isVisible())

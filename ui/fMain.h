@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GlobalScope.h"
 #include "fStatusBar.h"
 
 // The main window of Lorvane, titled with the application's title, with the hint bar of its form base
@@ -11,7 +12,6 @@ class TfrmLorvaneMain final : public TFrmStatusBar
 
 public:
     explicit TfrmLorvaneMain(QWidget* Parent = nullptr);
-    ~TfrmLorvaneMain() override;
 
     // Brings this copy to the front (a later start of the program asked for it): shows the window when
     // it is hidden and asks for its activation; where the window system refuses, asks for attention.
@@ -27,5 +27,6 @@ protected:
     void keyPressEvent(QKeyEvent* Event) override;
 };
 
-// The one main window, while it exists.
+// The one main window while it exists, set and cleared by the TfrmLorvaneMainScope of its owner.
 extern TfrmLorvaneMain* frmLorvaneMain;
+using TfrmLorvaneMainScope = TGlobalScope<frmLorvaneMain>;

@@ -82,6 +82,7 @@ TfrmSplash::TfrmSplash(QWidget* Parent)
     // Neither use of the window is what keeps the application running.
     setAttribute(Qt::WA_QuitOnClose, false);
     FormCreate();
+    frmSplash = this;
 }
 
 TfrmSplash::~TfrmSplash()
@@ -330,7 +331,6 @@ QString SplashVersionText(const QString& ModuleName)
 void ShowAboutBox(QWidget* Owner)
 {
     QPointer<TfrmSplash> form = new TfrmSplash(Owner);
-    frmSplash = form;
     form->exec();
     delete form.data();
 }

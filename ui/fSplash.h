@@ -87,7 +87,7 @@ private:
     QPoint FDragOffset;
 };
 
-// The one splash or About box while it exists.
+// The one splash or About box while it exists: each sets it when it is made and clears it when it goes.
 extern TfrmSplash* frmSplash;
 
 // The version line of the window: "Version" and the major version, minor version and release of

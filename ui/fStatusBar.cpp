@@ -175,14 +175,11 @@ QString ApplicationHint()
 THintManager::THintManager()
 {
     qApp->installEventFilter(this);
-    HintManager = this;
 }
 
 THintManager::~THintManager()
 {
     qApp->removeEventFilter(this);
-    if (HintManager == this)
-        HintManager = nullptr;
 }
 
 void THintManager::SetHint(const QString& Text)

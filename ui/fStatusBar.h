@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GlobalScope.h"
 #include "fPersistent.h"
 
 #include <QColor>
@@ -9,8 +10,13 @@
 class QFrame;
 class QLabel;
 class QVBoxLayout;
+class THintManager;
 class TResImage;
 class TSizeGripPanel;
+
+// The application's hint manager while one exists, else nullptr; set and cleared by the manager itself.
+extern THintManager* HintManager;
+using THintManagerScope = TGlobalScope<HintManager>;
 
 // A persistent form with a one-line hint bar at its bottom: a picture and the hint text. The
 // application's hints (the status tips of widgets and actions) reach the hint bar of the window under
@@ -85,10 +91,8 @@ protected:
 
 private:
     QString FHint;
+    THintManagerScope FGlobal{this};
 };
-
-// The application's hint manager while one exists, else nullptr.
-extern THintManager* HintManager;
 
 // The application's current hint; empty without a hint manager.
 QString ApplicationHint();

@@ -3,6 +3,7 @@
 #include "GuardedApplication.h"
 #include "LorvaneProgram.h"
 
+#include "MessageBoxes.h"
 #include "system/ConfigKeys.h"
 
 int main(int argc, char** argv)
@@ -13,6 +14,7 @@ int main(int argc, char** argv)
     // The desktop entry the window belongs to (its icon and name in docks and on Wayland).
     QGuiApplication::setDesktopFileName(QStringLiteral("lorvane"));
     SetProgramStyle();
+    const TMessageBoxesScope boxes(std::make_shared<TMessageBoxes>());
 
     TLorvaneProgram program;
     return RunStartup(program.Steps()).ExitCode;

@@ -6,8 +6,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 
-QMessageBox::StandardButton TUiServices::MessageDlg(const QString& Text, TMsgDlgType Type,
-                                                    QMessageBox::StandardButtons Buttons)
+TMsgDlgBtn TUiServices::MessageDlg(const QString& Text, TMsgDlgType Type, TMsgDlgButtons Buttons)
 {
     return ::MessageDlg(Text, Type, Buttons, QApplication::activeWindow());
 }

@@ -7,11 +7,11 @@
 
 #include <functional>
 
-// The user interface's side of IUiServices: message boxes through the library's MessageDlg, balloons on
-// the main window's tray icon, the busy cursor as a TCursorRestore, and the password questions as the
-// system's input boxes. The entry browser's refresh and the entry editors are the main window's: it
-// hands them over with the setters below; until it does, a refresh does nothing and asking for an
-// editor raises Exception.
+// The user interface's side of IUiServices: message boxes through the library's MessageDlg (the boxes the
+// program installed), balloons on the main window's tray icon, the busy cursor as a TCursorRestore, and
+// the password questions as the system's input boxes. The entry browser's refresh and the entry editors
+// are the main window's: it hands them over with the setters below; until it does, a refresh does
+// nothing and asking for an editor raises Exception.
 class TUiServices final : public IUiServices
 {
 public:
@@ -24,8 +24,7 @@ public:
         FCreateEditor = std::move(Factory);
     }
 
-    QMessageBox::StandardButton MessageDlg(const QString& Text, TMsgDlgType Type,
-                                           QMessageBox::StandardButtons Buttons) override;
+    TMsgDlgBtn MessageDlg(const QString& Text, TMsgDlgType Type, TMsgDlgButtons Buttons) override;
     void ShowTrayBalloon(const QString& Text, const QString& Title) override;
     std::unique_ptr<ICursorRestore> BusyCursor(Qt::CursorShape Cursor) override;
     bool InputQuery(const QString& Caption, const QString& Prompt, QString& Value) override;

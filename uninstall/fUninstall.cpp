@@ -130,7 +130,7 @@ void TfrmUninstall::showEvent(QShowEvent* Event)
 void TfrmUninstall::chRemoveDBsClick(bool Checked)
 {
     if (Checked)
-        MessageDlg(CautionText, TMsgDlgType::mtWarning, QMessageBox::Ok, this);
+        MessageDlg(CautionText, TMsgDlgType::mtWarning, TMsgDlgBtn::mbOK, this);
 }
 
 void TfrmUninstall::btnUninstallClick()
@@ -280,6 +280,6 @@ void TfrmUninstall::Uninstall()
         ShowMessage(RemovedText, this);
     else
         MessageDlg(RemainsFormat.arg(FRemoval.Failures().join(QLatin1Char('\n'))), TMsgDlgType::mtWarning,
-                   QMessageBox::Ok, this);
+                   TMsgDlgBtn::mbOK, this);
     close();
 }

@@ -34,6 +34,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 using namespace Qt::StringLiterals;
@@ -179,12 +180,11 @@ class TBenchCursor final : public ICursorRestore
 class TBenchUiServices final : public IUiServices
 {
 public:
-    QMessageBox::StandardButton MessageDlg(const QString& Text, TMsgDlgType,
-                                           QMessageBox::StandardButtons) override
+    TMsgDlgBtn MessageDlg(const QString& Text, TMsgDlgType, TMsgDlgButtons) override
     {
         std::fprintf(stderr, "box: %s\n", qPrintable(Text));
         ++Boxes;
-        return QMessageBox::Ok;
+        return TMsgDlgBtn::mbOK;
     }
     void ShowTrayBalloon(const QString&, const QString&) override {}
     std::unique_ptr<ICursorRestore> BusyCursor(Qt::CursorShape) override
@@ -204,7 +204,7 @@ struct TProgram
         qputenv("LORVANE_HOME", QFile::encodeName(Home));
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(Home + u"/config"_s));
         Ui = std::make_shared<TBenchUiServices>();
-        Previous = SetUiServices(Ui);
+        Services.emplace(Ui);
         Gateway = std::make_unique<TdmConnection>();
         Storage = std::make_unique<TdmDB>();
         Main = std::make_unique<TdmMain>(*Gateway);
@@ -217,7 +217,7 @@ struct TProgram
         Main.reset();
         Storage.reset();
         Gateway.reset();
-        SetUiServices(Previous);
+        Services.reset();
     }
 
     // The entry to store, working on the generated folder.
@@ -260,7 +260,7 @@ struct TProgram
     QString WorkingFolder(int Code) const { return Main->ExtractFolder() + QString::number(Code) + u'/'; }
 
     std::shared_ptr<TBenchUiServices> Ui;
-    std::shared_ptr<IUiServices> Previous;
+    std::optional<TUiServicesScope> Services;
     std::unique_ptr<TdmConnection> Gateway;
     std::unique_ptr<TdmDB> Storage;
     std::unique_ptr<TdmMain> Main;

@@ -3,6 +3,7 @@
 #include "db/SqlDatabase.h"
 
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <optional>
@@ -251,25 +252,26 @@ void TDataSetProvider::ApplyUpdates(const TDataPacket& delta, TApplyResult* resu
             }
         };
         TApplyResult::TAppliedRow applied{row->ChangeOrder, std::nullopt};
-        bool failed = false;
-        try {
-            SqlStatement statement(FDb, sql);
-            for (int p = 0; p < params.size(); ++p)
-                statement.Bind(p + 1, params[p]);
-            statement.Exec();
-            if (FDb.Changes() != 1)
-                throw EDataSetError(RecordChangedMessage);
-            if (row->Status == TUpdateStatus::Inserted && !FIdentity.isEmpty() &&
-                (identity < 0 || row->Values[identity].isNull()))
-                applied.Identity = FDb.LastInsertRowId();
-        } catch (const Exception&) {
-            undoRow();
-            if (mode == TApplyMode::StopAtFailure)
-                throw;
-            failed = true;
-        } catch (...) {
-            undoRow();
-            throw;
+        bool failed = true;
+        {
+            // Whatever stops the row, caught here or passing on, undoes it when this block is left.
+            auto undoOnFailure = qScopeGuard(undoRow);
+            try {
+                SqlStatement statement(FDb, sql);
+                for (int p = 0; p < params.size(); ++p)
+                    statement.Bind(p + 1, params[p]);
+                statement.Exec();
+                if (FDb.Changes() != 1)
+                    throw EDataSetError(RecordChangedMessage);
+                if (row->Status == TUpdateStatus::Inserted && !FIdentity.isEmpty() &&
+                    (identity < 0 || row->Values[identity].isNull()))
+                    applied.Identity = FDb.LastInsertRowId();
+                undoOnFailure.dismiss();
+                failed = false;
+            } catch (const Exception&) {
+                if (mode == TApplyMode::StopAtFailure)
+                    throw;
+            }
         }
         if (failed) {
             outcome.Skipped.append(row->ChangeOrder);

@@ -1,5 +1,6 @@
 #include "db/RecordCodes.h"
 
+#include "db/SchemaNames.h"
 #include "db/SqlDatabase.h"
 
 #include <sqlite3.h>
@@ -9,9 +10,9 @@ namespace {
 // Moves the counter by step and answers its new value, in one statement.
 qint64 Advance(SqlDatabase& db, const QString& tableName, int step)
 {
-    SqlStatement statement(
-        db,
-        QStringLiteral("UPDATE s_TableIDs SET LastId = LastId + ?1 WHERE Tablename = ?2 RETURNING LastId"));
+    namespace T = Schema::TableIDs;
+    SqlStatement statement(db, QStringLiteral("UPDATE %1 SET %2 = %2 + ?1 WHERE %3 = ?2 RETURNING %2")
+                                   .arg(T::Table, T::LastId, T::TableName));
     statement.Bind(1, step).Bind(2, tableName);
     if (!statement.Step() || statement.IsNull(0)) {
         statement.Reset();

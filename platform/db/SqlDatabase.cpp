@@ -100,6 +100,12 @@ QString Utf8ToString(const char* text)
 
 SqlDatabase::SqlDatabase() = default;
 
+QStringList SqlDatabase::FilesOf(const QString& FileName)
+{
+    return {FileName, FileName + QStringLiteral("-wal"), FileName + QStringLiteral("-shm"),
+            FileName + QStringLiteral("-journal")};
+}
+
 SqlDatabase::~SqlDatabase()
 {
     Close();
@@ -108,11 +114,8 @@ SqlDatabase::~SqlDatabase()
 void SqlDatabase::Open(const QString& fileName, OpenMode mode)
 {
     Close();
-    if (mode == OpenMode::Existing && !QFileInfo(fileName).isFile())
+    if (mode != OpenMode::Create && !QFileInfo(fileName).isFile())
         throw EDatabaseError(QStringLiteral("The database file \"%1\" does not exist.").arg(fileName),
-                             SQLITE_CANTOPEN);
-    if (mode == OpenMode::Inspect && !QFileInfo(fileName).isFile())
-        throw EDatabaseError(QStringLiteral("The file \"%1\" does not exist.").arg(fileName),
                              SQLITE_CANTOPEN);
     int flags =
         (mode == OpenMode::Inspect ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;

@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 #include <QVariant>
 
@@ -42,7 +43,7 @@ public:
         // A file from elsewhere, to be looked at before it is trusted: read-only, with the functions
         // above, but the schema's triggers, views and defaults may call no function that is not marked
         // harmless (trusted_schema off) and nothing can change the file behind SQLite's back (defensive).
-        // The journal mode is left as it is.
+        // The file must exist; opening it changes nothing in it, its journal mode included.
         Inspect
     };
 
@@ -50,6 +51,10 @@ public:
     ~SqlDatabase();
     SqlDatabase(const SqlDatabase&) = delete;
     SqlDatabase& operator=(const SqlDatabase&) = delete;
+
+    // The files of the database FileName: the file itself, then the write-ahead log, its index and the
+    // rollback journal that SQLite keeps beside it.
+    static QStringList FilesOf(const QString& FileName);
 
     // Throws EDatabaseError when the file is missing, unreadable or not a database.
     void Open(const QString& fileName, OpenMode mode = OpenMode::Existing);

@@ -17,8 +17,8 @@ QString ConfigFolder()
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
 }
 
-// A flag as the file holds it: QSettings writes "true"/"false"; an integer counts as the registry's
-// DWORD did. Anything else (another text, a list, a stored variant) is not a flag and reads false.
+// A flag as the file holds it: QSettings writes "true"/"false"; an integer is true when it is not 0.
+// Anything else (another text, a list, a stored variant) is not a flag and reads false.
 bool FlagValue(const QVariant& value)
 {
     switch (value.typeId()) {

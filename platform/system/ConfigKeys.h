@@ -3,7 +3,7 @@
 #include <QLatin1String>
 #include <QString>
 
-// The per-user configuration of Lorvane, in place of the registry: one INI file, "Lorvane.conf" in the
+// The per-user configuration of Lorvane: one INI file, "Lorvane.conf" in the
 // folder "BrenholdSoftware" of the user's configuration folder (the file QSettings("BrenholdSoftware",
 // "Lorvane") uses). Every key is spelled once, here; keys are case-sensitive.
 //
@@ -22,7 +22,7 @@ QString FileName();
 
 // Whether the database has been initialised. The file is only read. A missing file or value, a file
 // that cannot be read, and a value that is neither a Boolean ("true"/"false", any letter case) nor an
-// integer (non-zero is true, as the registry's DWORD was) all give false.
+// integer (non-zero is true) all give false.
 bool IsDatabaseInitialized();
 
 // Writes the flag (creating the folder and the file when missing). Throws Exception, naming the file,

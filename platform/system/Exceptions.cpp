@@ -10,3 +10,23 @@ const char* Exception::what() const noexcept
 }
 
 EAbort::EAbort() : Exception(QStringLiteral("Operation aborted")) {}
+
+QString MessageOf(const std::exception& Error)
+{
+    if (const auto* own = dynamic_cast<const Exception*>(&Error))
+        return own->Message();
+    return QString::fromLocal8Bit(Error.what());
+}
+
+std::optional<QString> MessageOfCurrentException()
+{
+    try {
+        throw;
+    } catch (const EAbort&) {
+        return std::nullopt;
+    } catch (const std::exception& error) {
+        return MessageOf(error);
+    } catch (...) {
+        return std::nullopt;
+    }
+}

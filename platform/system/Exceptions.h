@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <exception>
+#include <optional>
 
 // The one exception family of Lorvane. A command that fails throws an Exception whose message the
 // application shows in a message box; EAbort ends a command silently (cancelled, or already reported).
@@ -33,3 +34,11 @@ class EConvertError final : public Exception
 public:
     using Exception::Exception;
 };
+
+// The text of an exception for the user: an Exception's message, another standard exception's what()
+// (in the locale's encoding).
+QString MessageOf(const std::exception& Error);
+
+// The text to show for the exception being handled, inside a catch block only: its MessageOf; none for
+// EAbort, which is silent, and for anything that is no standard exception.
+std::optional<QString> MessageOfCurrentException();

@@ -59,7 +59,7 @@ TEST_F(EntryDataTest, SavePacketsFillTheRowAndOneFileRowPerSelectedItem)
 
     // Without a selected file nothing is built.
     entry->FolderFiles().SelectNone();
-    Ui.QueueAnswer(QMessageBox::Ok);
+    Ui.QueueAnswer(TMsgDlgBtn::mbOK);
     EXPECT_THROW(entry->BuildSavePackets(), EAbort);
     EXPECT_EQ(Ui.Messages().last().Text, StringResources::SMustStoreAtLeastOneFile());
 }
@@ -96,7 +96,7 @@ TEST_F(EntryDataTest, LoadingReadsTheRowAndLooksTheCategoryUpInTheTree)
 
     TEntryData missing(false);
     missing.SetCode(4711);
-    Ui.QueueAnswer(QMessageBox::Ok);
+    Ui.QueueAnswer(TMsgDlgBtn::mbOK);
     EXPECT_THROW(missing.LoadFromPackets(Gateway.FetchEntry(4711)), EAbort);
     EXPECT_EQ(Ui.Messages().last().Text, StringResources::SEntryNotFound().arg(4711));
     EXPECT_EQ(Ui.Messages().last().Type, TMsgDlgType::mtWarning);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "EngineVL.h"
-#include "FakeUiServices.h"
+#include "FakeCoreUiServices.h"
 #include "GatewayFixture.h"
 #include "dDB.h"
 #include "dMainVL.h"
@@ -50,7 +50,7 @@ protected:
     void AddEntryWithArchive(int Code, const QString& Archive, bool Protected,
                              const QStringList& FileNames = {});
 
-    FakeUiServices Ui;
+    FakeCoreUiServices Ui;
     TdmDB DB;
     std::unique_ptr<TdmMain> Main;
 };

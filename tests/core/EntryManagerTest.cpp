@@ -205,7 +205,7 @@ TEST_F(EntryManagerTest, ExploringExtractsAfreshButIsRefusedWhileTheEntryIsOpen)
 
     Recorder.Opened.clear();
     OpenInEditor(code);
-    Ui.QueueAnswer(QMessageBox::Ok);
+    Ui.QueueAnswer(TMsgDlgBtn::mbOK);
     Manager().ExploreEntry(code);
     EXPECT_EQ(Shown(), QStringList{SEntryOpenCloseItFirst().arg(code).arg(u"Explored"_s)});
     EXPECT_TRUE(Recorder.Opened.isEmpty());
@@ -222,7 +222,7 @@ TEST_F(EntryManagerTest, ExtractingEntriesLeavesTheirFilesAndAnswersFalseOnTheFi
     EXPECT_EQ(Extracted(second).value(u"sub/c.txt"_s), "gamma");
     EXPECT_TRUE(Ui.Messages().isEmpty());
 
-    Ui.QueueAnswer(QMessageBox::Ok);
+    Ui.QueueAnswer(TMsgDlgBtn::mbOK);
     EXPECT_FALSE(Manager().ExtractEntries({first, 424242, second}));
     EXPECT_EQ(Shown(), QStringList{SEntryNotFound().arg(424242)});
 
@@ -247,7 +247,7 @@ TEST_F(EntryManagerTest, ExtractingSelectedFilesTakesOnlyThemAndAsksFirstForAnOp
     OpenInEditor(code);
     const QMap<QString, QByteArray> before = Extracted(code);
     const QString question = SEntryAlreadyOpenViewIt().arg(code).arg(u"Picked"_s);
-    for (const auto answer : {QMessageBox::No, QMessageBox::Yes}) {
+    for (const auto answer : {TMsgDlgBtn::mbNo, TMsgDlgBtn::mbYes}) {
         Ui.ClearMessages();
         Ui.Hosts()[0]->Calls.clear();
         Ui.QueueAnswer(answer);
@@ -256,7 +256,7 @@ TEST_F(EntryManagerTest, ExtractingSelectedFilesTakesOnlyThemAndAsksFirstForAnOp
         EXPECT_EQ(Ui.Messages()[0].Text, question);
         EXPECT_EQ(Ui.Messages()[0].Type, TMsgDlgType::mtConfirmation);
         EXPECT_EQ(Ui.Hosts()[0]->Calls,
-                  answer == QMessageBox::Yes ? QStringList{u"Show %1"_s.arg(code)} : QStringList());
+                  answer == TMsgDlgBtn::mbYes ? QStringList{u"Show %1"_s.arg(code)} : QStringList());
         EXPECT_EQ(Extracted(code), before);
     }
 }
@@ -349,8 +349,8 @@ TEST_F(EntryManagerTest, PasswordCommandsCancelledFailedOrRefusedStoreNothing)
          [&] {
              Ui.QueueText(u"new"_s);
              QDir(Main->CompressionFolder()).removeRecursively();
-             Ui.QueueAnswer(QMessageBox::Ok);
-             Ui.QueueAnswer(QMessageBox::Ok);
+             Ui.QueueAnswer(TMsgDlgBtn::mbOK);
+             Ui.QueueAnswer(TMsgDlgBtn::mbOK);
          },
          {u"<compression error>"_s, SEntryNotSaved()}},
         {"remove, store failed",
@@ -359,8 +359,8 @@ TEST_F(EntryManagerTest, PasswordCommandsCancelledFailedOrRefusedStoreNothing)
          [&] {
              Ui.QueueText(u"pw"_s);
              QDir(Main->CompressionFolder()).removeRecursively();
-             Ui.QueueAnswer(QMessageBox::Ok);
-             Ui.QueueAnswer(QMessageBox::Ok);
+             Ui.QueueAnswer(TMsgDlgBtn::mbOK);
+             Ui.QueueAnswer(TMsgDlgBtn::mbOK);
          },
          {u"<compression error>"_s, SEntryNotSaved()}},
     };
@@ -383,8 +383,8 @@ TEST_F(EntryManagerTest, PasswordCommandsCancelledFailedOrRefusedStoreNothing)
 
     Ui.ClearMessages();
     OpenInEditor(plain);
-    Ui.QueueAnswer(QMessageBox::Ok);
-    Ui.QueueAnswer(QMessageBox::Ok);
+    Ui.QueueAnswer(TMsgDlgBtn::mbOK);
+    Ui.QueueAnswer(TMsgDlgBtn::mbOK);
     EXPECT_FALSE(Manager().AddEntryPassword(plain));
     EXPECT_FALSE(Manager().RemoveEntryPassword(plain));
     EXPECT_EQ(Shown(), QStringList(2, SEntryOpenCloseItFirst().arg(plain).arg(u"Plain"_s)));

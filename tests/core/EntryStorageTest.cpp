@@ -323,7 +323,7 @@ TEST_F(EntryStorageTest, HostileOrBrokenArchivesStopTheExtractionWithNothingWrit
         SCOPED_TRACE(c.Name);
         c.Make();
         AddEntryWithArchive(++code, zip, false, {u"good.txt"_s});
-        Ui.QueueAnswer(QMessageBox::Ok);
+        Ui.QueueAnswer(TMsgDlgBtn::mbOK);
         EXPECT_EQ(ExtractionError(code), u"<abort>"_s);
         ASSERT_EQ(BoxTexts().size(), 1);
         EXPECT_TRUE(BoxTexts().last().startsWith(SErrorExtractingFiles().arg(QString()).chopped(1)));
@@ -387,8 +387,8 @@ TEST_F(EntryStorageTest, AFailedStoreWritesNothingAndSaysWhy)
         QRandomGenerator(7).fillRange(reinterpret_cast<quint32*>(noise.data()), noise.size() / 4);
         Fill(*entry, {{u"noise.bin"_s, noise}});
         c.Prepare(*entry);
-        Ui.QueueAnswer(QMessageBox::Ok);
-        Ui.QueueAnswer(QMessageBox::Ok);
+        Ui.QueueAnswer(TMsgDlgBtn::mbOK);
+        Ui.QueueAnswer(TMsgDlgBtn::mbOK);
         EXPECT_FALSE(entry->Save());
         ASSERT_EQ(BoxTexts().size(), 2);
         // The archive's size is not known beforehand: the text around it must match.

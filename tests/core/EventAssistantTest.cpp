@@ -260,7 +260,7 @@ TEST_F(EventAssistantTest, DroppedFilesAndFoldersAreCopiedAsTheyAreWithoutLinksA
                   QUrl::fromLocalFile(source + u"top link"_s), QUrl::fromLocalFile(source + u"pipe"_s),
                   QUrl::fromLocalFile(missing), QUrl::fromLocalFile(source + u"a b.txt"_s)});
     data.setText(source + u"a b.txt\n"_s + source + u"dir"_s); // the paths again
-    Ui.QueueAnswer(QMessageBox::Ok);
+    Ui.QueueAnswer(TMsgDlgBtn::mbOK);
     Drop(data);
 
     EXPECT_EQ(FolderTree(Folder), (QMap<QString, QByteArray>{{u"a b (2).txt"_s, "alpha"},

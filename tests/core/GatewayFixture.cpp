@@ -2,14 +2,6 @@
 
 #include <sqlite3.h>
 
-void PrintTo(const QVariant& v, std::ostream* os)
-{
-    if (v.isNull())
-        *os << "NULL";
-    else
-        *os << v.typeName() << ' ' << v.toString().toStdString();
-}
-
 StatementTrace::StatementTrace(SqlDatabase& db) : FDb(db)
 {
     sqlite3_trace_v2(FDb.Handle(), SQLITE_TRACE_STMT, &StatementTrace::Traced, this);

@@ -12,12 +12,11 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include "TestPrinters.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
-
-// Readable values in failure messages.
-void PrintTo(const QVariant& v, std::ostream* os);
 
 // Every statement a connection runs while the trace lives (sqlite3_trace_v2), in order.
 class StatementTrace final

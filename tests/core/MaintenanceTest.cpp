@@ -146,6 +146,8 @@ TEST_F(MaintenanceTest, ARestoreRefusesAFileThatIsNotAWholeLorvaneDatabaseAndCha
          "not a Lorvane database"},
         {"a newer schema", copyOfBackup("PRAGMA user_version = 99"), "schema version 99"},
         {"a missing table", copyOfBackup("DROP TABLE Templates"), "missing tables: Templates"},
+        {"no search index", copyOfBackup("DROP TABLE EntryFileSearchIndex"),
+         "missing tables: EntryFileSearchIndex"},
         {"a damaged index",
          [&] {
              copyOfBackup("SELECT 1")();

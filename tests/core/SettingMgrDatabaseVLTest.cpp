@@ -15,13 +15,12 @@
 #include "GatewayFixture.h"
 #include "TestDatabase.h"
 #include "TestEnv.h"
+#include "TestPrinters.h"
 
-#include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QTimeZone>
-#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -32,13 +31,9 @@
 
 #include <unistd.h>
 
-[[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
-// Stand-ins for forms of the program: a persistent form base of that name, and forms on it or not.
-class TFrmPersistent : public QWidget
+// Stand-ins for forms of the program (the store sees only their class names): a persistent form base of
+// that name, and forms on it or not.
+class TFrmPersistent : public QObject
 {
     Q_OBJECT
 };
@@ -48,13 +43,13 @@ class TfrmMailEntries final : public TFrmPersistent
     Q_OBJECT
 };
 
-class TfrmPlain final : public QWidget
+class TfrmPlain final : public QObject
 {
     Q_OBJECT
 };
 
 namespace {
-class TKeyedCombo final : public QComboBox, public ISettingsKeyProvider
+class TKeyedControl final : public QObject, public ISettingsKeyProvider
 {
 public:
     QString Key;
@@ -612,21 +607,20 @@ TEST_F(SettingsStoreTest, ControlKeys)
 {
     auto store = Start();
     TfrmMailEntries mail;
-    auto* onMail = new QComboBox(&mail);
-    onMail->setObjectName(QStringLiteral("coTo"));
     TfrmPlain plain;
-    auto* onPlain = new QComboBox(&plain);
-    onPlain->setObjectName(QStringLiteral("coTo"));
-    auto* keyed = new TKeyedCombo;
-    keyed->setParent(&plain);
-    keyed->setObjectName(QStringLiteral("coKeyed"));
+    QObject coTo;
+    coTo.setObjectName(QStringLiteral("coTo"));
+    TKeyedControl keyed;
+    keyed.setObjectName(QStringLiteral("coKeyed"));
 
-    EXPECT_EQ(store->GetControlKey(onMail), QStringLiteral("TfrmMailEntries\\coTo\\"));
-    EXPECT_EQ(store->GetControlKey(onPlain), QStringLiteral("Forms\\TfrmPlain\\coTo\\"));
-    EXPECT_EQ(store->GetControlKey(keyed), QStringLiteral("Forms\\TfrmPlain\\coKeyed\\")); // empty: default
-    keyed->Key = QStringLiteral("Own\\key\\");
-    EXPECT_EQ(store->GetControlKey(keyed), QStringLiteral("Own\\key\\"));
-    EXPECT_EQ(store->GetControlKey(nullptr), QStringLiteral("Unknown\\"));
+    EXPECT_EQ(store->GetControlKey(&coTo, &mail), QStringLiteral("TfrmMailEntries\\coTo\\"));
+    EXPECT_EQ(store->GetControlKey(&coTo, &plain), QStringLiteral("Forms\\TfrmPlain\\coTo\\"));
+    EXPECT_EQ(store->GetControlKey(&keyed, &plain), QStringLiteral("Forms\\TfrmPlain\\coKeyed\\")); // empty
+    EXPECT_EQ(store->GetControlKey(&coTo, nullptr), QStringLiteral("Unknown\\"));
+    EXPECT_EQ(store->GetControlKey(nullptr, &plain), QStringLiteral("Unknown\\"));
+    keyed.Key = QStringLiteral("Own\\key\\");
+    EXPECT_EQ(store->GetControlKey(&keyed, &plain), QStringLiteral("Own\\key\\"));
+    EXPECT_EQ(store->GetControlKey(&keyed, nullptr), QStringLiteral("Own\\key\\")); // needs no window
 }
 
 TEST_F(SettingsStoreTest, AFailingDownloadLeavesNoStore)

@@ -11,10 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 using namespace Qt::StringLiterals;
 
 namespace {
-// The answers of the scripted steps, and the step that raises (an Exception naming it, or EAbort).
+// The answers of the scripted steps, and the step that raises (an Exception naming it, EAbort, or a
+// standard exception naming it).
 struct TScript
 {
     bool Flag = true;
@@ -27,6 +30,7 @@ struct TScript
     int LoopExitCode = 0;
     QString Raises = {};
     bool RaisesAbort = false;
+    bool RaisesStandard = false;
 };
 
 struct TCase
@@ -57,11 +61,11 @@ protected:
     {
         FakeUiServices ui;
         if (ExpectBox)
-            ui.QueueAnswer(QMessageBox::Ok);
+            ui.QueueAnswer(TMsgDlgBtn::mbOK);
         const TStartupResult result = RunStartup(Steps);
         for (const FakeUiServices::Shown& shown : ui.Messages()) {
             EXPECT_EQ(shown.Type, TMsgDlgType::mtError);
-            EXPECT_EQ(shown.Buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+            EXPECT_EQ(shown.Buttons, TMsgDlgBtn::mbOK);
             Shown << shown.Text;
         }
         return result;
@@ -75,6 +79,8 @@ protected:
                 return;
             if (Script.RaisesAbort)
                 throw EAbort();
+            if (Script.RaisesStandard)
+                throw std::runtime_error("failed: " + Name.toStdString());
             throw Exception(u"failed: "_s + Name);
         };
         TStartupSteps steps;
@@ -179,6 +185,12 @@ TEST_F(StartupTest, EveryWayOutRunsItsStepsShowsItsBoxAndEndsWithItsCode)
          failed},
         {"data modules raise: their text is shown",
          {.Raises = u"modules"_s},
+         UpToConnection.mid(0, 7),
+         u"failed: modules"_s,
+         TStartupOutcome::Failed,
+         failed},
+        {"data modules raise a standard exception: its text is shown",
+         {.Raises = u"modules"_s, .RaisesStandard = true},
          UpToConnection.mid(0, 7),
          u"failed: modules"_s,
          TStartupOutcome::Failed,

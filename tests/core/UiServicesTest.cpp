@@ -1,4 +1,6 @@
-// The user-interface services: the installer and the fake that scripts the answers of a test.
+// The user-interface services the core calls, and the fake that scripts the answers of a test.
+#include "IUiServices.h"
+
 #include "FakeUiServices.h"
 
 #include "system/Exceptions.h"
@@ -7,67 +9,78 @@
 #include <gtest/gtest.h>
 
 namespace {
-TEST(UiServicesTest, TheFakeIsInstalledWhileItLivesAndAnswersInOrder)
+TEST(UiServicesTest, BoxesBalloonsAndCursorsReachTheInnermostFakeInOrder)
 {
-    EXPECT_THROW(UiServices(), Exception); // nothing installed
     {
-        FakeUiServices ui;
-        EXPECT_EQ(&UiServices(), &ui);
-        {
-            FakeUiServices inner;
-            EXPECT_EQ(&UiServices(), &inner);
-        }
-        EXPECT_EQ(&UiServices(), &ui); // the outer one is back
-
-        ui.QueueAnswer(QMessageBox::Yes);
-        ui.QueueAnswer(QMessageBox::Ok);
-        EXPECT_EQ(UiServices().MessageDlg(QStringLiteral("Sure?"), TMsgDlgType::mtConfirmation,
-                                          QMessageBox::Yes | QMessageBox::No),
-                  QMessageBox::Yes);
-        UiServices().ShowTrayBalloon(QStringLiteral("Stored."), QStringLiteral("[Lorvane]"));
-        EXPECT_EQ(
-            UiServices().MessageDlg(QStringLiteral("Done."), TMsgDlgType::mtInformation, QMessageBox::Ok),
-            QMessageBox::Ok);
-        ASSERT_EQ(ui.Messages().size(), 3);
-        EXPECT_EQ(ui.Messages()[0].Text, QStringLiteral("Sure?"));
-        EXPECT_EQ(ui.Messages()[0].Type, TMsgDlgType::mtConfirmation);
-        EXPECT_EQ(ui.Messages()[1].What, FakeUiServices::Shown::Balloon);
-        EXPECT_EQ(ui.Messages()[1].Title, QStringLiteral("[Lorvane]"));
-        EXPECT_EQ(ui.Messages()[2].Buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-
-        {
-            auto busy = UiServices().BusyCursor(crHourGlass);
-            auto nested = UiServices().BusyCursor(crAppStart);
-            EXPECT_EQ(ui.BusyCursorsHeld(), 2);
-        }
-        EXPECT_EQ(ui.BusyCursorsHeld(), 0);
-        EXPECT_EQ(ui.BusyCursorsShown(), 2);
+        const TUiServicesScope none(nullptr);
+        EXPECT_THROW(UiServices(), Exception);
     }
-    EXPECT_THROW(UiServices(), Exception);
+    FakeUiServices ui;
+    {
+        FakeUiServices inner;
+        inner.QueueAnswer(TMsgDlgBtn::mbOK);
+        UiServices().MessageDlg(QStringLiteral("Inner"), TMsgDlgType::mtInformation, TMsgDlgBtn::mbOK);
+        EXPECT_EQ(inner.BoxTexts(), QStringList{QStringLiteral("Inner")});
+    }
+
+    ui.QueueAnswer(TMsgDlgBtn::mbYes);
+    ui.QueueAnswer(TMsgDlgBtn::mbOK);
+    EXPECT_EQ(UiServices().MessageDlg(QStringLiteral("Sure?"), TMsgDlgType::mtConfirmation,
+                                      TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo),
+              TMsgDlgBtn::mbYes);
+    UiServices().ShowTrayBalloon(QStringLiteral("Stored."), QStringLiteral("[Lorvane]"));
+    EXPECT_EQ(UiServices().MessageDlg(QStringLiteral("Done."), TMsgDlgType::mtInformation, TMsgDlgBtn::mbOK),
+              TMsgDlgBtn::mbOK);
+    ASSERT_EQ(ui.Messages().size(), 3);
+    EXPECT_EQ(ui.Messages()[0].Text, QStringLiteral("Sure?"));
+    EXPECT_EQ(ui.Messages()[0].Type, TMsgDlgType::mtConfirmation);
+    EXPECT_EQ(ui.Messages()[1].What, FakeUiServices::Shown::Balloon);
+    EXPECT_EQ(ui.Messages()[1].Title, QStringLiteral("[Lorvane]"));
+    EXPECT_EQ(ui.Messages()[2].Buttons, TMsgDlgButtons(TMsgDlgBtn::mbOK));
+
+    {
+        auto busy = UiServices().BusyCursor(crHourGlass);
+        auto nested = UiServices().BusyCursor(crAppStart);
+        EXPECT_EQ(ui.BusyCursorsHeld(), 2);
+    }
+    EXPECT_EQ(ui.BusyCursorsHeld(), 0);
+    EXPECT_EQ(ui.BusyCursorsShown(), 2);
 }
 
 TEST(UiServicesTest, TheFakeFailsTheTestOnUnscriptedOrUnusedAnswers)
 {
+    const struct
+    {
+        TMsgDlgButtons Buttons;
+        TMsgDlgBtn Escape;
+    } escapes[] = {
+        {TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo, TMsgDlgBtn::mbNo},
+        {TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo | TMsgDlgBtn::mbCancel, TMsgDlgBtn::mbCancel},
+        {TMsgDlgBtn::mbOK, TMsgDlgBtn::mbOK},
+        {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbYes},
+    };
+    for (const auto& e : escapes) {
+        // No answer queued: the box fails the test and gets its escape button.
+        EXPECT_NONFATAL_FAILURE(
+            {
+                FakeUiServices ui;
+                EXPECT_EQ(UiServices().MessageDlg(QStringLiteral("Unexpected"), TMsgDlgType::mtConfirmation,
+                                                  e.Buttons),
+                          e.Escape);
+            },
+            "Unexpected message box: Unexpected");
+    }
     EXPECT_NONFATAL_FAILURE(
         {
             FakeUiServices ui;
-            // No answer queued: the box fails the test and gets its escape button.
-            EXPECT_EQ(UiServices().MessageDlg(QStringLiteral("Unexpected"), TMsgDlgType::mtConfirmation,
-                                              QMessageBox::Yes | QMessageBox::No),
-                      QMessageBox::No);
-        },
-        "Unexpected message box: Unexpected");
-    EXPECT_NONFATAL_FAILURE(
-        {
-            FakeUiServices ui;
-            ui.QueueAnswer(QMessageBox::Yes);
+            ui.QueueAnswer(TMsgDlgBtn::mbYes);
         },
         "An answer was left unused");
     EXPECT_NONFATAL_FAILURE(
         {
             FakeUiServices ui;
-            ui.QueueAnswer(QMessageBox::Yes);
-            UiServices().MessageDlg(QStringLiteral("Only OK"), TMsgDlgType::mtError, QMessageBox::Ok);
+            ui.QueueAnswer(TMsgDlgBtn::mbYes);
+            UiServices().MessageDlg(QStringLiteral("Only OK"), TMsgDlgType::mtError, TMsgDlgBtn::mbOK);
         },
         "is not a button of the box");
 }

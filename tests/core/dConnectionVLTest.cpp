@@ -415,9 +415,11 @@ TEST_F(GatewayTest, SetEntriesCategoryMovesTheListedEntriesOnly)
 TEST_F(GatewayTest, AddMRUItemIgnoresCaseAccentsAndTheUserWhoTypedIt)
 {
     TUser user;
-    CurrentUser = nullptr;
-    EXPECT_THROW(Gateway.AddMRUItem(1, QStringLiteral("x")), Exception);
-    CurrentUser = &user;
+    {
+        const TCurrentUserScope none(nullptr);
+        EXPECT_THROW(Gateway.AddMRUItem(1, QStringLiteral("x")), Exception);
+    }
+    const TCurrentUserScope current(&user);
     Exec(QStringLiteral(
         "INSERT INTO Users (GUID, Name, Password, IsAdmin, Permit_Entry_List, Permit_Entry_View, "
         "Permit_Entry_Edit, Permit_Entry_Add, Permit_Entry_Delete, Permit_Book_List, "
@@ -453,7 +455,6 @@ TEST_F(GatewayTest, AddMRUItemIgnoresCaseAccentsAndTheUserWhoTypedIt)
                       QStringLiteral("1/%1/%2").arg(c.list).arg(QString::fromUtf8(c.text)));
         }
     }
-    CurrentUser = nullptr;
 }
 
 // --- record codes -----------------------------------------------------------------------------------------

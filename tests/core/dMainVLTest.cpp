@@ -3,9 +3,10 @@
 // and what its creation and destruction do when something fails.
 #include "dMainVL.h"
 
+#include "Colors.h"
 #include "EngineVL.h"
 #include "FileOp.h"
-#include "Gui.h"
+#include "MruLists.h"
 #include "SettingMgrDatabaseVL.h"
 #include "StrLib.h"
 #include "StringResources.h"
@@ -571,30 +572,58 @@ public:
 TEST_F(MainModuleTest, AFailingSaveStopsNeitherTheUploadNorTheRestOfTheShutDown)
 {
     WriteFile(AppPaths::DataFolder() + u"/Extracted/1001/a.txt"_s, "x");
-    auto module = Start();
+    std::shared_ptr<TFailingStore> store;
+    TdmMainHooks hooks;
+    hooks.CreateSettingsStore = [&store](const TUser& User, TdmConnection& Connection) {
+        store = std::make_shared<TFailingStore>(User, Connection);
+        return store;
+    };
+    auto module = Start(std::move(hooks));
     ASSERT_TRUE(module->IsInitialized());
+    ASSERT_EQ(SettingsManager, store);
     module->FCleanupTemporaryFiles = 1;
     WriteFile(module->ExtractFolder() + u"1002/a.txt"_s, "x");
 
-    auto store = std::make_shared<TFailingStore>(*CurrentUser, Gateway);
     store->BeginUpdate();
     store->UseThisUserAllComputers();
     store->OpenKey(u"Settings\\written before"_s);
     store->WriteString(u"value"_s, u"1"_s, u"*"_s);
     store->EndUpdate();
     store->Fail = true;
-    SettingsManager = store;
     store.reset();
 
     module.reset();
     EXPECT_TRUE(RowOf(u"Settings\\written before"_s).Values.contains(u"value=1"_s)) << "uploaded after all";
-    // The first store's key rows may have gone up (a new store sends the log it finds), its values not.
+    // The store's key rows went up with the upload; the values of the failed save did not.
     EXPECT_FALSE(RowOf(u"Settings\\entries"_s).Values.contains(u"Edit multiple entries"_s))
         << "the save failed";
     EXPECT_FALSE(QFileInfo::exists(AppPaths::DataFolder() + u"/Extracted/1002"_s));
     EXPECT_EQ(SettingsManager, nullptr);
     EXPECT_EQ(CurrentUser, nullptr);
     EXPECT_EQ(dmMain, nullptr);
+}
+
+TEST_F(MainModuleTest, TheModuleMakesTheMRUListProviderAndTheThreeListsOnIt)
+{
+    {
+        auto module = Start();
+        ASSERT_TRUE(module->IsInitialized());
+        ASSERT_NE(dynamic_cast<TMRUListProvider*>(MRUListProvider.get()), nullptr);
+        const std::pair<TMRUList*, QString> lists[] = {{module->SourceMRU(), u"source"_s},
+                                                       {module->KeywordsMRU(), u"keywords"_s},
+                                                       {module->RecentSearchesMRU(), u"Recent searches"_s}};
+        int code = 0;
+        for (const auto& [list, name] : lists) {
+            ASSERT_NE(list, nullptr);
+            EXPECT_EQ(list->Name(), name);
+            list->Add(u"text of "_s + name);
+            EXPECT_EQ(list->ListCode(), ++code) << "the seeded list of that name";
+        }
+    }
+    EXPECT_EQ(MRUListProvider, nullptr);
+    SqlStatement st(Db, u"SELECT group_concat(MRUList || ':' || Text, '|') FROM MRUListItems"_s);
+    ASSERT_TRUE(st.Step());
+    EXPECT_EQ(st.Text(0), u"1:text of source|2:text of keywords|3:text of Recent searches"_s);
 }
 
 TEST(BuildDeltaArrayTest, OneChangeLogOrNullPerRecordSetAfterPostingPendingEdits)

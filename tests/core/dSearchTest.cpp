@@ -76,13 +76,13 @@ TEST_F(dSearchTest, NothingFoundLeavesAnEmptyLoadedResult)
 TEST_F(dSearchTest, KeysThatDoNotParseAreReportedAndTheResultStays)
 {
     ASSERT_TRUE(Search.RunSearch(Keys(u"pie"_s)));
-    Ui.QueueAnswer(QMessageBox::Ok);
+    Ui.QueueAnswer(TMsgDlgBtn::mbOK);
     EXPECT_FALSE(Search.RunSearch(Keys(u"pie,"_s)));
     ASSERT_EQ(Ui.Messages().size(), 1);
     EXPECT_EQ(Ui.Messages()[0].Text,
               u"An error occurred while parsing the search keys. Please check the keywords and retry."_s);
     EXPECT_EQ(Ui.Messages()[0].Type, TMsgDlgType::mtWarning);
-    EXPECT_EQ(Ui.Messages()[0].Buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    EXPECT_EQ(Ui.Messages()[0].Buttons, TMsgDlgButtons(TMsgDlgBtn::mbOK));
     EXPECT_EQ(Column(Search.cdsSearch, u"Code"), QStringList{u"1002"_s});
 }
 

@@ -1,16 +1,17 @@
-// The creation routine and the check of an existing database file.
+// The creation routine of the database file.
 #include "DatabaseCreator.h"
 #include "TestDatabase.h"
 #include "TestEnv.h"
+#include "TestFiles.h"
 
+#include "db/DatabaseCheck.h"
+#include "db/SchemaNames.h"
 #include "db/SqlDatabase.h"
 #include "system/AppPaths.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
-#include <sqlite3.h>
 
 #include <functional>
 
@@ -21,38 +22,6 @@ protected:
     QString NewFileName() const
     {
         return Env.Root() + QStringLiteral("/new folder/Lorvane DB/Lorvane_Data.db");
-    }
-
-    static bool AnyFileOf(const QString& fileName)
-    {
-        for (const char* suffix : {"", "-wal", "-shm", "-journal"})
-            if (QFileInfo::exists(fileName + QLatin1String(suffix)))
-                return true;
-        return false;
-    }
-
-    static QByteArray Contents(const QString& fileName)
-    {
-        QFile file(fileName);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-
-    static void Write(const QString& fileName, const QByteArray& data)
-    {
-        QDir().mkpath(QFileInfo(fileName).path());
-        QFile file(fileName);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(data);
-    }
-
-    // A plain SQLite file, as another program would make it.
-    static void MakeForeign(const QString& fileName, const char* sql)
-    {
-        QDir().mkpath(QFileInfo(fileName).path());
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(QFile::encodeName(fileName).constData(), &db), SQLITE_OK);
-        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-        sqlite3_close(db);
     }
 };
 
@@ -88,14 +57,14 @@ TEST_F(DatabaseCreatorTest, CreatesTheFoldersAndAStampedCompleteDatabase)
         db.QueryValue(QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name NOT "
                                      "LIKE 'sqlite[_]%' AND name NOT LIKE '%SearchIndex%'"))
             .toInt(),
-        DatabaseCreator::TableNames().size());
+        Schema::TableNames().size());
     // The search index of the entries and of their files, with their own tables.
     EXPECT_EQ(db.QueryValue(QStringLiteral("SELECT group_concat(name) FROM (SELECT name FROM sqlite_schema "
                                            "WHERE sql LIKE 'CREATE VIRTUAL TABLE%' ORDER BY name)")),
               QVariant(QStringLiteral("EntryFileSearchIndex,EntrySearchIndex")));
     db.Close();
 
-    const auto check = DatabaseCreator::CheckDatabase(fileName);
+    const auto check = CheckLorvaneDatabaseFile(fileName);
     EXPECT_TRUE(check.Complete) << check.Problem.toStdString();
     EXPECT_TRUE(check.Problem.isEmpty());
 }
@@ -153,7 +122,7 @@ TEST_F(DatabaseCreatorTest, AFailingBatchLeavesNoFile)
             EXPECT_EQ(error.Message(), QString::fromUtf8(c.message));
         }
         EXPECT_GT(ran, 0);
-        EXPECT_FALSE(AnyFileOf(fileName));
+        EXPECT_FALSE(TestDatabase::AnyFileOf(fileName));
         EXPECT_TRUE(QFileInfo(QFileInfo(fileName).path()).isDir());
     }
 
@@ -166,11 +135,11 @@ TEST_F(DatabaseCreatorTest, AFailingBatchLeavesNoFile)
                                                          throw EAbort();
                                                  }),
                  EAbort);
-    EXPECT_FALSE(AnyFileOf(fileName));
+    EXPECT_FALSE(TestDatabase::AnyFileOf(fileName));
 
     // And afterwards the creation succeeds in the same place.
     DatabaseCreator::CreateDatabase(fileName);
-    EXPECT_TRUE(DatabaseCreator::CheckDatabase(fileName).Complete);
+    EXPECT_TRUE(CheckLorvaneDatabaseFile(fileName).Complete);
 }
 
 TEST_F(DatabaseCreatorTest, AnExistingFileIsRefusedAndKept)
@@ -181,14 +150,14 @@ TEST_F(DatabaseCreatorTest, AnExistingFileIsRefusedAndKept)
         const char* name;
         std::function<void()> make;
     } cases[] = {
-        {"a file of text", [&] { Write(fileName, "keep me"); }},
-        {"an empty file", [&] { Write(fileName, QByteArray()); }},
+        {"a file of text", [&] { WriteFile(fileName, "keep me"); }},
+        {"an empty file", [&] { WriteFile(fileName, QByteArray()); }},
         {"a Lorvane database", [&] { TestDatabase::MakeFresh(); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         c.make();
-        const QByteArray before = Contents(fileName);
+        const QByteArray before = ReadFile(fileName);
         try {
             DatabaseCreator::CreateDatabase(fileName);
             ADD_FAILURE() << "the creation went through";
@@ -198,7 +167,7 @@ TEST_F(DatabaseCreatorTest, AnExistingFileIsRefusedAndKept)
                           .arg(fileName));
         }
         EXPECT_TRUE(QFileInfo::exists(fileName));
-        EXPECT_EQ(Contents(fileName), before);
+        EXPECT_EQ(ReadFile(fileName), before);
         QFile::remove(fileName);
     }
 
@@ -209,75 +178,6 @@ TEST_F(DatabaseCreatorTest, AnExistingFileIsRefusedAndKept)
     EXPECT_THROW(DatabaseCreator::CreateDatabase(fileName), EDatabaseError);
     EXPECT_FALSE(QFileInfo::exists(target));
     EXPECT_TRUE(QFileInfo(fileName).isSymLink());
-}
-
-TEST_F(DatabaseCreatorTest, CheckAdoptsOnlyCompleteLorvaneDatabases)
-{
-    const QString fileName = AppPaths::DatabaseFileName();
-    const QString id = QString::number(SqlDatabase::ApplicationId);
-    const struct
-    {
-        const char* name;
-        std::function<void()> make;
-        const char* problem; // a part of the problem text
-    } cases[] = {
-        {"a missing file", [] {}, "does not exist"},
-        {"an empty file", [&] { Write(fileName, QByteArray()); }, "is not a Lorvane database."},
-        {"a file of text", [&] { Write(fileName, QByteArray(4096, 'x')); }, "file is not a database"},
-        {"another program's database",
-         [&] { MakeForeign(fileName, "CREATE TABLE Entries (Code INT); PRAGMA application_id = 7;"); },
-         "is not a Lorvane database."},
-        {"a newer schema version",
-         [&] {
-             TestDatabase::MakeFresh();
-             MakeForeign(fileName, "PRAGMA user_version = 99;");
-         },
-         "has the schema version 99"},
-        {"a table missing",
-         [&] {
-             TestDatabase::MakeFresh();
-             MakeForeign(fileName,
-                         "PRAGMA foreign_keys = OFF; DROP TABLE MRUEntries; DROP TABLE EntryUsers;");
-         },
-         "missing tables: EntryUsers, MRUEntries."},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        for (const char* suffix : {"", "-wal", "-shm"})
-            QFile::remove(fileName + QLatin1String(suffix));
-        c.make();
-        const QByteArray before = Contents(fileName);
-        const auto check = DatabaseCreator::CheckDatabase(fileName);
-        EXPECT_FALSE(check.Complete);
-        EXPECT_TRUE(check.Problem.contains(QString::fromUtf8(c.problem))) << check.Problem.toStdString();
-        EXPECT_TRUE(check.Problem.contains(fileName)) << check.Problem.toStdString();
-        EXPECT_EQ(Contents(fileName), before);
-    }
-
-    // An older schema is complete: the program upgrades it when it connects.
-    QFile::remove(fileName);
-    TestDatabase::MakeFresh();
-    MakeForeign(fileName, "PRAGMA user_version = 1;");
-    EXPECT_TRUE(DatabaseCreator::CheckDatabase(fileName).Complete);
-    // Also without the tables a later schema added.
-    MakeForeign(fileName, "DROP TABLE EntryItems; PRAGMA user_version = 2;");
-    EXPECT_TRUE(DatabaseCreator::CheckDatabase(fileName).Complete);
-
-    // The foreign database keeps its journal mode: the check changes nothing.
-    QFile::remove(fileName);
-    MakeForeign(fileName, "CREATE TABLE t (x);");
-    EXPECT_FALSE(DatabaseCreator::CheckDatabase(fileName).Complete);
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(QFile::encodeName(fileName).constData(), &db), SQLITE_OK);
-    sqlite3_stmt* statement = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &statement, nullptr), SQLITE_OK);
-    ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
-    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)), "delete");
-    sqlite3_finalize(statement);
-    sqlite3_close(db);
-
-    const auto check = DatabaseCreator::CheckDatabase(TestDatabase::MakeFresh());
-    EXPECT_TRUE(check.Complete) << check.Problem.toStdString();
 }
 
 TEST_F(DatabaseCreatorTest, TheCompletionAddsItsRowsInTheSameTransaction)
@@ -300,6 +200,6 @@ TEST_F(DatabaseCreatorTest, TheCompletionAddsItsRowsInTheSameTransaction)
     // What the completion throws fails the creation: no file.
     const QString other = Env.Root() + QStringLiteral("/other/Lorvane_Data.db");
     EXPECT_THROW(DatabaseCreator::CreateDatabase(other, {}, [](SqlDatabase&) { throw EAbort(); }), EAbort);
-    EXPECT_FALSE(AnyFileOf(other));
+    EXPECT_FALSE(TestDatabase::AnyFileOf(other));
 }
 } // namespace

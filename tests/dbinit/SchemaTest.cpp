@@ -4,6 +4,7 @@
 #include "TestEnv.h"
 
 #include "db/RecordCodes.h"
+#include "db/SchemaNames.h"
 #include "db/SqlDatabase.h"
 
 #include <sqlite3.h>
@@ -445,7 +446,7 @@ TEST_F(SchemaTest, TextsCompareIgnoringCaseAndAccentsDatesDoNot)
     const QStringList dates{QStringLiteral("DateCreated"), QStringLiteral("DateModified"),
                             QStringLiteral("aDate")};
     int textColumns = 0;
-    for (const QString& table : DatabaseCreator::TableNames()) {
+    for (const QString& table : Schema::TableNames()) {
         SqlStatement info(Db, QStringLiteral("SELECT name, type FROM pragma_table_info(?)"));
         info.Bind(1, table);
         while (info.Step()) {

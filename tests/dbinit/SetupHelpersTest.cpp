@@ -5,7 +5,7 @@
 
 #include "TestEnv.h"
 
-#include "MessageDlg.h"
+#include "FakeUiServices.h"
 #include "system/Exceptions.h"
 #include "system/Processes.h"
 
@@ -19,21 +19,6 @@
 namespace {
 class SetupHelpersTest : public FreshEnvTest
 {
-protected:
-    void SetUp() override
-    {
-        FOldHook = SetMessageDlgHook(
-            [this](TMsgDlgType, const QString&, const QString& text, QMessageBox::StandardButtons) {
-                Messages.append(text);
-                return QMessageBox::Ok;
-            });
-    }
-    void TearDown() override { SetMessageDlgHook(FOldHook); }
-
-    QStringList Messages;
-
-private:
-    TMessageDlgHook FOldHook;
 };
 
 TEST(GetSpecialFolder, MapsTheFoldersThatExistHereAndNoOthers)
@@ -104,7 +89,6 @@ TEST_F(SetupHelpersTest, RunCommandLineStartsWithoutAShellAndCanWait)
     SetStartProgramHook(old);
     ASSERT_EQ(started.size(), 1);
     EXPECT_EQ(started[0], (QStringList{touch, QStringLiteral("-c"), QStringLiteral("x")}));
-    EXPECT_TRUE(Messages.isEmpty());
 }
 
 TEST_F(SetupHelpersTest, AProgramThatCannotRunIsReported)
@@ -112,9 +96,10 @@ TEST_F(SetupHelpersTest, AProgramThatCannotRunIsReported)
     const QString missing = Env.Root() + QStringLiteral("/no such tool");
     for (const bool wait : {true, false}) {
         SCOPED_TRACE(wait);
-        Messages.clear();
+        FakeUiServices ui;
+        ui.QueueAnswer(TMsgDlgBtn::mbOK);
         EXPECT_FALSE(RunCommandLine(missing, {QStringLiteral("-Action"), QStringLiteral("1")}, wait));
-        EXPECT_EQ(Messages, QStringList{QStringLiteral("Unable to run \"%1\" -Action 1").arg(missing)});
+        EXPECT_EQ(ui.BoxTexts(), QStringList{QStringLiteral("Unable to run \"%1\" -Action 1").arg(missing)});
     }
 }
 

@@ -5,9 +5,11 @@
 #include "DbInitProgram.h"
 #include "TestDatabase.h"
 #include "TestEnv.h"
+#include "TestFiles.h"
 
-#include "MessageDlg.h"
+#include "FakeUiServices.h"
 #include "StrLib.h"
+#include "db/DatabaseCheck.h"
 #include "db/SqlDatabase.h"
 #include "system/AppPaths.h"
 #include "system/ConfigKeys.h"
@@ -37,31 +39,15 @@ const QString ErrorsTail = QStringLiteral("\n\nClick \"Finish\" to exit.");
 class WizardTest : public FreshEnvTest
 {
 protected:
-    struct Message
-    {
-        TMsgDlgType Type;
-        QString Text;
-        QMessageBox::StandardButtons Buttons;
-    };
-
     void SetUp() override
     {
-        FOldMessageHook = SetMessageDlgHook([this](TMsgDlgType type, const QString&, const QString& text,
-                                                   QMessageBox::StandardButtons buttons) {
-            Messages.append({type, text, buttons});
-            return QMessageBox::Ok;
-        });
         FOldStartHook = SetStartProgramHook([this](const QString& program, const QStringList& arguments) {
             Started.append({program, arguments});
             return true;
         });
     }
 
-    void TearDown() override
-    {
-        SetMessageDlgHook(FOldMessageHook);
-        SetStartProgramHook(FOldStartHook);
-    }
+    void TearDown() override { SetStartProgramHook(FOldStartHook); }
 
     // A wizard on the screen, at its first page.
     static std::unique_ptr<TfrmLorvaneDbInit> NewWizard()
@@ -128,20 +114,7 @@ protected:
         return Child<QTextEdit>(form, memo)->toPlainText();
     }
 
-    static bool AnyDatabaseFile()
-    {
-        const QString fileName = AppPaths::DatabaseFileName();
-        for (const char* suffix : {"", "-wal", "-shm", "-journal"})
-            if (QFileInfo::exists(fileName + QLatin1String(suffix)))
-                return true;
-        return QFileInfo(fileName).isSymLink();
-    }
-
-    static QByteArray Contents(const QString& fileName)
-    {
-        QFile file(fileName);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
+    static bool AnyDatabaseFile() { return TestDatabase::AnyFileOf(AppPaths::DatabaseFileName()); }
 
     // The settings rows of the database: user, computer, key and values, one line each.
     static QStringList SettingsRows(const QString& fileName)
@@ -157,11 +130,9 @@ protected:
         return rows;
     }
 
-    QList<Message> Messages;
     QList<QPair<QString, QStringList>> Started;
 
 private:
-    TMessageDlgHook FOldMessageHook;
     TStartProgramHook FOldStartHook;
 };
 
@@ -248,7 +219,7 @@ TEST_F(WizardTest, KeysAloneLeadFromTheFirstPageToTheFinishedDatabase)
 
     Press(Qt::Key_Enter, Qt::KeypadModifier);
     ASSERT_EQ(form->CurrentPage(), 4) << Text(*form, "meErrors").toStdString();
-    EXPECT_TRUE(DatabaseCreator::CheckDatabase(AppPaths::DatabaseFileName()).Complete);
+    EXPECT_TRUE(CheckLorvaneDatabaseFile(AppPaths::DatabaseFileName()).Complete);
     EXPECT_TRUE(ConfigKeys::IsDatabaseInitialized());
     EXPECT_EQ(SettingsRows(AppPaths::DatabaseFileName()),
               QStringList{QStringLiteral("ALL|ALL|LORVANE\\Settings\\Database\\|Language=Greek\r\n")});
@@ -258,7 +229,6 @@ TEST_F(WizardTest, KeysAloneLeadFromTheFirstPageToTheFinishedDatabase)
     ASSERT_EQ(Started.size(), 1);
     EXPECT_EQ(Started[0].first, GetAppFolder() + QStringLiteral("Lorvane"));
     EXPECT_FALSE(form->isVisible());
-    EXPECT_TRUE(Messages.isEmpty());
 }
 
 TEST_F(WizardTest, EnterOnAButtonThatHasTheFocusPressesThatButton)
@@ -278,7 +248,6 @@ TEST_F(WizardTest, EnterOnAButtonThatHasTheFocusPressesThatButton)
         EXPECT_EQ(form->CurrentPage(), page);
     }
     EXPECT_FALSE(AnyDatabaseFile());
-    EXPECT_TRUE(Messages.isEmpty());
 }
 
 TEST_F(WizardTest, TheButtonsOfEveryPageStandApartWithTheStylesSpacing)
@@ -340,18 +309,21 @@ TEST_F(WizardTest, CancelOnTheFirstTwoPagesEndsWithoutADatabase)
     }
     EXPECT_FALSE(AnyDatabaseFile());
     EXPECT_FALSE(ConfigKeys::IsDatabaseInitialized());
-    EXPECT_TRUE(Messages.isEmpty());
     EXPECT_TRUE(Started.isEmpty());
 }
 
 TEST_F(WizardTest, WithoutALanguageItAsksForOneAndStaysOnThePage)
 {
     auto form = NewWizard();
-    Create(*form, QString());
-    ASSERT_EQ(Messages.size(), 1);
-    EXPECT_EQ(Messages[0].Type, TMsgDlgType::mtInformation);
-    EXPECT_EQ(Messages[0].Text, QStringLiteral("Please specify a language to proceed"));
-    EXPECT_EQ(Messages[0].Buttons, QMessageBox::Ok);
+    {
+        FakeUiServices ui;
+        ui.QueueAnswer(TMsgDlgBtn::mbOK);
+        Create(*form, QString());
+        ASSERT_EQ(ui.Messages().size(), 1);
+        EXPECT_EQ(ui.Messages()[0].Type, TMsgDlgType::mtInformation);
+        EXPECT_EQ(ui.Messages()[0].Text, QStringLiteral("Please specify a language to proceed"));
+        EXPECT_EQ(ui.Messages()[0].Buttons, TMsgDlgBtn::mbOK);
+    }
     EXPECT_EQ(form->CurrentPage(), 2);
     EXPECT_FALSE(AnyDatabaseFile());
     EXPECT_FALSE(ConfigKeys::IsDatabaseInitialized());
@@ -366,18 +338,17 @@ TEST_F(WizardTest, WithoutALanguageItAsksForOneAndStaysOnThePage)
 TEST_F(WizardTest, CreatesTheDatabaseKeepsTheLanguageSetsTheFlagAndFinishStartsLorvane)
 {
     auto form = NewWizard();
-    // The language whose collation never existed on the old server works like any other.
+    // A language without a collation of its own works like any other.
     Create(*form, QStringLiteral("FYRO Macedonian"));
     ASSERT_EQ(form->CurrentPage(), 4) << Text(*form, "meErrors").toStdString();
     EXPECT_EQ(Text(*form, "meFinish"),
               QStringLiteral("Lorvane database has been initialized successfully.\n\n"
                              "Click \"Finish\" to run Lorvane."));
     EXPECT_TRUE(Text(*form, "meProcess").isEmpty());
-    EXPECT_TRUE(Messages.isEmpty());
     EXPECT_TRUE(Started.isEmpty());
 
     const QString fileName = AppPaths::DatabaseFileName();
-    const auto check = DatabaseCreator::CheckDatabase(fileName);
+    const auto check = CheckLorvaneDatabaseFile(fileName);
     EXPECT_TRUE(check.Complete) << check.Problem.toStdString();
     EXPECT_TRUE(ConfigKeys::IsDatabaseInitialized());
     EXPECT_EQ(
@@ -427,7 +398,6 @@ TEST_F(WizardTest, AFailingCreationShowsSQLitesMessageAndLeavesNoFileAndNoFlag)
         EXPECT_FALSE(form->isVisible());
         EXPECT_TRUE(Started.isEmpty()) << "Finish after a failure starts nothing";
     }
-    EXPECT_TRUE(Messages.isEmpty());
 
     // And the next run creates the database in the same place.
     auto form = NewWizard();
@@ -438,7 +408,7 @@ TEST_F(WizardTest, AFailingCreationShowsSQLitesMessageAndLeavesNoFileAndNoFlag)
 TEST_F(WizardTest, ACompleteDatabaseAlreadyThereIsAdoptedAsItIs)
 {
     const QString fileName = TestDatabase::MakeFresh();
-    const QByteArray before = Contents(fileName);
+    const QByteArray before = ReadFile(fileName);
     auto form = NewWizard();
     Create(*form, QStringLiteral("Greek"));
     ASSERT_EQ(form->CurrentPage(), 4) << Text(*form, "meErrors").toStdString();
@@ -448,7 +418,7 @@ TEST_F(WizardTest, ACompleteDatabaseAlreadyThereIsAdoptedAsItIs)
                   "Lorvane will use it.\n\nClick \"Finish\" to run Lorvane.")
                   .arg(fileName));
     EXPECT_TRUE(ConfigKeys::IsDatabaseInitialized());
-    EXPECT_EQ(Contents(fileName), before);
+    EXPECT_EQ(ReadFile(fileName), before);
     EXPECT_TRUE(SettingsRows(fileName).isEmpty()) << "no language written into it";
 
     Click(*form, "btnFinish");
@@ -494,7 +464,7 @@ TEST_F(WizardTest, AnyOtherFileInTheDatabasesPlaceIsRefusedAndKept)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         c.Make();
-        const QByteArray before = Contents(fileName);
+        const QByteArray before = ReadFile(fileName);
         auto form = NewWizard();
         Create(*form);
         ASSERT_EQ(form->CurrentPage(), 5);
@@ -503,7 +473,7 @@ TEST_F(WizardTest, AnyOtherFileInTheDatabasesPlaceIsRefusedAndKept)
                       QStringLiteral("Cannot create the database because file \"%1\" already exists.")
                           .arg(fileName) +
                       ErrorsTail);
-        EXPECT_EQ(Contents(fileName), before);
+        EXPECT_EQ(ReadFile(fileName), before);
         EXPECT_FALSE(ConfigKeys::IsDatabaseInitialized());
         Click(*form, "btnFinish");
         EXPECT_TRUE(Started.isEmpty());
@@ -519,7 +489,7 @@ TEST_F(WizardTest, AFlagThatCannotBeWrittenFailsButTheNextRunAdoptsTheDatabase)
     Create(*form);
     ASSERT_EQ(form->CurrentPage(), 5);
     EXPECT_TRUE(Text(*form, "meErrors").contains(config)) << Text(*form, "meErrors").toStdString();
-    EXPECT_TRUE(DatabaseCreator::CheckDatabase(AppPaths::DatabaseFileName()).Complete);
+    EXPECT_TRUE(CheckLorvaneDatabaseFile(AppPaths::DatabaseFileName()).Complete);
 
     ASSERT_TRUE(QDir(config).removeRecursively());
     auto again = NewWizard();

@@ -3,8 +3,8 @@
 #include "TestEnv.h"
 #include "TestFiles.h"
 
+#include "FakeUiServices.h"
 #include "FileOp.h"
-#include "MessageDlg.h"
 
 #include <QDir>
 #include <QFile>
@@ -262,32 +262,28 @@ TEST_F(FileOpTest, ShellDeleteAsksWhenToldAndRefusesNamesThatLeaveTheFolder)
 {
     WriteFile(Top + QStringLiteral("/entry/file.txt"), "f");
     WriteFile(Top + QStringLiteral("/other.txt"), "o");
-    QStringList asked;
-    QMessageBox::StandardButton answer = QMessageBox::No;
-    const TMessageDlgHook old = SetMessageDlgHook(
-        [&](TMsgDlgType Type, const QString&, const QString& Text, QMessageBox::StandardButtons Buttons) {
-            EXPECT_EQ(Type, TMsgDlgType::mtConfirmation);
-            EXPECT_EQ(Buttons, QMessageBox::Yes | QMessageBox::No);
-            asked.append(Text);
-            return answer;
-        });
+    {
+        FakeUiServices ui;
+        ui.QueueAnswer(TMsgDlgBtn::mbNo);
+        EXPECT_FALSE(ShellDeleteFile(Top, QStringLiteral("entry"), true, true, false));
+        EXPECT_TRUE(Exists(Top + QStringLiteral("/entry/file.txt")));
+        ui.QueueAnswer(TMsgDlgBtn::mbYes);
+        EXPECT_TRUE(ShellDeleteFile(Top, QStringLiteral("entry"), true, true, false));
+        EXPECT_FALSE(Exists(Top + QStringLiteral("/entry")));
+        ASSERT_EQ(ui.Messages().size(), 2);
+        for (const FakeUiServices::Shown& shown : ui.Messages()) {
+            EXPECT_EQ(shown.Type, TMsgDlgType::mtConfirmation);
+            EXPECT_EQ(shown.Buttons, TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo);
+        }
+    }
 
-    EXPECT_FALSE(ShellDeleteFile(Top, QStringLiteral("entry"), true, true, false));
-    EXPECT_TRUE(Exists(Top + QStringLiteral("/entry/file.txt")));
-    answer = QMessageBox::Yes;
-    EXPECT_TRUE(ShellDeleteFile(Top, QStringLiteral("entry"), true, true, false));
-    EXPECT_FALSE(Exists(Top + QStringLiteral("/entry")));
-    EXPECT_EQ(asked.size(), 2);
-
-    asked.clear();
+    // Refused before any question: a box here would fail the test.
     QString error;
     EXPECT_FALSE(ShellDeleteFile(Top + QStringLiteral("/entry"), QStringLiteral("../other.txt"), false, true,
                                  false, &error));
     EXPECT_FALSE(ShellDeleteFile(QString(), QStringLiteral("other.txt"), true, true, false));
-    EXPECT_TRUE(asked.isEmpty()); // refused before any question
     EXPECT_FALSE(error.isEmpty());
     EXPECT_TRUE(Exists(Top + QStringLiteral("/other.txt")));
-    SetMessageDlgHook(old);
 
     EXPECT_FALSE(ShellRenameFile(Top, QStringLiteral("other.txt"), QStringLiteral("../other.txt")));
     WriteFile(Top + QStringLiteral("/taken.txt"), "t");

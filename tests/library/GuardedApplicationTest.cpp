@@ -1,7 +1,7 @@
 // No exception crosses the event loop: an event whose handling raises is reported and the loop goes on.
 #include "GuardedApplication.h"
 
-#include "MessageDlg.h"
+#include "FakeUiServices.h"
 #include "system/Exceptions.h"
 
 #include <QApplication>
@@ -40,15 +40,6 @@ protected:
 
 TEST(GuardedApplicationTest, AnExceptionWhileAnEventIsHandledIsShownAndGoesNoFurther)
 {
-    QStringList shown;
-    TMessageDlgHook old = SetMessageDlgHook(
-        [&](TMsgDlgType Type, const QString&, const QString& Text, QMessageBox::StandardButtons Buttons) {
-            EXPECT_EQ(Type, TMsgDlgType::mtError);
-            EXPECT_EQ(Buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-            shown << Text;
-            return QMessageBox::Ok;
-        });
-
     struct Case
     {
         const char* Name;
@@ -72,14 +63,19 @@ TEST(GuardedApplicationTest, AnExceptionWhileAnEventIsHandledIsShownAndGoesNoFur
     RaisingWidget widget;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        shown.clear();
+        FakeUiServices ui;
+        for (qsizetype i = 0; i < c.Shown.size(); ++i)
+            ui.QueueAnswer(TMsgDlgBtn::mbOK);
         widget.Raise = c.Raise;
         QEvent event(RaisingWidget::Kind());
         bool delivered = false;
         EXPECT_NO_THROW(delivered = TGuardedApplication::DeliverGuarded(
                             [&] { return QCoreApplication::instance()->notify(&widget, &event); }));
         EXPECT_EQ(delivered, c.Delivered);
-        EXPECT_EQ(shown, c.Shown);
+        EXPECT_EQ(ui.BoxTexts(), c.Shown);
+        for (const FakeUiServices::Shown& shown : ui.Messages()) {
+            EXPECT_EQ(shown.Type, TMsgDlgType::mtError);
+            EXPECT_EQ(shown.Buttons, TMsgDlgBtn::mbOK);
+        }
     }
-    SetMessageDlgHook(std::move(old));
 }

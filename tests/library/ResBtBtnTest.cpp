@@ -1,8 +1,12 @@
 #include "ResBtBtn.h"
+#include "ResSpeedBtn3State.h"
 
 #include "ResBtBtnTestSupport.h"
 
 #include <QSignalSpy>
+
+#include <functional>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -259,4 +263,53 @@ TEST(ResBtBtnTest, ATransparentButtonMarksItsCornersWhileHotOrPressed)
     shown = Painted(button);
     EXPECT_TRUE(ShowsBitmap(shown, glyph, 4, 4, Greyed));
     EXPECT_EQ(Pixel(shown, 0, 0), TestBackground);
+}
+
+TEST(ResourceButtons, EachKeepsItsOwnRuleForTheMouseWhileDisabled)
+{
+    // Hot and Down of each button type, through its own accessors.
+    struct TCase
+    {
+        const char* Name;
+        std::function<std::unique_ptr<QWidget>()> Make;
+        std::function<bool(QWidget&)> Hot;
+        std::function<bool(QWidget&)> Down;
+        bool HotWhileDisabled; // entering a disabled button makes it hot
+        bool HotAfterEnabling; // a move over it after it is enabled again makes it hot
+        bool DownAfterLeaving; // the mouse leaves a pressed button: it stays down
+    };
+    const TCase cases[] = {
+        {"TResBitBtn", [] { return std::make_unique<TResBitBtn>(QStringLiteral("OK"), nullptr); },
+         [](QWidget& w) { return static_cast<TResBitBtn&>(w).Hot(); },
+         [](QWidget& w) { return static_cast<TResBitBtn&>(w).Down(); }, false, true, false},
+        {"TBTransparentButton", [] { return std::make_unique<TBTransparentButton>(); },
+         [](QWidget& w) { return static_cast<TBTransparentButton&>(w).Hot(); },
+         [](QWidget& w) { return static_cast<TBTransparentButton&>(w).Down(); }, true, true, true},
+        {"TResSpeedBtn3State", [] { return std::make_unique<TResSpeedBtn3State>(); },
+         [](QWidget& w) { return static_cast<TResSpeedBtn3State&>(w).Hot(); },
+         [](QWidget& w) { return static_cast<TResSpeedBtn3State&>(w).Down(); }, false, false, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::unique_ptr<QWidget> button = c.Make();
+        button->resize(40, 20);
+        button->show();
+        button->setEnabled(false);
+        Enter(*button);
+        EXPECT_EQ(c.Hot(*button), c.HotWhileDisabled);
+        button->setEnabled(true);
+        Mouse(*button, QEvent::MouseMove, QPoint(5, 5));
+        EXPECT_EQ(c.Hot(*button), c.HotAfterEnabling);
+
+        Leave(*button);
+        Enter(*button);
+        EXPECT_TRUE(c.Hot(*button));
+        Mouse(*button, QEvent::MouseButtonPress, QPoint(5, 5));
+        EXPECT_TRUE(c.Down(*button));
+        Mouse(*button, QEvent::MouseMove, QPoint(200, 5));
+        EXPECT_FALSE(c.Hot(*button));
+        EXPECT_EQ(c.Down(*button), c.DownAfterLeaving);
+        Mouse(*button, QEvent::MouseButtonRelease, QPoint(200, 5));
+        EXPECT_FALSE(c.Down(*button));
+    }
 }

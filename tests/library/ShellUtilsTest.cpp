@@ -2,7 +2,8 @@
 // before programs and launchers, and the properties dialog.
 #include "TestEnv.h"
 
-#include "MessageDlg.h"
+#include "FakeUiServices.h"
+#include "FileProperties.h"
 #include "ShellUtils.h"
 
 #include <QDesktopServices>
@@ -29,17 +30,11 @@ protected:
     {
         for (const char* scheme : {"file", "http", "https", "mailto", "ftp", "javascript"})
             QDesktopServices::setUrlHandler(QLatin1String(scheme), &Recorder, "Open");
-        FOldHook = SetMessageDlgHook(
-            [this](TMsgDlgType, const QString&, const QString& Text, QMessageBox::StandardButtons) {
-                Questions.append(Text);
-                return Answer;
-            });
     }
     void TearDown() override
     {
         for (const char* scheme : {"file", "http", "https", "mailto", "ftp", "javascript"})
             QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
-        SetMessageDlgHook(FOldHook);
     }
     QString Make(const QString& Name, bool Executable)
     {
@@ -54,11 +49,6 @@ protected:
     }
 
     TUrlRecorder Recorder;
-    QStringList Questions;
-    QMessageBox::StandardButton Answer = QMessageBox::No;
-
-private:
-    TMessageDlgHook FOldHook;
 };
 } // namespace
 
@@ -72,7 +62,6 @@ TEST_F(ShellUtilsTest, DocumentsFoldersAndWebAddressesOpenWithoutAQuestion)
     EXPECT_EQ(Recorder.Opened, (QList<QUrl>{QUrl::fromLocalFile(doc), QUrl::fromLocalFile(Env.Root()),
                                             QUrl(QStringLiteral("https://example.org/page")),
                                             QUrl(QStringLiteral("mailto:someone@example.org"))}));
-    EXPECT_TRUE(Questions.isEmpty());
 }
 
 TEST_F(ShellUtilsTest, OtherSchemesAndMissingOrRelativePathsAreNotOpened)
@@ -83,7 +72,6 @@ TEST_F(ShellUtilsTest, OtherSchemesAndMissingOrRelativePathsAreNotOpened)
     EXPECT_FALSE(ShellOpenFile(QStringLiteral("relative.txt")));
     EXPECT_FALSE(ShellOpenFile(QString()));
     EXPECT_TRUE(Recorder.Opened.isEmpty());
-    EXPECT_TRUE(Questions.isEmpty());
 }
 
 TEST_F(ShellUtilsTest, ProgramsAndLaunchersOpenOnlyAfterYes)
@@ -92,14 +80,14 @@ TEST_F(ShellUtilsTest, ProgramsAndLaunchersOpenOnlyAfterYes)
     const QString launcher = Make(QStringLiteral("start.desktop"), false);
     for (const QString& path : {program, launcher}) {
         SCOPED_TRACE(path.toStdString());
-        Questions.clear();
+        FakeUiServices ui;
         Recorder.Opened.clear();
-        Answer = QMessageBox::No;
+        ui.QueueAnswer(TMsgDlgBtn::mbNo);
         EXPECT_FALSE(ShellOpenFile(path));
         EXPECT_TRUE(Recorder.Opened.isEmpty());
-        ASSERT_EQ(Questions.size(), 1);
-        EXPECT_TRUE(Questions[0].contains(path));
-        Answer = QMessageBox::Yes;
+        ASSERT_EQ(ui.BoxTexts().size(), 1);
+        EXPECT_TRUE(ui.BoxTexts()[0].contains(path));
+        ui.QueueAnswer(TMsgDlgBtn::mbYes);
         EXPECT_TRUE(ShellOpenFile(path));
         EXPECT_EQ(Recorder.Opened, QList<QUrl>{QUrl::fromLocalFile(path)});
     }

@@ -1,4 +1,4 @@
-// The scoped busy cursor and the release order of the two global interfaces.
+// The scoped busy cursor, and the scopes that set and release the two global interfaces.
 #include "bClasses.h"
 
 #include <QCursor>
@@ -88,7 +88,7 @@ public:
     void UseThisUserAllComputers() override {}
     void UseThisUserThisComputer() override {}
     void DeleteKey(const QString&) override {}
-    QString GetControlKey(QWidget*) override { return QStringLiteral("Unknown\\"); }
+    QString GetControlKey(QObject*, const QObject*) override { return QStringLiteral("Unknown\\"); }
     void GetValueNames(QStringList&) override {}
     int ReadSection(QStringList&, QStringList*, const QString&) override { return 0; }
     int WriteSection(const QStringList&, const QStringList*, const QString&) override { return 0; }
@@ -103,21 +103,32 @@ class TStubMRU final : public IMRUListProvider
 public:
     ~TStubMRU() override { ReleaseLog.push_back("mru"); }
     void AddItem(int, int, const QString&) override {}
-    void StyleListForm(QWidget*) override {}
+    void StyleListForm(QObject*) override {}
     int LoadItems(const QString&, const QString&, TClientDataSet&) override { return 0; }
     int GetUserCode() override { return 1; }
 };
 } // namespace
 
-TEST(GlobalInterfaces, ReleasedMRUProviderFirstThenSettings)
+TEST(GlobalInterfaces, ScopesSetThemAndReleaseThemInReverseOrder)
 {
     ASSERT_EQ(SettingsManager, nullptr);
     ASSERT_EQ(MRUListProvider, nullptr);
     ReleaseLog.clear();
-    SettingsManager = std::make_shared<TStubSettings>();
-    MRUListProvider = std::make_shared<TStubMRU>();
-    ReleaseGlobalInterfaces();
-    EXPECT_EQ(ReleaseLog, (std::vector<std::string>{"mru", "settings"}));
+    {
+        // The order a main data module makes them in.
+        const TSettingsManagerScope settings(std::make_shared<TStubSettings>());
+        const TMRUListProviderScope mru(std::make_shared<TStubMRU>());
+        EXPECT_NE(SettingsManager, nullptr);
+        EXPECT_NE(MRUListProvider, nullptr);
+        {
+            const auto replacement = std::make_shared<TStubMRU>();
+            const TMRUListProviderScope inner(replacement);
+            EXPECT_EQ(MRUListProvider, replacement);
+        }
+        EXPECT_EQ(ReleaseLog, std::vector<std::string>{"mru"}); // the inner one only
+        EXPECT_NE(MRUListProvider, nullptr);
+    }
+    EXPECT_EQ(ReleaseLog, (std::vector<std::string>{"mru", "mru", "settings"}));
     EXPECT_EQ(SettingsManager, nullptr);
     EXPECT_EQ(MRUListProvider, nullptr);
 }

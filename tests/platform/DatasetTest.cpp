@@ -1,19 +1,12 @@
 #include "dataset/ClientDataSet.h"
 
+#include "TestPrinters.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <ostream>
 #include <utility>
-
-// Readable values in failure messages (internal linkage, found by argument-dependent lookup).
-[[maybe_unused]] static void PrintTo(const QVariant& v, std::ostream* os)
-{
-    if (v.isNull())
-        *os << "NULL";
-    else
-        *os << v.typeName() << ' ' << v.toString().toStdString();
-}
 
 namespace {
 TDataPacket MakePacket(QList<TFieldDef> fields, const QList<QVariantList>& rows)

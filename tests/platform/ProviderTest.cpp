@@ -3,6 +3,7 @@
 #include "db/SqlDatabase.h"
 
 #include "TestDatabase.h"
+#include "TestPrinters.h"
 
 #include "TestEnv.h"
 
@@ -10,15 +11,6 @@
 
 #include <ostream>
 #include <string_view>
-
-// Readable values in failure messages (internal linkage, found by argument-dependent lookup).
-[[maybe_unused]] static void PrintTo(const QVariant& v, std::ostream* os)
-{
-    if (v.isNull())
-        *os << "NULL";
-    else
-        *os << v.typeName() << ' ' << v.toString().toStdString();
-}
 
 namespace {
 class ProviderTest : public FreshEnvTest

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -34,13 +35,14 @@ QString MakeFresh()
     const QString target = AppPaths::DatabaseFileName();
     if (!QDir().mkpath(AppPaths::DatabaseFolder()))
         throw Exception(QStringLiteral("Cannot create the folder %1").arg(AppPaths::DatabaseFolder()));
-    for (const auto* suffix : {"", "-wal", "-shm"})
-        QFile::remove(target + QLatin1String(suffix));
+    for (const QString& file : SqlDatabase::FilesOf(target))
+        QFile::remove(file);
     if (!QFile::copy(source, target))
         throw Exception(QStringLiteral("Cannot copy %1 to %2").arg(source, target));
     QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return target;
 }
+
 QString MakeFreshOfVersion(int Version)
 {
     const QString file = MakeFresh();
@@ -60,5 +62,13 @@ QString MakeFreshOfVersion(int Version)
                            "DROP TABLE EntryItems;"));
     db.Execute(QStringLiteral("PRAGMA user_version = %1").arg(Version));
     return file;
+}
+
+bool AnyFileOf(const QString& FileName)
+{
+    for (const QString& file : SqlDatabase::FilesOf(FileName))
+        if (QFileInfo::exists(file))
+            return true;
+    return QFileInfo(FileName).isSymLink();
 }
 } // namespace TestDatabase

@@ -13,7 +13,7 @@
 #include "dMainVL.h"
 #include "uSystemImageList.h"
 
-#include "MessageDlg.h"
+#include "FakeUiServices.h"
 #include "StringResources.h"
 #include "TestDatabase.h"
 #include "TestEnv.h"
@@ -42,21 +42,12 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(Runtime.isValid());
-        FOldMessageHook = SetMessageDlgHook(
-            [this](TMsgDlgType, const QString& Caption, const QString& Text, QMessageBox::StandardButtons) {
-                Shown << Caption + u": "_s + Text;
-                return QMessageBox::Ok;
-            });
         FOldStartHook = SetStartProgramHook([this](const QString& Program, const QStringList& Arguments) {
             Started << (QStringList{Program} + Arguments).join(u' ');
             return true;
         });
     }
-    void TearDown() override
-    {
-        SetMessageDlgHook(std::move(FOldMessageHook));
-        SetStartProgramHook(std::move(FOldStartHook));
-    }
+    void TearDown() override { SetStartProgramHook(std::move(FOldStartHook)); }
 
     // Runs the start-up; the message loop, when reached, runs Loop instead.
     TStartupResult Start(
@@ -71,10 +62,15 @@ protected:
     // main window.
     void ExpectFailedStart(TLorvaneProgram& Program, TStartupOutcome Outcome, const QString& Message)
     {
+        FakeUiServices ui;
+        ui.QueueAnswer(TMsgDlgBtn::mbOK);
         const TStartupResult result = Start(Program);
         EXPECT_EQ(result.Outcome, Outcome);
         EXPECT_NE(result.ExitCode, 0);
-        EXPECT_EQ(Shown, QStringList{u"Lorvane: "_s + Message});
+        ASSERT_EQ(ui.Messages().size(), 1);
+        EXPECT_EQ(ui.Messages()[0].Title, u"Lorvane"_s);
+        EXPECT_EQ(ui.Messages()[0].Text, Message);
+        EXPECT_EQ(ui.Messages()[0].Type, TMsgDlgType::mtError);
         EXPECT_EQ(Program.MainWindow(), nullptr);
         EXPECT_TRUE(frmSplash && frmSplash->isVisible()) << "the splash stays until the program ends";
     }
@@ -82,11 +78,9 @@ protected:
     QString LockFileName() const { return Runtime.filePath(TSingleInstance::Name() + u".lock"_s); }
 
     QTemporaryDir Runtime;
-    QStringList Shown;
     QStringList Started;
 
 private:
-    TMessageDlgHook FOldMessageHook;
     TStartProgramHook FOldStartHook;
 };
 } // namespace
@@ -99,7 +93,6 @@ TEST_F(LorvaneProgramTest, WithoutTheFlagOnlyTheWizardStarts)
     EXPECT_EQ(result.Outcome, TStartupOutcome::WizardStarted);
     EXPECT_EQ(result.ExitCode, 0);
     EXPECT_EQ(Started, QStringList{WizardFileName()}) << "no arguments";
-    EXPECT_EQ(Shown, QStringList());
     EXPECT_FALSE(QFile::exists(LockFileName()));
     EXPECT_EQ(program.MainWindow(), nullptr);
     EXPECT_EQ(frmSplash, nullptr);
@@ -128,7 +121,6 @@ TEST_F(LorvaneProgramTest, WithTheFlagSetAMissingOrUnusableDatabaseIsToldAndNoth
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        Shown.clear();
         Started.clear();
         QDir().mkpath(AppPaths::DatabaseFolder());
         QFile::remove(AppPaths::DatabaseFileName());
@@ -149,17 +141,19 @@ TEST_F(LorvaneProgramTest, WithTheFlagSetAMissingOrUnusableDatabaseIsToldAndNoth
             EXPECT_EQ(result.Outcome, TStartupOutcome::WizardStarted);
             EXPECT_EQ(result.ExitCode, 0);
             EXPECT_EQ(Started, QStringList{WizardFileName()});
-            EXPECT_EQ(Shown, QStringList());
             continue;
         }
+        FakeUiServices ui;
+        ui.QueueAnswer(TMsgDlgBtn::mbOK);
         const TStartupResult result = Start(program);
         EXPECT_EQ(result.Outcome, TStartupOutcome::ConnectionFailed);
         EXPECT_NE(result.ExitCode, 0);
         EXPECT_EQ(Started, QStringList());
-        ASSERT_EQ(Shown.size(), 1);
-        const QStringList lines = Shown[0].split(u'\n');
-        ASSERT_EQ(lines.size(), 2) << Shown[0].toStdString();
-        EXPECT_EQ(lines[0], u"Lorvane: "_s + StringResources::SDatabaseCouldNotStart());
+        ASSERT_EQ(ui.Messages().size(), 1);
+        EXPECT_EQ(ui.Messages()[0].Title, u"Lorvane"_s);
+        const QStringList lines = ui.Messages()[0].Text.split(u'\n');
+        ASSERT_EQ(lines.size(), 2) << ui.Messages()[0].Text.toStdString();
+        EXPECT_EQ(lines[0], StringResources::SDatabaseCouldNotStart());
         EXPECT_TRUE(lines[1].contains(QDir::toNativeSeparators(AppPaths::DatabaseFileName())))
             << lines[1].toStdString();
         EXPECT_TRUE(lines[1].contains(QLatin1String(c.Reason))) << lines[1].toStdString();
@@ -183,7 +177,6 @@ TEST_F(LorvaneProgramTest, ASecondStartAsksTheRunningCopyAndEnds)
     EXPECT_TRUE(asked.size() == 1 || asked.wait());
     EXPECT_EQ(program.MainWindow(), nullptr);
     EXPECT_EQ(frmSplash, nullptr);
-    EXPECT_EQ(Shown, QStringList());
 }
 
 TEST_F(LorvaneProgramTest, AFullStartShowsTheMainWindowAndComesToTheFrontForALaterStart)
@@ -214,7 +207,6 @@ TEST_F(LorvaneProgramTest, AFullStartShowsTheMainWindowAndComesToTheFrontForALat
         });
         EXPECT_EQ(result.Outcome, TStartupOutcome::Ran);
         EXPECT_EQ(result.ExitCode, 0);
-        EXPECT_EQ(Shown, QStringList());
     }
     EXPECT_EQ(frmLorvaneMain, nullptr);
     EXPECT_EQ(dmMain, nullptr);
@@ -258,7 +250,6 @@ TEST_F(LorvaneProgramTest, TheSplashShowsWhileTheModulesLoadAndGoesByItselfTwoSe
     };
     EXPECT_EQ(RunStartup(steps).Outcome, TStartupOutcome::Ran);
     EXPECT_TRUE(shownWhileLoading);
-    EXPECT_EQ(Shown, QStringList());
 }
 
 TEST_F(LorvaneProgramTest, TheMainWindowOpensWhereTheLastRunLeftIt)
@@ -283,7 +274,6 @@ TEST_F(LorvaneProgramTest, TheMainWindowOpensWhereTheLastRunLeftIt)
     });
     // The placement is written while the window goes, before the settings are uploaded at the end.
     run([&](TfrmLorvaneMain& Window) { EXPECT_EQ(Window.geometry(), left); });
-    EXPECT_EQ(Shown, QStringList());
 }
 
 TEST_F(LorvaneProgramTest, AMainDataModuleThatCannotInitialiseShowsTheMessageAndFails)

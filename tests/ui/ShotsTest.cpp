@@ -31,6 +31,8 @@ TEST_F(FreshEnvTest, ShotsPictureEveryWindowAndLeaveTheUsersDataAlone)
         {QStringLiteral("Lorvane-frmLorvaneMain.png"), QSize(800, 600)},
         {QStringLiteral("Lorvane-FileProperties.png"), QSize()},
         {QStringLiteral("Lorvane-AboutBox.png"), QSize(480, 300)},
+        {QStringLiteral("Lorvane-MRUList-prefix.png"), QSize(360, 200)},
+        {QStringLiteral("Lorvane-MRUList-down.png"), QSize(360, 200)},
         {QStringLiteral("uninstall-frmUninstall.png"), QSize()},
     };
     ASSERT_EQ(files.size(), std::size(expected));

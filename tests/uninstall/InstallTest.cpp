@@ -2,7 +2,7 @@
 // then the uninstaller: the prefix is as it was before.
 #include "fUninstall.h"
 
-#include "FakeMessageDlg.h"
+#include "FakeUiServices.h"
 #include "InstallSupport.h"
 #include "TestEnv.h"
 #include "TestFiles.h"
@@ -92,13 +92,13 @@ TEST(InstallTest, InstallThenUninstallLeavesThePrefixAsBefore)
     EXPECT_EQ(validate.exitCode(), 0) << findings.toStdString();
     EXPECT_TRUE(findings.trimmed().isEmpty()) << findings.toStdString();
 
-    FakeMessageDlg boxes;
-    boxes.QueueAnswer(QMessageBox::Ok);
+    FakeUiServices boxes;
+    boxes.QueueAnswer(TMsgDlgBtn::mbOK);
     QTemporaryDir runtime;
     TfrmUninstall form(programs, runtime.path());
     form.show();
     QTest::mouseClick(form.btnUninstall, Qt::LeftButton);
-    EXPECT_EQ(boxes.Texts(),
+    EXPECT_EQ(boxes.BoxTexts(),
               QStringList{QStringLiteral("Lorvane has been successfully removed from your computer.")});
     EXPECT_EQ(TreeSnapshot(prefix), before);
 }

@@ -2,13 +2,13 @@
 // real database and the program's folders in a fresh data and settings folder.
 #include "fUninstall.h"
 
-#include "FakeMessageDlg.h"
+#include "FakeUiServices.h"
 #include "InstallSupport.h"
 #include "TestDatabase.h"
 #include "TestEnv.h"
 #include "TestFiles.h"
 
-#include "DatabaseCreator.h"
+#include "db/DatabaseCheck.h"
 #include "system/AppPaths.h"
 #include "system/ConfigKeys.h"
 #include "system/SingleInstance.h"
@@ -79,7 +79,7 @@ protected:
     // Ticks the box; the warning that comes up is answered OK.
     void Tick(TfrmUninstall& Form)
     {
-        Boxes.QueueAnswer(QMessageBox::Ok);
+        Boxes.QueueAnswer(TMsgDlgBtn::mbOK);
         QTest::mouseClick(Form.chRemoveDBs, Qt::LeftButton);
         ASSERT_TRUE(Form.chRemoveDBs->isChecked());
     }
@@ -101,7 +101,7 @@ protected:
     }
 
     QTemporaryDir Runtime;
-    FakeMessageDlg Boxes;
+    FakeUiServices Boxes;
     QString Prefix;
     QString Programs;
     QString Data;
@@ -126,7 +126,7 @@ TEST_F(UninstallerTest, CancelDeletesNothing)
     ASSERT_EQ(Boxes.Messages().size(), 2);
     EXPECT_EQ(Boxes.Messages()[0].Type, TMsgDlgType::mtWarning);
     EXPECT_EQ(Boxes.Messages()[0].Text, CautionText);
-    EXPECT_EQ(Boxes.Messages()[0].Buttons, QMessageBox::Ok);
+    EXPECT_EQ(Boxes.Messages()[0].Buttons, TMsgDlgBtn::mbOK);
 
     QTest::mouseClick(form->btnCancel, Qt::LeftButton);
     EXPECT_FALSE(form->isVisible());
@@ -141,7 +141,7 @@ TEST_F(UninstallerTest, RefusedWhileLorvaneRuns)
     const QStringList before = Everything();
     auto form = NewForm();
     Tick(*form);
-    Boxes.QueueAnswer(QMessageBox::Ok);
+    Boxes.QueueAnswer(TMsgDlgBtn::mbOK);
     QTest::mouseClick(form->btnUninstall, Qt::LeftButton);
 
     ASSERT_EQ(Boxes.Messages().size(), 2) << "no question about the database while Lorvane runs";
@@ -158,13 +158,13 @@ TEST_F(UninstallerTest, TickedAndAnsweredNoDeletesNothing)
     const QStringList before = Everything();
     auto form = NewForm();
     Tick(*form);
-    Boxes.QueueAnswer(QMessageBox::No);
+    Boxes.QueueAnswer(TMsgDlgBtn::mbNo);
     QTest::mouseClick(form->btnUninstall, Qt::LeftButton);
 
     ASSERT_EQ(Boxes.Messages().size(), 2);
     EXPECT_EQ(Boxes.Messages()[1].Type, TMsgDlgType::mtConfirmation);
     EXPECT_EQ(Boxes.Messages()[1].Text, ConfirmText);
-    EXPECT_EQ(Boxes.Messages()[1].Buttons, QMessageBox::Yes | QMessageBox::No);
+    EXPECT_EQ(Boxes.Messages()[1].Buttons, TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo);
     EXPECT_EQ(Everything(), before);
     EXPECT_TRUE(form->isVisible());
 }
@@ -173,16 +173,16 @@ TEST_F(UninstallerTest, UntickedKeepsTheDatabaseForTheNextInstallation)
 {
     WriteFile(Data + QStringLiteral("/notes.txt"), "the user's own"); // not made by the program
     auto form = NewForm();
-    Boxes.QueueAnswer(QMessageBox::Ok);
+    Boxes.QueueAnswer(TMsgDlgBtn::mbOK);
     QTest::mouseClick(form->btnUninstall, Qt::LeftButton);
 
-    EXPECT_EQ(Boxes.Texts(), QStringList{RemovedText});
+    EXPECT_EQ(Boxes.BoxTexts(), QStringList{RemovedText});
     EXPECT_FALSE(form->isVisible());
     ExpectEverythingButTheDatabaseGone();
     EXPECT_EQ(ReadFile(Data + QStringLiteral("/notes.txt")), "the user's own");
     // The wizard of a later installation adopts the database it finds.
     EXPECT_FALSE(ConfigKeys::IsDatabaseInitialized());
-    const auto check = DatabaseCreator::CheckDatabase(AppPaths::DatabaseFileName());
+    const auto check = CheckLorvaneDatabaseFile(AppPaths::DatabaseFileName());
     EXPECT_TRUE(check.Complete) << check.Problem.toStdString();
 
     // Lorvane cannot start until the uninstaller ends.
@@ -196,11 +196,11 @@ TEST_F(UninstallerTest, TickedAndConfirmedRemovesTheDatabase)
 {
     auto form = NewForm();
     Tick(*form);
-    Boxes.QueueAnswer(QMessageBox::Yes);
-    Boxes.QueueAnswer(QMessageBox::Ok);
+    Boxes.QueueAnswer(TMsgDlgBtn::mbYes);
+    Boxes.QueueAnswer(TMsgDlgBtn::mbOK);
     QTest::mouseClick(form->btnUninstall, Qt::LeftButton);
 
-    EXPECT_EQ(Boxes.Texts(), (QStringList{CautionText, ConfirmText, RemovedText}));
+    EXPECT_EQ(Boxes.BoxTexts(), (QStringList{CautionText, ConfirmText, RemovedText}));
     ExpectEverythingButTheDatabaseGone();
     EXPECT_FALSE(Exists(Data)) << "the data folder held only what the program made";
 }
@@ -216,11 +216,11 @@ TEST_F(UninstallerTest, WhatCannotBeDeletedIsListedInsteadOfSuccess)
     const QStringList installed = TreeSnapshot(Prefix);
 
     auto form = NewForm();
-    Boxes.QueueAnswer(QMessageBox::Ok);
+    Boxes.QueueAnswer(TMsgDlgBtn::mbOK);
     QTest::mouseClick(form->btnUninstall, Qt::LeftButton);
 
     ASSERT_EQ(Boxes.Messages().size(), 1);
-    const FakeMessageDlg::Shown& shown = Boxes.Messages()[0];
+    const FakeUiServices::Shown& shown = Boxes.Messages()[0];
     EXPECT_EQ(shown.Type, TMsgDlgType::mtWarning);
     EXPECT_TRUE(shown.Text.startsWith(QStringLiteral("Lorvane could not be removed completely.")))
         << shown.Text.toStdString();
@@ -239,10 +239,10 @@ TEST_F(UninstallerTest, ProgramsThatWereNotInstalledStay)
     ASSERT_TRUE(QFile::remove(Programs + QLatin1Char('/') + Installation::ManifestName));
     const QStringList programs = TreeSnapshot(Prefix);
     auto form = NewForm();
-    Boxes.QueueAnswer(QMessageBox::Ok);
+    Boxes.QueueAnswer(TMsgDlgBtn::mbOK);
     QTest::mouseClick(form->btnUninstall, Qt::LeftButton);
 
-    EXPECT_EQ(Boxes.Texts(), QStringList{RemovedText});
+    EXPECT_EQ(Boxes.BoxTexts(), QStringList{RemovedText});
     EXPECT_EQ(TreeSnapshot(Prefix), programs);
     EXPECT_FALSE(Exists(ConfigKeys::FileName()));
     EXPECT_FALSE(Exists(Cache));
@@ -254,8 +254,8 @@ TEST_F(UninstallerTest, DataFolderThatIsTheHomeFolderIsLeftAlone)
     const QStringList data = TreeSnapshot(Data);
     auto form = NewForm();
     Tick(*form);
-    Boxes.QueueAnswer(QMessageBox::Yes);
-    Boxes.QueueAnswer(QMessageBox::Ok);
+    Boxes.QueueAnswer(TMsgDlgBtn::mbYes);
+    Boxes.QueueAnswer(TMsgDlgBtn::mbOK);
     QTest::mouseClick(form->btnUninstall, Qt::LeftButton);
 
     ASSERT_EQ(Boxes.Messages().size(), 3);

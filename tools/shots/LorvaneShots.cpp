@@ -1,11 +1,13 @@
 #include "LorvaneShots.h"
 
 #include "DemoDatabase.h"
+#include "MruListShots.h"
 #include "ShotSupport.h"
 
+#include "FileProperties.h"
 #include "LorvaneProgram.h"
 #include "MessageDlg.h"
-#include "ShellUtils.h"
+#include "dMainVL.h"
 #include "fMain.h"
 #include "fSplash.h"
 #include "system/AppPaths.h"
@@ -14,18 +16,31 @@
 #include <QFile>
 
 #include <exception>
+#include <memory>
+
+namespace {
+// A message box would wait for a click that never comes: these boxes keep the text, the reason to
+// stop, and give the box's escape button.
+class TRecordedBoxes final : public IMessageBoxes
+{
+public:
+    TMsgDlgBtn Show(const QString&, const QString& Text, TMsgDlgType, TMsgDlgButtons Buttons,
+                    QWidget*) override
+    {
+        Shown.append(Text);
+        return EscapeButton(Buttons);
+    }
+
+    QStringList Shown;
+};
+} // namespace
 
 void ShootLorvane(TShooter& Shooter)
 {
     TScratchWorld world;
     MakeDemoDatabase();
-    // A message box would wait for a click that never comes: its text is the reason to stop.
-    QStringList shown;
-    const TMessageDlgHook previous = SetMessageDlgHook(
-        [&](TMsgDlgType, const QString&, const QString& Text, QMessageBox::StandardButtons) {
-            shown.append(Text);
-            return QMessageBox::Ok;
-        });
+    const auto boxes = std::make_shared<TRecordedBoxes>();
+    const TMessageBoxesScope recorded(boxes);
     std::exception_ptr failure;
     {
         TLorvaneProgram program(world.RuntimeFolder());
@@ -57,6 +72,9 @@ void ShootLorvane(TShooter& Shooter)
                 about.laCreditsClick();
                 about.StartMarquee();
                 Shooter.Shoot(about, QStringLiteral("Lorvane-AboutBox.png"));
+                about.hide();
+
+                ShootMRUDropDown(Shooter, *dmMain->KeywordsMRU(), &window);
             } catch (...) {
                 failure = std::current_exception();
             }
@@ -64,10 +82,10 @@ void ShootLorvane(TShooter& Shooter)
         };
         const TStartupResult result = RunStartup(steps);
         if (!failure && result.Outcome != TStartupOutcome::Ran)
-            failure = std::make_exception_ptr(Exception(
-                QStringLiteral("Lorvane did not start over the demo database: %1").arg(shown.join(u' '))));
+            failure = std::make_exception_ptr(
+                Exception(QStringLiteral("Lorvane did not start over the demo database: %1")
+                              .arg(boxes->Shown.join(u' '))));
     }
-    SetMessageDlgHook(previous);
     if (failure)
         std::rethrow_exception(failure);
 }

@@ -1,0 +1,16 @@
+#include "dBooks.h"
+
+#include "dConnectionVL.h"
+
+#include "dataset/DataPacket.h"
+
+TdmBooks::TdmBooks(TdmConnection& Connection, QObject* Parent) : QObject(Parent), FConnection(Connection)
+{
+    setObjectName(QStringLiteral("dmBooks"));
+    cdsBookEntries.SetIndexFieldNames(QStringLiteral("Ordering"));
+}
+
+void TdmBooks::LoadBooks()
+{
+    cdsBooks.SetData(FConnection.FetchBooks().at(0).value<TDataPacket>());
+}

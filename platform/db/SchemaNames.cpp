@@ -1,0 +1,49 @@
+#include "db/SchemaNames.h"
+
+namespace Schema {
+QString Qualified(QLatin1String Table, QLatin1String Column)
+{
+    return Table + QLatin1Char('.') + Column;
+}
+
+const QStringList& TableNames()
+{
+    static const QStringList names = {
+        BookmarkSets::Table,
+        Books::Table,
+        Categories::Table,
+        CharSets::Table,
+        MRULists::Table,
+        Settings::Table,
+        Templates::Table,
+        QStringLiteral("Users"),
+        TableIDs::Table,
+        QStringLiteral("BookUsers"),
+        Entries::Table,
+        MRUListItems::Table,
+        QStringLiteral("BookEntries"),
+        Bookmarks::Table,
+        EntryFiles::Table,
+        QStringLiteral("EntryKeywords"),
+        QStringLiteral("EntryUsers"),
+        QStringLiteral("MRUEntries"),
+        EntryItems::Table,
+    };
+    return names;
+}
+
+const QStringList& SearchIndexTables()
+{
+    static const QStringList names = {EntrySearchIndex::Table, EntryFileSearchIndex::Table};
+    return names;
+}
+
+int VersionOfTable(const QString& Table)
+{
+    if (Table == EntryItems::Table)
+        return 3;
+    if (SearchIndexTables().contains(Table))
+        return 4;
+    return 1;
+}
+} // namespace Schema

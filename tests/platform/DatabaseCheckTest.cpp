@@ -1,0 +1,104 @@
+// The one check of a complete Lorvane database, on files of every kind.
+#include "db/DatabaseCheck.h"
+
+#include "TestDatabase.h"
+#include "TestEnv.h"
+#include "TestFiles.h"
+
+#include "db/SqlDatabase.h"
+#include "system/AppPaths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <functional>
+
+namespace {
+class DatabaseCheckTest : public FreshEnvTest
+{
+protected:
+    // A plain SQLite file, as another program would make it.
+    static void MakeForeign(const QString& fileName, const char* sql)
+    {
+        QDir().mkpath(QFileInfo(fileName).path());
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(fileName).constData(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    }
+};
+} // namespace
+
+TEST_F(DatabaseCheckTest, OnlyCompleteLorvaneDatabasesPassAndTheFileStaysAsItWas)
+{
+    const QString fileName = AppPaths::DatabaseFileName();
+    const QString id = QString::number(SqlDatabase::ApplicationId);
+    const struct
+    {
+        const char* name;
+        std::function<void()> make;
+        const char* problem; // a part of the problem text
+    } cases[] = {
+        {"a missing file", [] {}, "does not exist"},
+        {"an empty file", [&] { WriteFile(fileName, QByteArray()); }, "is not a Lorvane database."},
+        {"a file of text", [&] { WriteFile(fileName, QByteArray(4096, 'x')); }, "file is not a database"},
+        {"another program's database",
+         [&] { MakeForeign(fileName, "CREATE TABLE Entries (Code INT); PRAGMA application_id = 7;"); },
+         "is not a Lorvane database."},
+        {"a newer schema version",
+         [&] {
+             TestDatabase::MakeFresh();
+             MakeForeign(fileName, "PRAGMA user_version = 99;");
+         },
+         "has the schema version 99"},
+        {"a table missing",
+         [&] {
+             TestDatabase::MakeFresh();
+             MakeForeign(fileName,
+                         "PRAGMA foreign_keys = OFF; DROP TABLE MRUEntries; DROP TABLE EntryUsers;");
+         },
+         "missing tables: EntryUsers, MRUEntries."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& file : SqlDatabase::FilesOf(fileName))
+            QFile::remove(file);
+        c.make();
+        const QByteArray before = ReadFile(fileName);
+        const auto check = CheckLorvaneDatabaseFile(fileName);
+        EXPECT_FALSE(check.Complete);
+        EXPECT_TRUE(check.Problem.contains(QString::fromUtf8(c.problem))) << check.Problem.toStdString();
+        EXPECT_TRUE(check.Problem.contains(fileName)) << check.Problem.toStdString();
+        EXPECT_EQ(ReadFile(fileName), before);
+    }
+
+    // An older schema is complete: the gateway upgrades it when it connects.
+    QFile::remove(fileName);
+    TestDatabase::MakeFresh();
+    MakeForeign(fileName, "PRAGMA user_version = 1;");
+    EXPECT_TRUE(CheckLorvaneDatabaseFile(fileName).Complete);
+    // Also without the tables a later schema added.
+    MakeForeign(fileName, "DROP TABLE EntryItems; PRAGMA user_version = 2;");
+    EXPECT_TRUE(CheckLorvaneDatabaseFile(fileName).Complete);
+
+    // The foreign database keeps its journal mode: the check changes nothing.
+    QFile::remove(fileName);
+    MakeForeign(fileName, "CREATE TABLE t (x);");
+    EXPECT_FALSE(CheckLorvaneDatabaseFile(fileName).Complete);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(fileName).constData(), &db), SQLITE_OK);
+    sqlite3_stmt* statement = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &statement, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)), "delete");
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+
+    const auto check = CheckLorvaneDatabaseFile(TestDatabase::MakeFresh());
+    EXPECT_TRUE(check.Complete) << check.Problem.toStdString();
+}

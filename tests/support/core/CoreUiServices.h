@@ -1,0 +1,22 @@
+#pragma once
+
+#include "IUiServices.h"
+
+// The user-interface services of the core's test programs, installed for the whole run by their main:
+// boxes go through the library's MessageDlg to the installed message boxes, everything else (balloons,
+// busy cursors, input boxes, password questions, refreshes of the entry browser) to the innermost
+// FakeUiServices alive, and entry editors and their host windows to the innermost FakeCoreUiServices, so
+// a test scripts and checks them all on its fake.
+class TCoreUiServices final : public IUiServices
+{
+public:
+    TMsgDlgBtn MessageDlg(const QString& Text, TMsgDlgType Type, TMsgDlgButtons Buttons) override;
+    void ShowTrayBalloon(const QString& Text, const QString& Title) override;
+    std::unique_ptr<ICursorRestore> BusyCursor(Qt::CursorShape Cursor) override;
+    bool InputQuery(const QString& Caption, const QString& Prompt, QString& Value) override;
+    bool RequestEntryPassword(int Code, const QString& Title, QString& Password) override;
+    bool AskNewEntryPassword(QString& Password) override;
+    void RefreshEntryBrowser() override;
+    QObject* CreateOpenEntriesHost() override;
+    QObject* CreateEntryEditor(QObject* Host) override;
+};

@@ -1,0 +1,88 @@
+#include "FakeCoreUiServices.h"
+
+#include "dMainVL.h"
+
+using namespace Qt::StringLiterals;
+
+FakeCoreUiServices* FakeCoreUiServices::Current()
+{
+    return dynamic_cast<FakeCoreUiServices*>(FakeUiServices::Current());
+}
+
+QObject* FakeCoreUiServices::CreateOpenEntriesHost()
+{
+    auto* host = new FakeOpenEntriesHost;
+    FHosts.append(host);
+    return host;
+}
+
+QObject* FakeCoreUiServices::CreateEntryEditor(QObject* Host)
+{
+    auto* editor = new FakeEntryEditor(Host);
+    if (!Host)
+        editor->OnShowModal = OnShowModal;
+    FEditors.append(editor);
+    return editor;
+}
+
+// ---- FakeEntryEditor, FakeOpenEntriesHost
+
+void FakeEntryEditor::SetEntryData(TEntryData* Entry)
+{
+    Calls.append(Entry ? u"SetEntryData %1"_s.arg(Entry->Code()) : u"SetEntryData none"_s);
+    FEntry = Entry;
+}
+
+void FakeEntryEditor::EmbedIn(QObject*)
+{
+    Calls.append(u"EmbedIn"_s);
+}
+
+void FakeEntryEditor::SetReadOnly(bool Value)
+{
+    Calls.append(u"SetReadOnly %1"_s.arg(int(Value)));
+}
+
+void FakeEntryEditor::SetNewMode()
+{
+    Calls.append(u"SetNewMode"_s);
+}
+
+void FakeEntryEditor::SetEditMode()
+{
+    Calls.append(u"SetEditMode"_s);
+}
+
+void FakeEntryEditor::ShowModal()
+{
+    Calls.append(u"ShowModal"_s);
+    FClosed = false;
+    if (OnShowModal)
+        OnShowModal(*this);
+    if (CloseOnReturn && !FClosed)
+        DoFormClose();
+}
+
+void FakeEntryEditor::DoFormClose()
+{
+    Calls.append(u"DoFormClose"_s);
+    FClosed = true;
+    TEntryData* entry = FEntry;
+    if (entry && dmMain && dmMain->EntryManager())
+        dmMain->EntryManager()->OpenEntries().CloseOpenEntry(entry);
+}
+
+void FakeOpenEntriesHost::AddOpenEntry(TOpenEntry& Entry)
+{
+    Calls.append(u"Add %1"_s.arg(Entry.Entry()->Code()));
+}
+
+void FakeOpenEntriesHost::ShowOpenEntry(int Code)
+{
+    Calls.append(u"Show %1"_s.arg(Code));
+}
+
+void FakeOpenEntriesHost::RemoveOpenEntry(int Code)
+{
+    Calls.append(u"Remove %1"_s.arg(Code));
+}

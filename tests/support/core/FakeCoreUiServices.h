@@ -1,0 +1,77 @@
+#pragma once
+
+#include "EngineVL.h"
+#include "FakeUiServices.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include <functional>
+
+// An entry editor of a test: records what the engine asks of it, in order ("SetEntryData 12" or
+// "SetEntryData none", "EmbedIn", "SetReadOnly 0", "SetNewMode", "SetEditMode", "ShowModal",
+// "DoFormClose"). Its close handler gives its entry to the registry, as the editor form's does; a modal
+// editor runs OnShowModal, then closes as a user would.
+class FakeEntryEditor final : public QObject, public IEntryEditor
+{
+    Q_OBJECT
+    Q_INTERFACES(IEntryEditor)
+
+public:
+    using QObject::QObject;
+
+    void SetEntryData(TEntryData* Entry) override;
+    void EmbedIn(QObject* Host) override;
+    void SetReadOnly(bool Value) override;
+    void SetNewMode() override;
+    void SetEditMode() override;
+    void ShowModal() override;
+    void DoFormClose() override;
+
+    TEntryData* Entry() const noexcept { return FEntry; }
+    QStringList Calls;
+    // What happens while the modal editor is shown; with CloseOnReturn the user then closes it.
+    std::function<void(FakeEntryEditor&)> OnShowModal;
+    bool CloseOnReturn = true;
+
+private:
+    TEntryData* FEntry = nullptr;
+    bool FClosed = false;
+};
+
+// The host window of embedded editors of a test: records "Add 12", "Show 12", "Remove 12".
+class FakeOpenEntriesHost final : public QObject, public IOpenEntriesHost
+{
+    Q_OBJECT
+    Q_INTERFACES(IOpenEntriesHost)
+
+public:
+    void AddOpenEntry(TOpenEntry& Entry) override;
+    void ShowOpenEntry(int Code) override;
+    void RemoveOpenEntry(int Code) override;
+    QStringList Calls;
+};
+
+// The strict fake of the core's tests that open entries: a FakeUiServices that also makes the entry
+// editors and their host windows the core asks for, and keeps them for the test.
+class FakeCoreUiServices final : public FakeUiServices
+{
+public:
+    // The innermost fake alive when it is a FakeCoreUiServices, or nullptr.
+    static FakeCoreUiServices* Current();
+
+    // The editors and host windows made, in order (a pointer is null once the object is gone).
+    const QList<QPointer<FakeEntryEditor>>& Editors() const noexcept { return FEditors; }
+    const QList<QPointer<FakeOpenEntriesHost>>& Hosts() const noexcept { return FHosts; }
+    // Given to every modal editor made from here on.
+    std::function<void(FakeEntryEditor&)> OnShowModal;
+
+    QObject* CreateOpenEntriesHost();
+    QObject* CreateEntryEditor(QObject* Host);
+
+private:
+    QList<QPointer<FakeEntryEditor>> FEditors;
+    QList<QPointer<FakeOpenEntriesHost>> FHosts;
+};

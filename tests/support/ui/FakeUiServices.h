@@ -1,0 +1,80 @@
+#pragma once
+
+#include "MessageDlg.h"
+#include "bClasses.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+// The strict fake of everything the user interface shows, for every test program. While it lives it is
+// the installed message boxes (the boxes installed before come back when it goes), so every box of the
+// library, the wizard, the core and the forms reaches it. It answers boxes from a queue of scripted
+// answers and records every box and balloon shown. The running test fails on a box with no answer left,
+// on an answer that is not one of the box's buttons, and, when the fake goes, on answers left unused.
+// In the test programs of the core, the installed IUiServices hand their boxes, balloons, busy cursors,
+// input boxes, password questions and refreshes of the entry browser to the innermost fake alive, and
+// their entry editors to the innermost FakeCoreUiServices (see CoreUiServices.h).
+class FakeUiServices : public IMessageBoxes
+{
+public:
+    struct Shown
+    {
+        enum Kind
+        {
+            Box,
+            Balloon,
+            Input,       // InputQuery: Title the caption, Text the prompt
+            Password,    // RequestEntryPassword: Title the entry's title, Text its code
+            NewPassword, // AskNewEntryPassword
+            Refresh      // RefreshEntryBrowser
+        } What = Box;
+        QString Title; // the box's caption (the application's name), the balloon's title
+        QString Text;
+        TMsgDlgType Type = TMsgDlgType::mtInformation; // of a box
+        TMsgDlgButtons Buttons;                        // of a box
+    };
+
+    FakeUiServices();
+    ~FakeUiServices() override;
+    FakeUiServices(const FakeUiServices&) = delete;
+    FakeUiServices& operator=(const FakeUiServices&) = delete;
+
+    // The innermost fake alive, or nullptr.
+    static FakeUiServices* Current();
+
+    // The answer to the next box; answers are used in the order queued.
+    void QueueAnswer(TMsgDlgBtn Answer);
+    // The text typed into the next input box or password request; nullopt cancels it.
+    void QueueText(std::optional<QString> Text) { FTexts.append(std::move(Text)); }
+    // What was shown, in order.
+    const QList<Shown>& Messages() const noexcept { return FShown; }
+    void ClearMessages() { FShown.clear(); }
+    // The texts of the boxes shown, in order.
+    QStringList BoxTexts() const;
+    // How many busy cursors were made, and how many are still held.
+    int BusyCursorsShown() const noexcept { return FBusyShown; }
+    int BusyCursorsHeld() const noexcept { return *FBusyHeld; }
+
+    TMsgDlgBtn Show(const QString& Caption, const QString& Text, TMsgDlgType Type, TMsgDlgButtons Buttons,
+                    QWidget* Parent) override;
+    void ShowTrayBalloon(const QString& Text, const QString& Title);
+    std::unique_ptr<ICursorRestore> BusyCursor(Qt::CursorShape Cursor);
+    bool InputQuery(const QString& Caption, const QString& Prompt, QString& Value);
+    bool RequestEntryPassword(int Code, const QString& Title, QString& Password);
+    bool AskNewEntryPassword(QString& Password);
+    void RefreshEntryBrowser();
+
+private:
+    bool NextText(QString& Value);
+
+    QList<TMsgDlgBtn> FAnswers;
+    QList<std::optional<QString>> FTexts;
+    QList<Shown> FShown;
+    int FBusyShown = 0;
+    std::shared_ptr<int> FBusyHeld = std::make_shared<int>(0); // outlives the fake for late cursors
+    TMessageBoxesScope FInstalled;
+};
