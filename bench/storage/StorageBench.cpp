@@ -193,6 +193,11 @@ public:
     }
     bool InputQuery(const QString&, const QString&, QString&) override { return false; }
     bool RequestEntryPassword(int, const QString&, QString&) override { return false; }
+    bool AskNewEntryPassword(QString&) override { return false; }
+    void RefreshEntryBrowser() override {}
+    // The benchmark stores and extracts through the engine; it opens no entry for editing.
+    QObject* CreateOpenEntriesHost() override { qFatal("the benchmark opens no entry editor"); }
+    QObject* CreateEntryEditor(QObject*) override { qFatal("the benchmark opens no entry editor"); }
     int Boxes = 0;
 };
 
