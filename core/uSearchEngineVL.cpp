@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace {
 bool IsBlank(QChar ch)
@@ -79,10 +80,26 @@ TCodes Intersect(const TCodes& a, const TCodes& b)
     return TCodes::Of(Operand(a) + QStringLiteral(" INTERSECT ") + Operand(b));
 }
 
-// The query of a text key for the trigram indexes: every trigram of each run of its folded pattern
-// that has three characters or more, all required ("abc" AND "bcd" ...); empty when it has none. The
-// indexes keep no positions, so this finds the rows that hold the trigrams anywhere in a column: every
-// row that holds the runs, and a few more, which the exact condition then leaves out.
+// The trigrams of a run that together cover each of its characters: one at every third character, and
+// the run's last three. A row that holds the run holds all of them. The ones between (for "report"
+// "epo" and "por" beside "rep" and "ort") narrow the rows little, as a text that holds the ones
+// around them mostly holds them too, while the index reads every row list it is asked for.
+std::vector<size_t> TrigramStarts(size_t length)
+{
+    std::vector<size_t> starts;
+    if (length < ShortestIndexedRun)
+        return starts;
+    for (size_t at = 0; at + ShortestIndexedRun <= length; at += ShortestIndexedRun)
+        starts.push_back(at);
+    if (starts.back() + ShortestIndexedRun < length)
+        starts.push_back(length - ShortestIndexedRun);
+    return starts;
+}
+
+// The query of a text key for the trigram indexes: the covering trigrams of each run of its folded
+// pattern that has three characters or more, all required ("rep" AND "ort" ...); empty when it has none.
+// The indexes keep no positions, so this finds the rows that hold the trigrams anywhere in a column:
+// every row that holds the runs, and a few more, which the exact condition then leaves out.
 QString Phrases(const QString& text)
 {
     const QByteArray pattern = TSearchKeyParser::KeyPattern(text).toUtf8();
@@ -92,7 +109,7 @@ QString Phrases(const QString& text)
         // A code point that only a byte outside UTF-8 folds to cannot be written as a key: no help.
         if (std::any_of(run.begin(), run.end(), [](char32_t cp) { return cp >= 0xD800 && cp <= 0xDFFF; }))
             continue;
-        for (size_t at = 0; at + ShortestIndexedRun <= run.size(); ++at) {
+        for (size_t at : TrigramStarts(run.size())) {
             QString trigram = QString::fromUcs4(run.data() + at, qsizetype(ShortestIndexedRun));
             trigram.replace(QLatin1Char('"'), QStringLiteral("\"\""));
             trigram = QLatin1Char('"') + trigram + QLatin1Char('"');

@@ -246,11 +246,14 @@ void BM_ScanOurs(benchmark::State& state)
 }
 BENCHMARK(BM_ScanOurs)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// SQLite's own LIKE (ASCII letter case only, no accents) on a plain connection to the same file.
+// SQLite's own LIKE (ASCII letter case only, no accents) on a plain connection to the same file, with
+// the page cache of the program's connections.
 void BM_ScanBuiltin(benchmark::State& state)
 {
     sqlite3* db = nullptr;
     sqlite3_open_v2(TheWorld->Made.FileName.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    const std::string cache = "PRAGMA cache_size=-" + std::to_string(SqlDatabase::PageCacheKiB);
+    sqlite3_exec(db, cache.c_str(), nullptr, nullptr, nullptr);
     RunStatement(state, db);
     sqlite3_close(db);
 }

@@ -133,6 +133,7 @@ void SqlDatabase::Open(const QString& fileName, OpenMode mode)
     try {
         sqlite3_extended_result_codes(FDb, 1);
         sqlite3_busy_timeout(FDb, BusyTimeoutMs);
+        Execute(QStringLiteral("PRAGMA cache_size=-%1").arg(PageCacheKiB));
         if (mode == OpenMode::Inspect)
             for (int option : {SQLITE_DBCONFIG_TRUSTED_SCHEMA, SQLITE_DBCONFIG_DEFENSIVE})
                 if (sqlite3_db_config(FDb, option, option == SQLITE_DBCONFIG_DEFENSIVE ? 1 : 0, nullptr) !=

@@ -27,7 +27,8 @@ private:
 // One connection to an SQLite database file.
 // Every connection registers the collation LV_CI_AI, the T-SQL flavoured like() and lv_fold(text) (the
 // text as TextFold folds it, trailing blanks kept; NULL stays NULL: what the search index holds), turns
-// foreign keys on, waits on a busy database and uses write-ahead logging.
+// foreign keys on, waits on a busy database, uses write-ahead logging and keeps up to PageCacheKiB of the
+// file's pages in memory.
 class SqlDatabase final
 {
 public:
@@ -35,6 +36,10 @@ public:
     static constexpr int ApplicationId = 0x4C6F7276; // "Lorv"
     static constexpr int SchemaVersion = SchemaUpgrade::LatestVersion;
     static constexpr int BusyTimeoutMs = 5000;
+    // A search that finds thousands of entries reads their rows, their files and the search index from
+    // some tens of MiB of pages spread over the file; SQLite's default of 2 MiB would read them all from
+    // the file again at the next search. The cache grows only as pages are read.
+    static constexpr int PageCacheKiB = 64 * 1024;
 
     enum class OpenMode
     {

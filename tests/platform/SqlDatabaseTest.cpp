@@ -51,6 +51,7 @@ TEST_F(SqlDatabaseTest, ConnectionSettings)
     EXPECT_EQ(db.QueryValue(QStringLiteral("PRAGMA foreign_keys")).toInt(), 1);
     EXPECT_EQ(db.QueryValue(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
     EXPECT_GT(db.QueryValue(QStringLiteral("PRAGMA busy_timeout")).toInt(), 0);
+    EXPECT_EQ(db.QueryValue(QStringLiteral("PRAGMA cache_size")).toInt(), -SqlDatabase::PageCacheKiB);
 }
 
 TEST_F(SqlDatabaseTest, AForeignDatabaseIsNotSwitchedToWriteAheadLogging)
