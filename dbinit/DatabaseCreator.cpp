@@ -1,13 +1,22 @@
 #include "DatabaseCreator.h"
 
 #include "db/SqlDatabase.h"
+#include "system/Processes.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QScopeGuard>
 
 #include <sqlite3.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 // The script lives in a resource of this static library; its registration must be pulled in by
 // name, outside any namespace.
@@ -28,6 +37,9 @@ const char* const SchemaScripts[] = {":/dbinit/schema/LorvaneSchema.sql",
 constexpr QFileDevice::Permissions OwnerOnlyFolder =
     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
 constexpr QFileDevice::Permissions OwnerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+// The end of a temporary file's name: the database's name, the creating process's id, this.
+const QString TemporarySuffix = QStringLiteral(".creating");
 
 // Creates folder and its missing parents; the folders made here are for the owner only.
 void MakeFolder(const QString& folder)
@@ -53,21 +65,100 @@ void MakeFolder(const QString& folder)
             SQLITE_CANTOPEN);
 }
 
-// Creates the empty database file for the owner only; an existing file (or link) is refused, also
-// when it appears between a check and the creation.
+QString Shown(const QString& fileName)
+{
+    return QDir::toNativeSeparators(fileName);
+}
+
+EDatabaseError FileExists(const QString& fileName)
+{
+    return EDatabaseError(
+        QStringLiteral("Cannot create the database because file \"%1\" already exists.").arg(Shown(fileName)),
+        SQLITE_CANTOPEN);
+}
+
+EDatabaseError FileError(const QString& text, const QString& fileName, int code)
+{
+    return EDatabaseError(text.arg(Shown(fileName), qt_error_string(code)), SQLITE_IOERR);
+}
+
+// A file or a link (dangling too) in the database's place.
+void RefuseExisting(const QString& fileName)
+{
+    const QFileInfo info(fileName);
+    if (info.exists() || info.isSymLink())
+        throw FileExists(fileName);
+}
+
+// Deletes the temporary files (and SQLite's files beside them) that creations of fileName left in its
+// folder: those of processes that have ended, and this process's own (none of its creations runs
+// now). A live process's files are left alone, and so is every other entry of the folder.
+void RemoveLeftovers(const QString& fileName)
+{
+    const QFileInfo database(fileName);
+    const QRegularExpression ours(QStringLiteral("^%1\\.([0-9]{1,10})%2")
+                                      .arg(QRegularExpression::escape(database.fileName()),
+                                           QRegularExpression::escape(TemporarySuffix)));
+    const QDir folder(database.path());
+    const qint64 self = QCoreApplication::applicationPid();
+    for (const QString& name :
+         folder.entryList(QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        const QRegularExpressionMatch match = ours.match(name);
+        if (!match.hasMatch())
+            continue;
+        const qint64 creator = match.captured(1).toLongLong();
+        if (creator != self && IsProcessRunning(creator))
+            continue;
+        if (SqlDatabase::FilesOf(TemporaryFileName(database.fileName(), creator)).contains(name))
+            QFile::remove(folder.filePath(name)); // a link goes as the link itself
+    }
+}
+
+// Creates the empty temporary file for the owner only; nothing in its place is followed or reused.
 void MakeEmptyFile(const QString& fileName)
 {
     QFile file(fileName);
-    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly, OwnerOnlyFile))
-        return;
-    const QFileInfo info(fileName);
-    if (info.exists() || info.isSymLink())
-        throw EDatabaseError(QStringLiteral("Cannot create the database because file \"%1\" already exists.")
-                                 .arg(QDir::toNativeSeparators(fileName)),
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, OwnerOnlyFile))
+        throw EDatabaseError(QStringLiteral("Cannot create the database file \"%1\": %2")
+                                 .arg(Shown(fileName), file.errorString()),
                              SQLITE_CANTOPEN);
-    throw EDatabaseError(QStringLiteral("Cannot create the database file \"%1\": %2")
-                             .arg(QDir::toNativeSeparators(fileName), file.errorString()),
-                         SQLITE_CANTOPEN);
+}
+
+// Writes the file or folder path (opened with the extra flags) to the disk.
+void Sync(const QString& path, int flags)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | flags);
+    if (fd < 0 || ::fsync(fd) != 0) {
+        const int code = errno;
+        if (fd >= 0)
+            ::close(fd);
+        throw FileError(QStringLiteral("Cannot write \"%1\" to the disk: %2"), path, code);
+    }
+    ::close(fd);
+}
+
+// Renames the file from to to, never over an existing entry: an entry at to fails with the error
+// that the file exists, and both stay as they are.
+void MoveIntoPlace(const QString& from, const QString& to)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        return;
+    int code = errno;
+    if (code == EINVAL || code == ENOSYS || code == ENOTSUP) {
+        // A file system without the no-replace rename: a second name, which fails on an existing entry,
+        // then the first name goes. Should the unlink fail, the temporary name stays behind as a second
+        // name of the database, which deleting later takes nothing from.
+        if (::link(source.constData(), target.constData()) == 0) {
+            ::unlink(source.constData());
+            return;
+        }
+        code = errno;
+    }
+    if (code == EEXIST)
+        throw FileExists(to);
+    throw FileError(QStringLiteral("Cannot move the new database into its place \"%1\": %2"), to, code);
 }
 
 void RemoveDatabaseFiles(const QString& fileName) noexcept
@@ -136,15 +227,19 @@ void CreateDatabaseFromScript(const QString& fileName, const QString& script, co
                               const Completion& completion)
 {
     const QString path = QFileInfo(fileName).absoluteFilePath();
-    MakeFolder(QFileInfo(path).absolutePath());
-    MakeEmptyFile(path);
-    // From here on the file is ours: whatever fails removes it again.
+    const QString folder = QFileInfo(path).absolutePath();
+    MakeFolder(folder);
+    RefuseExisting(path);
+    RemoveLeftovers(path);
+    const QString temporary = TemporaryFileName(path, QCoreApplication::applicationPid());
+    MakeEmptyFile(temporary);
+    // From here on the temporary file is ours: whatever fails removes it again.
     SqlDatabase db;
     auto removeFiles = qScopeGuard([&] {
         db.Close();
-        RemoveDatabaseFiles(path);
+        RemoveDatabaseFiles(temporary);
     });
-    db.Open(path, SqlDatabase::OpenMode::Create);
+    db.Open(temporary, SqlDatabase::OpenMode::Create);
     SqlTransaction transaction(db);
     for (const QString& batch : SplitBatches(script)) {
         if (observer)
@@ -158,7 +253,22 @@ void CreateDatabaseFromScript(const QString& fileName, const QString& script, co
                    .arg(SqlDatabase::ApplicationId)
                    .arg(SqlDatabase::SchemaVersion));
     transaction.Commit();
+    // One file to move: the write-ahead log is folded into it and goes (connections that open the
+    // database later turn write-ahead logging on again).
+    const QString mode = db.QueryValue(QStringLiteral("PRAGMA journal_mode = DELETE")).toString();
+    if (mode.compare(QLatin1String("delete"), Qt::CaseInsensitive) != 0)
+        throw EDatabaseError(
+            QStringLiteral("The new database \"%1\" keeps its write-ahead log.").arg(Shown(temporary)),
+            SQLITE_IOERR);
     db.Close();
+    Sync(temporary, O_NOFOLLOW);
+    MoveIntoPlace(temporary, path);
     removeFiles.dismiss();
+    Sync(folder, O_DIRECTORY);
+}
+
+QString TemporaryFileName(const QString& fileName, qint64 processId)
+{
+    return fileName + QLatin1Char('.') + QString::number(processId) + TemporarySuffix;
 }
 } // namespace DatabaseCreator

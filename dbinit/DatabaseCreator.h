@@ -27,15 +27,24 @@ QString CreationScript();
 QStringList SplitBatches(const QString& script);
 
 // Creates the database file fileName with the creation script.
-// Creates its folder (mode 0700, with missing parents) and the file (mode 0600); refuses when the file
-// exists already. Runs every batch in one BEGIN IMMEDIATE transaction, on a connection that has the
-// collation LV_CI_AI, and stamps the file with SqlDatabase::ApplicationId and SchemaVersion. On any
-// failure the new file (and its -wal and -shm files) is deleted and the error passes on: an
-// EDatabaseError with SQLite's message for a failing batch.
+// Creates its folder (mode 0700, with missing parents); refuses when the file exists already. The
+// database is built in a temporary file beside it (TemporaryFileName, mode 0600): every batch in one
+// BEGIN IMMEDIATE transaction, on a connection that has the collation LV_CI_AI, stamped with
+// SqlDatabase::ApplicationId and SchemaVersion, made one file (its write-ahead log folded in) and
+// written to disk. Only then is it moved to fileName,
+// never over a file that has appeared there meanwhile, and the folder is written to disk. So a
+// failure, or a kill at any moment, leaves nothing in fileName's place, or the complete database.
+// On a failure the temporary file (with SQLite's files beside it) is deleted and the error passes on:
+// an EDatabaseError with SQLite's message for a failing batch. Before it starts, the creation deletes
+// the temporary files that earlier creations in this folder left (killed), once the processes that
+// made them have ended; nothing else in the folder is touched.
 void CreateDatabase(const QString& fileName, const BatchObserver& observer = {},
                     const Completion& completion = {});
 // The same with a given script in place of the creation script.
 void CreateDatabaseFromScript(const QString& fileName, const QString& script,
                               const BatchObserver& observer = {}, const Completion& completion = {});
 
+// The temporary file in which the process processId creates the database fileName: beside it, named
+// "<file name>.<process id>.creating".
+QString TemporaryFileName(const QString& fileName, qint64 processId);
 } // namespace DatabaseCreator

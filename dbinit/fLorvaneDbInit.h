@@ -18,8 +18,10 @@ class QTextEdit;
 // (the language list lbCollation), 3 paProcess (while the database is made), 4 paFinish (done),
 // 5 paErrors (failed, the errors in meErrors).
 //
-// The database is the file AppPaths::DatabaseFileName(). Its creation runs in one transaction, so a
-// failure leaves no file. A complete Lorvane database found there is adopted: only the flag is set.
+// The database is the file AppPaths::DatabaseFileName(). It is built in one transaction under a
+// temporary name beside it and moved into place when complete, so neither a failure nor a kill leaves
+// a file there (DatabaseCreator). A complete Lorvane database found there is adopted: only the flag
+// is set.
 // An empty or foreign file there is refused. The chosen language is kept in the new database, in
 // the settings row of the key "Settings\Database" for all users and all computers, as the value
 // "Language"; the database compares texts in the same way whatever the language.

@@ -3,6 +3,11 @@
 #include <QDir>
 #include <QProcess>
 
+#include <cerrno>
+#include <limits>
+
+#include <signal.h>
+
 namespace {
 TStartProgramHook& Hook()
 {
@@ -21,6 +26,14 @@ QString Quoted(const QString& part)
     return QLatin1Char('"') + text + QLatin1Char('"');
 }
 } // namespace
+
+bool IsProcessRunning(qint64 ProcessId)
+{
+    if (ProcessId <= 0 || ProcessId > std::numeric_limits<pid_t>::max())
+        return false; // 0 and negative ids would name process groups
+    // Signal 0 only asks: a process of another user answers EPERM, and it runs too.
+    return ::kill(pid_t(ProcessId), 0) == 0 || errno == EPERM;
+}
 
 TStartProgramHook SetStartProgramHook(TStartProgramHook NewHook)
 {

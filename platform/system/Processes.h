@@ -13,6 +13,9 @@
 // with the reason in Error (when given).
 bool StartProgram(const QString& Program, const QStringList& Arguments = {}, QString* Error = nullptr);
 
+// Whether a process with the id ProcessId runs now (of any user). False for ids no process can have.
+bool IsProcessRunning(qint64 ProcessId);
+
 // Starts a program in place of StartProgram; answers whether it "started".
 using TStartProgramHook = std::function<bool(const QString& Program, const QStringList& Arguments)>;
 

@@ -7,7 +7,13 @@
 //   settings <count> <root key>       writes count settings values below the root key in the
 //                                     LORVANE_HOME it inherits, prints "uploading" and uploads them as
 //                                     the program's end does
+//   create <database> <stop>          creates the database file with the creation routine after
+//                                     printing "creating"; stop "end" runs it through and prints
+//                                     "created", a batch number stops before that batch and "commit"
+//                                     after the last one, before the commit: it prints "stopped" and
+//                                     waits to be killed
 // A failure prints its message on the standard error and ends with exit code 2.
+#include "DatabaseCreator.h"
 #include "SettingMgrDatabaseVL.h"
 #include "UserMgrVL.h"
 #include "dConnectionVL.h"
@@ -21,6 +27,7 @@
 #include <QThread>
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 
 namespace {
@@ -89,6 +96,33 @@ int WriteSettings(int Count, const QString& RootKey)
     Say("uploaded");
     return 0;
 }
+
+// Waits for the kill the test sends; a test that forgot it ends the wait after a minute.
+[[noreturn]] void WaitToBeKilled()
+{
+    Say("stopped");
+    QThread::sleep(60);
+    std::exit(3);
+}
+
+int Create(const QString& FileName, const QString& StopAt)
+{
+    const int stopBefore = StopAt.toInt();
+    int batch = 0;
+    Say("creating");
+    DatabaseCreator::CreateDatabase(
+        FileName,
+        [&](const QString&) {
+            if (++batch == stopBefore)
+                WaitToBeKilled();
+        },
+        [&](SqlDatabase&) {
+            if (StopAt == QLatin1String("commit"))
+                WaitToBeKilled();
+        });
+    Say("created");
+    return 0;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -106,8 +140,10 @@ int main(int argc, char** argv)
             return Churn(args[2], args[3].toInt());
         if (args.size() == 4 && args[1] == QLatin1String("settings"))
             return WriteSettings(args[2].toInt(), args[3]);
+        if (args.size() == 4 && args[1] == QLatin1String("create"))
+            return Create(args[2], args[3]);
         std::fputs("usage: draw <database> <table> <count> | hold <database> <ms> | churn <database> <ms> | "
-                   "settings <count> <root key>\n",
+                   "settings <count> <root key> | create <database> <stop>\n",
                    stderr);
     } catch (const Exception& e) {
         std::fprintf(stderr, "%s\n", e.Message().toUtf8().constData());

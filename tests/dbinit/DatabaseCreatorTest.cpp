@@ -1,5 +1,6 @@
 // The creation routine of the database file.
 #include "DatabaseCreator.h"
+#include "ChildProcess.h"
 #include "TestDatabase.h"
 #include "TestEnv.h"
 #include "TestFiles.h"
@@ -9,11 +10,14 @@
 #include "db/SqlDatabase.h"
 #include "system/AppPaths.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <functional>
+
+#include <unistd.h>
 
 namespace {
 class DatabaseCreatorTest : public FreshEnvTest
@@ -22,6 +26,12 @@ protected:
     QString NewFileName() const
     {
         return Env.Root() + QStringLiteral("/new folder/Lorvane DB/Lorvane_Data.db");
+    }
+
+    // The names in the folder of fileName.
+    static QStringList NamesBeside(const QString& fileName)
+    {
+        return FolderTree(QFileInfo(fileName).path()).keys();
     }
 };
 
@@ -44,9 +54,8 @@ TEST_F(DatabaseCreatorTest, CreatesTheFoldersAndAStampedCompleteDatabase)
         EXPECT_EQ(int(QFile::permissions(folder) & others), 0);
     }
     EXPECT_EQ(int(QFile::permissions(fileName) & (others | QFileDevice::ExeOwner)), 0);
-    // Closed cleanly: one file, nothing left in a write-ahead log.
-    EXPECT_FALSE(QFileInfo::exists(fileName + QStringLiteral("-wal")));
-    EXPECT_FALSE(QFileInfo::exists(fileName + QStringLiteral("-shm")));
+    // Closed cleanly: one file, no write-ahead log and no temporary file beside it.
+    EXPECT_EQ(NamesBeside(fileName), QStringList{QStringLiteral("Lorvane_Data.db")});
 
     SqlDatabase db;
     db.Open(fileName);
@@ -122,20 +131,23 @@ TEST_F(DatabaseCreatorTest, AFailingBatchLeavesNoFile)
             EXPECT_EQ(error.Message(), QString::fromUtf8(c.message));
         }
         EXPECT_GT(ran, 0);
-        EXPECT_FALSE(TestDatabase::AnyFileOf(fileName));
         EXPECT_TRUE(QFileInfo(QFileInfo(fileName).path()).isDir());
+        EXPECT_TRUE(NamesBeside(fileName).isEmpty()) << "nothing in the place, no temporary file";
     }
 
-    // A batch observer that gives up (the wizard cancelled) leaves no file either.
+    // A failure as soon as the file is made (a batch observer that gives up, as a cancelled wizard
+    // would) leaves no file either. The work was under the temporary name.
     const QString fileName = NewFileName();
-    int seen = 0;
+    const QString temporary =
+        DatabaseCreator::TemporaryFileName(fileName, QCoreApplication::applicationPid());
     EXPECT_THROW(DatabaseCreator::CreateDatabase(fileName,
                                                  [&](const QString&) {
-                                                     if (++seen == 5)
-                                                         throw EAbort();
+                                                     EXPECT_TRUE(QFileInfo(temporary).isFile());
+                                                     EXPECT_FALSE(TestDatabase::AnyFileOf(fileName));
+                                                     throw EAbort();
                                                  }),
                  EAbort);
-    EXPECT_FALSE(TestDatabase::AnyFileOf(fileName));
+    EXPECT_TRUE(NamesBeside(fileName).isEmpty());
 
     // And afterwards the creation succeeds in the same place.
     DatabaseCreator::CreateDatabase(fileName);
@@ -171,6 +183,14 @@ TEST_F(DatabaseCreatorTest, AnExistingFileIsRefusedAndKept)
         QFile::remove(fileName);
     }
 
+    // A file that appears in the place while the creation runs is not replaced.
+    EXPECT_THROW(
+        DatabaseCreator::CreateDatabase(fileName, {}, [&](SqlDatabase&) { WriteFile(fileName, "theirs"); }),
+        EDatabaseError);
+    EXPECT_EQ(ReadFile(fileName), "theirs");
+    EXPECT_EQ(NamesBeside(fileName), QStringList{QStringLiteral("Lorvane_Data.db")});
+    QFile::remove(fileName);
+
     // A dangling link in the file's place is not followed.
     QDir().mkpath(AppPaths::DatabaseFolder());
     const QString target = Env.Root() + QStringLiteral("/elsewhere.db");
@@ -200,6 +220,62 @@ TEST_F(DatabaseCreatorTest, TheCompletionAddsItsRowsInTheSameTransaction)
     // What the completion throws fails the creation: no file.
     const QString other = Env.Root() + QStringLiteral("/other/Lorvane_Data.db");
     EXPECT_THROW(DatabaseCreator::CreateDatabase(other, {}, [](SqlDatabase&) { throw EAbort(); }), EAbort);
-    EXPECT_FALSE(TestDatabase::AnyFileOf(other));
+    EXPECT_TRUE(NamesBeside(other).isEmpty());
+}
+
+TEST_F(DatabaseCreatorTest, TheTemporaryFilesOfEndedCreationsGoAndNothingElseDoes)
+{
+    const QString fileName = AppPaths::DatabaseFileName();
+    const QString outside = Env.Root() + QStringLiteral("/outside.db");
+    WriteFile(outside, "outside");
+    TChildProcess child(QStringLiteral("/bin/true"), {});
+    ASSERT_EQ(child.Wait(), 0);
+    const qint64 ended = child.Pid();
+    const qint64 running = ::getppid();
+    const qint64 self = QCoreApplication::applicationPid();
+    const auto temporary = [&](qint64 pid) {
+        return QFileInfo(DatabaseCreator::TemporaryFileName(fileName, pid)).fileName();
+    };
+    const QByteArray complete = ReadFile(TestDatabase::PristineFileName());
+    const struct
+    {
+        QString Name;
+        QByteArray Data; // a link to outside when empty
+        bool Kept;
+    } leftovers[] = {
+        {temporary(ended), complete, false},
+        {temporary(ended) + QStringLiteral("-wal"), "log", false},
+        {temporary(ended) + QStringLiteral("-shm"), "index", false},
+        {temporary(ended) + QStringLiteral("-journal"), "journal", false},
+        {temporary(self), "mine", false},
+        {temporary(ended + 1000000000), QByteArray(), false},
+        {temporary(running), "busy", true},
+        {temporary(running) + QStringLiteral("-wal"), "busy log", true},
+        {temporary(ended) + QStringLiteral("-old"), "keep", true},
+        {temporary(ended) + QStringLiteral(".bak"), "keep", true},
+        {QStringLiteral(".") + temporary(ended), "keep", true},
+        {QStringLiteral("Lorvane_Data.db.x.creating"), "keep", true},
+        {QStringLiteral("Other.db.%1.creating").arg(ended), "keep", true},
+        {QStringLiteral("notes.txt"), "keep", true},
+    };
+    QMap<QString, QByteArray> kept;
+    for (const auto& leftover : leftovers) {
+        const QString path = AppPaths::DatabaseFolder() + QLatin1Char('/') + leftover.Name;
+        if (leftover.Data.isEmpty()) {
+            QDir().mkpath(AppPaths::DatabaseFolder());
+            ASSERT_TRUE(QFile::link(outside, path));
+        } else
+            WriteFile(path, leftover.Data);
+        if (leftover.Kept)
+            kept[leftover.Name] = leftover.Data;
+    }
+
+    DatabaseCreator::CreateDatabase(fileName);
+    const auto check = CheckLorvaneDatabaseFile(fileName);
+    EXPECT_TRUE(check.Complete) << check.Problem.toStdString();
+    QMap<QString, QByteArray> after = FolderTree(AppPaths::DatabaseFolder());
+    EXPECT_TRUE(after.remove(QStringLiteral("Lorvane_Data.db")));
+    EXPECT_EQ(after, kept);
+    EXPECT_EQ(ReadFile(outside), "outside") << "a link goes as the link itself";
 }
 } // namespace

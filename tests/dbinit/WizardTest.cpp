@@ -1,6 +1,7 @@
 // The database initialisation wizard, driven through its real widgets.
 #include "fLorvaneDbInit.h"
 
+#include "ChildProcess.h"
 #include "DatabaseCreator.h"
 #include "DbInitProgram.h"
 #include "TestDatabase.h"
@@ -29,6 +30,7 @@
 #include <QTextEdit>
 
 #include <algorithm>
+#include <csignal>
 #include <functional>
 
 namespace {
@@ -498,5 +500,66 @@ TEST_F(WizardTest, AFlagThatCannotBeWrittenFailsButTheNextRunAdoptsTheDatabase)
     EXPECT_TRUE(
         Text(*again, "meFinish").startsWith(QStringLiteral("A complete Lorvane database is already there")));
     EXPECT_TRUE(ConfigKeys::IsDatabaseInitialized());
+}
+
+TEST_F(WizardTest, ACreationKilledAtAnyMomentLeavesNothingInThePlaceAndTheNextRunCreates)
+{
+    const QString fileName = AppPaths::DatabaseFileName();
+    const QString folder = AppPaths::DatabaseFolder();
+    const int batches = DatabaseCreator::SplitBatches(DatabaseCreator::CreationScript()).size();
+    // A normal run of the wizard after the kill: it creates the database (or adopts the one the
+    // killed creation completed) and nothing of the killed creation stays.
+    const auto runWizard = [&] {
+        auto form = NewWizard();
+        Create(*form);
+        ASSERT_EQ(form->CurrentPage(), 4) << Text(*form, "meErrors").toStdString();
+        EXPECT_TRUE(CheckLorvaneDatabaseFile(fileName).Complete);
+        EXPECT_EQ(FolderTree(folder).keys(), QStringList{QStringLiteral("Lorvane_Data.db")});
+        form.reset();
+        ASSERT_TRUE(QDir(folder).removeRecursively());
+        ConfigKeys::SetDatabaseInitialized(false);
+    };
+
+    // Stopped at a given moment, then killed.
+    const struct
+    {
+        const char* Name;
+        QString StopAt;
+    } moments[] = {
+        {"the file made, no batch run", QStringLiteral("1")},
+        {"half the batches run", QString::number(batches / 2)},
+        {"every batch run, not yet committed", QStringLiteral("commit")},
+    };
+    for (const auto& moment : moments) {
+        SCOPED_TRACE(moment.Name);
+        TChildProcess child(TestChildProgram(), {QStringLiteral("create"), fileName, moment.StopAt});
+        ASSERT_TRUE(child.WaitForLine("stopped", 30000)) << child.Output().toStdString();
+        child.Kill();
+        EXPECT_EQ(child.Wait(), -SIGKILL);
+        EXPECT_FALSE(TestDatabase::AnyFileOf(fileName));
+        const QString temporary =
+            QFileInfo(DatabaseCreator::TemporaryFileName(fileName, child.Pid())).fileName();
+        const QStringList left = FolderTree(folder).keys();
+        EXPECT_TRUE(left.contains(temporary)) << left.join(QLatin1Char(' ')).toStdString();
+        for (const QString& name : left)
+            EXPECT_TRUE(name.startsWith(temporary)) << name.toStdString();
+        runWizard();
+    }
+
+    // Killed where the kill falls, the move into place included: the place holds nothing or the
+    // complete database.
+    for (const int afterMs : {0, 15, 30, 45, 60, 80, 150}) {
+        SCOPED_TRACE(afterMs);
+        TChildProcess child(TestChildProgram(), {QStringLiteral("create"), fileName, QStringLiteral("end")});
+        ASSERT_TRUE(child.WaitForLine("creating", 30000));
+        QTest::qSleep(afterMs);
+        child.Kill();
+        const int status = child.Wait();
+        EXPECT_TRUE(status == -SIGKILL || status == 0) << status;
+        if (TestDatabase::AnyFileOf(fileName)) {
+            EXPECT_TRUE(CheckLorvaneDatabaseFile(fileName).Complete);
+        }
+        runWizard();
+    }
 }
 } // namespace
