@@ -12,7 +12,6 @@
 #include "dataset/DataSetProvider.h"
 #include "db/SqlDatabase.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -288,16 +287,5 @@ void PrintFigures(TFigureReporter& r)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    World world;
-    TheWorld = &world;
-    TFigureReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    PrintFigures(reporter);
-    TheWorld = nullptr;
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv, TheWorld, PrintFigures);
 }
