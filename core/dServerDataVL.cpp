@@ -17,6 +17,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 // The computed column of the categories packet: the number of entries of each category.
 const QString OccurencesField = Schema::Categories::Occurences;
@@ -115,17 +118,23 @@ QDate DateOf(const QVariant& value)
     return date.isValid() ? date : QDate(1899, 12, 30);
 }
 
-// A list of record codes as a JSON array text, from the integer values of a packet field.
+// The distinct record codes of a packet field (its integer values), ascending, as a JSON array text.
 QString CodesAsJson(const TDataPacket& packet, int field)
 {
-    QString json;
-    json.reserve(packet.RowCount() * 8 + 2);
-    json.append(QLatin1Char('['));
+    std::vector<qlonglong> codes;
+    codes.reserve(size_t(packet.RowCount()));
     for (const TPacketRow& row : packet.Rows) {
         bool ok = false;
         const qlonglong code = row.Values[field].toLongLong(&ok);
-        if (!ok)
-            continue;
+        if (ok)
+            codes.push_back(code);
+    }
+    std::sort(codes.begin(), codes.end());
+    codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
+    QString json;
+    json.reserve(qsizetype(codes.size()) * 8 + 2);
+    json.append(QLatin1Char('['));
+    for (qlonglong code : codes) {
         if (json.size() > 1)
             json.append(QLatin1Char(','));
         json.append(QString::number(code));
@@ -347,12 +356,17 @@ QVariantList TdmServerData::SearchEntries(int UserCode, const QVariantList& Requ
     const bool everyEntry =
         where.isEmpty() && customTail.isEmpty() && Request[CustomFrom].toString().isEmpty();
     QVariant files;
-    const QString allFiles = QStringLiteral("SELECT * FROM %1").arg(S::EntryFiles::Table);
-    if (everyEntry || codeField < 0)
-        files = PacketOf(FConnection, allFiles);
-    else
-        files = PacketOf(FConnection, allFiles + QStringLiteral(" WHERE ") + CodeInList(S::EntryFiles::Entry),
-                         {CodesAsJson(found, codeField)});
+    if (everyEntry || codeField < 0) {
+        files = PacketOf(FConnection, QStringLiteral("SELECT * FROM %1").arg(S::EntryFiles::Table));
+    } else {
+        // Each code once, in order: the files of each entry are read from the index by entry as it
+        // goes, and nothing is gathered and sorted first.
+        files = PacketOf(
+            FConnection,
+            QStringLiteral("SELECT %1.* FROM json_each(?1) AS Found JOIN %1 ON %2 = Found.value")
+                .arg(S::EntryFiles::Table, Schema::Qualified(S::EntryFiles::Table, S::EntryFiles::Entry)),
+            {CodesAsJson(found, codeField)});
+    }
     return {SearchParseOk, QVariant::fromValue(std::move(found)), files};
 }
 

@@ -89,7 +89,9 @@ TEST_F(dSearchTest, KeysThatDoNotParseAreReportedAndTheResultStays)
 TEST_F(dSearchTest, ABookmarkSetComesInItsOrderWhileTheBookmarkSetsAreShown)
 {
     Exec(u"INSERT INTO BookmarkSets (Code, GUID, Name) VALUES (1001, 'G', 'Cakes')"_s);
-    for (const auto& [entry, ordering] : {std::pair{1001, 2}, std::pair{1003, 3}, std::pair{1002, 1}})
+    // 1001 is in the set twice.
+    for (const auto& [entry, ordering] :
+         {std::pair{1001, 2}, std::pair{1003, 3}, std::pair{1002, 1}, std::pair{1001, 4}})
         Exec(u"INSERT INTO Bookmarks (BookmarkSet, Entry, Ordering) VALUES (1001, ?1, ?2)"_s,
              {entry, ordering});
     Exec(u"INSERT INTO Bookmarks (BookmarkSet, Entry, Ordering) VALUES (1, 1001, 1)"_s); // another set
@@ -99,9 +101,9 @@ TEST_F(dSearchTest, ABookmarkSetComesInItsOrderWhileTheBookmarkSetsAreShown)
     const TVeltraneSearchOptions browse = TdmSearch::BookmarkSetBrowse(1001);
     EXPECT_EQ(browse.FCustomWhere, u"WHERE Bookmarks.BookmarkSet = 1001"_s);
     ASSERT_TRUE(Search.RunSearch(browse));
-    EXPECT_EQ(Column(Search.cdsSearch, u"Code"), (QStringList{u"1002"_s, u"1001"_s, u"1003"_s}));
+    EXPECT_EQ(Column(Search.cdsSearch, u"Code"), (QStringList{u"1002"_s, u"1001"_s, u"1003"_s, u"1001"_s}));
     EXPECT_EQ(Search.cdsSearch.IndexFieldNames(), u"Ordering"_s);
-    EXPECT_EQ(Search.cdsEntryFiles.Data().RowCount(), 5); // the files of the three entries
+    EXPECT_EQ(Search.cdsEntryFiles.Data().RowCount(), 5); // the files of the three entries, each once
 
     // A key search while the bookmark sets are shown has no Ordering: the user's order applies.
     ASSERT_TRUE(Search.RunSearch(Keys(u"a"_s)));
@@ -109,7 +111,7 @@ TEST_F(dSearchTest, ABookmarkSetComesInItsOrderWhileTheBookmarkSetsAreShown)
     // The set again, with the bookmark sets no longer shown.
     shown = false;
     ASSERT_TRUE(Search.RunSearch(browse));
-    EXPECT_EQ(Column(Search.cdsSearch, u"Code"), (QStringList{u"1003"_s, u"1002"_s, u"1001"_s}));
+    EXPECT_EQ(Column(Search.cdsSearch, u"Code"), (QStringList{u"1003"_s, u"1002"_s, u"1001"_s, u"1001"_s}));
     EXPECT_EQ(Search.cdsSearch.IndexFieldNames(), u"ReverseCreationOrder"_s);
     Search.SetResultOrder(u"ordering"_s);
     EXPECT_EQ(Search.cdsSearch.FieldByName(u"Code")->AsInteger(), 1002);
