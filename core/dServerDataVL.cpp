@@ -360,10 +360,10 @@ QVariantList TdmServerData::SearchEntries(int UserCode, const QVariantList& Requ
         files = PacketOf(FConnection, QStringLiteral("SELECT * FROM %1").arg(S::EntryFiles::Table));
     } else {
         // Each code once, in order: the files of each entry are read from the index by entry as it
-        // goes, and nothing is gathered and sorted first.
+        // goes, and nothing is gathered and sorted first. CROSS JOIN keeps the codes the outer loop.
         files = PacketOf(
             FConnection,
-            QStringLiteral("SELECT %1.* FROM json_each(?1) AS Found JOIN %1 ON %2 = Found.value")
+            QStringLiteral("SELECT %1.* FROM json_each(?1) AS Found CROSS JOIN %1 ON %2 = Found.value")
                 .arg(S::EntryFiles::Table, Schema::Qualified(S::EntryFiles::Table, S::EntryFiles::Entry)),
             {CodesAsJson(found, codeField)});
     }
