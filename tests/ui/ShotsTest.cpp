@@ -35,6 +35,10 @@ TEST_F(FreshEnvTest, ShotsPictureEveryWindowAndLeaveTheUsersDataAlone)
         {QStringLiteral("Lorvane-MRUList-down.png"), QSize(360, 200)},
         {QStringLiteral("Lorvane-frmMergeEntries.png"), QSize()},
         {QStringLiteral("Lorvane-frmMailEntries.png"), QSize()},
+        {QStringLiteral("Lorvane-FrmDatabaseStatistics.png"), QSize()},
+        {QStringLiteral("Lorvane-FrmShrinkDatabase.png"), QSize()},
+        {QStringLiteral("Lorvane-frmBackupDatabase.png"), QSize()},
+        {QStringLiteral("Lorvane-FrmRestoreDatabase.png"), QSize()},
         {QStringLiteral("uninstall-frmUninstall.png"), QSize()},
     };
     ASSERT_EQ(files.size(), std::size(expected));

@@ -1,5 +1,6 @@
 #include "LorvaneShots.h"
 
+#include "DatabaseDialogShots.h"
 #include "DemoDatabase.h"
 #include "EntryDialogShots.h"
 #include "MruListShots.h"
@@ -77,6 +78,7 @@ void ShootLorvane(TShooter& Shooter)
 
                 ShootMRUDropDown(Shooter, *dmMain->KeywordsMRU(), &window);
                 ShootEntryDialogs(Shooter, &window);
+                ShootDatabaseDialogs(Shooter, &window);
             } catch (...) {
                 failure = std::current_exception();
             }
