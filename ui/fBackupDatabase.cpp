@@ -13,11 +13,8 @@
 #include <QCheckBox>
 #include <QDateTime>
 #include <QDir>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -35,32 +32,14 @@ TfrmBackupDatabase::TfrmBackupDatabase(QWidget* Parent) : TFrmPersistent(Parent)
                    this);
     text->setWordWrap(true);
     layout->addWidget(text);
-    auto* folderLabel = new QLabel(u"Folder in which to create the backup copy:"_s, this);
-    layout->addWidget(folderLabel);
-    auto* folderRow = new QHBoxLayout;
-    edFolder = new QLineEdit(this);
-    edFolder->setObjectName(u"edFolder"_s);
-    folderLabel->setBuddy(edFolder);
-    btnBrowseFolder = new TResBitBtn(u"Browse..."_s, this);
-    btnBrowseFolder->setObjectName(u"btnBrowseFolder"_s);
-    folderRow->addWidget(edFolder, 1);
-    folderRow->addWidget(btnBrowseFolder);
-    layout->addLayout(folderRow);
+    edFolder = AddBrowseRow(layout, u"Folder in which to create the backup copy:"_s, u"edFolder"_s,
+                            u"btnBrowseFolder"_s, btnBrowseFolder);
     chOpenFolder = new QCheckBox(u"Open backup folder after backup"_s, this);
     chOpenFolder->setObjectName(u"chOpenFolder"_s);
     layout->addWidget(chOpenFolder);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    btnBackup = new TResBitBtn(u"Backup"_s, this);
-    btnBackup->setObjectName(u"btnBackup"_s);
-    btnBackup->setStatusTip(u"Start backing up the database"_s);
-    btnCancel = new TResBitBtn(u"Cancel"_s, this);
-    btnCancel->setObjectName(u"btnCancel"_s);
-    for (TResBitBtn* button : {btnBackup, btnCancel}) {
-        button->setMinimumWidth(90);
-        buttons->addWidget(button);
-    }
-    layout->addLayout(buttons);
+    btnBackup = DialogButton(u"Backup"_s, u"btnBackup"_s, this, u"Start backing up the database"_s);
+    btnCancel = DialogButton(u"Cancel"_s, u"btnCancel"_s, this);
+    layout->addLayout(ButtonRow({btnBackup, btnCancel}));
     connect(btnBrowseFolder, &QPushButton::clicked, this, &TfrmBackupDatabase::btnBrowseFolderClick);
     connect(btnBackup, &QPushButton::clicked, this, &TfrmBackupDatabase::btnBackupClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -129,7 +108,5 @@ void TfrmBackupDatabase::btnBackupClick()
 
 void ShowBackupDatabase(QWidget* Owner)
 {
-    const QPointer<TfrmBackupDatabase> form = new TfrmBackupDatabase(Owner);
-    form->exec();
-    delete form.data();
+    ExecAndFree(new TfrmBackupDatabase(Owner));
 }

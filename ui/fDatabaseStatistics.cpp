@@ -5,9 +5,7 @@
 #include "uDatabaseRequests.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -34,14 +32,9 @@ TFrmDatabaseStatistics::TFrmDatabaseStatistics(QWidget* Parent) : TFrmPersistent
         ++row;
     }
     layout->addLayout(rows);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    btnCancel = new TResBitBtn(u"OK"_s, this);
-    btnCancel->setObjectName(u"btnCancel"_s);
+    btnCancel = DialogButton(u"OK"_s, u"btnCancel"_s, this);
     btnCancel->SetResourceId(u"BMP_OK"_s);
-    btnCancel->setMinimumWidth(90);
-    buttons->addWidget(btnCancel);
-    layout->addLayout(buttons);
+    layout->addLayout(ButtonRow({btnCancel}));
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     setFixedSize(sizeHint().expandedTo(QSize(300, 0)));
     FormCreate();
@@ -69,7 +62,5 @@ void TFrmDatabaseStatistics::FormShow()
 
 void ShowDatabaseStatistics(QWidget* Owner)
 {
-    const QPointer<TFrmDatabaseStatistics> form = new TFrmDatabaseStatistics(Owner);
-    form->exec();
-    delete form.data();
+    ExecAndFree(new TFrmDatabaseStatistics(Owner));
 }

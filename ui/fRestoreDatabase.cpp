@@ -11,10 +11,8 @@
 #include "uDatabaseRequests.h"
 
 #include <QFileInfo>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -62,29 +60,11 @@ TFrmRestoreDatabase::TFrmRestoreDatabase(QWidget* Parent) : TFrmPersistent(Paren
         Text(u"If you are using Lorvane on a network, before starting the restore procedure, make "
              "sure no users are currently using Lorvane. Otherwise, restore will fail."_s,
              this));
-    auto* fileLabel = new QLabel(u"Backup file from which to restore the database:"_s, this);
-    layout->addWidget(fileLabel);
-    auto* fileRow = new QHBoxLayout;
-    edFile = new QLineEdit(this);
-    edFile->setObjectName(u"edFile"_s);
-    fileLabel->setBuddy(edFile);
-    btnBrowseFile = new TResBitBtn(u"Browse..."_s, this);
-    btnBrowseFile->setObjectName(u"btnBrowseFile"_s);
-    fileRow->addWidget(edFile, 1);
-    fileRow->addWidget(btnBrowseFile);
-    layout->addLayout(fileRow);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    btnRestore = new TResBitBtn(u"Restore"_s, this);
-    btnRestore->setObjectName(u"btnRestore"_s);
-    btnRestore->setStatusTip(u"Start restoring the database"_s);
-    btnCancel = new TResBitBtn(u"Cancel"_s, this);
-    btnCancel->setObjectName(u"btnCancel"_s);
-    for (TResBitBtn* button : {btnRestore, btnCancel}) {
-        button->setMinimumWidth(90);
-        buttons->addWidget(button);
-    }
-    layout->addLayout(buttons);
+    edFile = AddBrowseRow(layout, u"Backup file from which to restore the database:"_s, u"edFile"_s,
+                          u"btnBrowseFile"_s, btnBrowseFile);
+    btnRestore = DialogButton(u"Restore"_s, u"btnRestore"_s, this, u"Start restoring the database"_s);
+    btnCancel = DialogButton(u"Cancel"_s, u"btnCancel"_s, this);
+    layout->addLayout(ButtonRow({btnRestore, btnCancel}));
     connect(btnBrowseFile, &QPushButton::clicked, this, &TFrmRestoreDatabase::btnBrowseFileClick);
     connect(btnRestore, &QPushButton::clicked, this, &TFrmRestoreDatabase::btnRestoreClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -126,17 +106,14 @@ void TFrmRestoreDatabase::btnRestoreClick()
     if (!RunDatabaseRequest(
             [&](TdmConnection& Gateway) { Gateway.RestoreDatabase(name, TdmConnection::LorvaneDatabase); }))
         return;
-    FRestored = true;
     MessageDlg(StringResources::SDatabaseRestored(), TMsgDlgType::mtInformation, TMsgDlgBtn::mbOK, this);
     accept();
 }
 
 bool ShowRestoreDatabase(QWidget* Owner)
 {
-    const QPointer<TFrmRestoreDatabase> form = new TFrmRestoreDatabase(Owner);
-    form->exec();
-    const bool restored = form && form->Restored();
-    delete form.data();
+    // The dialog closes with Accepted only after a restore.
+    const bool restored = ExecAndFree(new TFrmRestoreDatabase(Owner)) == QDialog::Accepted;
     if (restored)
         TLorvaneProgram::RestartProgram();
     return restored;

@@ -19,12 +19,9 @@ public:
     // An open-file dialog for backup files, starting at the file of edFile or the backup folder.
     void btnBrowseFileClick();
     // The restore, under the busy cursor, from an existing file named without wildcards, while no
-    // entry is open; then the success is told and the dialog closes. A refusal or an error is shown
-    // and the dialog stays open.
+    // entry is open; then the success is told and the dialog closes with Accepted (it does only
+    // then). A refusal or an error is shown and the dialog stays open.
     void btnRestoreClick();
-
-    // Whether the database was restored.
-    bool Restored() const noexcept { return FRestored; }
 
     QLineEdit* edFile = nullptr;
     TResBitBtn* btnBrowseFile = nullptr;
@@ -33,9 +30,6 @@ public:
 
 protected:
     void FormCreate() override;
-
-private:
-    bool FRestored = false;
 };
 
 // The dialog over Owner, modal, freed when it closes. After a restore the program starts again

@@ -6,9 +6,7 @@
 #include "dConnectionVL.h"
 #include "uDatabaseRequests.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -25,18 +23,10 @@ TFrmShrinkDatabase::TFrmShrinkDatabase(QWidget* Parent) : QDialog(Parent)
                    this);
     text->setWordWrap(true);
     layout->addWidget(text);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    btnSave = new TResBitBtn(u"Compact !"_s, this);
-    btnSave->setObjectName(u"btnSave"_s);
-    btnSave->setStatusTip(u"Start compacting the database (this may take a while)"_s);
-    btnCancel = new TResBitBtn(u"Cancel"_s, this);
-    btnCancel->setObjectName(u"btnCancel"_s);
-    for (TResBitBtn* button : {btnSave, btnCancel}) {
-        button->setMinimumWidth(90);
-        buttons->addWidget(button);
-    }
-    layout->addLayout(buttons);
+    btnSave = DialogButton(u"Compact !"_s, u"btnSave"_s, this,
+                           u"Start compacting the database (this may take a while)"_s);
+    btnCancel = DialogButton(u"Cancel"_s, u"btnCancel"_s, this);
+    layout->addLayout(ButtonRow({btnSave, btnCancel}));
     connect(btnSave, &QPushButton::clicked, this, &TFrmShrinkDatabase::btnSaveClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     setFixedSize(360, sizeHint().height());
@@ -53,7 +43,5 @@ void TFrmShrinkDatabase::btnSaveClick()
 
 void ShowShrinkDatabase(QWidget* Owner)
 {
-    const QPointer<TFrmShrinkDatabase> form = new TFrmShrinkDatabase(Owner);
-    form->exec();
-    delete form.data();
+    ExecAndFree(new TFrmShrinkDatabase(Owner));
 }
