@@ -709,10 +709,14 @@ const QString& TdmMain::Folder(TAppFolder Which) const
 
 void TdmMain::SetFolder(TAppFolder Which, const QString& Path)
 {
-    FolderField(Which) = AddTrailingBackslash(Path);
+    QString& field = FolderField(Which);
+    const QString previous = field;
+    field = AddTrailingBackslash(Path);
     // The file operations walk below these without following links; each is resolved when it is set.
     ShellFiles::SetWorkingFolders(
         {FCompressionFolder, FExtractFolder, FMonitoredFolder, FMailFolder, FExportFolder});
+    if (Which == TAppFolder::Monitored && field != previous)
+        emit MonitoredFolderChanged(field);
 }
 
 void TdmMain::SetColourScheme(quint8 Scheme)

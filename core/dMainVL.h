@@ -268,7 +268,8 @@ public:
     TMRUList* KeywordsMRU() const noexcept { return FKeywordsMRU.get(); }
     TMRUList* RecentSearchesMRU() const noexcept { return FRecentSearchesMRU.get(); }
 
-    // ---- folders: every folder setting goes through SetFolder, which gives it one trailing "/"
+    // ---- folders: every folder setting goes through SetFolder, which gives it one trailing "/"; a
+    // change of the monitored folder emits MonitoredFolderChanged
     const QString& Folder(TAppFolder Which) const;
     void SetFolder(TAppFolder Which, const QString& Path);
     const QString& MonitoredFolder() const { return Folder(TAppFolder::Monitored); }
@@ -346,6 +347,7 @@ public:
 signals:
     void ShowTrayIconChanged(bool Shown);
     void NotifyMonitoredFolderChangesChanged(bool Active);
+    void MonitoredFolderChanged(const QString& Folder);
 
 private:
     void Create();
