@@ -116,6 +116,8 @@ const QString CheckBitmap = u"BMP_CHECK_GREEN_16"_s;
 const QString SchemePictures[ColourSchemeCount] = {u"BMP_COLOURSCHEME_DUSK"_s, u"BMP_COLOURSCHEME_SIMPLE"_s,
                                                    u"BMP_COLOURSCHEME_DAWN"_s, u"BMP_COLOURSCHEME_GOLD"_s};
 const QString SchemeNames[ColourSchemeCount] = {u"Dusk"_s, u"Simple"_s, u"Dawn"_s, u"Gold"_s};
+constexpr int GroupHeaderHeight = 35;
+constexpr int GroupFrameRoom = 8; // below the last label, for the panel's frame
 constexpr int LayoutLeft = 3;
 constexpr int LayoutRight = 4;
 
@@ -228,7 +230,7 @@ TFrmPreferences::TFrmPreferences(TPreferencesParts Parts, QWidget* Parent)
     setObjectName(u"FrmPreferences"_s);
     setWindowTitle(u"Settings"_s);
     setModal(true);
-    resize(640, 470);
+    resize(700, 480);
     if (!FParts.BrowseForFolder)
         FParts.BrowseForFolder = [](QWidget*, const QString& Caption, const QString& Prompt,
                                     QString& Folder) {
@@ -266,7 +268,9 @@ TDropDownPanelWLabels* TFrmPreferences::NewGroup(const QString& Name, const QStr
     panel->SetAllowClickOnWholeRow(true);
     panel->SetShowClickedLabel(true);
     panel->SetAutoHeight(true);
-    panel->SetLabelSpacing(18);
+    panel->SetLabelSpacing(17);
+    panel->SetHeightCollapsed(GroupHeaderHeight); // its header row
+    panel->SetBevelOuter(TBevelCut::bvNone);
     panel->OnLabelClick = [this](QObject* Sender, const QString& LabelName, const QString& LabelCaption) {
         ddGeneralPreferencesLabelClick(Sender, LabelName, LabelCaption);
     };
@@ -307,7 +311,7 @@ void TFrmPreferences::CreateComponents()
 
     sb = new QScrollArea(body);
     sb->setObjectName(u"sb"_s);
-    sb->setFixedWidth(200);
+    sb->setFixedWidth(225);
     sb->setWidgetResizable(true);
     auto* index = new QWidget(sb);
     auto* indexLayout = new QVBoxLayout(index);
@@ -363,6 +367,7 @@ void TFrmPreferences::CreateComponents()
     for (TDropDownPanelWLabels* group : std::as_const(FGroups)) {
         group->Loaded();
         group->SetExpanded(true);
+        group->SetHeightExpanded(group->HeightExpanded() + GroupFrameRoom);
     }
 }
 
@@ -921,7 +926,9 @@ void TFrmPreferences::ddGeneralPreferencesLabelClick(QObject* Sender, const QStr
     QWidget* page = FPages.value(LabelName);
     if (!page)
         return;
-    const auto* panel = qobject_cast<const TDropDownPanelWLabels*>(Sender);
+    auto* panel = qobject_cast<TDropDownPanelWLabels*>(Sender);
+    if (panel)
+        sb->ensureWidgetVisible(panel, 0, 0);
     laCaption->setText((panel ? panel->HeaderCaption() : QString()) + u" / "_s + LabelCaption);
     if (QWidget* shown = CurrentPage(); shown && shown != page) {
         paContainer->layout()->removeWidget(shown);
@@ -1341,14 +1348,19 @@ void TFrmPreferences::rbCleanupClick()
 void TFrmPreferences::rbLayoutLeftClick()
 {
     rbLayoutLeft->setChecked(true);
-    shapeLayout->setGeometry(imLayoutLeft->geometry().adjusted(-3, -3, 3, 3));
-    shapeLayout->raise();
+    PlaceLayoutShape();
 }
 
 void TFrmPreferences::rbLayoutRightClick()
 {
     rbLayoutRight->setChecked(true);
-    shapeLayout->setGeometry(imLayoutRight->geometry().adjusted(-3, -3, 3, 3));
+    PlaceLayoutShape();
+}
+
+void TFrmPreferences::PlaceLayoutShape()
+{
+    const QLabel* picture = rbLayoutLeft->isChecked() ? imLayoutLeft : imLayoutRight;
+    shapeLayout->setGeometry(picture->geometry().adjusted(-3, -3, 3, 3));
     shapeLayout->raise();
 }
 
@@ -1520,6 +1532,10 @@ void TFrmPreferences::ApplyToolbarOrder()
 
 bool TFrmPreferences::eventFilter(QObject* Watched, QEvent* Event)
 {
+    // The frame follows its picture wherever the page's layout puts it.
+    if ((Event->type() == QEvent::Move || Event->type() == QEvent::Resize) &&
+        (Watched == imLayoutLeft || Watched == imLayoutRight))
+        PlaceLayoutShape();
     if (Event->type() == QEvent::MouseButtonPress &&
         static_cast<QMouseEvent*>(Event)->button() == Qt::LeftButton) {
         if (Watched == imLayoutLeft) {

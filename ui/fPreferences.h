@@ -270,6 +270,7 @@ private:
     void rbCleanupClick();
     void rbLayoutLeftClick();
     void rbLayoutRightClick();
+    void PlaceLayoutShape();
     void BrowseFolderInto(QLineEdit* Edit, const QString& Caption, const QString& Prompt);
     void btnMonitoredFolderClick();
     void btnExtractFolderClick();
