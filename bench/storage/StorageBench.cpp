@@ -195,6 +195,8 @@ public:
     bool RequestEntryPassword(int, const QString&, QString&) override { return false; }
     bool AskNewEntryPassword(QString&) override { return false; }
     bool SelectEntry(int&) override { return false; }
+    bool ShowMergeDialog(const QList<TMergeEntryValues>&, TMergeEntryValues&) override { return false; }
+    bool ShowMailDialog(const QStringList&, const QString&) override { return false; }
     void RefreshEntryBrowser() override {}
     QObject* CreateOpenEntriesHost() override { return nullptr; }
     QObject* CreateEntryEditor(QObject*) override { return nullptr; }

@@ -35,6 +35,8 @@ TEST_F(FreshEnvTest, ShotsPictureEveryWindowAndLeaveTheUsersDataAlone)
         {QStringLiteral("Lorvane-AboutBox.png"), QSize(480, 300)},
         {QStringLiteral("Lorvane-MRUList-prefix.png"), QSize(360, 200)},
         {QStringLiteral("Lorvane-MRUList-down.png"), QSize(360, 200)},
+        {QStringLiteral("Lorvane-frmMergeEntries.png"), QSize()},
+        {QStringLiteral("Lorvane-frmMailEntries.png"), QSize()},
     };
     for (const QString& page : PreferencesPages())
         expected.append({QStringLiteral("Lorvane-FrmPreferences-%1.png").arg(page), QSize(700, 480)});

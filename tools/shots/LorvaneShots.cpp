@@ -1,6 +1,7 @@
 #include "LorvaneShots.h"
 
 #include "DemoDatabase.h"
+#include "EntryDialogShots.h"
 #include "MruListShots.h"
 #include "ShotSupport.h"
 
@@ -92,6 +93,7 @@ void ShootLorvane(TShooter& Shooter)
                 about.hide();
 
                 ShootMRUDropDown(Shooter, *dmMain->KeywordsMRU(), &window);
+                ShootEntryDialogs(Shooter, &window);
 
                 // The settings dialog, every page.
                 TFrmPreferences preferences(ProgramPreferencesParts(), &window);
