@@ -43,37 +43,7 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-// ---- the catalogue's value names the dialog edits
-namespace Names {
-const QString MonitoredFolder = u"Monitored folder"_s;
-const QString ExtractFolder = u"Extract folder"_s;
-const QString ExportFolder = u"Export folder"_s;
-const QString AutoEditAddedFiles = u"Auto edit entries if files added"_s;
-const QString AutoEditMerged = u"Auto edit merged entries"_s;
-const QString MultipleAction = u"Default action for multiple file entries"_s;
-const QString SingleAction = u"Default action for single file entries"_s;
-const QString EditMultiple = u"Edit multiple entries"_s;
-const QString AllowAnyFileSize = u"Allow any file size"_s;
-const QString PersistentSelection = u"Persistent entry selection search results"_s;
-const QString AutoSelectAddedFiles = u"Auto select added files"_s;
-const QString ShowTrayIcon = u"Show tray bar icon"_s;
-const QString NotifyMonitored = u"Notify when monitored folder contents are changed"_s;
-const QString NotifyEntries = u"Notify when entries are changed"_s;
-const QString ColourScheme = u"Color scheme"_s;
-const QString HtmlBackground = u"HTML background color"_s;
-const QString StoreCharset = u"Store charset in HTML"_s;
-const QString HtmlCharset = u"HTML charset"_s;
-const QString TextHandling = u"Clipboard text handling"_s;
-const QString OnDropAction = u"On drop action"_s;
-const QString ShowMostUsedFirst = u"Show most used categories first"_s;
-const QString MostUsedShown = u"Most used categories shown"_s;
-const QString MostUsedMethod = u"Most used categories method"_s;
-const QString Cleanup = u"Cleanup temporary files"_s;
-const QString MailAddress = u"Mail address"_s;
-const QString MailHost = u"Mail SMTP host"_s;
-const QString MailSizeLimit = u"Mail size limit"_s;
-const QString MailAsZip = u"Mail as .ZIP file"_s;
-} // namespace Names
+namespace Names = AppSettingNames;
 
 // ---- messages
 const QString SConfirmRestoreDefaults =
