@@ -483,6 +483,7 @@ bool TfrmEntry::SaveEntry()
     }
     if (stored && FNewEntry && dmMain && FEntry->GetFolder() == dmMain->MonitoredFolder())
         LeaveMonitoredFolder();
+    UpdateSaveButtons();
     UiServices().RefreshEntryBrowser();
     return stored;
 }
@@ -501,7 +502,6 @@ void TfrmEntry::LeaveMonitoredFolder()
     files.ScanFolder(own);
     files.ResumeWatching();
     entry.ClearModified();
-    UpdateSaveButtons();
     if (!failures.isEmpty())
         WarningBox(StringResources::SFilesNotMovedFromMonitoredFolder().arg(failures.join(u'\n')));
 }
