@@ -60,6 +60,65 @@ QImage CheckGlyph()
                     CheckColor);
 }
 
+// The expand and collapse boxes of trees and drop-down panels, 9 x 9: a cyan box with a plus or a minus.
+QRgb BoxColor(char C)
+{
+    switch (C) {
+    case '#':
+        return qRgb(0, 112, 144); // frame
+    case '+':
+        return qRgb(0, 64, 96); // sign
+    case ' ':
+        return qRgb(208, 244, 252); // face
+    default:
+        return Olive;
+    }
+}
+
+QImage BoxGlyph(bool Plus)
+{
+    return PixelArt({"#########", "#       #", Plus ? "#   +   #" : "#       #",
+                     Plus ? "#   +   #" : "#       #", "# +++++ #", Plus ? "#   +   #" : "#       #",
+                     Plus ? "#   +   #" : "#       #", "#       #", "#########"},
+                    BoxColor);
+}
+
+// The tick of selected rows and OK buttons, 16 x 16.
+QImage OkGlyph()
+{
+    return PixelArt({"................", "................", "..............#.", ".............##.",
+                     "............#+#.", "...........#+#..", "..#.......#+#...", "..##.....#+#....",
+                     "..#+#...#+#.....", "...#+#.#+#......", "....#+#+#.......", ".....#+#........",
+                     "......#.........", "................", "................", "................"},
+                    CheckColor);
+}
+
+// The round white buttons of a drop-down panel's header, 15 x 15: a double chevron pointing down
+// (expand) or up (collapse); highlighted, the ring and the chevrons are darker.
+QImage HeaderGlyph(bool Expand, bool Highlighted)
+{
+    QImage image(15, 15, QImage::Format_RGB32);
+    image.fill(Olive);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(Highlighted ? QColor(64, 96, 160) : QColor(150, 160, 176));
+    p.setBrush(Qt::white);
+    p.drawEllipse(QRect(0, 0, 14, 14));
+    p.end();
+    // Each chevron: two strokes, two pixels thick, meeting at the tip on the middle column.
+    const QRgb ink = Highlighted ? qRgb(16, 48, 128) : qRgb(48, 88, 168);
+    for (const int top : {3, 7}) {
+        for (int k = 0; k <= 3; ++k) {
+            for (int thick = 0; thick < 2; ++thick) {
+                const int y = Expand ? top + k + thick : 14 - (top + k + thick);
+                image.setPixel(4 + k, y, ink);
+                image.setPixel(10 - k, y, ink);
+            }
+        }
+    }
+    return image;
+}
+
 // The check picture of the file grids: a green lamp with a light spot, 16 x 16, hard edges so that only
 // the key colour is left around it.
 QImage LedGreen()
@@ -240,6 +299,13 @@ int main(int argc, char** argv)
     bool ok =
         Save(CheckGlyph(), lib + QStringLiteral("BMP_CHECK_GREEN_12X12.png"), "PNG") &&
         Save(SizeHandle(), lib + QStringLiteral("BMP_SIZE_HANDLE.png"), "PNG") &&
+        Save(BoxGlyph(true), lib + QStringLiteral("BMP_PLUS_CYAN.png"), "PNG") &&
+        Save(BoxGlyph(false), lib + QStringLiteral("BMP_MINUS_CYAN.png"), "PNG") &&
+        Save(OkGlyph(), lib + QStringLiteral("BMP_OK.png"), "PNG") &&
+        Save(HeaderGlyph(true, false), lib + QStringLiteral("BMP_EXPAND_WHITE_NORMAL.png"), "PNG") &&
+        Save(HeaderGlyph(true, true), lib + QStringLiteral("BMP_EXPAND_WHITE_HIGHLIGHTED.png"), "PNG") &&
+        Save(HeaderGlyph(false, false), lib + QStringLiteral("BMP_COLLAPSE_WHITE_NORMAL.png"), "PNG") &&
+        Save(HeaderGlyph(false, true), lib + QStringLiteral("BMP_COLLAPSE_WHITE_HIGHLIGHTED.png"), "PNG") &&
         Save(ProhibitedCursor(), lib + QStringLiteral("CUR_PROHIBITED.png"), "PNG") &&
         Save(LedGreen(), ui + QStringLiteral("BMP_LED_GREEN.png"), "PNG") &&
         Save(Splash(), jpg + QStringLiteral("JPG_SPLASH.jpg"), "JPEG", 90) &&
