@@ -18,6 +18,8 @@
 #include "dataset/ClientDataSet.h"
 #include "db/SqlDatabase.h"
 
+#include "../library/DialogDriver.h"
+
 #include "TestDatabase.h"
 #include "TestEnv.h"
 #include "TestFiles.h"
@@ -516,4 +518,25 @@ TEST_F(EntryEditorTest, AReadOnlyEditorOffersNoChangeAndItsSaveRefuses)
     EXPECT_EQ(Ui.BoxTexts(), QStringList{StringResources::SNoRightsToModifyEntry()});
     EXPECT_FALSE(Stored(entry->Code()));
     EXPECT_TRUE(editor.btnCancel->isEnabled());
+}
+
+TEST_F(EntryEditorTest, TheRegistryRunsTheRealEditorModallyAndItsCloseFreesTheEntry)
+{
+    Ui.MakeEditor = [](QObject* Host) -> QObject* { return new TfrmEntry(qobject_cast<QWidget*>(Host)); };
+    Main->FEditMultipleEntries = false;
+    TEntryData* entry = NewEntry({{u"a.txt"_s, 5}});
+    const int code = entry->Code();
+    QPointer<TfrmEntry> shown;
+    WhenModal<TfrmEntry>([&](TfrmEntry* Dialog) {
+        shown = Dialog;
+        EXPECT_EQ(Dialog->Entry(), entry);
+        EXPECT_TRUE(Dialog->IsNewEntry());
+        EXPECT_EQ(Main->EntryManager()->OpenEntries().ModalEditor(), Dialog);
+        Dialog->edTitle->setText(u"Through the registry"_s);
+        Dialog->btnSave->click(); // save and close
+    });
+    Main->EntryManager()->ShowEntry(entry, true);
+    EXPECT_TRUE(shown.isNull()) << "the registry freed its editor";
+    EXPECT_EQ(StoredTitle(code), u"Through the registry"_s);
+    EXPECT_EQ(Main->EntryManager()->OpenEntries().ModalEditor(), nullptr);
 }
