@@ -7,18 +7,14 @@
 #include "uUiServices.h"
 
 #include "../library/DialogDriver.h"
+#include "FileListWorld.h"
 
 #include "EngineVL.h"
-#include "FakeCoreUiServices.h"
 #include "ObedientStringGrid.h"
 #include "ResBtBtn.h"
 #include "StringResources.h"
-#include "dConnectionVL.h"
-#include "dMainMenus.h"
 #include "dMainVL.h"
 
-#include "TestDatabase.h"
-#include "TestEnv.h"
 #include "TestFiles.h"
 
 #include <QApplication>
@@ -143,21 +139,9 @@ TEST(EntryDialogs, ThePasswordRequestNamesTheEntryAndCancelLeavesThePasswordAlon
     EXPECT_EQ(password, u"typed"_s);
 }
 
-class MonitoredFolderDialogTest : public FreshEnvTest
+class MonitoredFolderDialogTest : public FileListWorld
 {
 protected:
-    void SetUp() override
-    {
-        Main = std::make_unique<TdmMain>(Gateway);
-        ASSERT_TRUE(Main->IsInitialized());
-        Menus = std::make_unique<TdmMainMenus>();
-    }
-    void TearDown() override
-    {
-        Menus.reset();
-        Main.reset();
-    }
-
     // A watch of the test: its switches record what the dialog did.
     TMonitoredFolderCommands Watch()
     {
@@ -174,11 +158,6 @@ protected:
         return commands;
     }
 
-    FakeCoreUiServices Ui;
-    const QString FileName = TestDatabase::MakeFresh();
-    TdmConnection Gateway{nullptr, FileName};
-    std::unique_ptr<TdmMain> Main;
-    std::unique_ptr<TdmMainMenus> Menus;
     bool Monitoring = false;
     QStringList Calls;
 };
