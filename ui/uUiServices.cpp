@@ -1,5 +1,7 @@
 #include "uUiServices.h"
 
+#include "fMailEntries.h"
+#include "fMergeEntries.h"
 #include "fPasswordProtect.h"
 #include "fQuickNote.h"
 #include "fRequestPassword.h"
@@ -9,6 +11,7 @@
 #include <QApplication>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 
 TMsgDlgBtn TUiServices::MessageDlg(const QString& Text, TMsgDlgType Type, TMsgDlgButtons Buttons)
 {
@@ -80,6 +83,25 @@ bool TUiServices::SelectEntry(int& Code)
     if (!FSelectEntry)
         throw Exception(QStringLiteral("The entry picker is not available."));
     return FSelectEntry(Code);
+}
+
+bool TUiServices::ShowMergeDialog(const QList<TMergeEntryValues>& Entries, TMergeEntryValues& Merged)
+{
+    TfrmMergeEntries dialog(QApplication::activeWindow());
+    dialog.SetEntries(Entries);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    Merged = dialog.GetValues();
+    return true;
+}
+
+bool TUiServices::ShowMailDialog(const QStringList& Attachments, const QString& Body)
+{
+    TfrmMailEntries dialog(QApplication::activeWindow());
+    dialog.SetAttachments(Attachments);
+    dialog.meBody->setPlainText(Body);
+    dialog.exec();
+    return dialog.Sent();
 }
 
 QObject* TUiServices::CreateOpenEntriesHost()

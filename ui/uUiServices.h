@@ -6,12 +6,13 @@
 #include <functional>
 
 // The user interface's side of IUiServices: message boxes through the library's MessageDlg (the boxes the
-// program installed), the busy cursor as a TCursorRestore, the input box of the system, and the small
-// entry dialogs (the two password dialogs, the quick note, the monitored-folder dialog), each made,
-// shown modally over the active window and freed. The balloons, the entry browser's refresh, the entry
-// picker, the entry editors and what the monitored-folder dialog asks of the main window are the main
-// window's and the editor's: the program hands them over with the setters below; until it does, a
-// balloon or a refresh does nothing and asking for an editor raises Exception.
+// program installed), the busy cursor as a TCursorRestore, the input box of the system, the small entry
+// dialogs (the two password dialogs, the quick note, the monitored-folder dialog) and the merge and mail
+// dialogs as the forms of this folder, each made, shown modally over the active window and freed. The
+// balloons, the entry browser's refresh, the entry picker, the entry editors and what the monitored-folder
+// dialog asks of the main window are the main window's and the editor's: the program hands them over with
+// the setters below; until it does, a balloon or a refresh does nothing and asking for an editor raises
+// Exception.
 class TUiServices final : public IUiServices
 {
 public:
@@ -41,6 +42,8 @@ public:
     void ManageMonitoredFolder() override;
     // Raises Exception until the picker was handed over.
     bool SelectEntry(int& Code) override;
+    bool ShowMergeDialog(const QList<TMergeEntryValues>& Entries, TMergeEntryValues& Merged) override;
+    bool ShowMailDialog(const QStringList& Attachments, const QString& Body) override;
     void RefreshEntryBrowser() override;
     QObject* CreateOpenEntriesHost() override;
     QObject* CreateEntryEditor(QObject* Host) override;

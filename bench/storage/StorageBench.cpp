@@ -197,6 +197,8 @@ public:
     bool QuickNote(QString&) override { return false; }
     void ManageMonitoredFolder() override {}
     bool SelectEntry(int&) override { return false; }
+    bool ShowMergeDialog(const QList<TMergeEntryValues>&, TMergeEntryValues&) override { return false; }
+    bool ShowMailDialog(const QStringList&, const QString&) override { return false; }
     void RefreshEntryBrowser() override {}
     QObject* CreateOpenEntriesHost() override { return nullptr; }
     QObject* CreateEntryEditor(QObject*) override { return nullptr; }

@@ -6,7 +6,7 @@
 #include "fRequestPassword.h"
 #include "uUiServices.h"
 
-#include "../library/DialogDriver.h"
+#include "DialogDriver.h"
 #include "FileListWorld.h"
 
 #include "EngineVL.h"

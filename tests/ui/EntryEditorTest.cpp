@@ -18,7 +18,7 @@
 #include "dataset/ClientDataSet.h"
 #include "db/SqlDatabase.h"
 
-#include "../library/DialogDriver.h"
+#include "DialogDriver.h"
 
 #include "TestDatabase.h"
 #include "TestEnv.h"

@@ -39,6 +39,8 @@ TEST_F(FreshEnvTest, ShotsPictureEveryWindowAndLeaveTheUsersDataAlone)
         {QStringLiteral("Lorvane-FrmPasswordProtect.png"), QSize()},
         {QStringLiteral("Lorvane-FrmRequestPassword.png"), QSize()},
         {QStringLiteral("Lorvane-frmManageMonitoredFolder.png"), QSize(560, 380)},
+        {QStringLiteral("Lorvane-frmMergeEntries.png"), QSize()},
+        {QStringLiteral("Lorvane-frmMailEntries.png"), QSize()},
         {QStringLiteral("uninstall-frmUninstall.png"), QSize()},
     };
     ASSERT_EQ(files.size(), std::size(expected));

@@ -1,6 +1,7 @@
 #include "LorvaneShots.h"
 
 #include "DemoDatabase.h"
+#include "EntryDialogShots.h"
 #include "EntryShots.h"
 #include "MruListShots.h"
 #include "ShotSupport.h"
@@ -77,6 +78,7 @@ void ShootLorvane(TShooter& Shooter)
 
                 ShootMRUDropDown(Shooter, *dmMain->KeywordsMRU(), &window);
                 ShootEntryWindows(Shooter, &window);
+                ShootEntryDialogs(Shooter, &window);
             } catch (...) {
                 failure = std::current_exception();
             }

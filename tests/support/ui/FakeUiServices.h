@@ -17,7 +17,8 @@
 // on an answer that is not one of the box's buttons, and, when the fake goes, on answers left unused.
 // In the test programs of the core, the installed IUiServices hand their boxes, balloons, busy cursors,
 // input boxes, password questions, entry pickers and refreshes of the entry browser to the innermost fake
-// alive, and their entry editors to the innermost FakeCoreUiServices (see CoreUiServices.h).
+// alive, and their entry editors and the merge and mail dialogs to the innermost FakeCoreUiServices (see
+// CoreUiServices.h).
 class FakeUiServices : public IMessageBoxes
 {
 public:
@@ -33,7 +34,9 @@ public:
             QuickNote,       // QuickNote
             MonitoredFolder, // ManageMonitoredFolder
             PickEntry,       // SelectEntry
-            Refresh          // RefreshEntryBrowser
+            Refresh,         // RefreshEntryBrowser
+            Merge,           // the merge dialog (FakeCoreUiServices): Text the entries' titles, one a line
+            Mail             // the mail dialog (FakeCoreUiServices): Text the attachments, one a line
         } What = Box;
         QString Title; // the box's caption (the application's name), the balloon's title
         QString Text;
@@ -75,6 +78,10 @@ public:
     void ManageMonitoredFolder();
     bool SelectEntry(int& Code);
     void RefreshEntryBrowser();
+
+protected:
+    // Adds what a derived fake showed.
+    void Record(Shown What) { FShown.append(std::move(What)); }
 
 private:
     bool NextText(QString& Value);
