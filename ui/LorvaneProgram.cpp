@@ -4,6 +4,7 @@
 #include "dDB.h"
 #include "dMainMenus.h"
 #include "dMainVL.h"
+#include "fEntry.h"
 #include "fPreferences.h"
 #include "fSplash.h"
 #include "fStatusBar.h"
@@ -128,6 +129,22 @@ void TLorvaneProgram::CreateMainWindow()
         if (window)
             window->RefreshEntryBrowser();
     });
+    // An embedded editor belongs to its host; a modal one, which the caller frees, stands over the window.
+    FServices->SetEntryEditorFactory([window](QObject* Host) -> QObject* {
+        QWidget* parent = Host ? qobject_cast<QWidget*>(Host) : window.data();
+        return new TfrmEntry(parent);
+    });
+    TMonitoredFolderCommands commands;
+    commands.IsMonitoring = [window] { return window && window->IsMonitoring(); };
+    commands.StartMonitoring = [window] {
+        if (window)
+            window->StartMonitoring();
+    };
+    commands.StopMonitoring = [window] {
+        if (window)
+            window->StopMonitoring();
+    };
+    FServices->SetMonitoredFolderCommands(std::move(commands));
     // A later start asks this copy to come to the front; one asking before the window exists finds
     // nothing to bring forward.
     if (FInstance)

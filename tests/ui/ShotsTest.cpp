@@ -35,6 +35,12 @@ TEST_F(FreshEnvTest, ShotsPictureEveryWindowAndLeaveTheUsersDataAlone)
         {QStringLiteral("Lorvane-AboutBox.png"), QSize(480, 300)},
         {QStringLiteral("Lorvane-MRUList-prefix.png"), QSize(360, 200)},
         {QStringLiteral("Lorvane-MRUList-down.png"), QSize(360, 200)},
+        {QStringLiteral("Lorvane-frmEntry-new.png"), QSize(640, 460)},
+        {QStringLiteral("Lorvane-frmEntry-edit.png"), QSize(640, 460)},
+        {QStringLiteral("Lorvane-FrmQuickNote.png"), QSize(520, 360)},
+        {QStringLiteral("Lorvane-FrmPasswordProtect.png"), QSize()},
+        {QStringLiteral("Lorvane-FrmRequestPassword.png"), QSize()},
+        {QStringLiteral("Lorvane-frmManageMonitoredFolder.png"), QSize(560, 380)},
         {QStringLiteral("Lorvane-frmMergeEntries.png"), QSize()},
         {QStringLiteral("Lorvane-frmMailEntries.png"), QSize()},
     };

@@ -2,6 +2,7 @@
 
 #include "DemoDatabase.h"
 #include "EntryDialogShots.h"
+#include "EntryShots.h"
 #include "MruListShots.h"
 #include "ShotSupport.h"
 
@@ -93,6 +94,7 @@ void ShootLorvane(TShooter& Shooter)
                 about.hide();
 
                 ShootMRUDropDown(Shooter, *dmMain->KeywordsMRU(), &window);
+                ShootEntryWindows(Shooter, &window);
                 ShootEntryDialogs(Shooter, &window);
 
                 // The settings dialog, every page.
