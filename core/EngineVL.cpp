@@ -809,9 +809,23 @@ void TFolderFiles::PromptRenameCurrentFile()
     if (!item)
         return;
     QString name = item->FName;
-    if (UiServices().InputQuery(StringResources::SRenameFileCaption(), StringResources::SRenameFilePrompt(),
-                                name))
-        RenameFolderFile(FItemIndex, name);
+    if (!UiServices().InputQuery(StringResources::SRenameFileCaption(), StringResources::SRenameFilePrompt(),
+                                 name) ||
+        name == item->FName)
+        return;
+    // One name inside this folder: a path would move the file elsewhere. A backslash is a separator of
+    // the archives and of other systems the files travel to.
+    if (!ShellFiles::IsPlainName(name) || name.contains(QLatin1Char('\\'))) {
+        WarningBox(StringResources::SInvalidFileName().arg(name));
+        return;
+    }
+    const int other = IndexOf(name);
+    ShellFiles::TFolderEntry existing;
+    if ((other >= 0 && other != FItemIndex) || ShellFiles::StatEntry(FFolder + name, existing)) {
+        WarningBox(StringResources::SFileNameTaken().arg(name));
+        return;
+    }
+    RenameFolderFile(FItemIndex, name);
 }
 
 void TFolderFiles::RenameFolderFile(int Index, const QString& NewName)
@@ -1979,6 +1993,22 @@ TEntryData* TEntryManager::FindEntryUsingMonitoredFolder() const
             return entry;
     }
     return nullptr;
+}
+
+std::unique_ptr<TEntryData> TEntryManager::NewEntryFromDrop(const TDropComboTarget* Target)
+{
+    auto entry = CreateEntry(true);
+    if (!entry)
+        return nullptr;
+    const QString folder = entry->GetFolder();
+    TEventAssistant* assistant = MainModule().EventAssistant();
+    if (!assistant)
+        throw Exception(QStringLiteral("The drop and paste capture does not exist."));
+    assistant->HandleDrop(folder, Target);
+    TFolderFiles& files = entry->FolderFiles();
+    files.ScanFolder(folder);
+    files.SelectAll();
+    return entry;
 }
 
 // --- TEventAssistant -------------------------------------------------------------------------------------

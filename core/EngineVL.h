@@ -389,7 +389,10 @@ public:
     // Puts the items in order by mode (0 kind and name, 1 name, 2 size), exactly the same items stay
     // selected; Refresh follows.
     void Sort(quint8 Mode);
-    // Asks the current item's new name ("Rename file") and renames it.
+    // Asks the current item's new name ("Rename file") and renames it. The name typed must be one plain
+    // file name ("/", a backslash, NUL, "." and ".." refused) that no other item of the list (letter case
+    // ignored) nor any file of the folder has; anything else is refused with a warning and nothing is
+    // renamed. The same name, or a cancelled question, does nothing.
     void PromptRenameCurrentFile();
     // Renames the item and its file (the result of the rename is not looked at: a refused name shows
     // until the next rescan); its selection is kept and the list counts as modified.
@@ -453,6 +456,34 @@ private:
     QString Key(const TEntryItem& Item) const;
     std::vector<std::unique_ptr<TEntryItem>>& FList;
     quint8 FMode;
+};
+
+// A form whose drop targets must not take what is dragged out of its own file grid: the file grids
+// turn its drops off while a file of theirs is dragged, and on again afterwards; forms declare it with
+// Q_INTERFACES.
+class IVeltraneDropTarget
+{
+public:
+    virtual ~IVeltraneDropTarget() = default;
+    // True while the form takes drops.
+    virtual bool AcceptsDrops() const = 0;
+    virtual void EnableDrops() = 0;
+    virtual void DisableDrops() = 0;
+};
+Q_DECLARE_INTERFACE(IVeltraneDropTarget, "Lorvane.IVeltraneDropTarget/6ECB34AE-9708-4B5D-8028-33042F7DBA0B")
+
+// The commands of the folder-file menu that take the selected files of a working folder into another
+// entry, new or existing. Each answers true on success and reports its own failures.
+class IFolderFilesCommands
+{
+public:
+    virtual ~IFolderFilesCommands() = default;
+    // A new entry from the selected files of Entry's folder list (copied, or moved out of Entry).
+    virtual bool CutFilesIntoNewEntry(TEntryData& Entry, bool Copy) = 0;
+    // A new entry from the selected files of a list that belongs to no entry (the monitored folder).
+    virtual bool NewEntryFromFolderFiles(TFolderFiles& Files, bool Copy) = 0;
+    // The selected files of Files copied or moved into the stored entry EntryCode.
+    virtual bool AddFolderFilesToEntry(TFolderFiles& Files, int EntryCode, bool Copy) = 0;
 };
 
 // ---- Entries -----------------------------------------------------------------------------------------
@@ -761,6 +792,7 @@ private:
 
 // ---- Entry manager -----------------------------------------------------------------------------------
 
+class TDropComboTarget;
 class TEntryFiles;
 
 // Every action of the user interface on entries: each checks the user's rights first, then loads,
@@ -816,6 +848,10 @@ public:
     bool RemoveEntryPassword(int Code);
     // The first open entry whose working folder is the monitored folder; nullptr when none.
     TEntryData* FindEntryUsingMonitoredFolder() const;
+    // A new entry from what Target last read (a drop): the data become files in the new entry's
+    // working folder, every file selected. The caller shows it once the drop's handling has returned.
+    // nullptr without the create right (its message shown); errors of the capture reach the caller.
+    std::unique_ptr<TEntryData> NewEntryFromDrop(const TDropComboTarget* Target);
 
 private:
     std::unique_ptr<TEntryData> NewEntryData(bool WatchFolder, int Code);
@@ -830,8 +866,6 @@ private:
 };
 
 // ---- Drop and paste capture --------------------------------------------------------------------------
-
-class TDropComboTarget;
 
 // Turns what is dropped onto a window, or pasted from the clipboard, into files in a folder: a web
 // page ("Html_" and a time stamp), a text file ("Text_"), an Internet shortcut named by the address's

@@ -66,6 +66,58 @@ QString SRenameFilePrompt()
     return QStringLiteral("Enter filename");
 }
 
+QString SInvalidFileName()
+{
+    return QStringLiteral("\"%1\" is not a valid file name. A file name cannot contain \"/\" or \"\\\", and "
+                          "cannot be \".\" or \"..\".");
+}
+
+QString SFileNameTaken()
+{
+    return QStringLiteral("A file named \"%1\" already exists in this folder.");
+}
+
+QString SConfirmDeleteSelectedFiles()
+{
+    return QStringLiteral("Are you sure you want to delete the selected file(s)?");
+}
+
+QString SCannotCutAllEntryFiles()
+{
+    return QStringLiteral(
+        "You cannot \"cut\" ALL the files of an entry, you must leave at least one.\nIf you want "
+        "to move ALL entry files to another entry, then you should \"Merge\" the entries "
+        "instead.");
+}
+
+QString SConfirmTakeFilesFromEntry()
+{
+    return QStringLiteral(
+        "The file(s) you have selected will be removed from current entry \nand the remaining "
+        "files will be stored (in current entry) before creating a new entry. \nAre you sure "
+        "you want to proceed?");
+}
+
+QString SConfirmCutFromMonitoredFolder()
+{
+    return QStringLiteral(
+        "The file(s) you have selected will be removed from the monitored folder\nand will be "
+        "stored in a new entry.\nAre you sure you want to proceed?");
+}
+
+QString SConfirmMoveFromMonitoredFolder()
+{
+    return QStringLiteral(
+        "The file(s) you have selected will be removed from the monitored folder\nand will be "
+        "stored in an existing entry you will be asked to specify.\nAre you sure you want to "
+        "proceed?");
+}
+
+QString SFilesAlreadyInEntry()
+{
+    return QStringLiteral("The selected file(s) already belong to this entry. Please choose another entry.");
+}
+
 QString SCompressionFolderMissing()
 {
     return QStringLiteral("Directory <%1> does not exist. You must create it first or change the program "
@@ -212,5 +264,53 @@ QString SFileNotFound()
 QString SBookmarkSetNotFound()
 {
     return QStringLiteral("Bookmark set could not be located. Cannot proceed.");
+}
+
+QString SEntryTitleMissing()
+{
+    return QStringLiteral("You must enter a title for the entry before saving it.");
+}
+
+QString SEntryCategoryMissing()
+{
+    return QStringLiteral("You must select a category before saving the entry.");
+}
+
+QString SMailSubjectOrRecipientMissing()
+{
+    return QStringLiteral("You must first enter the subject and the recipient of the e-mail message.");
+}
+
+QString SMailSent()
+{
+    return QStringLiteral("e-mail message sent successfully.");
+}
+
+QString SMailSentInClear()
+{
+    return QStringLiteral("NOTE: the mail server %1 offers no encryption, so the message was sent over the "
+                          "network in clear.");
+}
+
+QString SMailError()
+{
+    return QStringLiteral("ERROR: %1");
+}
+
+QString STrayIconTip()
+{
+    return QStringLiteral("[Lorvane] - (left-click to activate)");
+}
+
+QString SOpenEntriesModifiedCannotExit()
+{
+    return QStringLiteral("There are open entries which have been modified but not saved yet. You must first "
+                          "close (or save) them before exiting the application.");
+}
+
+QString SMonitoredFolderChanged()
+{
+    return QStringLiteral("Monitored folder files have changed.\nTo view monitored folder contents, select "
+                          "\"Monitored folder -> Manage files\" from the main menu of the application.");
 }
 } // namespace StringResources

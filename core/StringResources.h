@@ -25,6 +25,15 @@ QString SEntryStoredBalloonTitle();
 // File lists.
 QString SRenameFileCaption();
 QString SRenameFilePrompt();
+QString SInvalidFileName(); // %1 the name typed
+QString SFileNameTaken();   // %1 the name typed
+// The folder-file menu.
+QString SConfirmDeleteSelectedFiles();
+QString SCannotCutAllEntryFiles();
+QString SConfirmTakeFilesFromEntry();
+QString SConfirmCutFromMonitoredFolder();
+QString SConfirmMoveFromMonitoredFolder();
+QString SFilesAlreadyInEntry();
 // Entry storage.
 QString SCompressionFolderMissing();    // %1 the folder without its trailing "/"
 QString SErrorCompressingFiles();       // %1 the error's message
@@ -58,4 +67,15 @@ QString SFileFailure();           // %1 the file, %2 the reason
 QString SFileNotFound();
 // Bookmark sets.
 QString SBookmarkSetNotFound();
+// The merge and mail dialogs.
+QString SEntryTitleMissing();
+QString SEntryCategoryMissing();
+QString SMailSubjectOrRecipientMissing();
+QString SMailSent();
+QString SMailSentInClear(); // %1 the mail server
+QString SMailError();       // %1 the error's message
+// The main window and its tray icon.
+QString STrayIconTip();
+QString SOpenEntriesModifiedCannotExit();
+QString SMonitoredFolderChanged();
 } // namespace StringResources

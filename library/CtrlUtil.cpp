@@ -5,11 +5,13 @@
 
 #include <QAbstractScrollArea>
 #include <QAction>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
+#include <QStatusTipEvent>
 #include <QTableView>
 
 #include <exception>
@@ -40,6 +42,15 @@ QPoint GetControlChainOffset(const QWidget* Control)
 QPoint GetCursorPosInControl(const QWidget* Control)
 {
     return Control ? ClientOf(Control)->mapFromGlobal(QCursor::pos()) : QPoint();
+}
+
+void SetControlHint(QWidget* Control, const QString& Hint)
+{
+    if (!Control)
+        return;
+    Control->setStatusTip(Hint);
+    QStatusTipEvent tip(Hint);
+    QCoreApplication::sendEvent(Control, &tip);
 }
 
 void PopupAtCursor(QMenu* Menu)

@@ -26,6 +26,10 @@ QPoint GetControlChainOffset(const QWidget* Control);
 // its mouse events and cells are).
 QPoint GetCursorPosInControl(const QWidget* Control);
 
+// The control's hint (its status tip) becomes Hint, and so does the application's hint, as when the
+// mouse had just entered the control.
+void SetControlHint(QWidget* Control, const QString& Hint);
+
 // Pops the menu up at the mouse cursor.
 void PopupAtCursor(QMenu* Menu);
 

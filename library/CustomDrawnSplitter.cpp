@@ -1,9 +1,9 @@
 #include "CustomDrawnSplitter.h"
 
-#include <QCoreApplication>
+#include "CtrlUtil.h"
+
 #include <QMouseEvent>
 #include <QPainter>
-#include <QStatusTipEvent>
 
 #include <algorithm>
 #include <cstdlib>
@@ -455,11 +455,7 @@ void TCustomDrawnSplitter::SetHint(const QString& Value)
     if (Value == FHint)
         return;
     FHint = Value;
-    if (TCustomDrawnSplitterHandle* bar = SplitterHandle()) {
-        bar->setStatusTip(Value);
-        QStatusTipEvent tip(Value);
-        QCoreApplication::sendEvent(bar, &tip);
-    }
+    SetControlHint(SplitterHandle(), Value);
 }
 
 void TCustomDrawnSplitter::RepaintBar()

@@ -98,30 +98,16 @@ int Bottom(const QRect& Rect)
     return Rect.y() + Rect.height();
 }
 
-// One-pixel lines as the line drawing of the program's painters gives them: the end point is not
-// drawn.
-void HLine(QPainter& DC, int X1, int X2, int Y, const QColor& Color)
-{
-    if (X2 > X1)
-        DC.fillRect(QRect(X1, Y, X2 - X1, 1), Color);
-}
-
-void VLine(QPainter& DC, int X, int Y1, int Y2, const QColor& Color)
-{
-    if (Y2 > Y1)
-        DC.fillRect(QRect(X, Y1, 1, Y2 - Y1), Color);
-}
-
 // The outline of a rectangle (Left, Top, Right, Bottom) with a one-pixel pen: Left..Right - 1 by
 // Top..Bottom - 1.
 void FrameRectangle(QPainter& DC, int L, int T, int R, int B, const QColor& Color)
 {
     if (R - L < 1 || B - T < 1)
         return;
-    HLine(DC, L, R, T, Color);
-    HLine(DC, L, R, B - 1, Color);
-    VLine(DC, L, T, B, Color);
-    VLine(DC, R - 1, T, B, Color);
+    DrawHLine(DC, L, R, T, Color);
+    DrawHLine(DC, L, R, B - 1, Color);
+    DrawVLine(DC, L, T, B, Color);
+    DrawVLine(DC, R - 1, T, B, Color);
 }
 
 // A dotted focus rectangle, one pixel on and one off.
@@ -214,6 +200,18 @@ QImage LoadBitmapResource(const QString& Name)
     return QImage(QStringLiteral(":/") + Name);
 }
 
+void DrawHLine(QPainter& DC, int X1, int X2, int Y, const QColor& Color)
+{
+    if (X2 > X1)
+        DC.fillRect(QRect(X1, Y, X2 - X1, 1), Color);
+}
+
+void DrawVLine(QPainter& DC, int X, int Y1, int Y2, const QColor& Color)
+{
+    if (Y2 > Y1)
+        DC.fillRect(QRect(X, Y1, 1, Y2 - Y1), Color);
+}
+
 int DrawTransparentBitmap(QPainter& DC, const QImage& Bitmap, int X, int Y, TColor TransparentColor)
 {
     try {
@@ -266,9 +264,9 @@ int FillGradientDC(QPainter& DC, const QRect& Rect, TColor StartColor, TColor En
                 color = QColor(Channel(i * dr + GetRValue(start)), Channel(i * dg + GetGValue(start)),
                                Channel(i * db + GetBValue(start)));
             if (Horizontal)
-                VLine(DC, L + i - 1, T, B, color);
+                DrawVLine(DC, L + i - 1, T, B, color);
             else
-                HLine(DC, L, R, T + i - 1, color);
+                DrawHLine(DC, L, R, T + i - 1, color);
         }
         return 0;
     } catch (const std::exception&) {
@@ -354,27 +352,27 @@ int DrawButtonFace(QPainter& DC, QRect& Rect, TColor StartColor, TColor EndColor
         FillGradientDC(DC, Rect, StartColor, EndColor, false);
         if (Flat) {
             // Outer edge: black on the left and top, white on the right and bottom.
-            HLine(DC, L, R - 1, T, black);
-            VLine(DC, L, T, B - 1, black);
-            VLine(DC, R - 1, T, B, white);
-            HLine(DC, L, R, B - 1, white);
+            DrawHLine(DC, L, R - 1, T, black);
+            DrawVLine(DC, L, T, B - 1, black);
+            DrawVLine(DC, R - 1, T, B, white);
+            DrawHLine(DC, L, R, B - 1, white);
             if (Down) {
-                HLine(DC, L + 1, R - 2, T + 1, grey);
-                VLine(DC, L + 1, T + 1, B - 2, grey);
+                DrawHLine(DC, L + 1, R - 2, T + 1, grey);
+                DrawVLine(DC, L + 1, T + 1, B - 2, grey);
             } else {
-                HLine(DC, L + 1, R - 2, T + 1, white);
-                VLine(DC, L + 1, T + 1, B - 2, white);
-                VLine(DC, R - 2, T + 1, B - 1, grey);
-                HLine(DC, L + 1, R - 1, B - 2, grey);
+                DrawHLine(DC, L + 1, R - 2, T + 1, white);
+                DrawVLine(DC, L + 1, T + 1, B - 2, white);
+                DrawVLine(DC, R - 2, T + 1, B - 1, grey);
+                DrawHLine(DC, L + 1, R - 1, B - 2, grey);
             }
         } else if (Down) {
             FrameRectangle(DC, L, T, R, B, black);
             FrameRectangle(DC, L + 1, T + 1, R - 1, B - 1, grey);
         } else {
-            HLine(DC, L, R - 1, T, white);
-            VLine(DC, L, T, B - 1, white);
-            VLine(DC, R - 1, T, B, black);
-            HLine(DC, L, R, B - 1, black);
+            DrawHLine(DC, L, R - 1, T, white);
+            DrawVLine(DC, L, T, B - 1, white);
+            DrawVLine(DC, R - 1, T, B, black);
+            DrawHLine(DC, L, R, B - 1, black);
         }
         if (!Down && Focused)
             DrawFocusRectangle(DC, L + 2, T + 2, R - 2, B - 2);
@@ -418,7 +416,7 @@ void DrawCoolMenuItem(QAction* Item, QPainter& Canvas, const QRect& Rect, TOwner
     }
 
     if (Item->isSeparator() || Item->text() == SeparatorCaption) {
-        HLine(Canvas, L + textIndent, R, T + (B - T) / 2, QColor(128, 128, 128));
+        DrawHLine(Canvas, L + textIndent, R, T + (B - T) / 2, QColor(128, 128, 128));
         Canvas.restore();
         return;
     }

@@ -98,6 +98,11 @@ inline QRect MakeRect(int Left, int Top, int Right, int Bottom)
     return QRect(Left, Top, Right - Left, Bottom - Top);
 }
 
+// One-pixel lines as the program's painters draw them, the end point left out: X1..X2 - 1 on row Y,
+// and Y1..Y2 - 1 in column X. Nothing when the end is not beyond the start.
+void DrawHLine(QPainter& DC, int X1, int X2, int Y, const QColor& Color);
+void DrawVLine(QPainter& DC, int X, int Y1, int Y2, const QColor& Color);
+
 // Draws Bitmap with its top-left corner at (X, Y); its pixels of TransparentColor leave the
 // destination unchanged. 0, or 1 when the drawing failed.
 int DrawTransparentBitmap(QPainter& DC, const QImage& Bitmap, int X, int Y, TColor TransparentColor);

@@ -2,6 +2,7 @@
 
 #include "UserMgrVL.h"
 #include "dDB.h"
+#include "dMainMenus.h"
 #include "dMainVL.h"
 #include "fSplash.h"
 #include "fStatusBar.h"
@@ -23,7 +24,7 @@ QString TLorvaneProgram::Title()
 
 TLorvaneProgram::TLorvaneProgram(QString RuntimeFolder)
     : FRuntimeFolder(std::move(RuntimeFolder)), FHintManager(std::make_unique<THintManager>()),
-      FUiServices(std::make_shared<TUiServices>())
+      FServices(std::make_shared<TUiServices>()), FUiServices(FServices)
 {
 }
 
@@ -85,7 +86,7 @@ bool TLorvaneProgram::TestConnection()
     return dmConnection->TestConnection();
 }
 
-bool TLorvaneProgram::CreateMainModule()
+TdmMainHooks TLorvaneProgram::MainModuleHooks()
 {
     TdmMainHooks hooks;
     hooks.ColourSchemeRoots = [] {
@@ -97,14 +98,31 @@ bool TLorvaneProgram::CreateMainModule()
     hooks.StandardIcon = [](bool Folder) {
         return QApplication::style()->standardIcon(Folder ? QStyle::SP_DirIcon : QStyle::SP_FileIcon);
     };
-    FMainModule = std::make_unique<TdmMain>(*FConnection, std::move(hooks));
-    return FMainModule->IsInitialized();
+    return hooks;
+}
+
+bool TLorvaneProgram::CreateMainModule()
+{
+    FMainModule = std::make_unique<TdmMain>(*FConnection, MainModuleHooks());
+    if (!FMainModule->IsInitialized())
+        return false;
+    FMainMenus = std::make_unique<TdmMainMenus>(); // dmMainMenus
+    return true;
 }
 
 void TLorvaneProgram::CreateMainWindow()
 {
     FMainWindow = std::make_unique<TfrmLorvaneMain>();
     FMainWindowGlobal.emplace(FMainWindow.get());
+    const QPointer<TfrmLorvaneMain> window = FMainWindow.get();
+    FServices->SetTrayBalloon([window](const QString& Text, const QString& Title) {
+        if (window)
+            window->ShowTrayBalloon(Text, Title);
+    });
+    FServices->SetEntryBrowserRefresh([window] {
+        if (window)
+            window->RefreshEntryBrowser();
+    });
     // A later start asks this copy to come to the front; one asking before the window exists finds
     // nothing to bring forward.
     if (FInstance)
@@ -114,6 +132,9 @@ void TLorvaneProgram::CreateMainWindow()
 
 int TLorvaneProgram::RunMessageLoop()
 {
+    QApplication::setQuitOnLastWindowClosed(false);
+    QObject::connect(FMainWindow.get(), &TfrmLorvaneMain::Closed, qApp, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
     FMainWindow->show();
     return QApplication::exec();
 }

@@ -2,6 +2,7 @@
 
 #include "IUiServices.h"
 #include "dConnectionVL.h"
+#include "dMainVL.h"
 #include "fMain.h"
 #include "uStartup.h"
 
@@ -13,22 +14,30 @@
 
 class TdmDB;
 class THintManager;
+class TUiServices;
 class TSingleInstance;
 class TdmMain;
+class TdmMainMenus;
 class TfrmSplash;
 
 // The real steps of the program block and the objects they create, owned for the life of the process.
-// The user-interface services the core calls and the hint manager are installed while the object lives.
+// The user-interface services the core calls and the hint manager are installed while the object lives;
+// the main window gives the services its balloons and the refresh of its entry browser while it exists.
 // Each global the steps fill is set by a scope next to its object (the data modules and the splash set
 // their own) and cleared when the object goes. Everything goes in reverse order of creation: the
-// splash, the main window, the main data module (which saves and uploads the settings), the storage
-// module, the gateway, and last the single-instance lock, so that the program counts as running until
-// it has finished.
+// splash, the main window (which saves its placement and layout), the shared popup menus, the main data
+// module (which saves and uploads the settings), the storage module, the gateway, and last the
+// single-instance lock, so that the program counts as running until it has finished. The message loop ends
+// when a close of the main window is accepted, not when its last window hides (the main window may sit in
+// the tray).
 class TLorvaneProgram final
 {
 public:
     // The application's title, shown in its window and its message boxes.
     static QString Title();
+    // What the user interface gives the main data module: every top-level window as a root of the
+    // colour scheme, and the style's file and folder icons.
+    static TdmMainHooks MainModuleHooks();
 
     // RuntimeFolder: where the single-instance lock lives (tests pass their own).
     explicit TLorvaneProgram(QString RuntimeFolder);
@@ -55,12 +64,15 @@ private:
     QString FRuntimeFolder;
     // Made first and freed last: every form's hints go through it.
     std::unique_ptr<THintManager> FHintManager;
+    std::shared_ptr<TUiServices> FServices;
     TUiServicesScope FUiServices;
     std::unique_ptr<TSingleInstance> FInstance;
     std::unique_ptr<TdmConnection> FConnection;
     std::optional<TdmConnectionScope> FConnectionGlobal;
     std::unique_ptr<TdmDB> FStorage;
     std::unique_ptr<TdmMain> FMainModule;
+    // The shared popup menus go before the main data module whose settings they read.
+    std::unique_ptr<TdmMainMenus> FMainMenus;
     std::unique_ptr<TfrmLorvaneMain> FMainWindow;
     std::optional<TfrmLorvaneMainScope> FMainWindowGlobal;
     // The splash frees itself when its time is up; one still there when the program ends goes with it.

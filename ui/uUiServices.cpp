@@ -1,10 +1,14 @@
 #include "uUiServices.h"
 
+#include "fMailEntries.h"
+#include "fMergeEntries.h"
+
 #include "system/Exceptions.h"
 
 #include <QApplication>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 
 TMsgDlgBtn TUiServices::MessageDlg(const QString& Text, TMsgDlgType Type, TMsgDlgButtons Buttons)
 {
@@ -13,8 +17,8 @@ TMsgDlgBtn TUiServices::MessageDlg(const QString& Text, TMsgDlgType Type, TMsgDl
 
 void TUiServices::ShowTrayBalloon(const QString& Text, const QString& Title)
 {
-    if (FTrayIcon && FTrayIcon->isVisible())
-        FTrayIcon->showMessage(Title, Text, QSystemTrayIcon::Information);
+    if (FShowTrayBalloon)
+        FShowTrayBalloon(Text, Title);
 }
 
 std::unique_ptr<ICursorRestore> TUiServices::BusyCursor(Qt::CursorShape Cursor)
@@ -72,6 +76,32 @@ void TUiServices::RefreshEntryBrowser()
 {
     if (FRefreshEntryBrowser)
         FRefreshEntryBrowser();
+}
+
+bool TUiServices::SelectEntry(int& Code)
+{
+    if (!FSelectEntry)
+        throw Exception(QStringLiteral("The entry picker is not available."));
+    return FSelectEntry(Code);
+}
+
+bool TUiServices::ShowMergeDialog(const QList<TMergeEntryValues>& Entries, TMergeEntryValues& Merged)
+{
+    TfrmMergeEntries dialog(QApplication::activeWindow());
+    dialog.SetEntries(Entries);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    Merged = dialog.GetValues();
+    return true;
+}
+
+bool TUiServices::ShowMailDialog(const QStringList& Attachments, const QString& Body)
+{
+    TfrmMailEntries dialog(QApplication::activeWindow());
+    dialog.SetAttachments(Attachments);
+    dialog.meBody->setPlainText(Body);
+    dialog.exec();
+    return dialog.Sent();
 }
 
 QObject* TUiServices::CreateOpenEntriesHost()

@@ -2,23 +2,24 @@
 
 #include "IUiServices.h"
 
-#include <QPointer>
-#include <QSystemTrayIcon>
-
 #include <functional>
 
 // The user interface's side of IUiServices: message boxes through the library's MessageDlg (the boxes the
-// program installed), balloons on the main window's tray icon, the busy cursor as a TCursorRestore, and
-// the password questions as the system's input boxes. The entry browser's refresh and the entry editors
-// are the main window's: it hands them over with the setters below; until it does, a refresh does
-// nothing and asking for an editor raises Exception.
+// program installed), the busy cursor as a TCursorRestore, and the password questions as the system's
+// input boxes, the merge and mail dialogs as the forms of this folder. The balloons, the entry browser's
+// refresh, the entry picker and the entry editors are the main window's and the editor's: the program hands
+// them over with the setters below; until it does, a balloon or a refresh does nothing and asking for an
+// editor raises Exception.
 class TUiServices final : public IUiServices
 {
 public:
-    // The tray icon balloons go to; without one (or while it is hidden) balloons show nothing.
-    void SetTrayIcon(QSystemTrayIcon* TrayIcon) { FTrayIcon = TrayIcon; }
+    void SetTrayBalloon(std::function<void(const QString& Text, const QString& Title)> Show)
+    {
+        FShowTrayBalloon = std::move(Show);
+    }
     void SetEntryBrowserRefresh(std::function<void()> Refresh) { FRefreshEntryBrowser = std::move(Refresh); }
     void SetOpenEntriesHostFactory(std::function<QObject*()> Factory) { FCreateHost = std::move(Factory); }
+    void SetEntryPicker(std::function<bool(int& Code)> Picker) { FSelectEntry = std::move(Picker); }
     void SetEntryEditorFactory(std::function<QObject*(QObject* Host)> Factory)
     {
         FCreateEditor = std::move(Factory);
@@ -30,13 +31,18 @@ public:
     bool InputQuery(const QString& Caption, const QString& Prompt, QString& Value) override;
     bool RequestEntryPassword(int Code, const QString& Title, QString& Password) override;
     bool AskNewEntryPassword(QString& Password) override;
+    // Raises Exception until the picker was handed over.
+    bool SelectEntry(int& Code) override;
+    bool ShowMergeDialog(const QList<TMergeEntryValues>& Entries, TMergeEntryValues& Merged) override;
+    bool ShowMailDialog(const QStringList& Attachments, const QString& Body) override;
     void RefreshEntryBrowser() override;
     QObject* CreateOpenEntriesHost() override;
     QObject* CreateEntryEditor(QObject* Host) override;
 
 private:
-    QPointer<QSystemTrayIcon> FTrayIcon;
+    std::function<void(const QString&, const QString&)> FShowTrayBalloon;
     std::function<void()> FRefreshEntryBrowser;
+    std::function<bool(int&)> FSelectEntry;
     std::function<QObject*()> FCreateHost;
     std::function<QObject*(QObject*)> FCreateEditor;
 };

@@ -98,7 +98,11 @@ TBTreeViewNode::TBTreeViewNode(IBTreeViewUpdates* View, int Level)
 {
 }
 
-TBTreeViewNode::~TBTreeViewNode() = default;
+TBTreeViewNode::~TBTreeViewNode()
+{
+    if (FView)
+        FView->NodeDestroyed(this);
+}
 
 void TBTreeViewNode::SetExpanded(bool Value)
 {

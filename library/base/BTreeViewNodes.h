@@ -23,6 +23,9 @@ public:
     virtual ~IBTreeViewUpdates() = default;
     virtual void BeginUpdate() = 0;
     virtual void EndUpdate() = 0;
+    // A node of the view is being freed (each node of a freed subtree is told); the view forgets it
+    // wherever it keeps it (a selection, a drag).
+    virtual void NodeDestroyed(const TBTreeViewNode* Node) { (void)Node; }
 };
 
 // The update bracket of View (nothing without one) while the object lives.

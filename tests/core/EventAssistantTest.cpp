@@ -274,6 +274,51 @@ TEST_F(EventAssistantTest, DroppedFilesAndFoldersAreCopiedAsTheyAreWithoutLinksA
                                          missing + u": "_s + StringResources::SFileNotFound()));
 }
 
+TEST_F(EventAssistantTest, ADropMadeANewEntryLeavesItsFilesSelectedInTheNewEntrysFolderOnly)
+{
+    const QString source = Env.Root() + u"/dropped files/"_s;
+    WriteFile(source + u"a.txt"_s, "alpha");
+    WriteFile(source + u"b.txt"_s, "beta");
+    TDropComboTarget target; // its drop is not captured by the fixture's handler
+    const struct
+    {
+        const char* Name;
+        std::function<QMimeData*()> Data;
+        QStringList Files; // empty: one text file
+    } cases[] = {
+        {"files",
+         [&] {
+             auto* data = new QMimeData;
+             data->setUrls(
+                 {QUrl::fromLocalFile(source + u"a.txt"_s), QUrl::fromLocalFile(source + u"b.txt"_s)});
+             return data;
+         },
+         {u"a.txt"_s, u"b.txt"_s}},
+        {"text", [] { return PlainText(u"a note"_s); }, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::unique_ptr<QMimeData> data(c.Data());
+        target.Drop(*data);
+        const std::unique_ptr<TEntryData> entry = Main->EntryManager()->NewEntryFromDrop(&target);
+        ASSERT_NE(entry, nullptr);
+        const QMap<QString, QByteArray> tree = FolderTree(entry->GetFolder());
+        if (c.Files.isEmpty()) {
+            ASSERT_EQ(tree.size(), 1);
+            EXPECT_EQ(tree.first(), "a note\r\n");
+        } else {
+            EXPECT_EQ(tree.keys(), c.Files);
+        }
+        const TFolderFiles& files = entry->FolderFiles();
+        EXPECT_EQ(files.Folder(), entry->GetFolder());
+        EXPECT_EQ(files.Count(), tree.size());
+        EXPECT_EQ(files.SelectedCount(), tree.size());
+        EXPECT_EQ(Main->EntryManager()->OpenEntries().Count(), 0) << "the caller shows it";
+        EXPECT_TRUE(FolderTree(Main->MonitoredFolder()).isEmpty());
+        EXPECT_TRUE(Files().isEmpty());
+    }
+}
+
 TEST_F(EventAssistantTest, APictureAloneWritesNothing)
 {
     QMimeData data;

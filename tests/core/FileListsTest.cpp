@@ -296,6 +296,56 @@ TEST_F(FileListsTest, RenamesDeletesAndRescansWorkOnDiskAndKeepTheSelection)
     EXPECT_EQ(log, (QList<TFilesNotification>{{N::Reload, -1}}));
 }
 
+TEST_F(FileListsTest, ARenameTypedByTheUserMustBeOneFreeNameOfTheFolder)
+{
+    struct Case
+    {
+        QString Typed;
+        QString Message; // empty: renamed
+    };
+    const QString invalid = StringResources::SInvalidFileName();
+    const QString taken = StringResources::SFileNameTaken();
+    const QList<Case> cases{
+        {u"../outside.txt"_s, invalid},
+        {u"sub/b.txt"_s, invalid},
+        {u".."_s, invalid},
+        {u"."_s, invalid},
+        {u""_s, invalid},
+        {u"x\\y.txt"_s, invalid},
+        {u"x"_s + QChar(0), invalid},
+        {u"b.txt"_s, taken},
+        {u"B.TXT"_s, taken},
+        {u"hidden"_s, taken},
+        {u"A.TXT"_s, {}},
+        {u"new name.txt"_s, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Typed.toStdString());
+        const QString folder = MakeFolder({u"a.txt"_s, u"b.txt"_s, u"sub/"_s});
+        TFolderFiles files;
+        files.ScanFolder(folder);
+        // A file the list has not seen yet counts too.
+        WriteFile(folder + u"hidden"_s, "h");
+        files.SetCurrent(files.IndexOf(u"a.txt"_s));
+        const QStringList before = FolderTree(Env.Root()).keys();
+        Ui.ClearMessages();
+        Ui.QueueText(c.Typed);
+        if (!c.Message.isEmpty())
+            Ui.QueueAnswer(TMsgDlgBtn::mbOK);
+        files.PromptRenameCurrentFile();
+        if (c.Message.isEmpty()) {
+            EXPECT_TRUE(QFile::exists(folder + c.Typed));
+            EXPECT_FALSE(QFile::exists(folder + u"a.txt"_s));
+            EXPECT_EQ(files.GetCurrentItem()->FName, c.Typed);
+            continue;
+        }
+        ASSERT_EQ(Ui.BoxTexts(), QStringList{c.Message.arg(c.Typed)});
+        EXPECT_EQ(Ui.Messages().last().Type, TMsgDlgType::mtWarning);
+        EXPECT_EQ(FolderTree(Env.Root()).keys(), before) << "nothing moved";
+        EXPECT_EQ(files.GetCurrentItem()->FName, u"a.txt"_s);
+    }
+}
+
 TEST_F(FileListsTest, TheStoredListReadsItsRowsAndOpensThroughItsHandler)
 {
     TClientDataSet rows;

@@ -51,6 +51,23 @@ inline QRect BoundsOf(const QImage& Image, TColor Color)
     return box;
 }
 
+// Whether every pixel of Picture that is not olive (the transparent key) shows at (X, Y) of Image;
+// rows and columns that fall outside Image are left out.
+inline ::testing::AssertionResult ShowsPicture(const QImage& Image, const QImage& Picture, int X, int Y)
+{
+    if (Picture.isNull())
+        return ::testing::AssertionFailure() << "no picture";
+    for (int y = 0; y < Picture.height(); ++y)
+        for (int x = 0; x < Picture.width(); ++x) {
+            const TColor want = FromQColor(Picture.pixelColor(x, y));
+            if (want == clOlive || !Image.rect().contains(X + x, Y + y))
+                continue;
+            if (PixelAt(Image, X + x, Y + y) != want)
+                return ::testing::AssertionFailure() << "differs at " << x << ", " << y;
+        }
+    return ::testing::AssertionSuccess();
+}
+
 // The screen depth that the painters see while the object lives.
 class ScopedScreenDepth
 {

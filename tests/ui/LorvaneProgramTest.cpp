@@ -1,6 +1,7 @@
 // The program block with its real steps, in this process: the flag in a fresh config folder, the lock
 // in a fresh runtime folder, the database in a fresh data folder; only the message loop is replaced.
 #include "LorvaneProgram.h"
+#include "dMainMenus.h"
 #include "fMain.h"
 #include "fSplash.h"
 
@@ -24,6 +25,8 @@
 #include "system/Processes.h"
 #include "system/SingleInstance.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -195,6 +198,7 @@ TEST_F(LorvaneProgramTest, AFullStartShowsTheMainWindowAndComesToTheFrontForALat
             EXPECT_TRUE(dmMain && dmMain->IsInitialized());
             EXPECT_NE(dmDB, nullptr);
             EXPECT_NE(CurrentUser, nullptr);
+            EXPECT_NE(dmMainMenus, nullptr) << "the shared popup menus";
             EXPECT_NE(dmMain->Categories()->FindByCode(1), nullptr) << "the tree is loaded";
             EXPECT_FALSE(dmMain->SystemImages()->Icon(GetShellIconIndex(u"a.txt"_s, 0)).isNull());
 
@@ -203,12 +207,14 @@ TEST_F(LorvaneProgramTest, AFullStartShowsTheMainWindowAndComesToTheFrontForALat
             TSingleInstance later(Runtime.path());
             EXPECT_TRUE(later.CheckSingleInstance());
             EXPECT_TRUE(QTest::qWaitFor([&] { return window->isVisible(); }));
+            window->setGeometry(60, 50, 777, 555); // stored when the window goes
             return 0;
         });
         EXPECT_EQ(result.Outcome, TStartupOutcome::Ran);
         EXPECT_EQ(result.ExitCode, 0);
     }
     EXPECT_EQ(frmLorvaneMain, nullptr);
+    EXPECT_EQ(dmMainMenus, nullptr);
     EXPECT_EQ(dmMain, nullptr);
     EXPECT_EQ(dmDB, nullptr);
     EXPECT_EQ(SettingsManager, nullptr);
@@ -218,6 +224,42 @@ TEST_F(LorvaneProgramTest, AFullStartShowsTheMainWindowAndComesToTheFrontForALat
     SqlStatement rows(db, u"SELECT count(*) FROM Settings WHERE _Values LIKE '%Extract folder=%'"_s);
     ASSERT_TRUE(rows.Step());
     EXPECT_EQ(rows.Int64(0), 1) << "the settings were uploaded before the gateway closed";
+    SqlStatement placement(
+        db,
+        u"SELECT count(*) FROM Settings WHERE _Key LIKE '%TfrmLorvaneMain%' AND _Values LIKE '%Width=777%'"_s);
+    ASSERT_TRUE(placement.Step());
+    EXPECT_EQ(placement.Int64(0), 1) << "the window stored its placement before the settings were uploaded";
+}
+
+TEST_F(LorvaneProgramTest, TheLoopEndsWhenTheMainWindowsCloseIsAcceptedNotWhenTheLastVisibleWindowCloses)
+{
+    ConfigKeys::SetDatabaseInitialized(true);
+    TestDatabase::MakeFresh();
+    TLorvaneProgram program(Runtime.path());
+    TStartupSteps steps = program.Steps();
+    bool ranOn = false;
+    steps.RunMessageLoop = [&, run = steps.RunMessageLoop] {
+        QTimer::singleShot(0, [&] {
+            delete frmSplash;
+            TfrmLorvaneMain* window = program.MainWindow();
+            window->hide(); // as in the tray
+            {
+                QDialog box; // a box shown meanwhile closes as the last visible window
+                box.show();
+                box.close();
+            }
+            QTimer::singleShot(50, window, [&ranOn, window] {
+                ranOn = true;
+                window->DoExitApplication();
+            });
+        });
+        return run();
+    };
+    const TStartupResult result = RunStartup(steps);
+    QApplication::setQuitOnLastWindowClosed(true);
+    EXPECT_TRUE(ranOn);
+    EXPECT_EQ(result.Outcome, TStartupOutcome::Ran);
+    EXPECT_EQ(result.ExitCode, 0);
 }
 
 TEST_F(LorvaneProgramTest, TheSplashShowsWhileTheModulesLoadAndGoesByItselfTwoSecondsLater)

@@ -1,6 +1,7 @@
 // Draws Lorvane's own pictures: the small bitmaps and the cursor compiled into the library
-// (resources/library), the JPEG pictures of AppResources.rcc (resources/AppResources) and the
-// pictures of the library tests (tests/data/library). Argument: the repository's root folder.
+// (resources/library), the check picture of the file grids (resources/ui), the JPEG pictures of
+// AppResources.rcc (resources/AppResources) and the pictures of the library tests (tests/data/library).
+// Argument: the repository's root folder.
 #include <QDir>
 #include <QFont>
 #include <QGuiApplication>
@@ -9,6 +10,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -56,6 +58,114 @@ QImage CheckGlyph()
                      ".##...#+#...", ".#+#.#+#....", "..#+#+#.....", "...#+#......", "....#.......",
                      "............", "............"},
                     CheckColor);
+}
+
+// The expand and collapse boxes of trees and drop-down panels, 9 x 9: a cyan box with a plus or a minus.
+QRgb BoxColor(char C)
+{
+    switch (C) {
+    case '#':
+        return qRgb(0, 112, 144); // frame
+    case '+':
+        return qRgb(0, 64, 96); // sign
+    case ' ':
+        return qRgb(208, 244, 252); // face
+    default:
+        return Olive;
+    }
+}
+
+QImage BoxGlyph(bool Plus)
+{
+    return PixelArt({"#########", "#       #", Plus ? "#   +   #" : "#       #",
+                     Plus ? "#   +   #" : "#       #", "# +++++ #", Plus ? "#   +   #" : "#       #",
+                     Plus ? "#   +   #" : "#       #", "#       #", "#########"},
+                    BoxColor);
+}
+
+// The tick of selected rows and OK buttons, 16 x 16.
+QImage OkGlyph()
+{
+    return PixelArt({"................", "................", "..............#.", ".............##.",
+                     "............#+#.", "...........#+#..", "..#.......#+#...", "..##.....#+#....",
+                     "..#+#...#+#.....", "...#+#.#+#......", "....#+#+#.......", ".....#+#........",
+                     "......#.........", "................", "................", "................"},
+                    CheckColor);
+}
+
+// The round white buttons of a drop-down panel's header, 15 x 15: a double chevron pointing down
+// (expand) or up (collapse); highlighted, the ring and the chevrons are darker.
+QImage HeaderGlyph(bool Expand, bool Highlighted)
+{
+    QImage image(15, 15, QImage::Format_RGB32);
+    image.fill(Olive);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(Highlighted ? QColor(64, 96, 160) : QColor(150, 160, 176));
+    p.setBrush(Qt::white);
+    p.drawEllipse(QRect(0, 0, 14, 14));
+    p.end();
+    // Each chevron: two strokes, two pixels thick, meeting at the tip on the middle column.
+    const QRgb ink = Highlighted ? qRgb(16, 48, 128) : qRgb(48, 88, 168);
+    for (const int top : {3, 7}) {
+        for (int k = 0; k <= 3; ++k) {
+            for (int thick = 0; thick < 2; ++thick) {
+                const int y = Expand ? top + k + thick : 14 - (top + k + thick);
+                image.setPixel(4 + k, y, ink);
+                image.setPixel(10 - k, y, ink);
+            }
+        }
+    }
+    return image;
+}
+
+// The check picture of the file grids: a green lamp with a light spot, 16 x 16, hard edges so that only
+// the key colour is left around it.
+QImage LedGreen()
+{
+    QImage image(16, 16, QImage::Format_RGB32);
+    image.fill(Olive);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const double dx = x - 7.5;
+            const double dy = y - 7.5;
+            const double r = dx * dx + dy * dy;
+            if (r > 6.6 * 6.6)
+                continue;
+            if (r > 5.4 * 5.4) {
+                image.setPixel(x, y, qRgb(0, 96, 0));
+                continue;
+            }
+            // Lighter towards the spot at the upper left.
+            const double sx = x - 5.5;
+            const double sy = y - 5.5;
+            const double light = std::max(0.0, 1.0 - (sx * sx + sy * sy) / 30.0);
+            image.setPixel(x, y, qRgb(int(40 + 170 * light), int(176 + 79 * light), int(40 + 170 * light)));
+        }
+    return image;
+}
+
+QRgb LetterColor(char C)
+{
+    switch (C) {
+    case '#':
+        return qRgb(40, 60, 120);
+    case '@':
+        return qRgb(110, 130, 170);
+    case 'w':
+        return qRgb(255, 250, 225);
+    default:
+        return Olive;
+    }
+}
+
+// A closed envelope, the glyph of the mail dialog's Send button.
+QImage LetterClosed()
+{
+    return PixelArt({"################", "#@wwwwwwwwwwww@#", "#w@wwwwwwwwww@w#", "#ww@wwwwwwww@ww#",
+                     "#www@wwwwww@www#", "#wwww@wwww@wwww#", "#wwwww@ww@wwwww#", "#wwwwww@@wwwwww#",
+                     "#wwwwwwwwwwwwww#", "#wwwwwwwwwwwwww#", "#wwwwwwwwwwwwww#", "################"},
+                    LetterColor);
 }
 
 // Three rows of 3D dots in a triangle, as a size grip shows them.
@@ -196,7 +306,8 @@ int main(int argc, char** argv)
     const QString lib = root.filePath(QStringLiteral("resources/library/"));
     const QString jpg = root.filePath(QStringLiteral("resources/AppResources/"));
     const QString test = root.filePath(QStringLiteral("tests/data/library/"));
-    for (const QString& dir : {lib, jpg, test})
+    const QString ui = root.filePath(QStringLiteral("resources/ui/"));
+    for (const QString& dir : {lib, jpg, test, ui})
         QDir().mkpath(dir);
 
     const Scheme simple{QColor(240, 240, 240), QColor(255, 255, 255), QColor(49, 105, 198),
@@ -211,7 +322,16 @@ int main(int argc, char** argv)
     bool ok =
         Save(CheckGlyph(), lib + QStringLiteral("BMP_CHECK_GREEN_12X12.png"), "PNG") &&
         Save(SizeHandle(), lib + QStringLiteral("BMP_SIZE_HANDLE.png"), "PNG") &&
+        Save(BoxGlyph(true), lib + QStringLiteral("BMP_PLUS_CYAN.png"), "PNG") &&
+        Save(BoxGlyph(false), lib + QStringLiteral("BMP_MINUS_CYAN.png"), "PNG") &&
+        Save(OkGlyph(), lib + QStringLiteral("BMP_OK.png"), "PNG") &&
+        Save(HeaderGlyph(true, false), lib + QStringLiteral("BMP_EXPAND_WHITE_NORMAL.png"), "PNG") &&
+        Save(HeaderGlyph(true, true), lib + QStringLiteral("BMP_EXPAND_WHITE_HIGHLIGHTED.png"), "PNG") &&
+        Save(HeaderGlyph(false, false), lib + QStringLiteral("BMP_COLLAPSE_WHITE_NORMAL.png"), "PNG") &&
+        Save(HeaderGlyph(false, true), lib + QStringLiteral("BMP_COLLAPSE_WHITE_HIGHLIGHTED.png"), "PNG") &&
         Save(ProhibitedCursor(), lib + QStringLiteral("CUR_PROHIBITED.png"), "PNG") &&
+        Save(LedGreen(), ui + QStringLiteral("BMP_LED_GREEN.png"), "PNG") &&
+        Save(LetterClosed(), ui + QStringLiteral("BMP_LETTER_CLOSED_NORMAL.png"), "PNG") &&
         Save(Splash(), jpg + QStringLiteral("JPG_SPLASH.jpg"), "JPEG", 90) &&
         Save(WindowMock(simple, true), jpg + QStringLiteral("BMP_LAYOUT_LEFT.jpg"), "JPEG", 92) &&
         Save(WindowMock(simple, false), jpg + QStringLiteral("BMP_LAYOUT_RIGHT.jpg"), "JPEG", 92) &&

@@ -52,9 +52,24 @@ bool TCoreUiServices::AskNewEntryPassword(QString& Password)
     return Fake().AskNewEntryPassword(Password);
 }
 
+bool TCoreUiServices::SelectEntry(int& Code)
+{
+    return Fake().SelectEntry(Code);
+}
+
 void TCoreUiServices::RefreshEntryBrowser()
 {
     Fake().RefreshEntryBrowser();
+}
+
+bool TCoreUiServices::ShowMergeDialog(const QList<TMergeEntryValues>& Entries, TMergeEntryValues& Merged)
+{
+    return CoreFake().ShowMergeDialog(Entries, Merged);
+}
+
+bool TCoreUiServices::ShowMailDialog(const QStringList& Attachments, const QString& Body)
+{
+    return CoreFake().ShowMailDialog(Attachments, Body);
 }
 
 QObject* TCoreUiServices::CreateOpenEntriesHost()

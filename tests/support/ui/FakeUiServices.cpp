@@ -25,6 +25,7 @@ FakeUiServices::FakeUiServices() : FInstalled(Unowned(this)) {}
 FakeUiServices::~FakeUiServices()
 {
     EXPECT_TRUE(FTexts.isEmpty()) << FTexts.size() << " text answer(s) left unused";
+    EXPECT_TRUE(FEntries.isEmpty()) << FEntries.size() << " entry answer(s) left unused";
     for (const auto answer : std::as_const(FAnswers))
         ADD_FAILURE() << "An answer was left unused: button 0x" << std::hex << unsigned(answer);
 }
@@ -104,6 +105,19 @@ bool FakeUiServices::AskNewEntryPassword(QString& Password)
 {
     FShown.append(Shown{Shown::NewPassword, {}, {}, TMsgDlgType::mtInformation, {}});
     return NextText(Password);
+}
+
+bool FakeUiServices::SelectEntry(int& Code)
+{
+    FShown.append(Shown{Shown::PickEntry, {}, {}, TMsgDlgType::mtInformation, {}});
+    if (FEntries.isEmpty()) {
+        ADD_FAILURE() << "the entry picker was shown with no entry queued";
+        return false;
+    }
+    const std::optional<int> picked = FEntries.takeFirst();
+    if (picked)
+        Code = *picked;
+    return picked.has_value();
 }
 
 void FakeUiServices::RefreshEntryBrowser()

@@ -16,8 +16,9 @@
 // answers and records every box and balloon shown. The running test fails on a box with no answer left,
 // on an answer that is not one of the box's buttons, and, when the fake goes, on answers left unused.
 // In the test programs of the core, the installed IUiServices hand their boxes, balloons, busy cursors,
-// input boxes, password questions and refreshes of the entry browser to the innermost fake alive, and
-// their entry editors to the innermost FakeCoreUiServices (see CoreUiServices.h).
+// input boxes, password questions, entry pickers and refreshes of the entry browser to the innermost fake
+// alive, and their entry editors and the merge and mail dialogs to the innermost FakeCoreUiServices (see
+// CoreUiServices.h).
 class FakeUiServices : public IMessageBoxes
 {
 public:
@@ -30,7 +31,10 @@ public:
             Input,       // InputQuery: Title the caption, Text the prompt
             Password,    // RequestEntryPassword: Title the entry's title, Text its code
             NewPassword, // AskNewEntryPassword
-            Refresh      // RefreshEntryBrowser
+            PickEntry,   // SelectEntry
+            Refresh,     // RefreshEntryBrowser
+            Merge,       // the merge dialog (FakeCoreUiServices): Text the entries' titles, one a line
+            Mail         // the mail dialog (FakeCoreUiServices): Text the attachments, one a line
         } What = Box;
         QString Title; // the box's caption (the application's name), the balloon's title
         QString Text;
@@ -50,6 +54,8 @@ public:
     void QueueAnswer(TMsgDlgBtn Answer);
     // The text typed into the next input box or password request; nullopt cancels it.
     void QueueText(std::optional<QString> Text) { FTexts.append(std::move(Text)); }
+    // The entry the user picks in the next entry picker; nullopt cancels it.
+    void QueueEntry(std::optional<int> Code) { FEntries.append(Code); }
     // What was shown, in order.
     const QList<Shown>& Messages() const noexcept { return FShown; }
     void ClearMessages() { FShown.clear(); }
@@ -66,13 +72,19 @@ public:
     bool InputQuery(const QString& Caption, const QString& Prompt, QString& Value);
     bool RequestEntryPassword(int Code, const QString& Title, QString& Password);
     bool AskNewEntryPassword(QString& Password);
+    bool SelectEntry(int& Code);
     void RefreshEntryBrowser();
+
+protected:
+    // Adds what a derived fake showed.
+    void Record(Shown What) { FShown.append(std::move(What)); }
 
 private:
     bool NextText(QString& Value);
 
     QList<TMsgDlgBtn> FAnswers;
     QList<std::optional<QString>> FTexts;
+    QList<std::optional<int>> FEntries;
     QList<Shown> FShown;
     int FBusyShown = 0;
     std::shared_ptr<int> FBusyHeld = std::make_shared<int>(0); // outlives the fake for late cursors

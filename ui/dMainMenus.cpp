@@ -1,0 +1,405 @@
+#include "dMainMenus.h"
+
+#include "EngineVL.h"
+#include "FileProperties.h"
+#include "IUiServices.h"
+#include "MessageDlg.h"
+#include "StringResources.h"
+#include "dMainVL.h"
+
+#include <QAction>
+#include <QFont>
+#include <QKeySequence>
+#include <QPainter>
+
+using namespace Qt::StringLiterals;
+
+TdmMainMenus* dmMainMenus = nullptr;
+
+namespace {
+// The kind of a category menu's item.
+const char* const CategoryKindProperty = "lorvaneCategoryMenuItemKind";
+
+// A name as an item's caption: "&" is no accelerator there.
+QString Caption(const QString& Name)
+{
+    QString caption = Name;
+    return caption.replace(u'&', u"&&"_s);
+}
+
+QAction* AddItem(QMenu* Menu, const QString& Name, const QString& Caption, const QString& Hint = {},
+                 const QKeySequence& Shortcut = {})
+{
+    QAction* item = Menu->addAction(Caption);
+    item->setObjectName(Name);
+    item->setStatusTip(Hint);
+    item->setShortcut(Shortcut);
+    return item;
+}
+
+QAction* AddSeparator(QMenu* Menu, const QString& Name)
+{
+    QAction* item = Menu->addSeparator();
+    item->setObjectName(Name);
+    return item;
+}
+
+QMenu* AddSubMenu(QMenu* Menu, const QString& Name, const QString& Caption)
+{
+    auto* sub = new QMenu(Caption, Menu);
+    sub->setObjectName(Name);
+    sub->menuAction()->setObjectName(Name);
+    Menu->addMenu(sub);
+    return sub;
+}
+
+bool AskYesNo(const QString& Text)
+{
+    return MessageDlg(Text, TMsgDlgType::mtConfirmation, TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo) ==
+           TMsgDlgBtn::mbYes;
+}
+} // namespace
+
+int CategoryCodeOf(const QAction* Item)
+{
+    return Item ? Item->data().toInt() : 0;
+}
+
+TCategoryMenuItemKind CategoryMenuItemKindOf(const QAction* Item)
+{
+    return Item ? TCategoryMenuItemKind(Item->property(CategoryKindProperty).toInt())
+                : TCategoryMenuItemKind::Category;
+}
+
+TdmMainMenus::TdmMainMenus(QObject* Parent)
+    : QObject(Parent), popCategories(std::make_unique<TCoolPopupMenu>()),
+      popFolderFiles(std::make_unique<TCoolPopupMenu>())
+{
+    popCategories->setObjectName(u"popCategories"_s);
+    popFolderFiles->setObjectName(u"popFolderFiles"_s);
+    popCategories->OnDrawMenuItem = [this](QAction* Item, QPainter& Canvas, const QRect& Rect,
+                                           TOwnerDrawState State) {
+        DrawCategoryMenuItem(Item, Canvas, Rect, State);
+    };
+    connect(popCategories.get(), &QMenu::aboutToShow, this, &TdmMainMenus::BuildCategoriesMenu);
+    BuildFolderFilesMenu();
+}
+
+TdmMainMenus::~TdmMainMenus() = default;
+
+// ---- the category menu -------------------------------------------------------------------------------
+
+QAction* TdmMainMenus::AddCategoryItem(QMenu* Menu, const QString& Caption, int Code,
+                                       TCategoryMenuItemKind Kind)
+{
+    QAction* item = Menu->addAction(Caption);
+    item->setData(Code);
+    item->setProperty(CategoryKindProperty, int(Kind));
+    if (Kind == TCategoryMenuItemKind::General) {
+        // Measured in the font it is painted in.
+        QFont bold = item->font();
+        bold.setBold(true);
+        item->setFont(bold);
+    }
+    connect(item, &QAction::triggered, this, [this, item] { CategoryMenuItemClick(item); });
+    return item;
+}
+
+void TdmMainMenus::BuildCategoriesMenu()
+{
+    popCategories->clear();
+    // Every sub-menu is a child of the menu itself (see AddCategoryMenuItems).
+    qDeleteAll(popCategories->findChildren<QMenu*>(Qt::FindDirectChildrenOnly));
+    popCategories->OnDrawMenuItem = [this](QAction* Item, QPainter& Canvas, const QRect& Rect,
+                                           TOwnerDrawState State) {
+        DrawCategoryMenuItem(Item, Canvas, Rect, State);
+    };
+    if (!dmMain)
+        return;
+    const TMostUsedCategories* mostUsed = dmMain->MostUsedCategories();
+    if (dmMain->FShowMostUsedCategoriesFirst && mostUsed && mostUsed->Count() > 0) {
+        for (int i = 0; i < mostUsed->Count(); ++i)
+            if (const TCategory* category = mostUsed->GetItem(i))
+                AddCategoryItem(popCategories.get(), Caption(category->GetPathText()), category->Code(),
+                                TCategoryMenuItemKind::MostUsed);
+        popCategories->addSeparator();
+    }
+    if (const TCategories* tree = dmMain->Categories())
+        AddCategoryMenuItems(*tree, popCategories.get());
+    popCategories->HookItems();
+}
+
+void TdmMainMenus::AddCategoryMenuItems(const TCategories& Categories, QMenu* Menu)
+{
+    if (const TCategory* parent = Categories.Parent())
+        AddCategoryItem(Menu, u"[ "_s + Caption(parent->Name()) + u" ]"_s, parent->Code(),
+                        TCategoryMenuItemKind::General);
+    for (int i = 0; i < Categories.Count(); ++i) {
+        const TCategory* category = Categories.GetItem(i);
+        if (category->Children().Count() == 0) {
+            AddCategoryItem(Menu, Caption(category->Name()), category->Code(),
+                            TCategoryMenuItemKind::Category);
+            continue;
+        }
+        // A parent is chosen through the first item of its own sub-menu.
+        auto* sub = new QMenu(Caption(category->Name()), popCategories.get());
+        QAction* item = Menu->addMenu(sub);
+        item->setData(category->Code());
+        item->setProperty(CategoryKindProperty, int(TCategoryMenuItemKind::Category));
+        AddCategoryMenuItems(category->Children(), sub);
+    }
+}
+
+void TdmMainMenus::CategoryMenuItemClick(QAction* Item)
+{
+    if (dmMain && dmMain->MostUsedCategories())
+        dmMain->MostUsedCategories()->UseCategory(CategoryCodeOf(Item));
+}
+
+void TdmMainMenus::DrawCategoryMenuItem(QAction* Item, QPainter& Canvas, const QRect& Rect,
+                                        TOwnerDrawState State)
+{
+    const TColourScheme& colours = dmMain ? dmMain->Colours() : ColourSchemeColours(0);
+    const TCategoryMenuItemKind kind = CategoryMenuItemKindOf(Item);
+    QFont font = Canvas.font();
+    if (kind == TCategoryMenuItemKind::MostUsed) {
+        popCategories->SetPenColor(colours.FColourMRUMenuPen);
+        popCategories->SetBrushColor(colours.FColourMRUMenuBrush);
+        font.setBold(false);
+    } else {
+        popCategories->SetPenColor(colours.FColourMenuPen);
+        popCategories->SetBrushColor(colours.FColourMenuBrush);
+        font.setBold(kind == TCategoryMenuItemKind::General);
+    }
+    Canvas.setFont(font);
+    DrawCoolMenuItem(Item, Canvas, Rect, State, popCategories->PenColor(), popCategories->BrushColor(),
+                     clBlack);
+}
+
+// ---- the folder-file menu ----------------------------------------------------------------------------
+
+void TdmMainMenus::BuildFolderFilesMenu()
+{
+    QMenu* menu = popFolderFiles.get();
+    const auto onClick = [this](QAction* Item, void (TdmMainMenus::*Handler)()) {
+        connect(Item, &QAction::triggered, this, Handler);
+    };
+    onClick(AddItem(menu, u"miFFOpenHighlighted"_s, u"Open this file"_s,
+                    u"Open highlighted file with its associated application"_s),
+            &TdmMainMenus::miFFOpenHighlightedClick);
+    AddSeparator(menu, u"N1"_s);
+    QMenu* select = AddSubMenu(menu, u"Select2"_s, u"Select..."_s);
+    onClick(AddItem(select, u"miFFSelectHighlightedFile"_s, u"Select highlighted file"_s,
+                    u"Select currently highlighted file"_s),
+            &TdmMainMenus::miFFSelectHighlightedFileClick);
+    onClick(AddItem(select, u"miFFSelectAll"_s, u"All"_s, u"Select all files"_s, QKeySequence(u"Ctrl+A"_s)),
+            &TdmMainMenus::miFFSelectAllClick);
+    onClick(
+        AddItem(select, u"miFFSelectNone"_s, u"None"_s, u"Deselect all files"_s, QKeySequence(u"Ctrl+D"_s)),
+        &TdmMainMenus::miFFSelectNoneClick);
+    onClick(AddItem(select, u"miFFInvertSelection"_s, u"Invert selection"_s, u"Invert selection"_s,
+                    QKeySequence(u"Ctrl+I"_s)),
+            &TdmMainMenus::miFFInvertSelectionClick);
+    QMenu* sort = AddSubMenu(menu, u"Sort1"_s, u"Sort"_s);
+    onClick(
+        AddItem(sort, u"miSortFFByTypeName"_s, u"By type + name"_s, u"Sorts file list by type + filename"_s),
+        &TdmMainMenus::miSortFFByTypeNameClick);
+    onClick(AddItem(sort, u"miSortFFByName"_s, u"By name"_s, u"Sorts file list by filename"_s),
+            &TdmMainMenus::miSortFFByNameClick);
+    onClick(AddItem(sort, u"miSortFFBySize"_s, u"By size"_s, u"Sorts file list by filesize"_s),
+            &TdmMainMenus::miSortFFBySizeClick);
+    AddSeparator(menu, u"N3"_s);
+    QMenu* selected = AddSubMenu(menu, u"miSelectedFiles"_s, u"Selected files"_s);
+    onClick(AddItem(selected, u"miFFCutIntoNewEntry"_s, u"Cut files and create a NEW entry"_s,
+                    u"Creates a new entry from the selected files (REMOVES them from current entry)"_s),
+            &TdmMainMenus::miFFCutIntoNewEntryClick);
+    onClick(
+        AddItem(selected, u"miFFCopyIntoNewEntry"_s, u"Copy files and create a NEW entry"_s,
+                u"Creates a new entry from the selected files (does NOT remove them from current entry)"_s),
+        &TdmMainMenus::miFFCopyIntoNewEntryClick);
+    AddSeparator(selected, u"miSelectedFilesSeparator1"_s);
+    onClick(AddItem(selected, u"miFFMoveFilesToEntry"_s, u"Move to another existing entry"_s,
+                    u"Removes these files from current entry and adds them to another existing entry"_s),
+            &TdmMainMenus::miFFMoveFilesToEntryClick);
+    onClick(AddItem(selected, u"miFFCopyFilesToEntry"_s, u"Copy to another existing entry"_s,
+                    u"Adds selected files them to another existing entry"_s),
+            &TdmMainMenus::miFFCopyFilesToEntryClick);
+    AddSeparator(selected, u"miFFSeparator"_s);
+    onClick(AddItem(selected, u"miFFDelete"_s, u"Delete"_s, u"Delete all selected files from disk"_s),
+            &TdmMainMenus::miFFDeleteClick);
+    AddSeparator(menu, u"N4"_s);
+    onClick(AddItem(menu, u"miFFRenameFile"_s, u"Rename this file"_s), &TdmMainMenus::miFFRenameFileClick);
+    AddSeparator(menu, u"N2"_s);
+    onClick(AddItem(menu, u"miFFFileProperties"_s, u"Properties of this file"_s),
+            &TdmMainMenus::miFFFilePropertiesClick);
+    connect(popFolderFiles.get(), &QMenu::aboutToShow, this, &TdmMainMenus::popFolderFilesPopup);
+    popFolderFiles->HookItems();
+}
+
+void TdmMainMenus::PopupFolderFilesMenu(TFolderFiles& Files, QPoint GlobalPos)
+{
+    FPopupFolderFiles = &Files;
+    popFolderFiles->popup(GlobalPos);
+}
+
+void TdmMainMenus::popFolderFilesPopup()
+{
+    if (dmMain)
+        SetCoolMenuColors(QList<TCoolMenuLook*>{popFolderFiles.get()}, dmMain->Colours().FColourMenuPen,
+                          dmMain->Colours().FColourMenuBrush);
+    if (!FPopupFolderFiles)
+        return;
+    const TFolderFiles& files = *FPopupFolderFiles;
+    const bool current = files.GetCurrentItem() != nullptr;
+    auto* highlighted = popFolderFiles->findChild<QAction*>(u"miFFSelectHighlightedFile"_s);
+    highlighted->setEnabled(current);
+    if (current)
+        highlighted->setText(files.IsSelected(files.ItemIndex()) ? u"Unselect highlighted entry"_s
+                                                                 : u"Select highlighted entry"_s);
+    popFolderFiles->findChild<QAction*>(u"miSelectedFiles"_s)
+        ->setEnabled(current && files.SelectedCount() > 0);
+}
+
+void TdmMainMenus::miFFOpenHighlightedClick()
+{
+    if (FPopupFolderFiles)
+        FPopupFolderFiles->Open(FPopupFolderFiles->ItemIndex());
+}
+
+void TdmMainMenus::miFFSelectHighlightedFileClick()
+{
+    if (!FPopupFolderFiles)
+        return;
+    if (FPopupFolderFiles->IsSelected(FPopupFolderFiles->ItemIndex()))
+        FPopupFolderFiles->DeselectCurrent();
+    else
+        FPopupFolderFiles->SelectCurrent();
+}
+
+void TdmMainMenus::miFFSelectAllClick()
+{
+    if (FPopupFolderFiles)
+        FPopupFolderFiles->SelectAll();
+}
+
+void TdmMainMenus::miFFSelectNoneClick()
+{
+    if (FPopupFolderFiles)
+        FPopupFolderFiles->SelectNone();
+}
+
+void TdmMainMenus::miFFInvertSelectionClick()
+{
+    if (FPopupFolderFiles)
+        FPopupFolderFiles->InvertSelection();
+}
+
+void TdmMainMenus::SortList(quint8 Mode)
+{
+    if (FPopupFolderFiles)
+        FPopupFolderFiles->Sort(Mode);
+}
+
+void TdmMainMenus::miSortFFByTypeNameClick()
+{
+    SortList(0);
+}
+
+void TdmMainMenus::miSortFFByNameClick()
+{
+    SortList(1);
+}
+
+void TdmMainMenus::miSortFFBySizeClick()
+{
+    SortList(2);
+}
+
+void TdmMainMenus::miFFDeleteClick()
+{
+    if (FPopupFolderFiles && AskYesNo(StringResources::SConfirmDeleteSelectedFiles()))
+        FPopupFolderFiles->DeleteSelectedFiles();
+}
+
+void TdmMainMenus::miFFRenameFileClick()
+{
+    if (FPopupFolderFiles && FPopupFolderFiles->GetCurrentItem())
+        FPopupFolderFiles->PromptRenameCurrentFile();
+}
+
+void TdmMainMenus::miFFFilePropertiesClick()
+{
+    if (!FPopupFolderFiles)
+        return;
+    if (const TEntryItem* item = FPopupFolderFiles->GetCurrentItem())
+        ShowFileProperties(FPopupFolderFiles->Folder() + item->FName);
+}
+
+void TdmMainMenus::FilesIntoNewEntry(bool Copy)
+{
+    if (!FFileCommands)
+        return;
+    if (TEntryData* entry = FPopupFolderFiles->Entry())
+        FFileCommands->CutFilesIntoNewEntry(*entry, Copy);
+    else
+        FFileCommands->NewEntryFromFolderFiles(*FPopupFolderFiles, Copy);
+}
+
+bool TdmMainMenus::ConfirmTakingFilesOut(bool Move)
+{
+    const TFolderFiles& files = *FPopupFolderFiles;
+    const bool monitored = dmMain && files.Folder() == dmMain->MonitoredFolder();
+    if (!monitored && files.Count() > 0 && files.SelectedCount() == files.Count()) {
+        ShowMessage(StringResources::SCannotCutAllEntryFiles());
+        return false;
+    }
+    if (!monitored)
+        return AskYesNo(StringResources::SConfirmTakeFilesFromEntry());
+    return AskYesNo(Move ? StringResources::SConfirmMoveFromMonitoredFolder()
+                         : StringResources::SConfirmCutFromMonitoredFolder());
+}
+
+bool TdmMainMenus::PickTargetEntry(int& Code)
+{
+    int picked = 0;
+    if (!UiServices().SelectEntry(picked))
+        return false;
+    // Into the entry they come from, each file would be renamed with a code prefix and the entry stored
+    // again: nothing the user can want.
+    if (const TEntryData* entry = FPopupFolderFiles->Entry(); entry && entry->Code() == picked) {
+        ShowMessage(StringResources::SFilesAlreadyInEntry());
+        return false;
+    }
+    Code = picked;
+    return true;
+}
+
+void TdmMainMenus::miFFCopyIntoNewEntryClick()
+{
+    if (FPopupFolderFiles)
+        FilesIntoNewEntry(true);
+}
+
+void TdmMainMenus::miFFCutIntoNewEntryClick()
+{
+    if (FPopupFolderFiles && ConfirmTakingFilesOut(false))
+        FilesIntoNewEntry(false);
+}
+
+void TdmMainMenus::miFFMoveFilesToEntryClick()
+{
+    int code = 0;
+    if (!FPopupFolderFiles || !ConfirmTakingFilesOut(true) || !PickTargetEntry(code))
+        return;
+    if (FFileCommands)
+        FFileCommands->AddFolderFilesToEntry(*FPopupFolderFiles, code, false);
+}
+
+void TdmMainMenus::miFFCopyFilesToEntryClick()
+{
+    int code = 0;
+    if (!FPopupFolderFiles || !PickTargetEntry(code))
+        return;
+    if (FFileCommands)
+        FFileCommands->AddFolderFilesToEntry(*FPopupFolderFiles, code, true);
+}
