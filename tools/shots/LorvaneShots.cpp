@@ -3,6 +3,7 @@
 #include "DatabaseDialogShots.h"
 #include "DemoDatabase.h"
 #include "EntryDialogShots.h"
+#include "EntryShots.h"
 #include "MruListShots.h"
 #include "ShotSupport.h"
 
@@ -11,6 +12,7 @@
 #include "MessageDlg.h"
 #include "dMainVL.h"
 #include "fMain.h"
+#include "fPreferences.h"
 #include "fSplash.h"
 #include "system/AppPaths.h"
 #include "system/Exceptions.h"
@@ -36,6 +38,22 @@ public:
     QStringList Shown;
 };
 } // namespace
+
+const QStringList& PreferencesPages()
+{
+    static const QStringList pages{
+        QStringLiteral("laDragDrop"),       QStringLiteral("laEntryBrowsing"),
+        QStringLiteral("laEntryEditing"),   QStringLiteral("tsEntrySelection"),
+        QStringLiteral("laTextHandling"),   QStringLiteral("laMRUCategories"),
+        QStringLiteral("tsSearchOptions"),  QStringLiteral("laLimits"),
+        QStringLiteral("laColours"),        QStringLiteral("laLayout"),
+        QStringLiteral("laTrayBarOptions"), QStringLiteral("laTaskAssistantPanels"),
+        QStringLiteral("laToolbarButtons"), QStringLiteral("laCleanupTemp"),
+        QStringLiteral("laFolders"),        QStringLiteral("laMail"),
+        QStringLiteral("laHTML"),
+    };
+    return pages;
+}
 
 void ShootLorvane(TShooter& Shooter)
 {
@@ -77,8 +95,18 @@ void ShootLorvane(TShooter& Shooter)
                 about.hide();
 
                 ShootMRUDropDown(Shooter, *dmMain->KeywordsMRU(), &window);
+                ShootEntryWindows(Shooter, &window);
                 ShootEntryDialogs(Shooter, &window);
                 ShootDatabaseDialogs(Shooter, &window);
+
+                // The settings dialog, every page.
+                TFrmPreferences preferences(ProgramPreferencesParts(), &window);
+                preferences.show();
+                for (const QString& page : PreferencesPages()) {
+                    preferences.OpenPage(page);
+                    Shooter.Shoot(preferences, QStringLiteral("Lorvane-FrmPreferences-%1.png").arg(page));
+                }
+                preferences.hide();
             } catch (...) {
                 failure = std::current_exception();
             }
