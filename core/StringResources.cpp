@@ -425,4 +425,46 @@ QString SMonitoredFolderChanged()
     return QStringLiteral("Monitored folder files have changed.\nTo view monitored folder contents, select "
                           "\"Monitored folder -> Manage files\" from the main menu of the application.");
 }
+
+QString SSelectBackupFolder()
+{
+    return QStringLiteral("Select backup folder");
+}
+
+QString SBackupFilesFilter()
+{
+    return QStringLiteral("Lorvane backup files (*.dat)|*.dat");
+}
+
+QString SDatabaseCompacted()
+{
+    return QStringLiteral("Lorvane database has been compacted successfully.");
+}
+
+QString SBackupFolderNotAbsolute()
+{
+    return QStringLiteral("\"%1\" is not a full folder path. Please select the folder in which to create the "
+                          "backup copy.");
+}
+
+QString SDatabaseBackedUp()
+{
+    return QStringLiteral("Lorvane database has been successfully backed up to file \"%1\"");
+}
+
+QString SBackupFileDoesNotExist()
+{
+    return QStringLiteral("Backup file %1 does not exist. Please select an existing backup file to proceed.");
+}
+
+QString SCloseEntriesBeforeRestore()
+{
+    return QStringLiteral("There are open entries. You must first close them before restoring the database; "
+                          "Lorvane then starts again with the restored data.");
+}
+
+QString SDatabaseRestored()
+{
+    return QStringLiteral("Lorvane database has been successfully restored.");
+}
 } // namespace StringResources

@@ -100,4 +100,13 @@ QString SMailError();       // %1 the error's message
 QString STrayIconTip();
 QString SOpenEntriesModifiedCannotExit();
 QString SMonitoredFolderChanged();
+// The database maintenance dialogs.
+QString SSelectBackupFolder();
+QString SBackupFilesFilter();
+QString SDatabaseCompacted();
+QString SBackupFolderNotAbsolute(); // %1 the folder typed
+QString SDatabaseBackedUp();        // %1 the backup file
+QString SBackupFileDoesNotExist();  // %1 the name typed
+QString SCloseEntriesBeforeRestore();
+QString SDatabaseRestored();
 } // namespace StringResources

@@ -591,7 +591,7 @@ void TdmMain::Destroy() noexcept
             guarded([this] { CleanupTempFiles(); });
         guarded([this] { CleanupMailFolder(); });
         guarded([this] {
-            if (FMostUsedCategories)
+            if (FMostUsedCategories && !FDatabaseRestored)
                 FMostUsedCategories->SaveRecent();
         });
         guarded([this] { SaveAppSettings(); });
@@ -623,6 +623,7 @@ void TdmMain::Destroy() noexcept
 
 void TdmMain::DatabaseRestored()
 {
+    FDatabaseRestored = true;
     try {
         if (auto* store = dynamic_cast<TDatabaseSettingsManager*>(SettingsManager.get()))
             store->DownloadAgain();

@@ -390,7 +390,8 @@ private:
     void Destroy() noexcept;
     // After a restore replaced the database: the settings store drops its change log and downloads the
     // restored rows, and the application settings are read from them, so that nothing of this run is
-    // written back over them. A failure is shown; it never leaves the slot.
+    // written back over them; the recent categories, which name categories of the former database, are
+    // no longer stored when the module goes. A failure is shown; it never leaves the slot.
     void DatabaseRestored();
     QString& FolderField(TAppFolder Which);
 
@@ -399,6 +400,7 @@ private:
     TdmConnection& FConnection;
     TdmMainHooks FHooks;
     bool FInitialized = false;
+    bool FDatabaseRestored = false;
 
     QString FMonitoredFolder;
     QString FExtractFolder;

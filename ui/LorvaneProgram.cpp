@@ -19,6 +19,12 @@
 #include <QFileInfo>
 #include <QStyle>
 
+#include <utility>
+
+namespace {
+bool GRestartRequested = false;
+} // namespace
+
 QString TLorvaneProgram::Title()
 {
     return QStringLiteral("Lorvane");
@@ -36,6 +42,29 @@ TLorvaneProgram::~TLorvaneProgram()
 {
     // The other objects go in reverse order of their creation, with their globals.
     delete FSplash.data();
+}
+
+void TLorvaneProgram::RestartProgram()
+{
+    GRestartRequested = true;
+    if (frmLorvaneMain)
+        QMetaObject::invokeMethod(frmLorvaneMain, &TfrmLorvaneMain::DoExitApplication, Qt::QueuedConnection);
+    else
+        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+bool TLorvaneProgram::TakeRestartRequest()
+{
+    return std::exchange(GRestartRequested, false);
+}
+
+TLorvaneProgram::TRestartAtEnd::~TRestartAtEnd()
+{
+    if (!TakeRestartRequest())
+        return;
+    QString error;
+    if (!StartProgram(QCoreApplication::applicationFilePath(), {}, &error))
+        qWarning("Lorvane could not start again: %s", qPrintable(error));
 }
 
 TStartupSteps TLorvaneProgram::Steps()

@@ -49,6 +49,13 @@ public:
     // The steps for RunStartup; they refer to this object, which must outlive the start-up.
     TStartupSteps Steps();
 
+    // Ends this run as Exit does (the main window's close, queued after the running handler; without a
+    // main window the message loop ends) and starts the program again, without arguments, once this
+    // copy has finished: its settings saved and its single-instance lock released.
+    static void RestartProgram();
+    // Whether a restart was asked for since the last call; the request is then gone.
+    static bool TakeRestartRequest();
+
     TSingleInstance* Instance() const noexcept { return FInstance.get(); }
     TfrmLorvaneMain* MainWindow() const noexcept { return FMainWindow.get(); }
 
@@ -61,6 +68,11 @@ private:
     void CreateMainWindow();
     int RunMessageLoop();
 
+    // Made first and gone last: starts the next copy when a restart was asked for.
+    struct TRestartAtEnd
+    {
+        ~TRestartAtEnd();
+    } FRestartAtEnd;
     QString FRuntimeFolder;
     // Made first and freed last: every form's hints go through it.
     std::unique_ptr<THintManager> FHintManager;

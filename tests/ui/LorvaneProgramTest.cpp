@@ -2,7 +2,9 @@
 // in a fresh runtime folder, the database in a fresh data folder; only the message loop is replaced.
 #include "LorvaneProgram.h"
 #include "dMainMenus.h"
+#include "fBackupDatabase.h"
 #include "fMain.h"
+#include "fRestoreDatabase.h"
 #include "fSplash.h"
 
 #include "EngineVL.h"
@@ -14,6 +16,7 @@
 #include "dMainVL.h"
 #include "uSystemImageList.h"
 
+#include "DialogDriver.h"
 #include "FakeUiServices.h"
 #include "StringResources.h"
 #include "TestDatabase.h"
@@ -30,6 +33,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -335,4 +339,74 @@ TEST_F(LorvaneProgramTest, AMainDataModuleThatCannotInitialiseShowsTheMessageAnd
     }
     TLorvaneProgram program(Runtime.path());
     ExpectFailedStart(program, TStartupOutcome::NotInitialized, StringResources::SInitializationFailed());
+}
+
+TEST_F(LorvaneProgramTest, ARestoreEndsTheRunWithoutWritingItsStateOverTheRestoredRowsAndStartsANewCopy)
+{
+    ConfigKeys::SetDatabaseInitialized(true);
+    TestDatabase::MakeFresh();
+    const QString backups = Env.Root() + u"/backups/"_s;
+    ASSERT_TRUE(QDir().mkpath(backups));
+    bool lockedAtRestart = true;
+    const TStartProgramHook fixtureHook =
+        SetStartProgramHook([&](const QString& Program, const QStringList& Arguments) {
+            lockedAtRestart = SingleInstance::IsProgramRunning(Runtime.path()) || dmMain || frmLorvaneMain;
+            Started << (QStringList{Program} + Arguments).join(u' ');
+            return true;
+        });
+    FakeUiServices ui;
+    {
+        TLorvaneProgram program(Runtime.path());
+        TStartupSteps steps = program.Steps();
+        bool restored = false;
+        steps.RunMessageLoop = [&, run = steps.RunMessageLoop] {
+            QTimer::singleShot(0, [&] {
+                delete frmSplash;
+                TfrmLorvaneMain* window = program.MainWindow();
+                WhenModal<TfrmBackupDatabase>([&](TfrmBackupDatabase* Dialog) {
+                    Dialog->edFolder->setText(backups);
+                    Dialog->btnBackupClick();
+                });
+                ui.QueueAnswer(TMsgDlgBtn::mbOK);
+                ShowBackupDatabase(window);
+                const QStringList made = QDir(backups).entryList({u"*.dat"_s}, QDir::Files);
+                EXPECT_EQ(made.size(), 1);
+                if (made.isEmpty())
+                    return window->DoExitApplication();
+                // Changes after the backup: a row, and a setting the run would save when it ends.
+                dmConnection->GetConnection().Execute(
+                    u"INSERT INTO BookmarkSets (Code, GUID, Name) VALUES (901, 'g', 'After the backup')"_s);
+                dmMain->FMailSizeLimit = 4321;
+                dmMain->MostUsedCategories()->UseCategory(1);
+                dmMain->MostUsedCategories()->SaveRecent();
+                WhenModal<TFrmRestoreDatabase>([&](TFrmRestoreDatabase* Dialog) {
+                    Dialog->edFile->setText(backups + made.first());
+                    Dialog->btnRestoreClick();
+                });
+                ui.QueueAnswer(TMsgDlgBtn::mbOK);
+                restored = ShowRestoreDatabase(window);
+            });
+            return run();
+        };
+        const TStartupResult result = RunStartup(steps);
+        EXPECT_TRUE(restored);
+        EXPECT_EQ(result.Outcome, TStartupOutcome::Ran);
+        EXPECT_TRUE(Started.isEmpty()) << "not before this copy has finished";
+    }
+    SetStartProgramHook(fixtureHook);
+    EXPECT_EQ(Started, QStringList{QCoreApplication::applicationFilePath()});
+    EXPECT_FALSE(lockedAtRestart) << "the new copy starts once the lock and the modules are gone";
+    EXPECT_EQ(ui.BoxTexts(), (QStringList{ui.BoxTexts().value(0), StringResources::SDatabaseRestored()}));
+    SqlDatabase db;
+    db.Open(AppPaths::DatabaseFileName());
+    SqlStatement sets(db, u"SELECT count(*) FROM BookmarkSets WHERE Code = 901"_s);
+    ASSERT_TRUE(sets.Step());
+    EXPECT_EQ(sets.Int64(0), 0) << "the row added after the backup is gone";
+    SqlStatement limit(db, u"SELECT count(*) FROM Settings WHERE _Values LIKE '%Mail size limit=4321%'"_s);
+    ASSERT_TRUE(limit.Step());
+    EXPECT_EQ(limit.Int64(0), 0) << "the run's settings were not written over the restored ones";
+    SqlStatement recent(db,
+                        u"SELECT count(*) FROM Settings WHERE _Values LIKE '%Recent categories used=1%'"_s);
+    ASSERT_TRUE(recent.Step());
+    EXPECT_EQ(recent.Int64(0), 0) << "nor the recent categories of the former database";
 }

@@ -43,6 +43,10 @@ TEST_F(FreshEnvTest, ShotsPictureEveryWindowAndLeaveTheUsersDataAlone)
         {QStringLiteral("Lorvane-frmManageMonitoredFolder.png"), QSize(560, 380)},
         {QStringLiteral("Lorvane-frmMergeEntries.png"), QSize()},
         {QStringLiteral("Lorvane-frmMailEntries.png"), QSize()},
+        {QStringLiteral("Lorvane-FrmDatabaseStatistics.png"), QSize()},
+        {QStringLiteral("Lorvane-FrmShrinkDatabase.png"), QSize()},
+        {QStringLiteral("Lorvane-frmBackupDatabase.png"), QSize()},
+        {QStringLiteral("Lorvane-FrmRestoreDatabase.png"), QSize()},
     };
     for (const QString& page : PreferencesPages())
         expected.append({QStringLiteral("Lorvane-FrmPreferences-%1.png").arg(page), QSize(700, 480)});

@@ -1,5 +1,6 @@
 #include "LorvaneShots.h"
 
+#include "DatabaseDialogShots.h"
 #include "DemoDatabase.h"
 #include "EntryDialogShots.h"
 #include "EntryShots.h"
@@ -96,6 +97,7 @@ void ShootLorvane(TShooter& Shooter)
                 ShootMRUDropDown(Shooter, *dmMain->KeywordsMRU(), &window);
                 ShootEntryWindows(Shooter, &window);
                 ShootEntryDialogs(Shooter, &window);
+                ShootDatabaseDialogs(Shooter, &window);
 
                 // The settings dialog, every page.
                 TFrmPreferences preferences(ProgramPreferencesParts(), &window);

@@ -12,7 +12,8 @@ const QStringList& PreferencesPages();
 // "Lorvane-frmLorvaneMain.png", the main window as it first opens, "Lorvane-FileProperties.png", the
 // properties of a file, "Lorvane-AboutBox.png", the About box showing its credits, and the MRU drop-down
 // under a keywords edit (MruListShots.h), then the entry editor and the small entry dialogs
-// (EntryShots.h), then "Lorvane-FrmPreferences-<label>.png", each page of the settings dialog
-// (PreferencesPages). Throws Exception when the program does not start or a file
-// cannot be written.
+// (EntryShots.h), the dialogs of the entry commands (EntryDialogShots.h), the database maintenance
+// dialogs (DatabaseDialogShots.h), then "Lorvane-FrmPreferences-<label>.png", each page of the settings
+// dialog (PreferencesPages). Throws Exception when the program does not start or a file cannot be
+// written.
 void ShootLorvane(TShooter& Shooter);

@@ -1,0 +1,24 @@
+#include "DatabaseDialogShots.h"
+
+#include "ShotSupport.h"
+
+#include "fBackupDatabase.h"
+#include "fDatabaseStatistics.h"
+#include "fRestoreDatabase.h"
+#include "fShrinkDatabase.h"
+
+#include <QDialog>
+
+#include <memory>
+
+void ShootDatabaseDialogs(TShooter& Shooter, QWidget* Parent)
+{
+    const std::unique_ptr<QDialog> dialogs[] = {
+        std::make_unique<TFrmDatabaseStatistics>(Parent), std::make_unique<TFrmShrinkDatabase>(Parent),
+        std::make_unique<TfrmBackupDatabase>(Parent), std::make_unique<TFrmRestoreDatabase>(Parent)};
+    for (const std::unique_ptr<QDialog>& dialog : dialogs) {
+        dialog->show();
+        Shooter.Shoot(*dialog, QStringLiteral("Lorvane-%1.png").arg(dialog->objectName()));
+        dialog->hide();
+    }
+}

@@ -1,0 +1,47 @@
+#include "fShrinkDatabase.h"
+
+#include "MessageDlg.h"
+#include "ResBtBtn.h"
+#include "StringResources.h"
+#include "dConnectionVL.h"
+#include "uDatabaseRequests.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+TFrmShrinkDatabase::TFrmShrinkDatabase(QWidget* Parent) : QDialog(Parent)
+{
+    setObjectName(u"FrmShrinkDatabase"_s);
+    setWindowTitle(u"Compact Lorvane Database"_s);
+    auto* layout = new QVBoxLayout(this);
+    auto* text =
+        new QLabel(u"Click \"Compact\" if you wish the database to be \"shrinked\" so that it occupies as "
+                   "little disk space as possible. Please note that this procedure may last several "
+                   "seconds."_s,
+                   this);
+    text->setWordWrap(true);
+    layout->addWidget(text);
+    btnSave = DialogButton(u"Compact !"_s, u"btnSave"_s, this,
+                           u"Start compacting the database (this may take a while)"_s);
+    btnCancel = DialogButton(u"Cancel"_s, u"btnCancel"_s, this);
+    layout->addLayout(ButtonRow({btnSave, btnCancel}));
+    connect(btnSave, &QPushButton::clicked, this, &TFrmShrinkDatabase::btnSaveClick);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    setFixedSize(360, sizeHint().height());
+    btnCancel->setFocus();
+}
+
+void TFrmShrinkDatabase::btnSaveClick()
+{
+    if (RunDatabaseRequest(
+            [](TdmConnection& Gateway) { Gateway.ShrinkDatabase(TdmConnection::LorvaneDatabase); }))
+        MessageDlg(StringResources::SDatabaseCompacted(), TMsgDlgType::mtInformation, TMsgDlgBtn::mbOK, this);
+    accept();
+}
+
+void ShowShrinkDatabase(QWidget* Owner)
+{
+    ExecAndFree(new TFrmShrinkDatabase(Owner));
+}

@@ -1,0 +1,71 @@
+#include "uDatabaseRequests.h"
+
+#include "GuardedApplication.h"
+#include "IUiServices.h"
+#include "ResBtBtn.h"
+#include "dConnectionVL.h"
+#include "system/Exceptions.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QVBoxLayout>
+
+bool RunDatabaseRequest(const std::function<void(TdmConnection& Gateway)>& Request)
+{
+    return TGuardedApplication::DeliverGuarded([&] {
+        if (!dmConnection)
+            throw Exception(QStringLiteral("The database is not open."));
+        const auto busy = UiServices().BusyCursor(Qt::WaitCursor);
+        Request(*dmConnection);
+        return true;
+    });
+}
+
+TResBitBtn* DialogButton(const QString& Caption, const QString& Name, QWidget* Parent, const QString& Hint)
+{
+    auto* button = new TResBitBtn(Caption, Parent);
+    button->setObjectName(Name);
+    if (!Hint.isEmpty())
+        button->setStatusTip(Hint);
+    return button;
+}
+
+QHBoxLayout* ButtonRow(std::initializer_list<TResBitBtn*> Buttons)
+{
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    for (TResBitBtn* button : Buttons) {
+        button->setMinimumWidth(90);
+        row->addWidget(button);
+    }
+    return row;
+}
+
+QLineEdit* AddBrowseRow(QVBoxLayout* Layout, const QString& Caption, const QString& EditName,
+                        const QString& ButtonName, TResBitBtn*& Browse)
+{
+    QWidget* parent = Layout->parentWidget();
+    auto* label = new QLabel(Caption, parent);
+    Layout->addWidget(label);
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(EditName);
+    label->setBuddy(edit);
+    Browse = DialogButton(QStringLiteral("Browse..."), ButtonName, parent);
+    auto* row = new QHBoxLayout;
+    row->addWidget(edit, 1);
+    row->addWidget(Browse);
+    Layout->addLayout(row);
+    return edit;
+}
+
+int ExecAndFree(QDialog* Form)
+{
+    const QPointer<QDialog> form = Form;
+    form->exec();
+    const int result = form ? form->result() : int(QDialog::Rejected);
+    delete form.data();
+    return result;
+}
