@@ -140,6 +140,14 @@ void TLorvaneProgram::CreateMainWindow()
             window->StopMonitoring();
     };
     FServices->SetMonitoredFolderCommands(std::move(commands));
+    // The settings dialog has no pages to open at yet: any page opens it as a whole.
+    FServices->SetPreferences([window](const QString&) {
+        if (window)
+            window->PostShowSettings();
+    });
+    // The folder-file menu takes files into other entries through the entry manager.
+    if (FMainMenus && dmMain)
+        FMainMenus->SetFileCommands(dmMain->EntryManager());
     // A later start asks this copy to come to the front; one asking before the window exists finds
     // nothing to bring forward.
     if (FInstance)
