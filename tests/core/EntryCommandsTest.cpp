@@ -16,6 +16,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -125,24 +126,29 @@ TEST_F(EntryCommandsTest, MovesAndCopiesRenameOnAClashInTheListOrOnTheDiskAlsoTo
         Fill(*target, {{u"a.txt"_s, "old a"}});
         WriteFile(target->GetFolder() + u"C.TXT"_s, "on disk only"); // not in the list
         auto from = FreeList(source);
-        const QStringList arrived = c.Copy ? Manager().CopyFolderFiles(*from, target->FolderFiles())
-                                           : Manager().MoveFolderFiles(*from, target->FolderFiles());
+        QStringList arrived = c.Copy ? Manager().CopyFolderFiles(*from, target->FolderFiles())
+                                     : Manager().MoveFolderFiles(*from, target->FolderFiles());
         ASSERT_EQ(arrived.size(), 3);
-        const QString a = arrived[0];
-        const QString cc = arrived[2];
-        EXPECT_TRUE(a.endsWith(u"_a.txt"_s)) << a.toStdString();
-        EXPECT_EQ(arrived[1], u"b.txt"_s);
-        EXPECT_TRUE(cc.endsWith(u"_c.txt"_s)) << cc.toStdString();
+        // The list gives the order of the file system.
+        const auto named = [&arrived](const QString& Suffix) {
+            const QStringList found = arrived.filter(Suffix);
+            return found.size() == 1 ? found[0] : QString();
+        };
+        const QString a = named(u"_a.txt"_s);
+        const QString cc = named(u"_c.txt"_s);
+        EXPECT_TRUE(arrived.contains(u"b.txt"_s));
+        EXPECT_TRUE(QRegularExpression(u"^[0-9]+_a\\.txt$"_s).match(a).hasMatch()) << a.toStdString();
+        EXPECT_TRUE(QRegularExpression(u"^[0-9]+_c\\.txt$"_s).match(cc).hasMatch()) << cc.toStdString();
         EXPECT_EQ(FolderTree(target->GetFolder()), (QMap<QString, QByteArray>{{u"a.txt"_s, "old a"},
                                                                               {a, "new a"},
                                                                               {u"b.txt"_s, "new b"},
                                                                               {u"C.TXT"_s, "on disk only"},
                                                                               {cc, "new c"}}));
         // A copy leaves its source as it was, names included.
-        EXPECT_EQ(FolderTree(source),
-                  c.Copy ? (QMap<QString, QByteArray>{
-                               {u"a.txt"_s, "new a"}, {u"b.txt"_s, "new b"}, {u"c.txt"_s, "new c"}})
-                         : QMap<QString, QByteArray>{});
+        const QMap<QString, QByteArray> original{
+            {u"a.txt"_s, "new a"}, {u"b.txt"_s, "new b"}, {u"c.txt"_s, "new c"}};
+        const QMap<QString, QByteArray> none;
+        EXPECT_EQ(FolderTree(source), c.Copy ? original : none);
         EXPECT_TRUE(Boxes().isEmpty());
     }
 }
@@ -172,6 +178,7 @@ TEST_F(EntryCommandsTest, FilesMovedIntoAStoredEntryAreStoredUnderTheNamesTheyAr
 
     // Into the entry they belong to: refused, nothing moves.
     loaded->FolderFiles().SelectAll();
+    Ui.QueueAnswer(TMsgDlgBtn::mbOK);
     EXPECT_FALSE(Manager().AddFolderFilesToEntry(loaded->FolderFiles(), code, true));
     EXPECT_EQ(Boxes(), QStringList{SFilesAlreadyInEntry()});
     EXPECT_EQ(StoredNames(code).size(), 3);
@@ -243,6 +250,7 @@ TEST_F(EntryCommandsTest, ANewEntryFromTheMonitoredFolderIsRefusedWhileAnOpenEnt
     const int open = entry->Code();
     Manager().ShowEntry(entry.release(), true);
     const int before = LastCode();
+    Ui.QueueAnswer(TMsgDlgBtn::mbOK);
     EXPECT_FALSE(Manager().NewEntryFromMonitoredFolder(Main->MonitoredFolder()));
     EXPECT_EQ(Boxes(), QStringList{SEntryUsingMonitoredFolderOpen()});
     EXPECT_EQ(Ui.Hosts().last()->Calls.last(), u"Show "_s + QString::number(open));
@@ -289,6 +297,7 @@ TEST_F(EntryCommandsTest, ThreeEntriesMergeIntoOneProtectedEntryHoldingEveryFile
     // Open in an editor: refused, nothing changes.
     Main->FEditMultipleEntries = true;
     Manager().EditEntry(third, false);
+    Ui.QueueAnswer(TMsgDlgBtn::mbOK);
     EXPECT_FALSE(Manager().MergeEntries(codes));
     EXPECT_EQ(Boxes(), QStringList{SEntriesOpenCloseBeforeMerging()});
     Manager().OpenEntries().CloseOpenEntry(Manager().OpenEntries().FindEntry(third));
@@ -337,11 +346,14 @@ TEST_F(EntryCommandsTest, AMergeWhoseSourcesCannotBeDeletedSaysSoInsteadOfTheBal
     const int second = StoreNew({{u"b.txt"_s, "b"}});
     Exec(u"CREATE TRIGGER KeepEntries BEFORE DELETE ON Entries BEGIN SELECT RAISE(ABORT, 'kept'); END"_s);
     Ui.QueueMerge(TMergeEntryValues{u"Merged"_s, {}, {}, {}, 0, {}});
+    Ui.QueueAnswer(TMsgDlgBtn::mbOK);
     EXPECT_FALSE(Manager().MergeEntries({first, second}));
     const int merged = Count(u"SELECT Code FROM Entries WHERE Title = 'Merged'"_s);
     EXPECT_EQ(StoredNames(merged), (QStringList{u"a.txt"_s, u"b.txt"_s}));
     EXPECT_EQ(Boxes(), QStringList{SMergedSourcesNotDeleted().arg(merged)});
-    EXPECT_EQ(ShownOf(FakeUiServices::Shown::Balloon), 0);
+    // Only the store's own balloon, not the merge's.
+    EXPECT_EQ(ShownOf(FakeUiServices::Shown::Balloon), 1);
+    EXPECT_NE(Ui.Messages().last().Text, SEntriesMerged());
 }
 
 QByteArray Noise(int Size)
@@ -363,13 +375,11 @@ TEST_F(EntryCommandsTest, MailIsPreparedAsArchivesOrAsTheStoredFilesWithinItsLim
     // As archives, over the limit: the size in whole kilobytes, nothing shown, the archives stay.
     Main->FMailAsZip = true;
     Main->FMailSizeLimit = 2;
+    Ui.QueueAnswer(TMsgDlgBtn::mbOK);
     Manager().MailEntries({a, b});
     ASSERT_EQ(Boxes().size(), 1);
-    EXPECT_TRUE(Boxes()[0].startsWith(
-                    u"The size of the files you want to send by e-mail is 2 KB, which exceeds 2."_s) ||
-                Boxes()[0].startsWith(
-                    u"The size of the files you want to send by e-mail is 3 KB, which exceeds 2."_s))
-        << Boxes()[0].toStdString();
+    // Two archives of a little over 1500 bytes each.
+    EXPECT_EQ(Boxes()[0], SMailSizeExceeded().arg(3).arg(2));
     EXPECT_TRUE(QFileInfo::exists(mail + QString::number(a) + u".zip"_s));
     EXPECT_TRUE(QFileInfo::exists(mail + QString::number(b) + u".zip"_s));
     Ui.ClearMessages();
@@ -400,6 +410,7 @@ TEST_F(EntryCommandsTest, MailIsPreparedAsArchivesOrAsTheStoredFilesWithinItsLim
     for (int i = 0; i < 11; ++i)
         eleven.insert(u"f%1.txt"_s.arg(i), "x");
     const int many = StoreNew(eleven);
+    Ui.QueueAnswer(TMsgDlgBtn::mbOK);
     Manager().MailEntries({many});
     EXPECT_EQ(Boxes(), QStringList{SMailTooManyFiles().arg(11) + u'\n' + SMailAsZipAdvice()});
     EXPECT_EQ(Ui.MailDialogs().size(), 2);
