@@ -5,6 +5,7 @@
 #include "dMainMenus.h"
 #include "dMainVL.h"
 #include "fEntry.h"
+#include "fPreferences.h"
 #include "fSplash.h"
 #include "fStatusBar.h"
 #include "uUiServices.h"
@@ -113,7 +114,11 @@ bool TLorvaneProgram::CreateMainModule()
 
 void TLorvaneProgram::CreateMainWindow()
 {
-    FMainWindow = std::make_unique<TfrmLorvaneMain>();
+    TMainWindowParts parts;
+    parts.CreatePreferences = [](QWidget* Owner) -> std::unique_ptr<QDialog> {
+        return std::make_unique<TFrmPreferences>(ProgramPreferencesParts(), Owner);
+    };
+    FMainWindow = std::make_unique<TfrmLorvaneMain>(std::move(parts));
     FMainWindowGlobal.emplace(FMainWindow.get());
     const QPointer<TfrmLorvaneMain> window = FMainWindow.get();
     FServices->SetTrayBalloon([window](const QString& Text, const QString& Title) {

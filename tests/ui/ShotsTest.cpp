@@ -1,5 +1,6 @@
 // The pictures that tools/shoot writes: every window, each over scratch folders.
 #include "Shots.h"
+#include "LorvaneShots.h"
 
 #include "TestEnv.h"
 
@@ -17,11 +18,12 @@ TEST_F(FreshEnvTest, ShotsPictureEveryWindowAndLeaveTheUsersDataAlone)
     const QString folder = out.filePath(QStringLiteral("shots"));
     const QStringList files = ShootAll(folder);
     const QSize wizard(500, 380);
-    const struct
+    struct TExpected
     {
         QString Name;
         QSize Size; // empty: any size
-    } expected[] = {
+    };
+    QList<TExpected> expected{
         {QStringLiteral("LorvaneDBInit-1-paWelcome.png"), wizard},
         {QStringLiteral("LorvaneDBInit-2-paCollation.png"), wizard},
         {QStringLiteral("LorvaneDBInit-3-paProcess.png"), wizard},
@@ -41,9 +43,11 @@ TEST_F(FreshEnvTest, ShotsPictureEveryWindowAndLeaveTheUsersDataAlone)
         {QStringLiteral("Lorvane-frmManageMonitoredFolder.png"), QSize(560, 380)},
         {QStringLiteral("Lorvane-frmMergeEntries.png"), QSize()},
         {QStringLiteral("Lorvane-frmMailEntries.png"), QSize()},
-        {QStringLiteral("uninstall-frmUninstall.png"), QSize()},
     };
-    ASSERT_EQ(files.size(), std::size(expected));
+    for (const QString& page : PreferencesPages())
+        expected.append({QStringLiteral("Lorvane-FrmPreferences-%1.png").arg(page), QSize(700, 480)});
+    expected.append({QStringLiteral("uninstall-frmUninstall.png"), QSize()});
+    ASSERT_EQ(files.size(), expected.size());
     QList<QImage> pictures;
     for (qsizetype i = 0; i < files.size(); ++i) {
         SCOPED_TRACE(expected[i].Name.toStdString());

@@ -1,6 +1,7 @@
 // Draws the pictures of the main program's windows that are not drawn elsewhere: the toolbar logo
 // "BMP_TOOLBAR_LOGO" (250 x 44, olive where the toolbar's gradient shows through), with the program
-// icon (drawn first by MakeProgramIcon) beside the name. Argument: the repository's root folder.
+// icon (drawn first by MakeProgramIcon) beside the name, and the green tick "BMP_CHECK_GREEN_16" of the
+// settings dialog's toolbar list. Argument: the repository's root folder.
 #include <QDir>
 #include <QFont>
 #include <QGuiApplication>
@@ -59,6 +60,29 @@ QImage ToolbarLogo(const QImage& Icon)
     p.end();
     return Keyed(drawn);
 }
+
+QImage CheckMark()
+{
+    QImage drawn(16, 16, QImage::Format_ARGB32);
+    drawn.fill(Qt::transparent);
+    QPainter p(&drawn);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPen pen(QColor(0, 128, 0), 2.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    p.setPen(pen);
+    p.drawPolyline(QPolygonF({QPointF(3, 8.5), QPointF(6.5, 12), QPointF(13, 4)}));
+    p.end();
+    return Keyed(drawn);
+}
+
+bool Save(const QImage& Picture, const QString& File)
+{
+    if (!Picture.save(File, "PNG")) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(File));
+        return false;
+    }
+    std::printf("wrote %s\n", qPrintable(File));
+    return true;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -74,11 +98,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the program icon is missing: run MakeProgramIcon first\n");
         return 1;
     }
-    const QString file = root.filePath(QStringLiteral("resources/ui/BMP_TOOLBAR_LOGO.png"));
-    if (!ToolbarLogo(icon).save(file, "PNG")) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+    const bool ok =
+        Save(ToolbarLogo(icon), root.filePath(QStringLiteral("resources/ui/BMP_TOOLBAR_LOGO.png"))) &&
+        Save(CheckMark(), root.filePath(QStringLiteral("resources/ui/BMP_CHECK_GREEN_16.png")));
+    if (!ok)
         return 1;
-    }
-    std::printf("wrote %s\n", qPrintable(file));
     return 0;
 }

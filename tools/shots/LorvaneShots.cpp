@@ -11,6 +11,7 @@
 #include "MessageDlg.h"
 #include "dMainVL.h"
 #include "fMain.h"
+#include "fPreferences.h"
 #include "fSplash.h"
 #include "system/AppPaths.h"
 #include "system/Exceptions.h"
@@ -36,6 +37,22 @@ public:
     QStringList Shown;
 };
 } // namespace
+
+const QStringList& PreferencesPages()
+{
+    static const QStringList pages{
+        QStringLiteral("laDragDrop"),       QStringLiteral("laEntryBrowsing"),
+        QStringLiteral("laEntryEditing"),   QStringLiteral("tsEntrySelection"),
+        QStringLiteral("laTextHandling"),   QStringLiteral("laMRUCategories"),
+        QStringLiteral("tsSearchOptions"),  QStringLiteral("laLimits"),
+        QStringLiteral("laColours"),        QStringLiteral("laLayout"),
+        QStringLiteral("laTrayBarOptions"), QStringLiteral("laTaskAssistantPanels"),
+        QStringLiteral("laToolbarButtons"), QStringLiteral("laCleanupTemp"),
+        QStringLiteral("laFolders"),        QStringLiteral("laMail"),
+        QStringLiteral("laHTML"),
+    };
+    return pages;
+}
 
 void ShootLorvane(TShooter& Shooter)
 {
@@ -79,6 +96,15 @@ void ShootLorvane(TShooter& Shooter)
                 ShootMRUDropDown(Shooter, *dmMain->KeywordsMRU(), &window);
                 ShootEntryWindows(Shooter, &window);
                 ShootEntryDialogs(Shooter, &window);
+
+                // The settings dialog, every page.
+                TFrmPreferences preferences(ProgramPreferencesParts(), &window);
+                preferences.show();
+                for (const QString& page : PreferencesPages()) {
+                    preferences.OpenPage(page);
+                    Shooter.Shoot(preferences, QStringLiteral("Lorvane-FrmPreferences-%1.png").arg(page));
+                }
+                preferences.hide();
             } catch (...) {
                 failure = std::current_exception();
             }
