@@ -145,10 +145,11 @@ void TLorvaneProgram::CreateMainWindow()
             window->StopMonitoring();
     };
     FServices->SetMonitoredFolderCommands(std::move(commands));
-    // The settings dialog has no pages to open at yet: any page opens it as a whole.
-    FServices->SetPreferences([window](const QString&) {
+    // The settings dialog opened at the named page once the running handler has returned.
+    FServices->SetPreferences([window](const QString& Page) {
         if (window)
-            window->PostShowSettings();
+            QMetaObject::invokeMethod(
+                window.data(), [Page] { ShowPreferences(Page); }, Qt::QueuedConnection);
     });
     // The folder-file menu takes files into other entries through the entry manager.
     if (FMainMenus && dmMain)
