@@ -974,6 +974,15 @@ TdmMain& MainModule()
     return *dmMain;
 }
 
+// The main module's capture of drops and pastes.
+TEventAssistant& DropCapture(TdmMain& Main)
+{
+    TEventAssistant* assistant = Main.EventAssistant();
+    if (!assistant)
+        throw Exception(QStringLiteral("The drop and paste capture does not exist."));
+    return *assistant;
+}
+
 QVariant CodeOrNull(int Code)
 {
     return Code != 0 ? QVariant(Code) : QVariant();
@@ -2019,10 +2028,7 @@ std::unique_ptr<TEntryData> TEntryManager::NewEntryFromDrop(const TDropComboTarg
     if (!entry)
         return nullptr;
     const QString folder = entry->GetFolder();
-    TEventAssistant* assistant = MainModule().EventAssistant();
-    if (!assistant)
-        throw Exception(QStringLiteral("The drop and paste capture does not exist."));
-    assistant->HandleDrop(folder, Target);
+    DropCapture(MainModule()).HandleDrop(folder, Target);
     TFolderFiles& files = entry->FolderFiles();
     files.ScanFolder(folder);
     files.SelectAll();
@@ -2237,9 +2243,7 @@ bool TEntryManager::NewEntryFromMonitoredFolder(const QString& Folder)
 void TEntryManager::PasteClipboardInto(const QString& Folder, quint8 PasteMode)
 {
     TdmMain& main = MainModule();
-    TEventAssistant* assistant = main.EventAssistant();
-    if (!assistant)
-        throw Exception(QStringLiteral("The drop and paste capture does not exist."));
+    TEventAssistant* assistant = &DropCapture(main);
     const quint8 setting = main.FClipboardTextHandling;
     const auto restore = qScopeGuard([&main, setting] { main.FClipboardTextHandling = setting; });
     if (PasteMode != 0)
@@ -2276,11 +2280,8 @@ bool TEntryManager::NewQuickNote()
         auto entry = CreateEntry(true);
         if (!entry)
             return false;
-        TEventAssistant* assistant = MainModule().EventAssistant();
-        if (!assistant)
-            throw Exception(QStringLiteral("The drop and paste capture does not exist."));
         // The note goes to the capture itself; the user's clipboard keeps what it holds.
-        assistant->SaveText(text, entry->GetFolder());
+        DropCapture(MainModule()).SaveText(text, entry->GetFolder());
         entry->FolderFiles().ScanFolder(entry->GetFolder());
         entry->FolderFiles().SelectAll();
         ShowEntry(entry.release(), true);

@@ -32,22 +32,6 @@ class EntryCommandsTest : public EntryTest
 protected:
     TEntryManager& Manager() { return *Main->EntryManager(); }
 
-    int StoreNew(const QMap<QString, QByteArray>& Files, const QString& Password = {},
-                 const QString& Title = u"Stored"_s)
-    {
-        auto entry = NewEntry();
-        entry->SetTitle(Title);
-        Fill(*entry, Files);
-        if (!Password.isEmpty()) {
-            entry->SetPasswordProtected(true);
-            entry->SetPassword(Password);
-        }
-        EXPECT_TRUE(entry->Save());
-        entry->EmptyWorkingFolder();
-        Ui.ClearMessages();
-        return entry->Code();
-    }
-
     // The names of the entry's EntryFiles rows, sorted.
     QStringList StoredNames(int Code)
     {
