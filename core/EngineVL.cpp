@@ -983,6 +983,24 @@ TEventAssistant& DropCapture(TdmMain& Main)
     return *assistant;
 }
 
+// A new entry whose working folder Fill gives its files, shown in an editor with all of them selected;
+// false when the entry could not be made or filled.
+bool ShowFilledNewEntry(TEntryManager& Manager, const std::function<void(TEntryData&)>& Fill)
+{
+    try {
+        auto entry = Manager.CreateEntry(true);
+        if (!entry)
+            return false;
+        Fill(*entry);
+        entry->FolderFiles().ScanFolder(entry->GetFolder());
+        entry->FolderFiles().SelectAll();
+        Manager.ShowEntry(entry.release(), true);
+    } catch (const Exception&) {
+        return false;
+    }
+    return true;
+}
+
 QVariant CodeOrNull(int Code)
 {
     return Code != 0 ? QVariant(Code) : QVariant();
@@ -2226,18 +2244,8 @@ bool TEntryManager::NewEntryFromMonitoredFolder(const QString& Folder)
             host->ShowOpenEntry(open->Code());
         return false;
     }
-    try {
-        auto entry = CreateEntry(true);
-        if (!entry)
-            return false;
-        entry->SetFolderOverride(WithTrailingSlash(Folder));
-        entry->FolderFiles().ScanFolder(entry->GetFolder());
-        entry->FolderFiles().SelectAll();
-        ShowEntry(entry.release(), true);
-    } catch (const Exception&) {
-        return false;
-    }
-    return true;
+    return ShowFilledNewEntry(
+        *this, [&Folder](TEntryData& Entry) { Entry.SetFolderOverride(WithTrailingSlash(Folder)); });
 }
 
 void TEntryManager::PasteClipboardInto(const QString& Folder, quint8 PasteMode)
@@ -2257,18 +2265,8 @@ void TEntryManager::PasteClipboardInto(const QString& Folder, quint8 PasteMode)
 
 bool TEntryManager::NewEntryFromClipboard(quint8 PasteMode)
 {
-    try {
-        auto entry = CreateEntry(true);
-        if (!entry)
-            return false;
-        PasteClipboardInto(entry->GetFolder(), PasteMode);
-        entry->FolderFiles().ScanFolder(entry->GetFolder());
-        entry->FolderFiles().SelectAll();
-        ShowEntry(entry.release(), true);
-    } catch (const Exception&) {
-        return false;
-    }
-    return true;
+    return ShowFilledNewEntry(
+        *this, [PasteMode](TEntryData& Entry) { PasteClipboardInto(Entry.GetFolder(), PasteMode); });
 }
 
 bool TEntryManager::NewQuickNote()
@@ -2276,19 +2274,9 @@ bool TEntryManager::NewQuickNote()
     QString text;
     if (!UiServices().QuickNote(text))
         return false;
-    try {
-        auto entry = CreateEntry(true);
-        if (!entry)
-            return false;
-        // The note goes to the capture itself; the user's clipboard keeps what it holds.
-        DropCapture(MainModule()).SaveText(text, entry->GetFolder());
-        entry->FolderFiles().ScanFolder(entry->GetFolder());
-        entry->FolderFiles().SelectAll();
-        ShowEntry(entry.release(), true);
-    } catch (const Exception&) {
-        return false;
-    }
-    return true;
+    // The note goes to the capture itself; the user's clipboard keeps what it holds.
+    return ShowFilledNewEntry(
+        *this, [&text](TEntryData& Entry) { DropCapture(MainModule()).SaveText(text, Entry.GetFolder()); });
 }
 
 bool TEntryManager::AddClipboardToEntry(int Code, quint8 PasteMode)

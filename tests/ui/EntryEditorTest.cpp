@@ -76,9 +76,9 @@ protected:
         Main->FNotifyEntryChanges = false;
         Menus = std::make_unique<TdmMainMenus>();
     }
-    void TearDown() override
+    // Frees the open editor, if any, and the entry it shows.
+    void FreeEditor()
     {
-        // An editor still open leaves its entry to the test.
         if (Editor) {
             if (TEntryData* entry = Editor->Entry()) {
                 Editor->SetEntryData(nullptr);
@@ -86,6 +86,10 @@ protected:
             }
             delete Editor.data();
         }
+    }
+    void TearDown() override
+    {
+        FreeEditor();
         Menus.reset();
         Main.reset();
     }
@@ -550,17 +554,6 @@ TEST_F(EntryEditorTest, TheRegistryRunsTheRealEditorModallyAndItsCloseFreesTheEn
 }
 
 namespace {
-// The names of the selected files of the list.
-QStringList SelectedNames(const TFolderFiles& Files)
-{
-    QStringList names;
-    for (int i = 0; i < Files.Count(); ++i)
-        if (Files.IsSelected(i))
-            names.append(Files.GetItem(i)->FName);
-    names.sort();
-    return names;
-}
-
 // A drag entering the widget and dropped on it.
 void DropOn(QWidget& Target, const QMimeData& Data)
 {
@@ -626,9 +619,7 @@ TEST_F(EntryEditorTest, FilesLinksAndHtmlDroppedOnTheEditorReachItsFilesUnlessIt
         }
         EXPECT_TRUE(QFile::exists(source)) << "a dropped file is copied";
         Ui.ClearMessages();
-        editor.SetEntryData(nullptr);
-        delete entry;
-        delete Editor.data();
+        FreeEditor();
     }
 }
 
@@ -674,11 +665,16 @@ TEST_F(EntryEditorTest, PasswordPasteAndMonitoredFilesChangeTheEntryFromTheEdito
     tree = FolderTree(entry->GetFolder());
     EXPECT_EQ(tree.size(), 4);
     EXPECT_EQ(tree.value(u"m.txt"_s), "m");
-    const QStringList selected = SelectedNames(entry->FolderFiles());
-    ASSERT_EQ(selected.size(), 2) << selected.join(u", "_s).toStdString();
+    const TFolderFiles& files = entry->FolderFiles();
+    EXPECT_EQ(files.SelectedCount(), 2);
+    QStringList selected;
+    for (int i = 0; i < files.Count(); ++i)
+        if (files.IsSelected(i))
+            selected << files.GetItem(i)->FName;
     EXPECT_TRUE(selected.contains(u"m.txt"_s));
     EXPECT_FALSE(selected.contains(u"a.txt"_s)) << "the file already there stays as it was";
-    for (const QString& name : selected)
-        EXPECT_TRUE(tree.contains(name)) << name.toStdString();
+    EXPECT_TRUE(std::all_of(selected.cbegin(), selected.cend(), [&](const QString& Name) {
+        return tree.contains(Name);
+    })) << "the renamed file is selected under its new name";
     EXPECT_TRUE(Ui.BoxTexts().isEmpty());
 }
