@@ -25,6 +25,7 @@
 #include "system/Exceptions.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -971,6 +972,33 @@ TdmMain& MainModule()
     if (!dmMain)
         throw Exception(QStringLiteral("The main data module does not exist."));
     return *dmMain;
+}
+
+// The main module's capture of drops and pastes.
+TEventAssistant& DropCapture(TdmMain& Main)
+{
+    TEventAssistant* assistant = Main.EventAssistant();
+    if (!assistant)
+        throw Exception(QStringLiteral("The drop and paste capture does not exist."));
+    return *assistant;
+}
+
+// A new entry whose working folder Fill gives its files, shown in an editor with all of them selected;
+// false when the entry could not be made or filled.
+bool ShowFilledNewEntry(TEntryManager& Manager, const std::function<void(TEntryData&)>& Fill)
+{
+    try {
+        auto entry = Manager.CreateEntry(true);
+        if (!entry)
+            return false;
+        Fill(*entry);
+        entry->FolderFiles().ScanFolder(entry->GetFolder());
+        entry->FolderFiles().SelectAll();
+        Manager.ShowEntry(entry.release(), true);
+    } catch (const Exception&) {
+        return false;
+    }
+    return true;
 }
 
 QVariant CodeOrNull(int Code)
@@ -2018,14 +2046,442 @@ std::unique_ptr<TEntryData> TEntryManager::NewEntryFromDrop(const TDropComboTarg
     if (!entry)
         return nullptr;
     const QString folder = entry->GetFolder();
-    TEventAssistant* assistant = MainModule().EventAssistant();
-    if (!assistant)
-        throw Exception(QStringLiteral("The drop and paste capture does not exist."));
-    assistant->HandleDrop(folder, Target);
+    DropCapture(MainModule()).HandleDrop(folder, Target);
     TFolderFiles& files = entry->FolderFiles();
     files.ScanFolder(folder);
     files.SelectAll();
     return entry;
+}
+
+// ---- files between folders and entries
+
+namespace {
+// True when Folder holds an entry of that name, letter case ignored (the names of a working folder go
+// into a zip, where two names that differ only in case clash).
+bool FolderHolds(const QString& Folder, const QString& Name)
+{
+    QList<ShellFiles::TFolderEntry> entries;
+    if (!ShellFiles::ReadFolder(Folder, entries))
+        return false;
+    return std::any_of(entries.cbegin(), entries.cend(), [&Name](const ShellFiles::TFolderEntry& Entry) {
+        return Entry.Name.compare(Name, Qt::CaseInsensitive) == 0;
+    });
+}
+
+// The files below Folder, recursively, with their full paths (folders not listed), and their size.
+qint64 FilesBelow(const QString& Folder, QStringList& Files)
+{
+    qint64 total = 0;
+    QDirIterator it(Folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks,
+                    QDirIterator::Subdirectories);
+    QStringList found;
+    while (it.hasNext()) {
+        it.next();
+        found.append(it.filePath());
+        total += it.fileInfo().size();
+    }
+    found.sort();
+    Files.append(found);
+    return total;
+}
+} // namespace
+
+QStringList TEntryManager::TransferFolderFiles(TFolderFiles& Source, TFolderFiles& Target, bool Copy)
+{
+    const QString from = Source.Folder();
+    const QString to = Target.Folder();
+    if (from.isEmpty() || to.isEmpty())
+        throw Exception(QStringLiteral("A file list without a folder cannot take part in a move."));
+    QStringList arrived;
+    QStringList failures;
+    for (int index : Source.Selection()) {
+        const TEntryItem* item = Source.GetItem(index);
+        if (!item)
+            continue;
+        QString name = item->FName;
+        // A clash is looked for in the target's list and on the disk, where files of other sources may
+        // have arrived since the list was read.
+        const auto taken = [&](const QString& Name) {
+            return Target.Contains(Name) || FolderHolds(to, Name) ||
+                   arrived.contains(Name, Qt::CaseInsensitive) ||
+                   (!Copy && Name != item->FName && FolderHolds(from, Name));
+        };
+        while (taken(name))
+            name = QString::number(MainModule().Connection().NewEntryCode()) + QLatin1Char('_') + item->FName;
+        QString error;
+        bool done = false;
+        if (Copy)
+            done = ShellFiles::CopyEntryAs(from, item->FName, to, name, false, &error);
+        else if (name == item->FName)
+            done = ShellFiles::MoveEntry(from, name, to, false, &error);
+        else
+            done = ShellFiles::RenameEntry(from, item->FName, name, false, &error) &&
+                   ShellFiles::MoveEntry(from, name, to, false, &error);
+        if (done)
+            arrived.append(name);
+        else
+            failures.append(StringResources::SFileFailure().arg(from + item->FName, error));
+    }
+    if (!failures.isEmpty())
+        WarningBox(StringResources::SFilesNotTransferred().arg(failures.join(QLatin1Char('\n'))));
+    return arrived;
+}
+
+QStringList TEntryManager::MoveFolderFiles(TFolderFiles& Source, TFolderFiles& Target)
+{
+    return TransferFolderFiles(Source, Target, false);
+}
+
+QStringList TEntryManager::CopyFolderFiles(TFolderFiles& Source, TFolderFiles& Target)
+{
+    return TransferFolderFiles(Source, Target, true);
+}
+
+QStringList TEntryManager::CopyEntryFolderFiles(TEntryData& Source, TEntryData& Target)
+{
+    return CopyFolderFiles(Source.FolderFiles(), Target.FolderFiles());
+}
+
+bool TEntryManager::AddFolderFilesToEntry(TFolderFiles& Files, int EntryCode, bool Copy)
+{
+    if (!CanModifyEntry(EntryCode)) {
+        WarningBox(StringResources::SNoRightsToModifyEntry());
+        return false;
+    }
+    if (const TEntryData* owner = Files.Entry(); owner && owner->Code() == EntryCode) {
+        WarningBox(StringResources::SFilesAlreadyInEntry());
+        return false;
+    }
+    const TdmMain& main = MainModule();
+    TEntryData* target = FOpenEntries->FindEntry(EntryCode);
+    const bool wasOpen = target != nullptr;
+    std::unique_ptr<TEntryData> loaded;
+    Files.SuspendWatching();
+    const auto resume = qScopeGuard([&] {
+        Files.ResumeWatching();
+        // A loaded entry the editor did not take is freed.
+        if (loaded)
+            FOpenEntries->CloseOpenEntry(loaded.release());
+    });
+    try {
+        if (!target) {
+            loaded = LoadEntry(EntryCode);
+            target = loaded.get();
+        }
+        TFolderFiles& into = target->FolderFiles();
+        const QStringList arrived = Copy ? CopyFolderFiles(Files, into) : MoveFolderFiles(Files, into);
+        Files.RescanFolder();
+        Files.SelectAll();
+        into.RescanFolder();
+        // Under the names they arrived with: a file renamed by a clash is stored too.
+        for (const QString& name : arrived)
+            into.SetSelectedByName(name, true);
+        if (!Copy && Files.Entry() && !Files.Entry()->Save())
+            return false;
+        if (main.FAutoEditEntriesIfFilesAdded) {
+            loaded.release();
+            ShowEntry(target, false);
+        } else {
+            if (!target->Save())
+                return false;
+            UiServices().RefreshEntryBrowser();
+        }
+    } catch (const Exception&) { // reported where it happened
+        return false;
+    }
+    if (wasOpen)
+        loaded.reset();
+    return true;
+}
+
+bool TEntryManager::FilesIntoNewEntry(TFolderFiles& Source, bool Copy)
+{
+    try {
+        auto entry = CreateEntry(true);
+        if (!entry)
+            return false;
+        TFolderFiles& into = entry->FolderFiles();
+        into.SetFolder(entry->GetFolder());
+        Source.SuspendWatching();
+        const auto resume = qScopeGuard([&Source] { Source.ResumeWatching(); });
+        if (Copy)
+            CopyFolderFiles(Source, into);
+        else
+            MoveFolderFiles(Source, into);
+        into.ScanFolder(entry->GetFolder());
+        into.SelectAll();
+        Source.RescanFolder();
+        Source.SelectAll();
+        if (TEntryData* owner = Source.Entry(); owner && !Copy) {
+            if (!owner->Save())
+                return false;
+            UiServices().RefreshEntryBrowser();
+        }
+        ShowEntry(entry.release(), true);
+    } catch (const Exception&) { // reported where it happened
+        return false;
+    }
+    return true;
+}
+
+bool TEntryManager::CutFilesIntoNewEntry(TEntryData& Entry, bool Copy)
+{
+    return FilesIntoNewEntry(Entry.FolderFiles(), Copy);
+}
+
+bool TEntryManager::NewEntryFromFolderFiles(TFolderFiles& Files, bool Copy)
+{
+    return FilesIntoNewEntry(Files, Copy);
+}
+
+// ---- new entries
+
+bool TEntryManager::NewEntryFromMonitoredFolder(const QString& Folder)
+{
+    if (const TEntryData* open = FindEntryUsingMonitoredFolder()) {
+        WarningBox(StringResources::SEntryUsingMonitoredFolderOpen());
+        if (IOpenEntriesHost* host = qobject_cast<IOpenEntriesHost*>(FOpenEntries->Host()))
+            host->ShowOpenEntry(open->Code());
+        return false;
+    }
+    return ShowFilledNewEntry(
+        *this, [&Folder](TEntryData& Entry) { Entry.SetFolderOverride(WithTrailingSlash(Folder)); });
+}
+
+void TEntryManager::PasteClipboardInto(const QString& Folder, quint8 PasteMode)
+{
+    TdmMain& main = MainModule();
+    TEventAssistant* assistant = &DropCapture(main);
+    const quint8 setting = main.FClipboardTextHandling;
+    const auto restore = qScopeGuard([&main, setting] { main.FClipboardTextHandling = setting; });
+    if (PasteMode != 0)
+        main.FClipboardTextHandling = PasteMode;
+    // The clipboard is read as a drop onto a target of this paste alone, captured straight into Folder.
+    TDropComboTarget target;
+    QObject::connect(&target, &TDropComboTarget::Dropped, &target,
+                     [assistant, &Folder, &target] { assistant->HandleDrop(Folder, &target); });
+    assistant->PasteClipboard(&target);
+}
+
+bool TEntryManager::NewEntryFromClipboard(quint8 PasteMode)
+{
+    return ShowFilledNewEntry(
+        *this, [PasteMode](TEntryData& Entry) { PasteClipboardInto(Entry.GetFolder(), PasteMode); });
+}
+
+bool TEntryManager::NewQuickNote()
+{
+    QString text;
+    if (!UiServices().QuickNote(text))
+        return false;
+    // The note goes to the capture itself; the user's clipboard keeps what it holds.
+    return ShowFilledNewEntry(
+        *this, [&text](TEntryData& Entry) { DropCapture(MainModule()).SaveText(text, Entry.GetFolder()); });
+}
+
+bool TEntryManager::AddClipboardToEntry(int Code, quint8 PasteMode)
+{
+    if (!CanModifyEntry(Code)) {
+        WarningBox(StringResources::SNoRightsToModifyEntry());
+        return false;
+    }
+    TEntryData* open = FOpenEntries->FindEntry(Code);
+    if (open && open->IsModified() &&
+        UiServices().MessageDlg(StringResources::SConfirmReloadModifiedEntry().arg(Code).arg(open->Title()),
+                                TMsgDlgType::mtConfirmation,
+                                TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo) != TMsgDlgBtn::mbYes)
+        return false;
+    try {
+        std::unique_ptr<TEntryData> loaded;
+        TEntryData* entry = open;
+        if (!entry) {
+            loaded = NewEntryData(false, Code);
+            entry = loaded.get();
+        }
+        entry->SetCode(Code);
+        entry->DeleteExtractedFiles();
+        Storage().ExtractEntry(*entry);
+        PasteClipboardInto(entry->GetFolder(), PasteMode);
+        if (open) {
+            open->FolderFiles().RescanFolder();
+            ShowEntry(open, false);
+            return true;
+        }
+        entry->FolderFiles().ScanFolder(entry->GetFolder());
+        entry->FolderFiles().SelectAll();
+        if (!entry->Save())
+            return false;
+        UiServices().ShowTrayBalloon(StringResources::SFilesStoredUnderTitle().arg(entry->Title()),
+                                     StringResources::SEntryCommandBalloonTitle());
+        UiServices().RefreshEntryBrowser();
+    } catch (const Exception&) {
+        return false;
+    }
+    return true;
+}
+
+// ---- several entries
+
+bool TEntryManager::MergeEntries(const QList<int>& Codes)
+{
+    if (!CanMergeEntries(Codes)) {
+        WarningBox(StringResources::SNoRightsToMergeEntries());
+        return false;
+    }
+    if (FOpenEntries->AnyEntryOpen(Codes)) {
+        WarningBox(StringResources::SEntriesOpenCloseBeforeMerging());
+        return false;
+    }
+    std::vector<std::unique_ptr<TEntryData>> sources;
+    // Decrypted files of protected sources never stay behind the merge.
+    const auto cleanup = qScopeGuard([&sources] {
+        for (const auto& source : sources)
+            source->DeleteExtractedFiles();
+    });
+    QList<TMergeEntryValues> values;
+    bool anyProtected = false;
+    try {
+        for (int code : Codes) {
+            auto source = NewEntryData(false, code);
+            source->DeleteExtractedFiles();
+            sources.push_back(std::move(source));
+            TEntryData& entry = *sources.back();
+            Storage().ExtractEntry(entry);
+            entry.FolderFiles().ScanFolder(entry.GetFolder());
+            entry.FolderFiles().SelectAll();
+            anyProtected = anyProtected || entry.PasswordProtected();
+            const TCategory* category = entry.Category();
+            values.append({entry.Title(), entry.Keywords(), entry.Source(), entry.Comments(),
+                           entry.CategoryCode(), category ? category->GetPathText() : QString()});
+        }
+    } catch (const Exception&) { // reported by the extraction, or a cancelled password
+        return false;
+    }
+    TMergeEntryValues merged;
+    // The dialog counts a category chosen there as used.
+    if (!UiServices().ShowMergeDialog(values, merged))
+        return false;
+    // Protected contents stay protected: the merged entry gets a password of its own.
+    QString password;
+    if (anyProtected && !UiServices().AskNewEntryPassword(password))
+        return false;
+
+    const TdmMain& main = MainModule();
+    auto entry = CreateEntry(main.FAutoEditMergedEntries);
+    if (!entry)
+        return false;
+    TFolderFiles& files = entry->FolderFiles();
+    files.SetFolder(entry->GetFolder());
+    for (const auto& source : sources)
+        CopyEntryFolderFiles(*source, *entry);
+    entry->SetCategory(merged.CategoryCode);
+    entry->SetTitle(merged.Title);
+    entry->SetKeywords(merged.Keywords);
+    entry->SetSource(merged.Source);
+    entry->SetComments(merged.Comments);
+    if (anyProtected) {
+        entry->SetPasswordProtected(true);
+        entry->SetPassword(password);
+    }
+    files.ScanFolder(entry->GetFolder());
+    files.SelectAll();
+    if (main.FAutoEditMergedEntries)
+        entry->SetDeleteFilesAfterStore(false);
+    if (!entry->Save())
+        return false;
+    UiServices().RefreshEntryBrowser();
+
+    if (main.Connection().DeleteEntryRows(IntListToCommaText(Codes)) != 1) {
+        WarningBox(StringResources::SMergedSourcesNotDeleted().arg(entry->Code()));
+        return false;
+    }
+    if (main.FNotifyEntryChanges)
+        UiServices().ShowTrayBalloon(StringResources::SEntriesMerged(),
+                                     StringResources::SEntryCommandBalloonTitle());
+    if (main.FAutoEditMergedEntries)
+        ShowEntry(entry.release(), false);
+    else
+        entry->DeleteExtractedFiles();
+    return true;
+}
+
+bool TEntryManager::PrepareMail(int Code, QStringList& Attachments, QStringList& Body, qint64& Total)
+{
+    const TdmMain& main = MainModule();
+    const QString mailFolder = main.MailFolder();
+    if (!QDir().mkpath(mailFolder))
+        throw Exception(StringResources::SFolderNotCreated().arg(mailFolder));
+    const QString name = QString::number(Code);
+    std::unique_ptr<TEntryData> entry;
+    QString error;
+    if (main.FMailAsZip) {
+        entry = LoadEntryRecord(Code);
+        const QString zip = name + QStringLiteral(".zip");
+        if (!ShellFiles::MoveEntry(main.ExtractFolder(), zip, mailFolder, true, &error))
+            throw Exception(StringResources::SFileFailure().arg(main.ExtractFolder() + zip, error));
+        Attachments.append(PathInFolder(mailFolder, zip));
+        Total += QFileInfo(Attachments.last()).size();
+    } else {
+        // Only the stored files go: the working folder is emptied before they are extracted into it.
+        entry = NewEntryData(false, Code);
+        entry->EmptyWorkingFolder();
+        Storage().ExtractEntry(*entry);
+        if (entry->PasswordProtected() &&
+            UiServices().MessageDlg(
+                StringResources::SConfirmMailDecryptedFiles().arg(Code).arg(entry->Title()),
+                TMsgDlgType::mtWarning, TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo) != TMsgDlgBtn::mbYes) {
+            entry->EmptyWorkingFolder();
+            return false;
+        }
+        // An older mail folder of the entry is replaced as a whole.
+        if (!ShellFiles::MoveEntry(main.ExtractFolder(), name, mailFolder, true, &error))
+            throw Exception(StringResources::SFileFailure().arg(main.ExtractFolder() + name, error));
+        Total += FilesBelow(PathInFolder(mailFolder, name), Attachments);
+    }
+    Body.append(name + QStringLiteral(". ") + entry->Title());
+    Body.append(entry->Comments());
+    Body.append(QString(80, QLatin1Char('-')));
+    return true;
+}
+
+void TEntryManager::MailEntries(const QList<int>& Codes)
+{
+    if (FOpenEntries->AnyEntryOpen(Codes)) {
+        UiServices().MessageDlg(StringResources::SEntriesOpenCloseBeforeMailing(), TMsgDlgType::mtInformation,
+                                TMsgDlgBtn::mbOK);
+        return;
+    }
+    const TdmMain& main = MainModule();
+    const QString address = main.FMailAddress.trimmed();
+    if (main.FMailSmtpHost.trimmed().isEmpty() || address.isEmpty() ||
+        main.FMailAddress == StringResources::SEnterYourEmailAddress()) {
+        if (UiServices().MessageDlg(StringResources::SMailSettingsMissing(), TMsgDlgType::mtInformation,
+                                    TMsgDlgBtn::mbYes | TMsgDlgBtn::mbCancel) == TMsgDlgBtn::mbYes)
+            UiServices().ShowPreferences(QStringLiteral("laMail"));
+        return;
+    }
+    if (!CanViewEntries(Codes)) {
+        WarningBox(StringResources::SNoRightsToMailEntries());
+        return;
+    }
+    QStringList attachments;
+    QStringList body;
+    qint64 total = 0;
+    for (int code : Codes)
+        if (!PrepareMail(code, attachments, body, total))
+            return;
+    constexpr int MaxAttachments = 10;
+    if (attachments.size() > MaxAttachments) {
+        WarningBox(StringResources::SMailTooManyFiles().arg(attachments.size()) + QLatin1Char('\n') +
+                   (main.FMailAsZip ? StringResources::SMailSelectFewerEntries()
+                                    : StringResources::SMailAsZipAdvice()));
+        return;
+    }
+    if (total > qint64(main.FMailSizeLimit) * 1024) {
+        WarningBox(StringResources::SMailSizeExceeded().arg(total / 1024).arg(main.FMailSizeLimit));
+        return;
+    }
+    UiServices().ShowMailDialog(attachments, body.join(QLatin1Char('\n')));
 }
 
 // --- TEventAssistant -------------------------------------------------------------------------------------

@@ -57,6 +57,8 @@ public:
     virtual bool QuickNote(QString& Text) = 0;
     // The dialog that lists the monitored folder's files; returns once it is closed.
     virtual void ManageMonitoredFolder() = 0;
+    // The settings dialog, opened at the page of that name ("laMail" the mail settings).
+    virtual void ShowPreferences(const QString& Page) = 0;
     // The entry picker: the user searches for and highlights one stored entry. True on Select, with its
     // code in Code; false on Cancel, leaving Code as it was.
     virtual bool SelectEntry(int& Code) = 0;

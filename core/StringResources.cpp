@@ -210,6 +210,100 @@ QString SNoRightsToModifyEntry()
     return QStringLiteral("You have insufficient rights to modify this entry.");
 }
 
+QString SNoRightsToMergeEntries()
+{
+    return QStringLiteral("You have insufficient rights to merge these entries.");
+}
+
+QString SNoRightsToMailEntries()
+{
+    return QStringLiteral("You have insufficient rights to send these entries by e-mail.");
+}
+
+QString SEntryUsingMonitoredFolderOpen()
+{
+    return QStringLiteral(
+        "There is an open entry using the monitored folder. To proceed to this operation, you "
+        "must first close this entry.");
+}
+
+QString SEntriesOpenCloseBeforeMerging()
+{
+    return QStringLiteral(
+        "Some of the selected entries are open for editing. You must first close them before merging them.");
+}
+
+QString SEntriesOpenCloseBeforeMailing()
+{
+    return QStringLiteral(
+        "Some of the selected entries are open for editing. You must first close them before "
+        "sending them by e-mail.");
+}
+
+QString SEntriesMerged()
+{
+    return QStringLiteral("The selected entries have been successfully merged.");
+}
+
+QString SMergedSourcesNotDeleted()
+{
+    return QStringLiteral(
+        "The merged entry %1 has been stored, but the selected entries could not be deleted.");
+}
+
+QString SConfirmReloadModifiedEntry()
+{
+    return QStringLiteral("Entry %1 \"%2\" has unsaved changes, which reloading it from the database will "
+                          "discard.\nDo you want to proceed?");
+}
+
+QString SFilesNotTransferred()
+{
+    return QStringLiteral("These files could not be moved or copied:\n%1");
+}
+
+QString SMailSettingsMissing()
+{
+    return QStringLiteral(
+        "Before sending e-mail, you must define the SMTP host and your e-mail address. Do you "
+        "want to do this now?");
+}
+
+QString SMailSizeExceeded()
+{
+    return QStringLiteral(
+        "The size of the files you want to send by e-mail is %1 KB, which exceeds %2. \nYou "
+        "cannot send this message.\n\nYou may increase the maximum allowed size from "
+        "[Application -> Settings -> eMail], \nbut be aware that some recipients may NOT be "
+        "able to receive large mail messages.");
+}
+
+QString SMailTooManyFiles()
+{
+    return QStringLiteral(
+        "You have specified a large number of files to send (%1). This could be quite tedious "
+        "for the recipients of the e-mail message.");
+}
+
+QString SMailSelectFewerEntries()
+{
+    return QStringLiteral("Please select fewer entries to send.");
+}
+
+QString SMailAsZipAdvice()
+{
+    return QStringLiteral(
+        "It might be better if you requested the entries to be e-mailed as .ZIP files.\nGo to "
+        "[Application -> Settings -> eMail] and check the box \"Send entries as compressed "
+        "(.ZIP) files\".");
+}
+
+QString SConfirmMailDecryptedFiles()
+{
+    return QStringLiteral("Entry %1 \"%2\" is password protected: its files would be sent decrypted.\nDo you "
+                          "want to send them?");
+}
+
 QString SNewEntryCaption()
 {
     return QStringLiteral("New entry");

@@ -59,6 +59,21 @@ QString SEntriesMovedToCategory();
 QString SEntryCommandBalloonTitle();
 QString SFolderNotCreated(); // %1 the folder
 QString SNoRightsToModifyEntry();
+QString SNoRightsToMergeEntries();
+QString SNoRightsToMailEntries();
+QString SEntryUsingMonitoredFolderOpen();
+QString SEntriesOpenCloseBeforeMerging();
+QString SEntriesOpenCloseBeforeMailing();
+QString SEntriesMerged();
+QString SMergedSourcesNotDeleted();    // %1 the merged entry's code
+QString SConfirmReloadModifiedEntry(); // %1 the code, %2 the title
+QString SFilesNotTransferred();        // %1 one line per file (SFileFailure)
+QString SMailSettingsMissing();
+QString SMailSizeExceeded(); // %1 the size in KB, %2 the limit in KB
+QString SMailTooManyFiles(); // %1 the number of files
+QString SMailSelectFewerEntries();
+QString SMailAsZipAdvice();
+QString SConfirmMailDecryptedFiles(); // %1 the code, %2 the title
 // The entry editor.
 QString SNewEntryCaption();
 QString SEditEntryCaption();

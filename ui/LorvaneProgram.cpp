@@ -174,6 +174,15 @@ void TLorvaneProgram::CreateMainWindow()
             window->StopMonitoring();
     };
     FServices->SetMonitoredFolderCommands(std::move(commands));
+    // The settings dialog opened at the named page once the running handler has returned.
+    FServices->SetPreferences([window](const QString& Page) {
+        if (window)
+            QMetaObject::invokeMethod(
+                window.data(), [Page] { ShowPreferences(Page); }, Qt::QueuedConnection);
+    });
+    // The folder-file menu takes files into other entries through the entry manager.
+    if (FMainMenus && dmMain)
+        FMainMenus->SetFileCommands(dmMain->EntryManager());
     // A later start asks this copy to come to the front; one asking before the window exists finds
     // nothing to bring forward.
     if (FInstance)

@@ -73,6 +73,7 @@ public:
     // Makes Files the menu's list and pops the menu up at a point of the screen.
     void PopupFolderFilesMenu(TFolderFiles& Files, QPoint GlobalPos);
     void SetFileCommands(IFolderFilesCommands* Commands) { FFileCommands = Commands; }
+    IFolderFilesCommands* FileCommands() const { return FFileCommands; }
 
     // As the menu shows: the colours of the colour scheme; "Select highlighted file" enabled (and named
     // after the current item's selection) only with a current item; "Selected files" enabled only with

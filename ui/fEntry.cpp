@@ -16,9 +16,11 @@
 #include "dMainMenus.h"
 #include "uFileListGrids.h"
 
+#include "shell/DropComboTarget.h"
 #include "system/Exceptions.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QFocusEvent>
 #include <QFormLayout>
 #include <QFrame>
@@ -29,6 +31,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -123,6 +126,19 @@ void TfrmEntry::CreateComponents()
     connect(miSave, &QAction::triggered, this, &TfrmEntry::SaveEntryChanges);
     connect(miSaveAndClose, &QAction::triggered, this, &TfrmEntry::SaveEntryChangesAndExit);
     connect(miClose, &QAction::triggered, this, &TfrmEntry::DoFormClose);
+    connect(miAddClipboardContents, &QAction::triggered, this, &TfrmEntry::miAddClipboardContentsClick);
+    connect(miAddClipboardContentsAsPlainText, &QAction::triggered, this,
+            &TfrmEntry::miAddClipboardContentsAsPlainTextClick);
+    connect(miAddClipboardContentsAsHTML, &QAction::triggered, this,
+            &TfrmEntry::miAddClipboardContentsAsHTMLClick);
+    connect(miAddMonitoredFolderFiles, &QAction::triggered, this, &TfrmEntry::miAddMonitoredFolderFilesClick);
+    connect(miAddQuickNote, &QAction::triggered, this, &TfrmEntry::miAddQuickNoteClick);
+    connect(miPassword, &QAction::triggered, this, &TfrmEntry::btnPasswordClick);
+    DropComboTarget1 = new TDropComboTarget(this);
+    DropComboTarget1->setObjectName(u"DropComboTarget1"_s);
+    installEventFilter(DropComboTarget1);
+    setAcceptDrops(true);
+    connect(DropComboTarget1, &TDropComboTarget::Dropped, this, &TfrmEntry::DropComboTarget1Drop);
 
     paToolBar = new QFrame(this);
     paToolBar->setObjectName(u"paToolBar"_s);
@@ -229,6 +245,8 @@ void TfrmEntry::CreateComponents()
                           u"BMP_ARROWUP_FAT_RED_NORMAL"_s);
     connect(btnSave, &QPushButton::clicked, this, &TfrmEntry::SaveEntryChangesAndExit);
     connect(btnCancel, &QPushButton::clicked, this, &TfrmEntry::DoFormClose);
+    connect(btnPassword, &QPushButton::clicked, this, &TfrmEntry::btnPasswordClick);
+    connect(btnExplore, &QPushButton::clicked, this, &TfrmEntry::btnExploreClick);
     buttons->addWidget(btnExplore);
     buttons->addStretch(1);
     buttons->addWidget(btnSave);
@@ -632,6 +650,104 @@ bool TfrmEntry::eventFilter(QObject* Watched, QEvent* Event)
             btnSelectCategoryClick();
     }
     return TFrmStatusBar::eventFilter(Watched, Event);
+}
+
+// ---- files, drops and the password
+
+void TfrmEntry::FilesArrived(const QStringList& Names)
+{
+    if (!FEntry)
+        return;
+    TFolderFiles& files = FEntry->FolderFiles();
+    files.RescanFolder();
+    for (const QString& name : Names)
+        files.SetSelectedByName(name, true);
+    UpdateSaveButtons();
+}
+
+void TfrmEntry::PasteIntoEntry(quint8 Mode)
+{
+    if (!FEntry || FReadOnly)
+        return;
+    try {
+        TEntryManager::PasteClipboardInto(FEntry->GetFolder(), Mode);
+    } catch (const Exception& error) {
+        WarningBox(error.Message());
+    }
+    FilesArrived();
+}
+
+void TfrmEntry::miAddQuickNoteClick()
+{
+    TEventAssistant* assistant = dmMain ? dmMain->EventAssistant() : nullptr;
+    QString text;
+    if (!FEntry || FReadOnly || !assistant || !UiServices().QuickNote(text))
+        return;
+    // The note goes to the capture itself; the user's clipboard keeps what it holds.
+    try {
+        assistant->SaveText(text, FEntry->GetFolder());
+    } catch (const Exception& error) {
+        WarningBox(error.Message());
+    }
+    FilesArrived();
+}
+
+void TfrmEntry::miAddMonitoredFolderFilesClick()
+{
+    TEntryManager* manager = dmMain ? dmMain->EntryManager() : nullptr;
+    if (!FEntry || FReadOnly || !manager)
+        return;
+    TFolderFiles monitored;
+    monitored.ScanFolder(dmMain->MonitoredFolder());
+    monitored.SelectAll();
+    if (monitored.Count() == 0)
+        return;
+    // The moves are this editor's own: the main window does not announce them.
+    const bool notify = dmMain->NotifyMonitoredFolderChanges();
+    dmMain->SetNotifyMonitoredFolderChanges(false);
+    const auto restore = qScopeGuard([notify] {
+        QCoreApplication::processEvents();
+        if (dmMain)
+            dmMain->SetNotifyMonitoredFolderChanges(notify);
+    });
+    FilesArrived(manager->MoveFolderFiles(monitored, FEntry->FolderFiles()));
+}
+
+void TfrmEntry::DropComboTarget1Drop()
+{
+    TEventAssistant* assistant = dmMain ? dmMain->EventAssistant() : nullptr;
+    if (!FEntry || FReadOnly || !assistant || !AcceptsDrops())
+        return;
+    try {
+        assistant->HandleDrop(FEntry->GetFolder(), DropComboTarget1);
+    } catch (const Exception& error) {
+        WarningBox(error.Message());
+    }
+    FilesArrived();
+}
+
+void TfrmEntry::btnPasswordClick()
+{
+    if (!FEntry || FReadOnly)
+        return;
+    if (FEntry->PasswordProtected()) {
+        FEntry->SetPassword(QString());
+        FEntry->SetPasswordProtected(false);
+    } else {
+        QString password;
+        if (!UiServices().AskNewEntryPassword(password))
+            return;
+        FEntry->SetPassword(password);
+        FEntry->SetPasswordProtected(true);
+    }
+    ShowPasswordState();
+    UpdateSaveButtons();
+}
+
+void TfrmEntry::btnExploreClick()
+{
+    if (FEntry)
+        FEntry->ExploreFolder();
 }
 
 // ---- colours, drops, placement and hints

@@ -98,6 +98,19 @@ public:
     void CategoryItemClick(QAction* Item);
     void SaveEntryChanges();        // "Save"
     void SaveEntryChangesAndExit(); // "Save and close"
+    void miAddClipboardContentsClick() { PasteIntoEntry(0); }
+    void miAddClipboardContentsAsPlainTextClick() { PasteIntoEntry(3); }
+    void miAddClipboardContentsAsHTMLClick() { PasteIntoEntry(2); }
+    // The monitored folder's files moved into the working folder, each selected under the name it
+    // arrived with.
+    void miAddMonitoredFolderFilesClick();
+    // The quick note's text saved into the working folder as the clipboard-text setting says.
+    void miAddQuickNoteClick();
+    // What DropComboTarget1 read, into the working folder, while the editor accepts drops.
+    void DropComboTarget1Drop();
+    // Removes the password, or asks a new one.
+    void btnPasswordClick();
+    void btnExploreClick();
 
     // ---- interfaces
     void ApplyColourScheme() override;
@@ -150,6 +163,7 @@ public:
     TResBitBtn* btnExplore = nullptr;
     TResBitBtn* btnSave = nullptr;
     TResBitBtn* btnCancel = nullptr;
+    TDropComboTarget* DropComboTarget1 = nullptr;
 
 protected:
     void FormCreate() override;
@@ -169,6 +183,10 @@ protected:
 
 private:
     void CreateComponents();
+    // The clipboard into the working folder in that mode (0: the setting); the folder is read again.
+    void PasteIntoEntry(quint8 Mode);
+    // After files arrived in the working folder: the list reads it again and Names are selected.
+    void FilesArrived(const QStringList& Names = {});
     // Saving refuses with a message: false.
     bool Refuse(const QString& Text, TMsgDlgType Type);
     bool MayStore() const;

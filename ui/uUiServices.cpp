@@ -72,6 +72,12 @@ void TUiServices::ManageMonitoredFolder()
     dialog.exec();
 }
 
+void TUiServices::ShowPreferences(const QString& Page)
+{
+    if (FShowPreferences)
+        FShowPreferences(Page);
+}
+
 void TUiServices::RefreshEntryBrowser()
 {
     if (FRefreshEntryBrowser)

@@ -27,6 +27,7 @@ public:
     {
         FFolderCommands = std::move(Commands);
     }
+    void SetPreferences(std::function<void(const QString& Page)> Show) { FShowPreferences = std::move(Show); }
     void SetEntryEditorFactory(std::function<QObject*(QObject* Host)> Factory)
     {
         FCreateEditor = std::move(Factory);
@@ -40,6 +41,7 @@ public:
     bool AskNewEntryPassword(QString& Password) override;
     bool QuickNote(QString& Text) override;
     void ManageMonitoredFolder() override;
+    void ShowPreferences(const QString& Page) override;
     // Raises Exception until the picker was handed over.
     bool SelectEntry(int& Code) override;
     bool ShowMergeDialog(const QList<TMergeEntryValues>& Entries, TMergeEntryValues& Merged) override;
@@ -51,6 +53,7 @@ public:
 private:
     std::function<void(const QString&, const QString&)> FShowTrayBalloon;
     std::function<void()> FRefreshEntryBrowser;
+    std::function<void(const QString&)> FShowPreferences;
     std::function<bool(int&)> FSelectEntry;
     std::function<QObject*()> FCreateHost;
     std::function<QObject*(QObject*)> FCreateEditor;

@@ -196,6 +196,7 @@ public:
     bool AskNewEntryPassword(QString&) override { return false; }
     bool QuickNote(QString&) override { return false; }
     void ManageMonitoredFolder() override {}
+    void ShowPreferences(const QString&) override {}
     bool SelectEntry(int&) override { return false; }
     bool ShowMergeDialog(const QList<TMergeEntryValues>&, TMergeEntryValues&) override { return false; }
     bool ShowMailDialog(const QStringList&, const QString&) override { return false; }

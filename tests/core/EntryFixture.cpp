@@ -43,6 +43,21 @@ void EntryTest::Fill(TEntryData& Entry, const QMap<QString, QByteArray>& Files)
     Entry.FolderFiles().SelectAll();
 }
 
+int EntryTest::StoreNew(const QMap<QString, QByteArray>& Files, const QString& Password, const QString& Title)
+{
+    auto entry = NewEntry();
+    entry->SetTitle(Title);
+    Fill(*entry, Files);
+    if (!Password.isEmpty()) {
+        entry->SetPasswordProtected(true);
+        entry->SetPassword(Password);
+    }
+    EXPECT_TRUE(entry->Save());
+    entry->EmptyWorkingFolder();
+    Ui.ClearMessages();
+    return entry->Code();
+}
+
 std::unique_ptr<TEntryData> EntryTest::Load(int Code)
 {
     auto entry = std::make_unique<TEntryData>(false);

@@ -44,6 +44,10 @@ protected:
     // Writes Files (relative path -> contents; a path ending in "/" makes a folder) into the entry's
     // working folder, then scans it with every item selected.
     static void Fill(TEntryData& Entry, const QMap<QString, QByteArray>& Files);
+    // Stores a new entry titled Title holding Files (all selected), protected by Password when one is
+    // given; answers its code. Nothing stays in its folder and no message is kept.
+    int StoreNew(const QMap<QString, QByteArray>& Files, const QString& Password = {},
+                 const QString& Title = QStringLiteral("Stored"));
     // A stored entry extracted into a new TEntryData (all files).
     std::unique_ptr<TEntryData> Load(int Code);
     // An entry row written as another program would, with the file Archive as its archive.

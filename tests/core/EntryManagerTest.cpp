@@ -47,23 +47,6 @@ protected:
 
     TEntryManager& Manager() { return *Main->EntryManager(); }
 
-    // Stores a new entry holding Files (all selected); answers its code. Nothing stays in its folder.
-    int StoreNew(const QMap<QString, QByteArray>& Files, const QString& Password = {},
-                 const QString& Title = u"Stored"_s)
-    {
-        auto entry = NewEntry();
-        entry->SetTitle(Title);
-        Fill(*entry, Files);
-        if (!Password.isEmpty()) {
-            entry->SetPasswordProtected(true);
-            entry->SetPassword(Password);
-        }
-        EXPECT_TRUE(entry->Save());
-        entry->EmptyWorkingFolder();
-        Ui.ClearMessages();
-        return entry->Code();
-    }
-
     QString WorkingFolder(int Code) const { return Main->ExtractFolder() + QString::number(Code) + u"/"_s; }
     QMap<QString, QByteArray> Extracted(int Code) const { return FolderTree(WorkingFolder(Code)); }
     QString Path(int Code, const QString& Name) const { return QDir::cleanPath(WorkingFolder(Code) + Name); }

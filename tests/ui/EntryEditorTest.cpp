@@ -26,15 +26,23 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
+#include <QDragEnterEvent>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QStringEncoder>
 #include <QTest>
+#include <QUrl>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -68,9 +76,9 @@ protected:
         Main->FNotifyEntryChanges = false;
         Menus = std::make_unique<TdmMainMenus>();
     }
-    void TearDown() override
+    // Frees the open editor, if any, and the entry it shows.
+    void FreeEditor()
     {
-        // An editor still open leaves its entry to the test.
         if (Editor) {
             if (TEntryData* entry = Editor->Entry()) {
                 Editor->SetEntryData(nullptr);
@@ -78,6 +86,10 @@ protected:
             }
             delete Editor.data();
         }
+    }
+    void TearDown() override
+    {
+        FreeEditor();
         Menus.reset();
         Main.reset();
     }
@@ -539,4 +551,130 @@ TEST_F(EntryEditorTest, TheRegistryRunsTheRealEditorModallyAndItsCloseFreesTheEn
     EXPECT_TRUE(shown.isNull()) << "the registry freed its editor";
     EXPECT_EQ(StoredTitle(code), u"Through the registry"_s);
     EXPECT_EQ(Main->EntryManager()->OpenEntries().ModalEditor(), nullptr);
+}
+
+namespace {
+// A drag entering the widget and dropped on it.
+void DropOn(QWidget& Target, const QMimeData& Data)
+{
+    const QPoint at(20, 80);
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::LinkAction, &Data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&Target, &enter);
+    QDropEvent drop(at, Qt::CopyAction | Qt::LinkAction, &Data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&Target, &drop);
+}
+} // namespace
+
+TEST_F(EntryEditorTest, FilesLinksAndHtmlDroppedOnTheEditorReachItsFilesUnlessItIsDraggingOut)
+{
+    const QString source = Env.Root() + u"/outside/report.txt"_s;
+    WriteFile(source, "alpha");
+    const struct
+    {
+        const char* Name;
+        std::function<void(QMimeData&)> Fill;
+        bool DraggingOut;
+        QString Suffix;
+        QByteArray Start;
+    } cases[] = {
+        {"a file", [&](QMimeData& Data) { Data.setUrls({QUrl::fromLocalFile(source)}); }, false,
+         u"report.txt"_s, "alpha"},
+        {"a link",
+         [](QMimeData& Data) {
+             QStringEncoder utf16(QStringConverter::Utf16);
+             Data.setData(u"text/x-moz-url"_s, utf16.encode(u"https://example.com/\nExample"_s));
+             Data.setUrls({QUrl(u"https://example.com/"_s)});
+             Data.setText(u"https://example.com/"_s);
+         },
+         false, u".url"_s, "[InternetShortcut]\r\nURL=https://example.com/\r\n"},
+        {"HTML", [](QMimeData& Data) { Data.setHtml(u"<p>One &amp; only</p>"_s); }, false, u".html"_s,
+         "<html>"},
+        {"a file while the editor drags its own out",
+         [&](QMimeData& Data) { Data.setUrls({QUrl::fromLocalFile(source)}); },
+         true,
+         {},
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TEntryData* entry = NewEntry({{u"kept.txt"_s, 3}});
+        TfrmEntry& editor = Open(entry, true);
+        entry->FolderFiles().SelectNone();
+        if (c.DraggingOut)
+            editor.DisableDrops();
+        QMimeData data;
+        c.Fill(data);
+        DropOn(editor, data);
+        QCoreApplication::processEvents();
+        const QMap<QString, QByteArray> tree = FolderTree(entry->GetFolder());
+        if (c.DraggingOut) {
+            EXPECT_EQ(tree.keys(), QStringList{u"kept.txt"_s});
+            EXPECT_EQ(entry->FolderFiles().Count(), 1);
+        } else {
+            ASSERT_EQ(tree.size(), 2);
+            const QString arrived = tree.lastKey() == u"kept.txt"_s ? tree.firstKey() : tree.lastKey();
+            EXPECT_TRUE(arrived.endsWith(c.Suffix)) << arrived.toStdString();
+            EXPECT_TRUE(tree.value(arrived).startsWith(c.Start));
+            EXPECT_EQ(entry->FolderFiles().Count(), 2) << "the list read the folder again";
+        }
+        EXPECT_TRUE(QFile::exists(source)) << "a dropped file is copied";
+        Ui.ClearMessages();
+        FreeEditor();
+    }
+}
+
+TEST_F(EntryEditorTest, PasswordPasteAndMonitoredFilesChangeTheEntryFromTheEditor)
+{
+    TEntryData* entry = NewEntry({{u"a.txt"_s, 1}});
+    TfrmEntry& editor = Open(entry, true);
+
+    // The password: asked, then removed; a cancelled question changes nothing.
+    Ui.QueueText(std::nullopt);
+    editor.btnPassword->click();
+    EXPECT_FALSE(entry->PasswordProtected());
+    Ui.QueueText(u"s3cret"_s);
+    editor.btnPassword->click();
+    EXPECT_TRUE(entry->PasswordProtected());
+    EXPECT_EQ(entry->Password(), u"s3cret"_s);
+    EXPECT_EQ(editor.btnPassword->text(), StringResources::SRemovePassword());
+    EXPECT_TRUE(editor.btnSave->isEnabled());
+    editor.miPassword->trigger();
+    EXPECT_FALSE(entry->PasswordProtected());
+    EXPECT_EQ(entry->Password(), QString());
+    EXPECT_EQ(editor.btnPassword->text(), StringResources::SAddPassword());
+
+    // Pasted as HTML for once: the setting stays as it was.
+    Main->FClipboardTextHandling = 3;
+    QGuiApplication::clipboard()->setText(u"a < b"_s);
+    editor.miAddClipboardContentsAsHTML->trigger();
+    EXPECT_EQ(Main->FClipboardTextHandling, 3);
+    QMap<QString, QByteArray> tree = FolderTree(entry->GetFolder());
+    ASSERT_EQ(tree.size(), 2);
+    EXPECT_TRUE(std::any_of(tree.keyBegin(), tree.keyEnd(), [](const QString& Name) {
+        return Name.startsWith(u"Html_"_s) && Name.endsWith(u".html"_s);
+    }));
+    EXPECT_EQ(entry->FolderFiles().Count(), 2);
+
+    // The monitored folder's files move in, selected; one of a name already there arrives renamed.
+    const QString monitored = Main->MonitoredFolder();
+    WriteFile(monitored + u"a.txt"_s, "monitored a");
+    WriteFile(monitored + u"m.txt"_s, "m");
+    entry->FolderFiles().SelectNone();
+    editor.miAddMonitoredFolderFiles->trigger();
+    EXPECT_TRUE(FolderTree(monitored).isEmpty());
+    tree = FolderTree(entry->GetFolder());
+    EXPECT_EQ(tree.size(), 4);
+    EXPECT_EQ(tree.value(u"m.txt"_s), "m");
+    const TFolderFiles& files = entry->FolderFiles();
+    EXPECT_EQ(files.SelectedCount(), 2);
+    QStringList selected;
+    for (int i = 0; i < files.Count(); ++i)
+        if (files.IsSelected(i))
+            selected << files.GetItem(i)->FName;
+    EXPECT_TRUE(selected.contains(u"m.txt"_s));
+    EXPECT_FALSE(selected.contains(u"a.txt"_s)) << "the file already there stays as it was";
+    EXPECT_TRUE(std::all_of(selected.cbegin(), selected.cend(), [&](const QString& Name) {
+        return tree.contains(Name);
+    })) << "the renamed file is selected under its new name";
+    EXPECT_TRUE(Ui.BoxTexts().isEmpty());
 }

@@ -4,10 +4,12 @@
 #include "dMainMenus.h"
 #include "fBackupDatabase.h"
 #include "fMain.h"
+#include "fPreferences.h"
 #include "fRestoreDatabase.h"
 #include "fSplash.h"
 
 #include "EngineVL.h"
+#include "IUiServices.h"
 #include "SettingMgrDatabaseVL.h"
 #include "UserMgrVL.h"
 #include "bClasses.h"
@@ -18,6 +20,7 @@
 
 #include "DialogDriver.h"
 #include "FakeUiServices.h"
+#include "FrameLabel.h"
 #include "StringResources.h"
 #include "TestDatabase.h"
 #include "TestEnv.h"
@@ -203,6 +206,19 @@ TEST_F(LorvaneProgramTest, AFullStartShowsTheMainWindowAndComesToTheFrontForALat
             EXPECT_NE(dmDB, nullptr);
             EXPECT_NE(CurrentUser, nullptr);
             EXPECT_NE(dmMainMenus, nullptr) << "the shared popup menus";
+            if (dmMainMenus) {
+                EXPECT_EQ(dmMainMenus->FileCommands(),
+                          static_cast<IFolderFilesCommands*>(dmMain->EntryManager()))
+                    << "the folder-file menu takes files through the entry manager";
+            }
+            QString caption;
+            WhenModal<TFrmPreferences>([&](TFrmPreferences* Dialog) {
+                caption = Dialog->laCaption->text();
+                Dialog->reject();
+            });
+            UiServices().ShowPreferences(u"laMail"_s);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !caption.isEmpty(); }));
+            EXPECT_EQ(caption, u"Exports / e-Mail"_s) << "the settings open at the page asked for";
             EXPECT_NE(dmMain->Categories()->FindByCode(1), nullptr) << "the tree is loaded";
             EXPECT_FALSE(dmMain->SystemImages()->Icon(GetShellIconIndex(u"a.txt"_s, 0)).isNull());
 

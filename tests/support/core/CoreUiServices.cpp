@@ -62,6 +62,11 @@ void TCoreUiServices::ManageMonitoredFolder()
     Fake().ManageMonitoredFolder();
 }
 
+void TCoreUiServices::ShowPreferences(const QString& Page)
+{
+    Fake().ShowPreferences(Page);
+}
+
 bool TCoreUiServices::SelectEntry(int& Code)
 {
     return Fake().SelectEntry(Code);

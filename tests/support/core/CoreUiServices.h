@@ -19,6 +19,7 @@ public:
     bool AskNewEntryPassword(QString& Password) override;
     bool QuickNote(QString& Text) override;
     void ManageMonitoredFolder() override;
+    void ShowPreferences(const QString& Page) override;
     bool SelectEntry(int& Code) override;
     bool ShowMergeDialog(const QList<TMergeEntryValues>& Entries, TMergeEntryValues& Merged) override;
     bool ShowMailDialog(const QStringList& Attachments, const QString& Body) override;

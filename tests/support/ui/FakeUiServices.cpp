@@ -118,6 +118,11 @@ void FakeUiServices::ManageMonitoredFolder()
     FShown.append(Shown{Shown::MonitoredFolder, {}, {}, TMsgDlgType::mtInformation, {}});
 }
 
+void FakeUiServices::ShowPreferences(const QString& Page)
+{
+    FShown.append(Shown{Shown::Preferences, {}, Page, TMsgDlgType::mtInformation, {}});
+}
+
 bool FakeUiServices::SelectEntry(int& Code)
 {
     FShown.append(Shown{Shown::PickEntry, {}, {}, TMsgDlgType::mtInformation, {}});

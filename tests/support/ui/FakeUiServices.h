@@ -33,6 +33,7 @@ public:
             NewPassword,     // AskNewEntryPassword
             QuickNote,       // QuickNote
             MonitoredFolder, // ManageMonitoredFolder
+            Preferences,     // ShowPreferences: Text the page
             PickEntry,       // SelectEntry
             Refresh,         // RefreshEntryBrowser
             Merge,           // the merge dialog (FakeCoreUiServices): Text the entries' titles, one a line
@@ -76,6 +77,7 @@ public:
     bool AskNewEntryPassword(QString& Password);
     bool QuickNote(QString& Text);
     void ManageMonitoredFolder();
+    void ShowPreferences(const QString& Page);
     bool SelectEntry(int& Code);
     void RefreshEntryBrowser();
 
