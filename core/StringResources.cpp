@@ -21,6 +21,12 @@ QString SEnterYourEmailAddress()
     return QStringLiteral("<Enter your e-mail address here>");
 }
 
+QString SSearchKeysCannotBeParsed()
+{
+    return QStringLiteral(
+        "An error occurred while parsing the search keys. Please check the keywords and retry.");
+}
+
 QString SCategoryCannotMoveIntoItself()
 {
     return QStringLiteral("A category cannot be moved into itself or one of its sub-categories.");

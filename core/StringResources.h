@@ -12,6 +12,8 @@ QString SInitializationFailed();
 QString SVersion();
 // Settings.
 QString SEnterYourEmailAddress();
+// Search.
+QString SSearchKeysCannotBeParsed();
 // Categories.
 QString SCategoryCannotMoveIntoItself();
 // Entries: loading, saving and notices. Texts with %1 take their value through arg().

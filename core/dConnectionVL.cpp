@@ -1,6 +1,7 @@
 #include "dConnectionVL.h"
 
 #include "UserMgrVL.h"
+#include "dMainVL.h"
 #include "dServerDataVL.h"
 
 #include "dataset/ClientDataSet.h"
@@ -214,6 +215,44 @@ void TdmConnection::FetchQueries(const QList<TQueryRequest>& Sql, const QList<TC
     const QVariantList reply = Call([&](TdmServerData& s) { return s.FetchQueries(Sql); });
     for (int i = 0; i < Sql.size(); ++i)
         DataSets[i]->SetData(PacketAt(reply, i));
+}
+
+// --- the search -------------------------------------------------------------------------------------------
+
+QVariantList TdmConnection::SearchEntries(const TVeltraneSearchOptions& Options, const TCategories* Tree)
+{
+    const QVariantList request = Options.BuildSearchRequest(Tree);
+    const int user = CurrentUser ? CurrentUser->Code() : 0;
+    return Call([&](TdmServerData& s) { return s.SearchEntries(user, request, FSearchIndexUsed); });
+}
+
+// --- maintenance ------------------------------------------------------------------------------------------
+
+void TdmConnection::GetDatabaseStatistics(int& EntryCount, int& CategoryCount, int& BookmarkSetCount)
+{
+    const QVariantList reply = Call([](TdmServerData& s) { return s.GetDatabaseStatistics(); });
+    EntryCount = reply.value(0).toInt();
+    CategoryCount = reply.value(1).toInt();
+    BookmarkSetCount = reply.value(2).toInt();
+}
+
+void TdmConnection::ShrinkDatabase(const QString& DatabaseName)
+{
+    Call([&](TdmServerData& s) { s.ShrinkDatabase(DatabaseName); });
+}
+
+void TdmConnection::BackupDatabase(const QString& FileName, const QString& DatabaseName)
+{
+    Call([&](TdmServerData& s) { s.BackupDatabase(FileName, DatabaseName); });
+}
+
+void TdmConnection::RestoreDatabase(const QString& FileName, const QString& DatabaseName)
+{
+    Call([&](TdmServerData& s) { s.RestoreDatabase(FileName, DatabaseName); });
+    // Connected afresh: an older schema is upgraded, and nothing of the former file is held.
+    CloseDatabase();
+    OpenDatabase();
+    emit DatabaseRestored();
 }
 
 // --- applies ----------------------------------------------------------------------------------------------

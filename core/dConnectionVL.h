@@ -11,8 +11,10 @@
 #include <QVariant>
 #include <QVariantList>
 
+class TCategories;
 class TClientDataSet;
 class TDataPacket;
+class TVeltraneSearchOptions;
 struct TApplyResult;
 class TdmServerData;
 
@@ -112,6 +114,32 @@ public:
     // Raises, running nothing, when there are fewer record sets than texts or one is missing.
     void FetchQueries(const QList<TQueryRequest>& Sql, const QList<TClientDataSet*>& DataSets);
 
+    // --- the search ------------------------------------------------------------------------------------
+    // Runs the search of Options (sub-categories from Tree, when given) with the code of CurrentUser:
+    // [0, entries packet, entry-files packet], or [2, Null, Null] when the keys cannot be parsed
+    // (TdmServerData::SearchEntries).
+    QVariantList SearchEntries(const TVeltraneSearchOptions& Options, const TCategories* Tree);
+    // Whether searches are narrowed through the search index (the default); without it every row is read,
+    // with the same rows found.
+    void SetSearchIndexUsed(bool Used) noexcept { FSearchIndexUsed = Used; }
+    bool SearchIndexUsed() const noexcept { return FSearchIndexUsed; }
+
+    // --- maintenance -----------------------------------------------------------------------------------
+    // The program's database name; the connection's file is the database, so the operations below take
+    // it as their callers give it and do not read it.
+    static inline const QString LorvaneDatabase = QStringLiteral("Lorvane");
+    void GetDatabaseStatistics(int& EntryCount, int& CategoryCount, int& BookmarkSetCount);
+    // Rebuilds the search index and compacts the file.
+    void ShrinkDatabase(const QString& DatabaseName);
+    // Writes a copy of the database to FileName, replacing that file when it exists (a failure leaves it).
+    void BackupDatabase(const QString& FileName, const QString& DatabaseName);
+    // Replaces the database with the backup in FileName when it is a whole Lorvane database of this
+    // schema version or an older one; a file refused raises and changes nothing. Then the connection
+    // opens afresh (upgrading an older schema) and DatabaseRestored is emitted: whoever holds rows of the
+    // former database in memory (the settings store, the category tree, the lists) reads them again
+    // instead of writing them back.
+    void RestoreDatabase(const QString& FileName, const QString& DatabaseName);
+
     // --- applies ---------------------------------------------------------------------------------------
     // Results, when given, receives one TApplyResult per change log once the apply has committed: a record
     // set merges its log with it (TClientDataSet::MergeChangeLog), so inserted rows know their identity.
@@ -133,12 +161,16 @@ public:
     // or changed since are left out (TdmServerData::ResendSettingRows).
     void ResendSettingRows(const TDataPacket& Delta);
 
+signals:
+    void DatabaseRestored();
+
 private:
     template <class Request> auto Call(Request&& request);
 
     QString FFileName;
     QString FConnectionError;
     SqlDatabase ADOcon;
+    bool FSearchIndexUsed = true;
 };
 
 // The one gateway of the program, created at start-up; set and cleared by the TdmConnectionScope of its

@@ -3,6 +3,7 @@
 #include "EngineVL.h"
 #include "FileOp.h"
 #include "GenLib.h"
+#include "IUiServices.h"
 #include "MruLists.h"
 #include "SettingMgrDatabaseVL.h"
 #include "StrLib.h"
@@ -452,7 +453,8 @@ const QList<TAppSettingDef>& AppSettingsCatalogue()
                          &TdmMain::FMultipleFileEntryAction)
           << ByteSetting(Keys::Entries, u"Default action for single file entries"_s, 0, 0, 2,
                          &TdmMain::FSingleFileEntryAction)
-          << ByteSetting(Keys::Entries, u"Entries sort order"_s, 2, 0, 3, &TdmMain::FEntriesSortOrder)
+          << ByteSetting(Keys::Entries, u"Entries sort order"_s, TdmMain::DefaultEntriesSortOrder, 0, 3,
+                         &TdmMain::FEntriesSortOrder)
           << BoolSetting(Keys::Entries, u"Edit multiple entries"_s, false, &TdmMain::FEditMultipleEntries)
           << BoolSetting(Keys::Entries, u"Allow any file size"_s, false, &TdmMain::FAllowAnyFileSize)
           << BoolSetting(Keys::Entries, u"Persistent entry selection search results"_s, true,
@@ -544,6 +546,7 @@ void TdmMain::Create()
             FHooks.CreateSettingsStore
                 ? FHooks.CreateSettingsStore(*FCurrentUser, FConnection)
                 : std::make_shared<TDatabaseSettingsManager>(*FCurrentUser, FConnection));
+        connect(&FConnection, &TdmConnection::DatabaseRestored, this, &TdmMain::DatabaseRestored);
         LoadAppSettings();
         LoadSystemImageLists();
         if (FCleanupTemporaryFiles == 2)
@@ -612,6 +615,17 @@ void TdmMain::Destroy() noexcept
     // MRUListProvider goes first, SettingsManager last.
     guarded([this] { FMRUListProviderGlobal.reset(); });
     guarded([this] { FSettingsManagerGlobal.reset(); });
+}
+
+void TdmMain::DatabaseRestored()
+{
+    try {
+        if (auto* store = dynamic_cast<TDatabaseSettingsManager*>(SettingsManager.get()))
+            store->DownloadAgain();
+        LoadAppSettings();
+    } catch (const Exception& error) {
+        UiServices().MessageDlg(error.Message(), TMsgDlgType::mtError, TMsgDlgBtn::mbOK);
+    }
 }
 
 void TdmMain::LoadAppSettings()
@@ -768,9 +782,14 @@ void TdmMain::SetHtmlBackgroundColorBGR(const QString& Value)
 
 QString TdmMain::GetSortFieldName() const
 {
+    return SortFieldName(FEntriesSortOrder);
+}
+
+QString TdmMain::SortFieldName(int Order)
+{
     static const QString names[] = {u"ReverseDateModified"_s, u"code"_s, u"ReverseCreationOrder"_s,
                                     u"title"_s};
-    return FEntriesSortOrder < std::size(names) ? names[FEntriesSortOrder] : names[2];
+    return Order >= 0 && Order < int(std::size(names)) ? names[Order] : names[DefaultEntriesSortOrder];
 }
 
 QDate TdmMain::CurrentDate()

@@ -305,6 +305,10 @@ public:
     // The index field name of the entry lists for FEntriesSortOrder: 0 "ReverseDateModified", 1 "code",
     // 2 "ReverseCreationOrder", 3 "title"; the default order's name for any other value.
     QString GetSortFieldName() const;
+    // The same for an order value (the default order's name outside 0 .. 3).
+    static QString SortFieldName(int Order);
+    // The order the setting starts with.
+    static constexpr quint8 DefaultEntriesSortOrder = 2;
     // Today's local date.
     static QDate CurrentDate();
 
@@ -350,6 +354,10 @@ signals:
 private:
     void Create();
     void Destroy() noexcept;
+    // After a restore replaced the database: the settings store drops its change log and downloads the
+    // restored rows, and the application settings are read from them, so that nothing of this run is
+    // written back over them. A failure is shown; it never leaves the slot.
+    void DatabaseRestored();
     QString& FolderField(TAppFolder Which);
 
     // Made first and gone last: dmMain refers to the module for its whole life.

@@ -1,14 +1,24 @@
 #include "dServerDataVL.h"
 
+#include "SQLSupport.h"
+#include "uSearchEngineVL.h"
+
 #include "dataset/DataPacket.h"
 #include "dataset/DataSetProvider.h"
+#include "db/DatabaseCheck.h"
 #include "db/RecordCodes.h"
 #include "db/SchemaNames.h"
 #include "db/SqlBlob.h"
 #include "db/SqlDatabase.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QStringList>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 // The computed column of the categories packet: the number of entries of each category.
@@ -55,6 +65,82 @@ QString CodeListAsJson(const QString& codeList)
             codes.append(QString::number(code));
         }
     return QLatin1Char('[') + codes.join(QLatin1Char(',')) + QLatin1Char(']');
+}
+
+// --- the search request ---------------------------------------------------------------------------------
+
+// The values of a search request, by index.
+namespace SearchRequest {
+enum
+{
+    CustomSelect = 0,
+    CustomFrom = 1,
+    CustomWhere = 2,
+    CustomTail = 3,
+    Keys = 4,
+    Operator = 5,
+    CategoryList = 6,
+    IncludeSubcategories = 7, // not read: the list holds the sub-categories already
+    AllCategories = 8,
+    InTitles = 9,
+    InKeywords = 10,
+    InComments = 11,
+    InFileNames = 12,
+    InSource = 13,
+    InCategoryNames = 14,
+    InDateRange = 15,
+    FromDate = 16,
+    ToDate = 17,
+    Size = 18
+};
+}
+
+// The columns a search compares, as its statement names them.
+namespace SearchColumns {
+using Schema::Qualified;
+namespace E = Schema::Entries;
+const QString Code = Qualified(E::Table, E::Code);
+const QString Title = Qualified(E::Table, E::Title);
+const QString Keywords = Qualified(E::Table, E::Keywords);
+const QString Comments = Qualified(E::Table, E::Comments);
+const QString Source = Qualified(E::Table, E::Source);
+const QString Category = Qualified(E::Table, E::Category);
+const QString DateCreated = Qualified(E::Table, E::DateCreated);
+const QString CategoryName = Qualified(Schema::Categories::Table, Schema::Categories::Name);
+const QString FileName = Qualified(Schema::EntryFiles::Table, Schema::EntryFiles::Name);
+} // namespace SearchColumns
+
+// The date of a request value (a date and time, or a date). A missing date counts as day zero of the
+// date-time count, 30 December 1899, as an unset date-time did in the stored settings.
+QDate DateOf(const QVariant& value)
+{
+    QDate date = value.typeId() == QMetaType::QDate ? value.toDate() : value.toDateTime().date();
+    return date.isValid() ? date : QDate(1899, 12, 30);
+}
+
+// The distinct record codes of a packet field (its integer values), ascending, as a JSON array text.
+QString CodesAsJson(const TDataPacket& packet, int field)
+{
+    std::vector<qlonglong> codes;
+    codes.reserve(size_t(packet.RowCount()));
+    for (const TPacketRow& row : packet.Rows) {
+        bool ok = false;
+        const qlonglong code = row.Values[field].toLongLong(&ok);
+        if (ok)
+            codes.push_back(code);
+    }
+    std::sort(codes.begin(), codes.end());
+    codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
+    QString json;
+    json.reserve(qsizetype(codes.size()) * 8 + 2);
+    json.append(QLatin1Char('['));
+    for (qlonglong code : codes) {
+        if (json.size() > 1)
+            json.append(QLatin1Char(','));
+        json.append(QString::number(code));
+    }
+    json.append(QLatin1Char(']'));
+    return json;
 }
 
 // The condition "the code is in the JSON array bound as ?1".
@@ -185,6 +271,204 @@ int TdmServerData::CountEntries(const QString& Where)
     if (!Where.isEmpty())
         sql += QStringLiteral("\nWHERE ") + Where;
     return CountOf(FConnection, sql);
+}
+
+// --- the search -----------------------------------------------------------------------------------------
+
+QVariantList TdmServerData::SearchEntries(int UserCode, const QVariantList& Request, bool UseIndex)
+{
+    Q_UNUSED(UserCode);
+    using namespace SearchRequest;
+    if (Request.size() != Size)
+        throw EDataSetError(
+            QStringLiteral("A search request holds %1 values; %2 given.").arg(int(Size)).arg(Request.size()));
+    const QString customWhere = Request[CustomWhere].toString();
+    TSqlParameters parameters;
+    QString keyCondition, candidates;
+    if (customWhere.isEmpty()) {
+        TSearchScope scope;
+        scope.Titles = Request[InTitles].toBool();
+        scope.Keywords = Request[InKeywords].toBool();
+        scope.Comments = Request[InComments].toBool();
+        scope.FileNames = Request[InFileNames].toBool();
+        scope.Source = Request[InSource].toBool();
+        scope.CategoryNames = Request[InCategoryNames].toBool();
+        const int keysOperator = Request[Operator].toInt();
+        scope.AnyKey = keysOperator == 1;
+
+        TSearchKeyParser parser;
+        parser.FKeys = Request[Keys].toString();
+        parser.FCodeColumn = SearchColumns::Code;
+        // An operator outside the table fails the parse.
+        parser.FOperator = quint8(keysOperator == 0 || keysOperator == 1 ? keysOperator : 255);
+        QStringList columns;
+        for (const auto& [on, column] : {std::pair{scope.Titles, SearchColumns::Title},
+                                         std::pair{scope.Keywords, SearchColumns::Keywords},
+                                         std::pair{scope.Comments, SearchColumns::Comments},
+                                         std::pair{scope.Source, SearchColumns::Source},
+                                         std::pair{scope.CategoryNames, SearchColumns::CategoryName}})
+            if (on)
+                columns.append(column);
+        parser.SetColumns(columns.join(QLatin1Char(',')));
+        int result = parser.Parse(keyCondition, parameters);
+        QString fileCondition;
+        if (result == SearchParseOk && scope.FileNames) {
+            TSearchKeyParser files = parser;
+            files.SetColumns(SearchColumns::FileName);
+            result = files.Parse(fileCondition, parameters);
+        }
+        if (result != SearchParseOk)
+            return {SearchParseFailed, QVariant(), QVariant()};
+        if (!fileCondition.isEmpty()) {
+            // Every key within the name of one file of the entry (or any key, with operator 1). The
+            // parentheses keep the category and date conditions over both.
+            const QString fileMatch =
+                QStringLiteral("EXISTS (SELECT 1 FROM %1 WHERE %2 = %3 AND ")
+                    .arg(S::EntryFiles::Table, Schema::Qualified(S::EntryFiles::Table, S::EntryFiles::Entry),
+                         SearchColumns::Code) +
+                fileCondition + QLatin1Char(')');
+            keyCondition = keyCondition.isEmpty() ? fileMatch
+                                                  : QLatin1Char('(') + keyCondition + QStringLiteral(" OR ") +
+                                                        fileMatch + QLatin1Char(')');
+        }
+        if (UseIndex && !keyCondition.isEmpty()) {
+            QList<TSearchKey> keys;
+            TSearchKeyParser::ClassifyKeys(TSearchKeyParser::SplitKeys(parser.FKeys), keys);
+            candidates = SearchCandidatesSelect(keys, scope, parameters);
+        }
+    }
+
+    const QString customSelect = Request[CustomSelect].toString();
+    const QString customTail = Request[CustomTail].toString();
+    const QString where = AddWhereClause(Request, keyCondition, candidates, parameters);
+    QString sql = customSelect.isEmpty() ? SearchSelectList() : customSelect;
+    sql += QLatin1Char('\n') + AddFromClause(Request) + where;
+    if (!customTail.isEmpty())
+        sql += QLatin1Char('\n') + customTail;
+    SqlStatement entries(FConnection, sql);
+    // A select the index gave up on may have left a placeholder no text uses.
+    for (int i = 0; i < std::min(int(parameters.Values().size()), entries.ParameterCount()); ++i)
+        entries.Bind(i + 1, parameters.Values()[i]);
+    TDataPacket found = PacketFromQuery(entries, SearchFieldTypes());
+
+    // The entry files of the entries found, read by their codes: the conditions ran once.
+    const int codeField = found.FieldIndex(QString(S::Entries::Code));
+    const bool everyEntry =
+        where.isEmpty() && customTail.isEmpty() && Request[CustomFrom].toString().isEmpty();
+    QVariant files;
+    if (everyEntry || codeField < 0) {
+        files = PacketOf(FConnection, QStringLiteral("SELECT * FROM %1").arg(S::EntryFiles::Table));
+    } else {
+        // Each code once, in order: the files of each entry are read from the index by entry as it
+        // goes, and nothing is gathered and sorted first. CROSS JOIN keeps the codes the outer loop.
+        files = PacketOf(
+            FConnection,
+            QStringLiteral("SELECT %1.* FROM json_each(?1) AS Found CROSS JOIN %1 ON %2 = Found.value")
+                .arg(S::EntryFiles::Table, Schema::Qualified(S::EntryFiles::Table, S::EntryFiles::Entry)),
+            {CodesAsJson(found, codeField)});
+    }
+    return {SearchParseOk, QVariant::fromValue(std::move(found)), files};
+}
+
+QString TdmServerData::AddFromClause(const QVariantList& Request) const
+{
+    using namespace SearchRequest;
+    const QString customFrom = Request[CustomFrom].toString();
+    if (!customFrom.isEmpty())
+        return customFrom;
+    QString from = QStringLiteral("FROM %1").arg(S::Entries::Table);
+    if (!Request[CustomWhere].toString().isEmpty() || !Request[AllCategories].toBool() ||
+        Request[InCategoryNames].toBool())
+        from += QStringLiteral(" LEFT JOIN %1 ON %2 = %3")
+                    .arg(S::Categories::Table, SearchColumns::Category,
+                         Schema::Qualified(S::Categories::Table, S::Categories::Code));
+    return from;
+}
+
+QString TdmServerData::AddWhereClause(const QVariantList& Request, const QString& KeyCondition,
+                                      const QString& Candidates, TSqlParameters& Parameters) const
+{
+    using namespace SearchRequest;
+    const QString customWhere = Request[CustomWhere].toString();
+    if (!customWhere.isEmpty())
+        return QLatin1Char('\n') + customWhere;
+    QStringList conditions;
+    // Read through the candidates, the other conditions are tested on them rather than looked up.
+    const QString unindexed = Candidates.isEmpty() ? QString() : QStringLiteral("+");
+    if (!Candidates.isEmpty())
+        conditions.append(SearchColumns::Code + QStringLiteral(" IN (") + Candidates + QLatin1Char(')'));
+    if (!KeyCondition.isEmpty())
+        conditions.append(KeyCondition);
+    // An empty list of categories finds nothing.
+    if (!Request[AllCategories].toBool())
+        conditions.append(unindexed +
+                          QStringLiteral("%1 IN (SELECT value FROM json_each(%2))")
+                              .arg(SearchColumns::Category,
+                                   Parameters.Add(CodeListAsJson(Request[CategoryList].toString()))));
+    if (Request[InDateRange].toBool()) {
+        const ISQLAssistant& dialect = SQLAssistant();
+        const QString from = Parameters.Add(dialect.DateToSQL(DateOf(Request[FromDate])));
+        const QString to = Parameters.Add(dialect.DateToSQL(DateOf(Request[ToDate]).addDays(1)));
+        conditions.append(QStringLiteral("%1 >= %2 AND %1 < %3").arg(SearchColumns::DateCreated, from, to));
+    }
+    return conditions.isEmpty() ? QString()
+                                : QStringLiteral("\nWHERE ") + conditions.join(QStringLiteral("\nAND "));
+}
+
+// --- maintenance ------------------------------------------------------------------------------------------
+
+QVariantList TdmServerData::GetDatabaseStatistics()
+{
+    const auto count = [this](QLatin1String Table, QLatin1String Code) {
+        return CountOf(FConnection, QStringLiteral("SELECT count(%1) FROM %2").arg(Code, Table));
+    };
+    return {count(S::Entries::Table, S::Entries::Code), count(S::Categories::Table, S::Categories::Code),
+            count(S::BookmarkSets::Table, S::BookmarkSets::Code)};
+}
+
+void TdmServerData::RebuildSearchIndex()
+{
+    SqlTransaction transaction(FConnection);
+    for (const QString& index : Schema::SearchIndexTables())
+        for (const char* command : {"rebuild", "optimize"})
+            FConnection.Execute(
+                QStringLiteral("INSERT INTO %1 (%1) VALUES ('%2')").arg(index, QLatin1String(command)));
+    transaction.Commit();
+}
+
+void TdmServerData::ShrinkDatabase(const QString& DatabaseName)
+{
+    Q_UNUSED(DatabaseName);
+    RebuildSearchIndex();
+    FConnection.Execute(QStringLiteral("VACUUM"));
+}
+
+void TdmServerData::BackupDatabase(const QString& FileName, const QString& DatabaseName)
+{
+    Q_UNUSED(DatabaseName);
+    FConnection.BackupTo(FileName);
+}
+
+void TdmServerData::RestoreDatabase(const QString& FileName, const QString& DatabaseName)
+{
+    Q_UNUSED(DatabaseName);
+    if (FConnection.IsFile(FileName))
+        throw EDatabaseError(QStringLiteral("The database cannot be restored from its own file \"%1\".")
+                                 .arg(QDir::toNativeSeparators(FileName)),
+                             SQLITE_CANTOPEN);
+    SqlDatabase backup;
+    backup.Open(FileName, SqlDatabase::OpenMode::Inspect);
+    // A Lorvane database of this version or an older one (the connection upgrades it when it opens
+    // again), with every table of its version.
+    const TDatabaseCheck check = CheckLorvaneDatabase(backup);
+    if (!check.Complete)
+        throw EDatabaseError(check.Problem, SQLITE_NOTADB);
+    const QString verdict = backup.QueryValue(QStringLiteral("PRAGMA integrity_check")).toString();
+    if (verdict != QLatin1String("ok"))
+        throw EDatabaseError(QStringLiteral("The Lorvane database \"%1\" is damaged: %2")
+                                 .arg(QDir::toNativeSeparators(FileName), verdict),
+                             SQLITE_CORRUPT);
+    FConnection.CopyFrom(backup);
 }
 
 // --- writes without a change log --------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 
 class SqlDatabase;
 class TDataPacket;
+class TSqlParameters;
 struct TApplyResult;
 
 // The server side of the gateway: every statement of the program's requests, in SQLite's dialect. The
@@ -59,6 +60,29 @@ public:
     // compared ignoring letter case and accents, whatever user added it.
     void AddMRUItem(const QVariantList& Request);
 
+    // The search. Request: the 18 values of TVeltraneSearchOptions::BuildSearchRequest. Reply: [0,
+    // entries packet, entry-files packet], or [2, Null, Null] when the keys cannot be parsed. The
+    // entries packet has the standard select list (SearchSelectList) unless the request brings its own;
+    // the entry-files packet holds every column of the entry files of the entries found (of every entry
+    // when the statement is the plain select of all of them). With UseIndex the search index narrows
+    // the rows read (the rows found are the same); without it every row is read. UserCode is not read.
+    QVariantList SearchEntries(int UserCode, const QVariantList& Request, bool UseIndex = true);
+
+    // Maintenance. DatabaseName is the program's database name; the connection's file is the database,
+    // so it is not read.
+    // [number of entries, of categories, of bookmark sets].
+    QVariantList GetDatabaseStatistics();
+    // Rebuilds the search index from the rows, then compacts the file (VACUUM).
+    void ShrinkDatabase(const QString& DatabaseName);
+    void RebuildSearchIndex();
+    // A copy of the whole database into FileName (replaced when it exists; see SqlDatabase::BackupTo).
+    void BackupDatabase(const QString& FileName, const QString& DatabaseName);
+    // Replaces the database with the one in FileName, after checking it without trusting it: a Lorvane
+    // database (application id) of this schema version or an older one (the connection upgrades it when
+    // it opens again), whole (PRAGMA integrity_check) and with every table. A file refused changes
+    // nothing. The caller reopens the connection afterwards.
+    void RestoreDatabase(const QString& FileName, const QString& DatabaseName);
+
     // Record codes.
     int GetNextRecordId(const QString& TableName);
     int ReserveRecordIds(const QString& TableName, int Count);
@@ -83,6 +107,11 @@ public:
     void ResendSettingRows(const TDataPacket& Delta);
 
 private:
+    QString AddFromClause(const QVariantList& Request) const;
+    // The conditions that apply; Candidates, when not empty, is a select of the only codes that can match.
+    QString AddWhereClause(const QVariantList& Request, const QString& KeyCondition,
+                           const QString& Candidates, TSqlParameters& Parameters) const;
+
     // Applies element Index of Deltas to Table unless it is Null; what it did goes to Result.
     void ApplyDelta(const QString& Table, const QVariantList& Deltas, int Index, TApplyResult& Result);
     // One transaction over the tables of the elements of Deltas, in order; Then runs last in it.

@@ -188,6 +188,9 @@ QString CreationScript()
         if (!script.endsWith(QLatin1Char('\n')))
             script += QLatin1Char('\n');
     }
+    // The search index as the upgrade that brought it makes it, so new and upgraded files agree.
+    script +=
+        QStringLiteral("GO\n") + QString::fromUtf8(SchemaUpgrade::AddSearchIndex) + QStringLiteral("\nGO\n");
     return script;
 }
 

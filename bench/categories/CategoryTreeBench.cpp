@@ -10,7 +10,6 @@
 #include "db/SqlDatabase.h"
 #include "system/AppPaths.h"
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -100,17 +99,8 @@ BENCHMARK(BM_LoadCategoryTree)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    Fixture fixture;
-    TheFixture = &fixture;
-    TFigureReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    TheFixture = nullptr;
-    benchmark::Shutdown();
-    std::printf("anchor fetch3000_ms = %.2f ms\n", reporter.Ms["BM_FetchCategories"]);
-    std::printf("figure tree3000_ms = %.2f ms\n", reporter.Ms["BM_LoadCategoryTree"]);
-    return 0;
+    return RunBenchmarks(argc, argv, TheFixture, [](TFigureReporter& reporter) {
+        std::printf("anchor fetch3000_ms = %.2f ms\n", reporter.Ms["BM_FetchCategories"]);
+        std::printf("figure tree3000_ms = %.2f ms\n", reporter.Ms["BM_LoadCategoryTree"]);
+    });
 }

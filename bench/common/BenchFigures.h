@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QCoreApplication>
+
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -16,3 +19,24 @@ public:
     std::map<std::string, double> Ms;
     std::map<std::string, double> Counters;
 };
+
+// The main of a benchmark program without widgets: reads the benchmark options, makes the program's
+// fixture (Global points to it while the benchmarks run), runs the benchmarks the options name and
+// prints the figure lines from what they reported.
+template <class Fixture>
+int RunBenchmarks(int argc, char** argv, Fixture*& Global,
+                  const std::function<void(TFigureReporter&)>& PrintFigures)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    Fixture fixture;
+    Global = &fixture;
+    TFigureReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    Global = nullptr;
+    benchmark::Shutdown();
+    PrintFigures(reporter);
+    return 0;
+}

@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QDateTime>
 
+#include <cstring>
 #include <random>
 
 namespace BenchKnowledgeBase {
@@ -173,6 +174,19 @@ Made Create(const QString& fileName, const Options& options)
                        QStringLiteral("INSERT INTO Entries (Code, GUID, DateCreated, DateModified, Title, "
                                       "Keywords, Category, PasswordProtected, Source, Comments) "
                                       "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)"));
+    // The archives, in their own table as the program stores them: random bytes, different for each
+    // entry (a compressed zip looks random).
+    SqlStatement archive(db, QStringLiteral("INSERT INTO EntryItems (Entry, Items) VALUES (?1, ?2)"));
+    std::mt19937_64 bytes(options.Seed);
+    QByteArray items(options.ItemsBytes, Qt::Uninitialized);
+    const auto nextItems = [&]() -> QVariant {
+        auto* words = reinterpret_cast<unsigned char*>(items.data());
+        for (qsizetype at = 0; at < items.size(); at += 8) {
+            const std::uint64_t word = bytes();
+            std::memcpy(words + at, &word, size_t(std::min<qsizetype>(8, items.size() - at)));
+        }
+        return QVariant(items);
+    };
     SqlStatement file(db, QStringLiteral("INSERT INTO EntryFiles (Code, Entry, Type, Name, FileSize) "
                                          "VALUES (?1, ?2, ?3, ?4, ?5)"));
     const QDateTime start(QDate(2005, 1, 1), QTime(8, 0));
@@ -190,6 +204,8 @@ Made Create(const QString& fileName, const Options& options)
                     categoryCodes[make.Below(int(categoryCodes.size()))], make.Chance(5) ? 1 : 0,
                     make.Chance(70) ? QVariant(make.Source()) : QVariant(),
                     comments.isEmpty() ? QVariant() : QVariant(comments)});
+        if (!items.isEmpty())
+            Run(archive, {code, nextItems()});
         for (int f = 1 + make.Below(options.MaxFilesPerEntry); f > 0; --f) {
             const int kind = make.Below(10);
             const int type = kind < 8 ? 1 : (kind == 8 ? 2 : 3);

@@ -17,6 +17,9 @@ struct Options
     int Entries = 100000;
     int Categories = 3000;    // the seeded default category included
     int MaxFilesPerEntry = 5; // 1 .. Max, so (1 + Max) / 2 on average
+    // The size of each entry's archive (in EntryItems): random bytes, as compressed files are; 0 stores
+    // none.
+    int ItemsBytes = 0;
     unsigned Seed = 20240601;
 };
 

@@ -10,7 +10,6 @@
 #include "db/SqlDatabase.h"
 #include "system/AppPaths.h"
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -80,19 +79,10 @@ BENCHMARK(BM_UploadOneCommitPerRow)->Unit(benchmark::kMillisecond)->Iterations(3
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    Fixture fixture;
-    TheFixture = &fixture;
-    TFigureReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    TheFixture = nullptr;
-    benchmark::Shutdown();
-    std::printf("anchor settings_upload_one_commit_per_row_ms = %.2f ms\n",
-                reporter.Ms["BM_UploadOneCommitPerRow/iterations:3"]);
-    std::printf("figure settings_upload_300_ms = %.2f ms\n",
-                reporter.Ms["BM_UploadInOneTransaction/iterations:20"]);
-    return 0;
+    return RunBenchmarks(argc, argv, TheFixture, [](TFigureReporter& reporter) {
+        std::printf("anchor settings_upload_one_commit_per_row_ms = %.2f ms\n",
+                    reporter.Ms["BM_UploadOneCommitPerRow/iterations:3"]);
+        std::printf("figure settings_upload_300_ms = %.2f ms\n",
+                    reporter.Ms["BM_UploadInOneTransaction/iterations:20"]);
+    });
 }

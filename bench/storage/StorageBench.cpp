@@ -196,8 +196,9 @@ public:
     bool AskNewEntryPassword(QString&) override { return false; }
     bool SelectEntry(int&) override { return false; }
     void RefreshEntryBrowser() override {}
-    QObject* CreateOpenEntriesHost() override { return nullptr; }
-    QObject* CreateEntryEditor(QObject*) override { return nullptr; }
+    // The benchmark stores and extracts through the engine; it opens no entry for editing.
+    QObject* CreateOpenEntriesHost() override { qFatal("the benchmark opens no entry editor"); }
+    QObject* CreateEntryEditor(QObject*) override { qFatal("the benchmark opens no entry editor"); }
     int Boxes = 0;
 };
 

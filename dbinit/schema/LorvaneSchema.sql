@@ -3,8 +3,10 @@
 -- The creation routine runs this text on a connection that has registered the collation LV_CI_AI
 -- (every text column uses it: names, keys and texts compare ignoring letter case and accents, and
 -- the programs rely on that), in one transaction, batch by batch: a batch ends at a line that holds
--- only GO. The export templates follow in their own script. The routine then stamps the file with
--- its application id and schema version.
+-- only GO. The export templates follow in their own script, then the search index over the
+-- entries' texts and the file names, as the schema upgrade that brought it makes it (one definition
+-- for new and upgraded files). The routine then stamps the file with its application id and schema
+-- version.
 --
 -- Types: int and smallint are INTEGER; char(n) and nvarchar(n) are TEXT whose length is held by a
 -- CHECK constraint named CK_<table>_<column>, so an over-long text is refused, never cut; text and
@@ -177,6 +179,7 @@ CREATE TABLE EntryFiles (
     Name TEXT NOT NULL COLLATE LV_CI_AI CONSTRAINT CK_EntryFiles_Name CHECK (length(Name) <= 150),
     FileSize INTEGER
 );
+-- The search index step widens this index to cover every column of the entry files.
 CREATE INDEX IX_EntryFiles_Entry ON EntryFiles (Entry);
 GO
 

@@ -20,9 +20,10 @@ template <typename T> void AddUniqueToList(QList<T>& List, const T& Item)
 // The integers in list order joined with "," and no blanks; an empty list gives an empty text.
 QString IntListToCommaText(const QList<int>& List);
 
-// The items of Text read as comma text: items separated by commas or blanks, double quotes group an
-// item (blanks and commas included), "" inside quotes is one quote; a comma at the very end adds an
-// empty item.
+// The items of Text read as comma text: items are separated by commas or by blanks (characters 1 to 32,
+// skipped around them); an item that begins with a double quote runs to the closing quote ("" inside
+// stands for one quote; without a closing quote it runs to the end); two commas with only blanks between
+// them give an empty item, and so does a comma at the very end.
 QStringList CommaTextToList(const QString& Text);
 
 // Clears List, then reads Text as comma text (items separated by commas or blanks, double quotes group

@@ -52,8 +52,8 @@ TDatabaseCheck CheckLorvaneDatabase(SqlDatabase& Db)
         SqlStatement table(Db,
                            QStringLiteral("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?1 "
                                           "COLLATE NOCASE"));
-        for (const QString& name : Schema::TableNames()) {
-            if (version < SqlDatabase::SchemaVersion && Schema::TablesMadeByUpgrades().contains(name))
+        for (const QString& name : Schema::TableNames() + Schema::SearchIndexTables()) {
+            if (version < Schema::VersionOfTable(name))
                 continue; // the upgrade at connect makes it
             table.Bind(1, name);
             if (!table.Step())

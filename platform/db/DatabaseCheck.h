@@ -6,8 +6,9 @@ class SqlDatabase;
 
 // Whether a database is a complete Lorvane database: it carries Lorvane's application id and a schema
 // version this program knows (its own, or an older one that SchemaUpgrade brings up to it), and it holds
-// every table of the schema (Schema::TableNames). The one check of the database wizard, which adopts
-// such a file, and of the gateway, which upgrades an older one first and refuses any other.
+// every table of the schema that its version has (Schema::TableNames, Schema::SearchIndexTables). The
+// one check of the database wizard, which adopts such a file, of the gateway, which upgrades an older
+// one first and refuses any other, and of the restore, which copies such a file in.
 struct TDatabaseCheck
 {
     bool Complete = false; // a complete Lorvane database of a version this program knows

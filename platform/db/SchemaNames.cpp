@@ -1,6 +1,11 @@
 #include "db/SchemaNames.h"
 
 namespace Schema {
+QString Qualified(QLatin1String Table, QLatin1String Column)
+{
+    return Table + QLatin1Char('.') + Column;
+}
+
 const QStringList& TableNames()
 {
     static const QStringList names = {
@@ -27,9 +32,18 @@ const QStringList& TableNames()
     return names;
 }
 
-const QStringList& TablesMadeByUpgrades()
+const QStringList& SearchIndexTables()
 {
-    static const QStringList names = {EntryItems::Table};
+    static const QStringList names = {EntrySearchIndex::Table, EntryFileSearchIndex::Table};
     return names;
+}
+
+int VersionOfTable(const QString& Table)
+{
+    if (Table == EntryItems::Table)
+        return 3;
+    if (SearchIndexTables().contains(Table))
+        return 4;
+    return 1;
 }
 } // namespace Schema

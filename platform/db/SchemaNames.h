@@ -15,6 +15,8 @@ inline constexpr QLatin1String Code("Code");
 namespace Bookmarks {
 inline constexpr QLatin1String Table("Bookmarks");
 inline constexpr QLatin1String BookmarkSet("BookmarkSet");
+inline constexpr QLatin1String Entry("Entry");
+inline constexpr QLatin1String Ordering("Ordering");
 } // namespace Bookmarks
 
 namespace Books {
@@ -42,11 +44,22 @@ namespace Entries {
 inline constexpr QLatin1String Table("Entries");
 inline constexpr QLatin1String Code("Code");
 inline constexpr QLatin1String Category("Category");
+inline constexpr QLatin1String DateCreated("DateCreated");
+inline constexpr QLatin1String DateModified("DateModified");
+inline constexpr QLatin1String Title("Title");
+inline constexpr QLatin1String Keywords("Keywords");
+inline constexpr QLatin1String PasswordProtected("PasswordProtected");
+inline constexpr QLatin1String Source("Source");
+inline constexpr QLatin1String Comments("Comments");
 } // namespace Entries
 
 namespace EntryFiles {
 inline constexpr QLatin1String Table("EntryFiles");
+inline constexpr QLatin1String Code("Code");
 inline constexpr QLatin1String Entry("Entry");
+inline constexpr QLatin1String Type("Type");
+inline constexpr QLatin1String Name("Name");
+inline constexpr QLatin1String FileSize("FileSize");
 } // namespace EntryFiles
 
 namespace EntryItems {
@@ -54,6 +67,22 @@ inline constexpr QLatin1String Table("EntryItems");
 inline constexpr QLatin1String Entry("Entry");
 inline constexpr QLatin1String Items("Items");
 } // namespace EntryItems
+
+// The search index: trigram indexes over the folded searched texts of the entries (the row is the
+// entry's code) and over the folded names of the entry files (the row is the file's code). A table's
+// own name as a column name takes its commands ("rebuild", "optimize") and its MATCH.
+namespace EntrySearchIndex {
+inline constexpr QLatin1String Table("EntrySearchIndex");
+inline constexpr QLatin1String Title("Title");
+inline constexpr QLatin1String Keywords("Keywords");
+inline constexpr QLatin1String Comments("Comments");
+inline constexpr QLatin1String Source("Source");
+} // namespace EntrySearchIndex
+
+namespace EntryFileSearchIndex {
+inline constexpr QLatin1String Table("EntryFileSearchIndex");
+inline constexpr QLatin1String Name("Name");
+} // namespace EntryFileSearchIndex
 
 namespace MRULists {
 inline constexpr QLatin1String Table("MRULists");
@@ -89,9 +118,15 @@ inline constexpr QLatin1String Id("ID");
 inline constexpr QLatin1String Text("Text");
 } // namespace Templates
 
+// A column named with its table, "Table.Column".
+QString Qualified(QLatin1String Table, QLatin1String Column);
+
 // Every table of the schema, in the order the script creates them.
 const QStringList& TableNames();
-// The tables of TableNames that an upgrade step makes: a database of an older schema lacks them until
-// it is upgraded.
-const QStringList& TablesMadeByUpgrades();
+// The virtual tables of the search index (EntrySearchIndex, EntryFileSearchIndex), made after the
+// script.
+const QStringList& SearchIndexTables();
+// The schema version that brought Table (of TableNames or SearchIndexTables): a database of an older
+// version lacks it until it is upgraded. 1 for the tables every version has.
+int VersionOfTable(const QString& Table);
 } // namespace Schema

@@ -7,6 +7,62 @@
 #include <sqlite3.h>
 
 namespace SchemaUpgrade {
+// Version 4's search index: the searched texts of the entries and the names of their files, folded as
+// every comparison folds them (lv_fold keeps trailing blanks), in trigram indexes that keep no
+// positions, only which column of which row holds a trigram. A search takes from them the rows that can
+// match and checks each with its exact condition. The indexes hold no copy of the texts (their content
+// is the view beside them); the triggers keep them in the transaction of every write, so a write from a
+// connection without lv_fold fails like one without the collation. The step builds the index from the
+// rows there are; the creation routine makes new files with it too.
+// The index of the entry files by entry grows to hold every column, in the order a search result
+// shows them: the files of the entries found are then read from it alone.
+const char AddSearchIndex[] = R"(
+DROP INDEX IX_EntryFiles_Entry;
+CREATE INDEX IX_EntryFiles_Entry ON EntryFiles (Entry, Type, Name, Code, FileSize);
+CREATE VIEW EntrySearchTexts AS
+    SELECT Code, lv_fold(Title) AS Title, lv_fold(Keywords) AS Keywords, lv_fold(Comments) AS Comments,
+           lv_fold(Source) AS Source
+    FROM Entries;
+CREATE VIRTUAL TABLE EntrySearchIndex USING fts5 (Title, Keywords, Comments, Source,
+    content = 'EntrySearchTexts', content_rowid = 'Code', tokenize = 'trigram case_sensitive 1',
+    detail = column, columnsize = 0);
+CREATE TRIGGER TR_Entries_SearchIndex_Insert AFTER INSERT ON Entries BEGIN
+    INSERT INTO EntrySearchIndex (rowid, Title, Keywords, Comments, Source)
+    VALUES (new.Code, lv_fold(new.Title), lv_fold(new.Keywords), lv_fold(new.Comments), lv_fold(new.Source));
+END;
+CREATE TRIGGER TR_Entries_SearchIndex_Delete AFTER DELETE ON Entries BEGIN
+    INSERT INTO EntrySearchIndex (EntrySearchIndex, rowid, Title, Keywords, Comments, Source)
+    VALUES ('delete', old.Code, lv_fold(old.Title), lv_fold(old.Keywords), lv_fold(old.Comments),
+            lv_fold(old.Source));
+END;
+CREATE TRIGGER TR_Entries_SearchIndex_Update AFTER UPDATE OF Code, Title, Keywords, Comments, Source
+    ON Entries BEGIN
+    INSERT INTO EntrySearchIndex (EntrySearchIndex, rowid, Title, Keywords, Comments, Source)
+    VALUES ('delete', old.Code, lv_fold(old.Title), lv_fold(old.Keywords), lv_fold(old.Comments),
+            lv_fold(old.Source));
+    INSERT INTO EntrySearchIndex (rowid, Title, Keywords, Comments, Source)
+    VALUES (new.Code, lv_fold(new.Title), lv_fold(new.Keywords), lv_fold(new.Comments), lv_fold(new.Source));
+END;
+CREATE VIEW EntryFileSearchNames AS SELECT Code, lv_fold(Name) AS Name FROM EntryFiles;
+CREATE VIRTUAL TABLE EntryFileSearchIndex USING fts5 (Name,
+    content = 'EntryFileSearchNames', content_rowid = 'Code', tokenize = 'trigram case_sensitive 1',
+    detail = column, columnsize = 0);
+CREATE TRIGGER TR_EntryFiles_SearchIndex_Insert AFTER INSERT ON EntryFiles BEGIN
+    INSERT INTO EntryFileSearchIndex (rowid, Name) VALUES (new.Code, lv_fold(new.Name));
+END;
+CREATE TRIGGER TR_EntryFiles_SearchIndex_Delete AFTER DELETE ON EntryFiles BEGIN
+    INSERT INTO EntryFileSearchIndex (EntryFileSearchIndex, rowid, Name)
+    VALUES ('delete', old.Code, lv_fold(old.Name));
+END;
+CREATE TRIGGER TR_EntryFiles_SearchIndex_Update AFTER UPDATE OF Code, Name ON EntryFiles BEGIN
+    INSERT INTO EntryFileSearchIndex (EntryFileSearchIndex, rowid, Name)
+    VALUES ('delete', old.Code, lv_fold(old.Name));
+    INSERT INTO EntryFileSearchIndex (rowid, Name) VALUES (new.Code, lv_fold(new.Name));
+END;
+INSERT INTO EntrySearchIndex (EntrySearchIndex) VALUES ('rebuild');
+INSERT INTO EntryFileSearchIndex (EntryFileSearchIndex) VALUES ('rebuild');
+)";
+
 namespace {
 int Version(SqlDatabase& db)
 {

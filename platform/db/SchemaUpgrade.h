@@ -14,6 +14,9 @@ struct Step
     const char* Sql; // statements without parameters, run as one script
 };
 
+// The longer steps, spelled in SchemaUpgrade.cpp.
+extern const char AddSearchIndex[];
+
 inline constexpr Step Steps[] = {
     {"REINDEX LV_CI_AI"}, // 1 -> 2: the text fold changed; indexes over LV_CI_AI texts are built anew
     // 2 -> 3: entry archives move out of the entries' rows into a table of their own.
@@ -24,6 +27,7 @@ inline constexpr Step Steps[] = {
      "INSERT OR REPLACE INTO EntryItems (Entry, Items) SELECT Code, Items FROM Entries WHERE Items IS NOT "
      "NULL;"
      "UPDATE Entries SET Items = NULL WHERE Items IS NOT NULL;"},
+    {AddSearchIndex}, // 3 -> 4: the search index over the searched texts and file names, filled
 };
 
 inline constexpr int FirstVersion = 1;

@@ -2,12 +2,16 @@
 
 #include "db/TextFold.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QScopeGuard>
+#include <QTemporaryFile>
 
 #include <sqlite3.h>
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -61,6 +65,31 @@ void SqlLike(sqlite3_context* context, int argc, sqlite3_value** argv)
                         [](void* p) { delete static_cast<TextFold::LikePattern*>(p); });
 }
 
+void SqlFold(sqlite3_context* context, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const QByteArray folded = TextFold::FoldUtf8(text, sqlite3_value_bytes(argv[0]));
+    sqlite3_result_text64(context, folded.constData(), sqlite3_uint64(folded.size()), SQLITE_TRANSIENT,
+                          SQLITE_UTF8);
+}
+
+// Copies the main database of source into the main database of target in one step.
+void Copy(sqlite3* source, sqlite3* target)
+{
+    sqlite3_backup* backup = sqlite3_backup_init(target, "main", source, "main");
+    if (!backup)
+        throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(target)), sqlite3_extended_errcode(target));
+    const int rc = sqlite3_backup_step(backup, -1);
+    // Finishing reports the failure on the target's connection.
+    if (sqlite3_backup_finish(backup) != SQLITE_OK || rc != SQLITE_DONE)
+        throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(target)),
+                             rc != SQLITE_DONE ? rc : sqlite3_extended_errcode(target));
+}
+
 QString Utf8ToString(const char* text)
 {
     return text ? QString::fromUtf8(text) : QString();
@@ -88,7 +117,8 @@ void SqlDatabase::Open(const QString& fileName, OpenMode mode)
     if (mode != OpenMode::Create && !QFileInfo(fileName).isFile())
         throw EDatabaseError(QStringLiteral("The database file \"%1\" does not exist.").arg(fileName),
                              SQLITE_CANTOPEN);
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+    int flags =
+        (mode == OpenMode::Inspect ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
     if (mode == OpenMode::Create)
         flags |= SQLITE_OPEN_CREATE;
     sqlite3* db = nullptr;
@@ -103,6 +133,12 @@ void SqlDatabase::Open(const QString& fileName, OpenMode mode)
     try {
         sqlite3_extended_result_codes(FDb, 1);
         sqlite3_busy_timeout(FDb, BusyTimeoutMs);
+        Execute(QStringLiteral("PRAGMA cache_size=-%1").arg(PageCacheKiB));
+        if (mode == OpenMode::Inspect)
+            for (int option : {SQLITE_DBCONFIG_TRUSTED_SCHEMA, SQLITE_DBCONFIG_DEFENSIVE})
+                if (sqlite3_db_config(FDb, option, option == SQLITE_DBCONFIG_DEFENSIVE ? 1 : 0, nullptr) !=
+                    SQLITE_OK)
+                    Raise(sqlite3_extended_errcode(FDb));
         if (sqlite3_create_collation_v2(FDb, "LV_CI_AI", SQLITE_UTF8, nullptr, CollateCiAi, nullptr) !=
             SQLITE_OK)
             Raise(sqlite3_extended_errcode(FDb));
@@ -111,13 +147,18 @@ void SqlDatabase::Open(const QString& fileName, OpenMode mode)
             if (sqlite3_create_function_v2(FDb, "like", argc, functionFlags, nullptr, SqlLike, nullptr,
                                            nullptr, nullptr) != SQLITE_OK)
                 Raise(sqlite3_extended_errcode(FDb));
+        if (sqlite3_create_function_v2(FDb, "lv_fold", 1, functionFlags, nullptr, SqlFold, nullptr, nullptr,
+                                       nullptr) != SQLITE_OK)
+            Raise(sqlite3_extended_errcode(FDb));
         // The first read of the file: a file that is no database fails here.
         const int applicationId = QueryValue(QStringLiteral("PRAGMA application_id")).toInt();
         // Write-ahead logging changes the file itself: only for our own databases, never for a foreign
         // file that is merely being looked at.
-        if (mode == OpenMode::Create || (mode == OpenMode::Existing && applicationId == ApplicationId))
-            Execute(QStringLiteral("PRAGMA journal_mode=WAL"));
-        Execute(QStringLiteral("PRAGMA foreign_keys=ON"));
+        if (mode != OpenMode::Inspect) {
+            if (mode == OpenMode::Create || applicationId == ApplicationId)
+                Execute(QStringLiteral("PRAGMA journal_mode=WAL"));
+            Execute(QStringLiteral("PRAGMA foreign_keys=ON"));
+        }
     } catch (const EDatabaseError& error) {
         Close();
         throw EDatabaseError(QStringLiteral("%1: %2").arg(error.Message(), fileName), error.Code());
@@ -168,6 +209,63 @@ bool SqlDatabase::InTransaction() const
 void SqlDatabase::Raise(int code) const
 {
     throw EDatabaseError(FDb ? Utf8ToString(sqlite3_errmsg(FDb)) : Utf8ToString(sqlite3_errstr(code)), code);
+}
+
+void SqlDatabase::BackupTo(const QString& fileName)
+{
+    if (!FDb)
+        throw EDatabaseError(QStringLiteral("The database is not open."), SQLITE_MISUSE);
+    const QFileInfo target(fileName);
+    // Renamed over the open file, the copy would take its place and the connection's later writes
+    // would go to a file that no longer has a name.
+    if (IsFile(fileName))
+        throw EDatabaseError(
+            QStringLiteral("The database cannot be backed up into its own file \"%1\".").arg(fileName),
+            SQLITE_CANTOPEN);
+    // Made beside the target, so that the rename replaces it in one step.
+    QTemporaryFile partial(target.absolutePath() + QLatin1Char('/') + target.fileName() +
+                           QStringLiteral(".XXXXXX"));
+    if (!partial.open())
+        throw EDatabaseError(
+            QStringLiteral("Cannot write the file \"%1\": %2").arg(fileName, partial.errorString()),
+            SQLITE_CANTOPEN);
+    partial.close(); // an empty file, owner-only: SQLite writes a new database into it
+    sqlite3* copy = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(partial.fileName()).constData(), &copy,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const auto closeCopy = qScopeGuard([&copy] { sqlite3_close_v2(copy); });
+    if (rc != SQLITE_OK)
+        throw EDatabaseError(copy ? Utf8ToString(sqlite3_errmsg(copy)) : Utf8ToString(sqlite3_errstr(rc)),
+                             rc);
+    Copy(FDb, copy);
+    // The pages came with this database's journal mode; a backup is one file, without a log beside it.
+    if (sqlite3_exec(copy, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw EDatabaseError(Utf8ToString(sqlite3_errmsg(copy)), sqlite3_extended_errcode(copy));
+    rc = sqlite3_close(copy);
+    copy = nullptr;
+    if (rc != SQLITE_OK)
+        throw EDatabaseError(Utf8ToString(sqlite3_errstr(rc)), rc);
+    std::error_code error;
+    std::filesystem::rename(QFile::encodeName(partial.fileName()).toStdString(),
+                            QFile::encodeName(target.absoluteFilePath()).toStdString(), error);
+    if (error)
+        throw EDatabaseError(QStringLiteral("Cannot write the file \"%1\": %2")
+                                 .arg(fileName, QString::fromLocal8Bit(error.message())),
+                             SQLITE_CANTOPEN);
+    partial.setAutoRemove(false); // renamed: nothing left to remove
+}
+
+bool SqlDatabase::IsFile(const QString& fileName) const
+{
+    const QString mine = QFileInfo(FFileName).canonicalFilePath();
+    return !mine.isEmpty() && QFileInfo(fileName).canonicalFilePath() == mine;
+}
+
+void SqlDatabase::CopyFrom(SqlDatabase& source)
+{
+    if (!FDb || !source.FDb)
+        throw EDatabaseError(QStringLiteral("The database is not open."), SQLITE_MISUSE);
+    Copy(source.FDb, FDb);
 }
 
 // --- SqlStatement ------------------------------------------------------------------------------------

@@ -25,8 +25,10 @@ private:
 };
 
 // One connection to an SQLite database file.
-// Every connection registers the collation LV_CI_AI and the T-SQL flavoured like(), turns foreign keys
-// on, waits on a busy database and uses write-ahead logging.
+// Every connection registers the collation LV_CI_AI, the T-SQL flavoured like() and lv_fold(text) (the
+// text as TextFold folds it, trailing blanks kept; NULL stays NULL: what the search index holds), turns
+// foreign keys on, waits on a busy database, uses write-ahead logging and keeps up to PageCacheKiB of the
+// file's pages in memory.
 class SqlDatabase final
 {
 public:
@@ -34,12 +36,20 @@ public:
     static constexpr int ApplicationId = 0x4C6F7276; // "Lorv"
     static constexpr int SchemaVersion = SchemaUpgrade::LatestVersion;
     static constexpr int BusyTimeoutMs = 5000;
+    // A search that finds thousands of entries reads their rows, their files and the search index from
+    // some tens of MiB of pages spread over the file; SQLite's default of 2 MiB would read them all from
+    // the file again at the next search. The cache grows only as pages are read.
+    static constexpr int PageCacheKiB = 64 * 1024;
 
     enum class OpenMode
     {
         Existing, // the file must exist; only the creation routine makes new files
         Create,
-        Inspect // the file must exist, and opening it changes nothing in it (no write-ahead logging)
+        // A file from elsewhere, to be looked at before it is trusted: read-only, with the functions
+        // above, but the schema's triggers, views and defaults may call no function that is not marked
+        // harmless (trusted_schema off) and nothing can change the file behind SQLite's back (defensive).
+        // The file must exist; opening it changes nothing in it, its journal mode included.
+        Inspect
     };
 
     SqlDatabase();
@@ -69,6 +79,16 @@ public:
 
     // Throws EDatabaseError with the connection's last message.
     [[noreturn]] void Raise(int code) const;
+
+    // Writes a copy of the whole database into fileName through SQLite's backup API, readable by the
+    // owner only and in rollback-journal mode, so it is one self-contained file. The copy is made beside
+    // the file and renamed over it when complete: a failure leaves an existing file as it was.
+    void BackupTo(const QString& fileName);
+    // Replaces the whole contents of this database with those of source (the backup API, in one write
+    // transaction: a failure leaves this database as it was). The journal mode of this file stays.
+    void CopyFrom(SqlDatabase& source);
+    // Whether fileName names this connection's file (through links too).
+    bool IsFile(const QString& fileName) const;
 
 private:
     sqlite3* FDb = nullptr;

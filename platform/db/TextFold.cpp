@@ -415,6 +415,30 @@ QString Fold(QStringView text, bool trimTrailingBlanks)
     return folded;
 }
 
+QByteArray FoldUtf8(const char* text, int length)
+{
+    QByteArray out;
+    out.reserve(length);
+    const Utf8Source source = SourceOf(text, length);
+    // The ASCII start needs no table lookup beyond the letters.
+    const unsigned char* p = source.p;
+    while (p != source.end && *p < 0x80)
+        out.append(char(LowerAscii[*p++]));
+    if (p == source.end)
+        return out;
+    auto folder = FolderOf(Utf8Source{p, source.end});
+    char32_t cp;
+    bool starts;
+    char buffer[4];
+    while (folder.Next(cp, starts)) {
+        if (cp < 0x80)
+            out.append(char(cp));
+        else
+            out.append(buffer, PutUtf8(buffer, cp) - buffer);
+    }
+    return out;
+}
+
 void AppendKey(QByteArray& out, QStringView text)
 {
     const qsizetype start = out.size();
@@ -642,6 +666,23 @@ template <class Source> void LikePattern::Compile(Source pattern)
                  k < FTokens.size() && FTokens[k].kind == Token::Literal && FTokens[k].ch < 0x80; ++k)
                 ++FTokens[t].run;
         }
+}
+
+std::vector<std::u32string> LikePattern::LiteralRuns() const
+{
+    std::vector<std::u32string> runs;
+    bool inRun = false;
+    for (const Token& token : FTokens) {
+        if (token.kind != Token::Literal) {
+            inRun = false;
+            continue;
+        }
+        if (!inRun)
+            runs.emplace_back();
+        runs.back().push_back(token.ch);
+        inRun = true;
+    }
+    return runs;
 }
 
 bool LikePattern::InSet(const Token& token, char32_t ch) const

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // The comparison of every name and text of the database, as a comparison at primary strength sees
@@ -30,6 +31,12 @@ QString Fold(QStringView text, bool trimTrailingBlanks = true);
 // the shorter first when one is the start of the other) exactly as Compare compares the texts.
 QByteArray Key(QStringView text);
 void AppendKey(QByteArray& out, QStringView text); // appends the key, allocating only to grow out
+
+// The folded stream of a text given in UTF-8, in UTF-8, trailing blanks kept: the very code points like()
+// compares a pattern's literals with, so a value matches a pattern only when this fold of it holds each run
+// of the pattern's literals (LikePattern::LiteralRuns). A byte that is not part of valid UTF-8 comes out as
+// the code point it stands for (U+DC00 plus the byte), encoded as UTF-8 encodes it.
+QByteArray FoldUtf8(const char* text, int length);
 
 // <0, 0, >0 as the folded texts compare.
 int Compare(QStringView a, QStringView b);
@@ -56,6 +63,9 @@ public:
     bool Matches(QStringView value) const;
     bool MatchesUtf8(const char* value, int length) const;
     char32_t Escape() const noexcept { return FEscape; }
+    // The runs of literals between the wildcards and sets, in pattern order, as folded code points: every
+    // value the pattern matches holds each of them in its fold (FoldUtf8), uninterrupted.
+    std::vector<std::u32string> LiteralRuns() const;
 
     // Where a literal that follows a % may begin in a value: the ASCII letters Ascii[0] and Ascii[1]
     // and the bytes (or UTF-16 units) from 0x80 on that Mask marks; the matcher skips to them.

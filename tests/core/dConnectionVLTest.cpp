@@ -59,7 +59,12 @@ TEST(TdmConnectionTest, TestConnectionAcceptsOnlyACompleteLorvaneDatabase)
              db.Execute(QStringLiteral("CREATE TABLE Entries (Code INT)"));
          }},
         {"newer schema version", false, alter("PRAGMA user_version = 99")},
-        {"older schema version, upgraded", true, alter("PRAGMA user_version = 1")},
+        {"older schema version, upgraded", true,
+         [](const QString& file) {
+             const QString older = TestDatabase::MakeFreshOfVersion(2);
+             if (older != file)
+                 QFile::rename(older, file);
+         }},
         {"missing table", false, alter("DROP TABLE Templates")},
     };
     for (const Case& c : cases) {
@@ -89,7 +94,7 @@ TEST(TdmConnectionTest, TestConnectionAcceptsOnlyACompleteLorvaneDatabase)
 TEST(TdmConnectionTest, AVersionOneDatabaseIsUpgradedWhenTheProgramConnects)
 {
     TestEnv env;
-    const QString file = TestDatabase::MakeFresh();
+    const QString file = TestDatabase::MakeFreshOfVersion(1);
     {
         // The former fold, as far as these titles go: letters outside ASCII kept as they are.
         sqlite3* raw = nullptr;
@@ -100,10 +105,10 @@ TEST(TdmConnectionTest, AVersionOneDatabaseIsUpgradedWhenTheProgramConnects)
                                                std::min(la, lb));
                 return c != 0 ? c : la - lb;
             });
-        const char* script = "CREATE INDEX IX_Entries_Title ON Entries (Title);"
-                             "INSERT INTO Entries (Code, GUID, Title, Category) VALUES"
-                             " (1001, 'G', 'Zebra', 1), (1002, 'G', 'Straße', 1), (1003, 'G', 'Ærø', 1),"
-                             " (1004, 'G', 'Łódź', 1), (1005, 'G', 'apple', 1);"
+        const char* script = "CREATE INDEX IX_Categories_Name ON Categories (Name);"
+                             "INSERT INTO Categories (Code, GUID, Name) VALUES"
+                             " (1001, 'G', 'Zebra'), (1002, 'G', 'Straße'), (1003, 'G', 'Ærø'),"
+                             " (1004, 'G', 'Łódź'), (1005, 'G', 'apple');"
                              "PRAGMA user_version = 1;";
         ASSERT_EQ(sqlite3_exec(raw, script, nullptr, nullptr, nullptr), SQLITE_OK);
         sqlite3_close(raw);
@@ -121,10 +126,10 @@ TEST(TdmConnectionTest, AVersionOneDatabaseIsUpgradedWhenTheProgramConnects)
     EXPECT_EQ(db.QueryValue(QStringLiteral("PRAGMA user_version")).toInt(), SqlDatabase::SchemaVersion);
     EXPECT_EQ(db.QueryValue(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
     EXPECT_EQ(db.QueryValue(QStringLiteral("PRAGMA foreign_keys")).toInt(), 1);
-    EXPECT_EQ(db.QueryValue(QStringLiteral("SELECT group_concat(Code) FROM Entries INDEXED BY "
-                                           "IX_Entries_Title WHERE Title IN ('STRASSE', 'lodz', 'AERO')")),
+    EXPECT_EQ(db.QueryValue(QStringLiteral("SELECT group_concat(Code) FROM Categories INDEXED BY "
+                                           "IX_Categories_Name WHERE Name IN ('STRASSE', 'lodz', 'AERO')")),
               QVariant(QStringLiteral("1003,1004,1002")));
-    EXPECT_EQ(db.QueryValue(QStringLiteral("SELECT count(*) FROM Entries")).toInt(), 5);
+    EXPECT_EQ(db.QueryValue(QStringLiteral("SELECT count(*) FROM Categories")).toInt(), 6);
 }
 
 // A database of schema version 2 kept entry archives in the entries' rows; the upgrade moves them to
@@ -132,15 +137,13 @@ TEST(TdmConnectionTest, AVersionOneDatabaseIsUpgradedWhenTheProgramConnects)
 TEST(TdmConnectionTest, AVersionTwoDatabaseKeepsItsArchivesInTheirOwnTable)
 {
     TestEnv env;
-    const QString file = TestDatabase::MakeFresh();
+    const QString file = TestDatabase::MakeFreshOfVersion(2);
     {
         SqlDatabase old;
         old.Open(file);
         old.Execute(QStringLiteral(
-            "DROP TABLE EntryItems;"
             "INSERT INTO Entries (Code, GUID, Title, Items) VALUES (1001, 'G', 'Old', x'504B0304'),"
-            " (1002, 'G', 'Without', NULL);"
-            "PRAGMA user_version = 2;"));
+            " (1002, 'G', 'Without', NULL);"));
     }
     TdmConnection gateway;
     ASSERT_TRUE(gateway.TestConnection());

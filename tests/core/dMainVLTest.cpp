@@ -646,3 +646,25 @@ TEST(BuildDeltaArrayTest, OneChangeLogOrNullPerRecordSetAfterPostingPendingEdits
     EXPECT_EQ(editing.State(), TDataSetState::Browse) << "the pending edit was posted";
     EXPECT_EQ(deltas[2].value<TDataPacket>().RowCount(), 1);
 }
+
+TEST_F(MainModuleTest, ARestoredDatabaseIsReadAgainAndNothingOfTheRunGoesOverIt)
+{
+    const QString backup = Env.Root() + u"/backup.dat"_s;
+    Store([](ISettingsManager& s) { Write(s, u"Entries sort order"_s, u"1"_s); });
+    Gateway.BackupDatabase(backup, TdmConnection::LorvaneDatabase);
+    Store([](ISettingsManager& s) { Write(s, u"Entries sort order"_s, u"3"_s); });
+
+    auto module = Start();
+    ASSERT_TRUE(module->IsInitialized());
+    EXPECT_EQ(module->FEntriesSortOrder, 3);
+    // This run's changes: a setting in memory and a value in the store's change log.
+    module->FEntriesSortOrder = 0;
+    SettingsManager->WriteString(u"Mine"_s, u"1"_s, u"Settings\\Run"_s);
+
+    Gateway.RestoreDatabase(backup, TdmConnection::LorvaneDatabase);
+    EXPECT_EQ(module->FEntriesSortOrder, 1);
+    module.reset(); // saves the settings and uploads the store's log
+    EXPECT_TRUE(RowOf(u"Settings\\entries"_s).Values.contains(u"Entries sort order=1"_s))
+        << RowOf(u"Settings\\entries"_s).Values.toStdString();
+    EXPECT_TRUE(RowOf(u"Settings\\Run"_s).Key.isEmpty()) << "the log of the run before the restore went up";
+}

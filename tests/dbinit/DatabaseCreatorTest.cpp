@@ -64,9 +64,13 @@ TEST_F(DatabaseCreatorTest, CreatesTheFoldersAndAStampedCompleteDatabase)
     EXPECT_EQ(db.QueryValue(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
     EXPECT_EQ(
         db.QueryValue(QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name NOT "
-                                     "LIKE 'sqlite[_]%'"))
+                                     "LIKE 'sqlite[_]%' AND name NOT LIKE '%SearchIndex%'"))
             .toInt(),
         Schema::TableNames().size());
+    // The search index of the entries and of their files, with their own tables.
+    EXPECT_EQ(db.QueryValue(QStringLiteral("SELECT group_concat(name) FROM (SELECT name FROM sqlite_schema "
+                                           "WHERE sql LIKE 'CREATE VIRTUAL TABLE%' ORDER BY name)")),
+              QVariant(QStringLiteral("EntryFileSearchIndex,EntrySearchIndex")));
     db.Close();
 
     const auto check = CheckLorvaneDatabaseFile(fileName);

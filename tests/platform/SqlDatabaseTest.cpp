@@ -51,6 +51,7 @@ TEST_F(SqlDatabaseTest, ConnectionSettings)
     EXPECT_EQ(db.QueryValue(QStringLiteral("PRAGMA foreign_keys")).toInt(), 1);
     EXPECT_EQ(db.QueryValue(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
     EXPECT_GT(db.QueryValue(QStringLiteral("PRAGMA busy_timeout")).toInt(), 0);
+    EXPECT_EQ(db.QueryValue(QStringLiteral("PRAGMA cache_size")).toInt(), -SqlDatabase::PageCacheKiB);
 }
 
 TEST_F(SqlDatabaseTest, AForeignDatabaseIsNotSwitchedToWriteAheadLogging)
@@ -72,6 +73,25 @@ TEST_F(SqlDatabaseTest, AForeignDatabaseIsNotSwitchedToWriteAheadLogging)
     }
     db.Open(FileName());
     EXPECT_EQ(db.QueryValue(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
+}
+
+TEST_F(SqlDatabaseTest, AFileToInspectIsReadOnlyAndDistrustsItsSchema)
+{
+    {
+        SqlDatabase db;
+        OpenNew(db);
+        db.Execute(QStringLiteral("INSERT INTO t (id, name) VALUES (1, 'Größe  ')"));
+    }
+    SqlDatabase db;
+    db.Open(FileName(), SqlDatabase::OpenMode::Inspect);
+    EXPECT_EQ(db.QueryValue(QStringLiteral("PRAGMA trusted_schema")).toInt(), 0);
+    EXPECT_EQ(db.QueryValue(QStringLiteral("SELECT lv_fold(name) FROM t")).toString(),
+              QStringLiteral("grosse  "));
+    EXPECT_EQ(db.QueryValue(QStringLiteral("SELECT count(*) FROM t WHERE name = 'GROSSE'")).toInt(), 1);
+    EXPECT_THROW(db.Execute(QStringLiteral("DELETE FROM t")), EDatabaseError);
+    EXPECT_THROW(db.Open(FileName() + QStringLiteral(".missing"), SqlDatabase::OpenMode::Inspect),
+                 EDatabaseError);
+    EXPECT_FALSE(QFile::exists(FileName() + QStringLiteral(".missing")));
 }
 
 TEST_F(SqlDatabaseTest, ValuesRoundTrip)

@@ -246,4 +246,52 @@ TEST_F(TextFoldTest, InvalidUtf8StaysDistinct)
     EXPECT_EQ(TextFold::CompareUtf8(a, 3, c, 3), 0);
     EXPECT_NE(TextFold::CompareUtf8("\xC3", 1, "\xC3\xA9", 2), 0);
 }
+
+// The search index holds lv_fold of each text and looks for the runs of a pattern's literals in it: a
+// value like() matches must hold every run, in every case the fold treats specially.
+TEST_F(TextFoldTest, EveryValueLikeMatchesHoldsThePatternsLiteralRunsInItsFold)
+{
+    const QString values[] = {
+        S(u"Straße"), S(u"STRASSE"),       S(u"Æble grød"),   S(u"ﬁle ﬂow"),     S(u"Ｆｕｌｌ width"),
+        S(u"Łódź "),  S(u"trailing  "),    S(u"soft­hyphen"), S(u"été"),         S(u"각 jamo"),
+        S(u"한국어"), S(u"[bracket] 50%"), S(u"O'Brien's"),   S(u"plain ascii"),
+    };
+    const QString patterns[] = {
+        S(u"%strasse%"), S(u"%ss%"),           S(u"%aeble%"),  S(u"%file%"),    S(u"%full%"),
+        S(u"%lodz %"),   S(u"%ing  %"),        S(u"%softhy%"), S(u"%ete%"),     S(u"%각 ja%"),
+        S(u"%한국%"),    S(u"%[[]br%"),        S(u"%50[%]%"),  S(u"%o'b_ien%"), S(u"%pl[a-c]in as%"),
+        S(u"%gr_d%"),    S(u"%\u1100\u1161%"),
+    };
+    int matches = 0;
+    for (const QString& value : values) {
+        const QByteArray utf8 = value.toUtf8();
+        const QByteArray folded = TextFold::FoldUtf8(utf8.constData(), int(utf8.size()));
+        EXPECT_EQ(QString::fromUtf8(folded), TextFold::Fold(value, false)) << Shown(value);
+        for (const QString& pattern : patterns) {
+            const QByteArray p = pattern.toUtf8();
+            const TextFold::LikePattern compiled =
+                TextFold::LikePattern::FromUtf8(p.constData(), int(p.size()), 0);
+            if (!compiled.MatchesUtf8(utf8.constData(), int(utf8.size())))
+                continue;
+            ++matches;
+            for (const std::u32string& run : compiled.LiteralRuns())
+                EXPECT_TRUE(
+                    QString::fromUtf8(folded).contains(QString::fromUcs4(run.data(), qsizetype(run.size()))))
+                    << Shown(pattern) << " over " << Shown(value);
+        }
+    }
+    EXPECT_GE(matches, 14); // most patterns find their value
+
+    // Runs end at wildcards and sets; an unclosed bracket is a literal.
+    const auto runs = [](const char16_t* pattern) {
+        QStringList out;
+        for (const std::u32string& run : TextFold::LikePattern(S(pattern)).LiteralRuns())
+            out.append(QString::fromUcs4(run.data(), qsizetype(run.size())));
+        return out;
+    };
+    EXPECT_EQ(runs(u"%Ab_Cd[x-y]ÉF%"), (QStringList{S(u"ab"), S(u"cd"), S(u"ef")}));
+    EXPECT_EQ(runs(u"%ß[ab%"), QStringList{S(u"ss[ab")});
+    EXPECT_EQ(runs(u"%_%"), QStringList{});
+    EXPECT_TRUE(TextFold::FoldUtf8(nullptr, 0).isEmpty());
+}
 } // namespace

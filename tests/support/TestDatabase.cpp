@@ -43,6 +43,27 @@ QString MakeFresh()
     return target;
 }
 
+QString MakeFreshOfVersion(int Version)
+{
+    const QString file = MakeFresh();
+    SqlDatabase db;
+    db.Open(file);
+    if (Version < 4)
+        db.Execute(QStringLiteral(
+            "DROP TRIGGER TR_Entries_SearchIndex_Insert; DROP TRIGGER TR_Entries_SearchIndex_Delete;"
+            "DROP TRIGGER TR_Entries_SearchIndex_Update; DROP TRIGGER TR_EntryFiles_SearchIndex_Insert;"
+            "DROP TRIGGER TR_EntryFiles_SearchIndex_Delete; DROP TRIGGER TR_EntryFiles_SearchIndex_Update;"
+            "DROP TABLE EntrySearchIndex; DROP TABLE EntryFileSearchIndex;"
+            "DROP VIEW EntrySearchTexts; DROP VIEW EntryFileSearchNames;"
+            "DROP INDEX IX_EntryFiles_Entry; CREATE INDEX IX_EntryFiles_Entry ON EntryFiles (Entry);"));
+    if (Version < 3)
+        db.Execute(
+            QStringLiteral("UPDATE Entries SET Items = (SELECT Items FROM EntryItems WHERE Entry = Code);"
+                           "DROP TABLE EntryItems;"));
+    db.Execute(QStringLiteral("PRAGMA user_version = %1").arg(Version));
+    return file;
+}
+
 bool AnyFileOf(const QString& FileName)
 {
     for (const QString& file : SqlDatabase::FilesOf(FileName))

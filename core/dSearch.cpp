@@ -1,0 +1,88 @@
+#include "dSearch.h"
+
+#include "IUiServices.h"
+#include "StringResources.h"
+#include "dConnectionVL.h"
+#include "dMainVL.h"
+#include "uSearchEngineVL.h"
+
+#include "dataset/DataPacket.h"
+#include "db/SchemaNames.h"
+
+namespace {
+const QString OrderingField = Schema::Bookmarks::Ordering;
+
+// Takes the packet out of a reply element, so the record set gets its rows without a copy.
+TDataPacket TakePacket(QVariantList& reply, int index)
+{
+    if (index >= reply.size() || reply[index].metaType() != QMetaType::fromType<TDataPacket>())
+        throw EDataSetError(QStringLiteral("The reply lacks the packet %1.").arg(index));
+    return std::move(*static_cast<TDataPacket*>(reply[index].data()));
+}
+} // namespace
+
+TdmSearch::TdmSearch(TdmConnection& Connection, QObject* Owner) : QObject(Owner), FConnection(Connection)
+{
+    setObjectName(QStringLiteral("dmSearch"));
+    cdsEntryFiles.SetIndexFieldNames(QStringLiteral("entry;type;name"));
+    cdsEntryFiles.SetMasterFields(QStringLiteral("code"));
+    cdsEntryFiles.SetMasterSource(&cdsSearch);
+}
+
+TdmSearch::~TdmSearch()
+{
+    cdsEntryFiles.SetMasterSource(nullptr);
+}
+
+bool TdmSearch::RunSearch(const TVeltraneSearchOptions& Options)
+{
+    return RunSearch(Options, dmMain ? dmMain->Categories() : nullptr);
+}
+
+bool TdmSearch::RunSearch(const TVeltraneSearchOptions& Options, const TCategories* Tree)
+{
+    QVariantList reply = FConnection.SearchEntries(Options, Tree);
+    if (reply.value(0).toInt() != SearchParseOk) {
+        UiServices().MessageDlg(StringResources::SSearchKeysCannotBeParsed(), TMsgDlgType::mtWarning,
+                                TMsgDlgBtn::mbOK);
+        return false;
+    }
+    TDataPacket entries = TakePacket(reply, 1);
+    TDataPacket files = TakePacket(reply, 2);
+    // The order of the former result may name a field this one lacks.
+    cdsSearch.SetIndexFieldNames(QString());
+    cdsEntryFiles.SetData(std::move(files));
+    cdsSearch.SetData(std::move(entries));
+    const bool bookmarkOrder =
+        FBookmarkSetsShown && FBookmarkSetsShown() && cdsSearch.FindField(OrderingField) != nullptr;
+    SetResultOrder(bookmarkOrder ? OrderingField
+                                 : (dmMain ? dmMain->GetSortFieldName()
+                                           : TdmMain::SortFieldName(TdmMain::DefaultEntriesSortOrder)));
+    try {
+        return cdsSearch.RecordCount() > 0;
+    } catch (const Exception&) {
+        return false; // as the result of a search that found nothing
+    }
+}
+
+void TdmSearch::SetResultOrder(const QString& IndexFieldNames)
+{
+    cdsSearch.SetIndexFieldNames(IndexFieldNames);
+    if (!cdsSearch.IsEmpty())
+        cdsSearch.First();
+}
+
+TVeltraneSearchOptions TdmSearch::BookmarkSetBrowse(int BookmarkSetCode)
+{
+    TVeltraneSearchOptions options;
+    namespace B = Schema::Bookmarks;
+    namespace E = Schema::Entries;
+    options.FCustomSelect =
+        SearchSelectList() + QStringLiteral(", ") + Schema::Qualified(B::Table, B::Ordering);
+    options.FCustomFrom = QStringLiteral("FROM %1 INNER JOIN %2 ON %3 = %4")
+                              .arg(B::Table, E::Table, Schema::Qualified(B::Table, B::Entry),
+                                   Schema::Qualified(E::Table, E::Code));
+    options.FCustomWhere =
+        QStringLiteral("WHERE %1 = %2").arg(Schema::Qualified(B::Table, B::BookmarkSet)).arg(BookmarkSetCode);
+    return options;
+}

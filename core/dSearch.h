@@ -1,0 +1,53 @@
+#pragma once
+
+#include "dataset/ClientDataSet.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class TCategories;
+class TVeltraneSearchOptions;
+class TdmConnection;
+
+// The result of one search, or of one browse of a bookmark set, in memory: the entries found in
+// cdsSearch, ordered as the user chose, and their entry files in cdsEntryFiles, the detail of cdsSearch
+// (master field "code", index "entry;type;name": the files of the current entry, by type and name).
+// Every entry browser has its own, so two browsers keep two results. The grids and the detail link take
+// the record sets themselves; there is no separate data-source object.
+class TdmSearch final : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TdmSearch(TdmConnection& Connection, QObject* Owner = nullptr);
+    ~TdmSearch() override;
+    TdmSearch(const TdmSearch&) = delete;
+    TdmSearch& operator=(const TdmSearch&) = delete;
+
+    // Runs the search of Options and loads both record sets; true when it found an entry. Keys that
+    // cannot be parsed show "An error occurred while parsing the search keys. ..." (a warning) and answer
+    // false, the record sets keeping the previous result. Any other failure passes on. The sub-categories
+    // of the chosen categories come from Tree, by default from the main data module's tree.
+    bool RunSearch(const TVeltraneSearchOptions& Options);
+    bool RunSearch(const TVeltraneSearchOptions& Options, const TCategories* Tree);
+    // Orders cdsSearch by the index field names and, when it holds rows, makes the first one current.
+    void SetResultOrder(const QString& IndexFieldNames);
+
+    // Tells whether the side browser shows the bookmark sets (set by the user interface): while it does,
+    // a new result that holds the bookmarks' "Ordering" comes in bookmark order. Without it, or for a
+    // result without that field, the order is the user's "Entries sort order".
+    void SetBookmarkSetsShown(std::function<bool()> Shown) { FBookmarkSetsShown = std::move(Shown); }
+
+    // Options that browse the bookmark set Code: the defaults, with statement parts that select the
+    // set's entries with their "Ordering". The parts are the program's own, the code an integer.
+    static TVeltraneSearchOptions BookmarkSetBrowse(int BookmarkSetCode);
+
+    TClientDataSet cdsSearch;
+    TClientDataSet cdsEntryFiles;
+
+private:
+    TdmConnection& FConnection;
+    std::function<bool()> FBookmarkSetsShown;
+};
