@@ -71,4 +71,12 @@ QString SBookmarkSetNotFound();
 QString STrayIconTip();
 QString SOpenEntriesModifiedCannotExit();
 QString SMonitoredFolderChanged();
+// The entry browser.
+QString SSearchWithoutKeysFetchesAll(); // %1 the number of entries
+QString SEntriesFound();                // %1 the number, or "No"
+QString SNoMatchingEntries();
+QString SRowKeywords();
+QString SRowCategory();
+QString SRowSource();
+QString SRowCreatedOn();
 } // namespace StringResources

@@ -6,6 +6,7 @@
 #include "dMainVL.h"
 #include "fSplash.h"
 #include "fStatusBar.h"
+#include "uBrowsePanelLayout.h"
 #include "uUiServices.h"
 
 #include "system/AppPaths.h"
@@ -112,7 +113,12 @@ bool TLorvaneProgram::CreateMainModule()
 
 void TLorvaneProgram::CreateMainWindow()
 {
-    FMainWindow = std::make_unique<TfrmLorvaneMain>();
+    TMainWindowParts parts;
+    TdmConnection* connection = FConnection.get();
+    parts.CreateLayout = [connection](TfrmLorvaneMain& Window) -> std::unique_ptr<IMainWindowLayout> {
+        return std::make_unique<TBrowsePanelLayout>(Window, *connection);
+    };
+    FMainWindow = std::make_unique<TfrmLorvaneMain>(std::move(parts));
     FMainWindowGlobal.emplace(FMainWindow.get());
     const QPointer<TfrmLorvaneMain> window = FMainWindow.get();
     FServices->SetTrayBalloon([window](const QString& Text, const QString& Title) {
