@@ -4,11 +4,27 @@
 #include "MessageDlg.h"
 #include "bClasses.h"
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
 class QObject;
+
+// The values of one entry as the merge dialog shows them, and the values it answers for the entry the
+// merge makes. A category is named by its code (0: none) and, for showing, by its path.
+struct TMergeEntryValues
+{
+    QString Title;
+    QString Keywords;
+    QString Source;
+    QString Comments;
+    int CategoryCode = 0;
+    QString CategoryPath; // the names from the top down joined by " -> "; empty without a category
+
+    bool operator==(const TMergeEntryValues&) const = default;
+};
 
 // What the core asks of the user interface: message boxes, tray balloons, the busy cursor, the small
 // dialogs, the entry editors and the entry browser. The core
@@ -39,6 +55,14 @@ public:
     // The entry picker: the user searches for and highlights one stored entry. True on Select, with its
     // code in Code; false on Cancel, leaving Code as it was.
     virtual bool SelectEntry(int& Code) = 0;
+    // The merge dialog over the values of the entries to merge, in their order: true on "Merge!", with
+    // the values chosen for the merged entry in Merged (a title and a category always among them, the
+    // category's path filled in); false on Cancel, leaving Merged as it was.
+    virtual bool ShowMergeDialog(const QList<TMergeEntryValues>& Entries, TMergeEntryValues& Merged) = 0;
+    // The mail dialog over the prepared files Attachments (full file names, attached in this order),
+    // its text starting as Body; the user sends from there. True when a message was sent before the
+    // user left the dialog.
+    virtual bool ShowMailDialog(const QStringList& Attachments, const QString& Body) = 0;
     // The main window's entry browser runs its search again, keeping its selection.
     virtual void RefreshEntryBrowser() = 0;
     // The window that holds the embedded entry editors (an object with IOpenEntriesHost), without an

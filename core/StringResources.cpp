@@ -266,6 +266,37 @@ QString SBookmarkSetNotFound()
     return QStringLiteral("Bookmark set could not be located. Cannot proceed.");
 }
 
+QString SEntryTitleMissing()
+{
+    return QStringLiteral("You must enter a title for the entry before saving it.");
+}
+
+QString SEntryCategoryMissing()
+{
+    return QStringLiteral("You must select a category before saving the entry.");
+}
+
+QString SMailSubjectOrRecipientMissing()
+{
+    return QStringLiteral("You must first enter the subject and the recipient of the e-mail message.");
+}
+
+QString SMailSent()
+{
+    return QStringLiteral("e-mail message sent successfully.");
+}
+
+QString SMailSentInClear()
+{
+    return QStringLiteral("NOTE: the mail server %1 offers no encryption, so the message was sent over the "
+                          "network in clear.");
+}
+
+QString SMailError()
+{
+    return QStringLiteral("ERROR: %1");
+}
+
 QString STrayIconTip()
 {
     return QStringLiteral("[Lorvane] - (left-click to activate)");

@@ -67,6 +67,13 @@ QString SFileFailure();           // %1 the file, %2 the reason
 QString SFileNotFound();
 // Bookmark sets.
 QString SBookmarkSetNotFound();
+// The merge and mail dialogs.
+QString SEntryTitleMissing();
+QString SEntryCategoryMissing();
+QString SMailSubjectOrRecipientMissing();
+QString SMailSent();
+QString SMailSentInClear(); // %1 the mail server
+QString SMailError();       // %1 the error's message
 // The main window and its tray icon.
 QString STrayIconTip();
 QString SOpenEntriesModifiedCannotExit();

@@ -1,10 +1,14 @@
 #include "uUiServices.h"
 
+#include "fMailEntries.h"
+#include "fMergeEntries.h"
+
 #include "system/Exceptions.h"
 
 #include <QApplication>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 
 TMsgDlgBtn TUiServices::MessageDlg(const QString& Text, TMsgDlgType Type, TMsgDlgButtons Buttons)
 {
@@ -79,6 +83,25 @@ bool TUiServices::SelectEntry(int& Code)
     if (!FSelectEntry)
         throw Exception(QStringLiteral("The entry picker is not available."));
     return FSelectEntry(Code);
+}
+
+bool TUiServices::ShowMergeDialog(const QList<TMergeEntryValues>& Entries, TMergeEntryValues& Merged)
+{
+    TfrmMergeEntries dialog(QApplication::activeWindow());
+    dialog.SetEntries(Entries);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    Merged = dialog.GetValues();
+    return true;
+}
+
+bool TUiServices::ShowMailDialog(const QStringList& Attachments, const QString& Body)
+{
+    TfrmMailEntries dialog(QApplication::activeWindow());
+    dialog.SetAttachments(Attachments);
+    dialog.meBody->setPlainText(Body);
+    dialog.exec();
+    return dialog.Sent();
 }
 
 QObject* TUiServices::CreateOpenEntriesHost()

@@ -6,9 +6,10 @@
 
 // The user interface's side of IUiServices: message boxes through the library's MessageDlg (the boxes the
 // program installed), the busy cursor as a TCursorRestore, and the password questions as the system's
-// input boxes. The balloons, the entry browser's refresh, the entry picker and the entry editors are the
-// main window's and the editor's: the program hands them over with the setters below; until it does, a
-// balloon or a refresh does nothing and asking for an editor raises Exception.
+// input boxes, the merge and mail dialogs as the forms of this folder. The balloons, the entry browser's
+// refresh, the entry picker and the entry editors are the main window's and the editor's: the program hands
+// them over with the setters below; until it does, a balloon or a refresh does nothing and asking for an
+// editor raises Exception.
 class TUiServices final : public IUiServices
 {
 public:
@@ -32,6 +33,8 @@ public:
     bool AskNewEntryPassword(QString& Password) override;
     // Raises Exception until the picker was handed over.
     bool SelectEntry(int& Code) override;
+    bool ShowMergeDialog(const QList<TMergeEntryValues>& Entries, TMergeEntryValues& Merged) override;
+    bool ShowMailDialog(const QStringList& Attachments, const QString& Body) override;
     void RefreshEntryBrowser() override;
     QObject* CreateOpenEntriesHost() override;
     QObject* CreateEntryEditor(QObject* Host) override;

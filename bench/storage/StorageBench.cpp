@@ -195,6 +195,8 @@ public:
     bool RequestEntryPassword(int, const QString&, QString&) override { return false; }
     bool AskNewEntryPassword(QString&) override { return false; }
     bool SelectEntry(int&) override { return false; }
+    bool ShowMergeDialog(const QList<TMergeEntryValues>&, TMergeEntryValues&) override { return false; }
+    bool ShowMailDialog(const QStringList&, const QString&) override { return false; }
     void RefreshEntryBrowser() override {}
     // The benchmark stores and extracts through the engine; it opens no entry for editing.
     QObject* CreateOpenEntriesHost() override { qFatal("the benchmark opens no entry editor"); }

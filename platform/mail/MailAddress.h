@@ -6,11 +6,27 @@
 #include <QString>
 
 // A mail that cannot be built or sent: bad input (an address, a header text, a file), or the server's
-// refusal, whose reply text is part of the message.
+// refusal, whose reply text is part of the message. Its kind tells a caller the refusals it can answer
+// by asking the user for a login.
 class EMailError final : public Exception
 {
 public:
-    using Exception::Exception;
+    enum class TKind
+    {
+        Other,
+        LoginRequired, // the server takes no mail without a login
+        LoginRefused   // the server refused the login given
+    };
+
+    explicit EMailError(QString Message, TKind Kind = TKind::Other)
+        : Exception(std::move(Message)), FKind(Kind)
+    {
+    }
+
+    TKind Kind() const noexcept { return FKind; }
+
+private:
+    TKind FKind;
 };
 
 // One mailbox: an optional display name and the address proper ("local@domain", the domain in its

@@ -190,6 +190,18 @@ QString FailureText(CURLcode Code, const char* Detail, const TExchange& Exchange
     }
 }
 
+// A login the server asks for (RFC 4954: 530 to the sender, before any login) or refuses.
+EMailError::TKind FailureKind(const TExchange& Exchange)
+{
+    if (!Exchange.Message->ErrorString().isEmpty() || Exchange.FailedReply.isEmpty())
+        return EMailError::TKind::Other;
+    if (Exchange.FailedCommand == "AUTH")
+        return EMailError::TKind::LoginRefused;
+    if (Exchange.FailedCommand.toUpper().startsWith("MAIL FROM:") && Exchange.FailedReply.startsWith(u"530"))
+        return EMailError::TKind::LoginRequired;
+    return EMailError::TKind::Other;
+}
+
 struct TCurlCleanup
 {
     void operator()(CURL* Handle) const { curl_easy_cleanup(Handle); }
@@ -331,7 +343,7 @@ TSmtpResult Send(const TMailMessage& Message, const TSmtpOptions& Options)
 
     const CURLcode code = curl_easy_perform(handle);
     if (code != CURLE_OK)
-        throw EMailError(FailureText(code, detail, exchange, server));
+        throw EMailError(FailureText(code, detail, exchange, server), FailureKind(exchange));
     TSmtpResult result;
     result.Encrypted = smtps || exchange.StartTlsAccepted;
     return result;

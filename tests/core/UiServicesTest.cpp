@@ -1,6 +1,7 @@
 // The user-interface services the core calls, and the fake that scripts the answers of a test.
 #include "IUiServices.h"
 
+#include "FakeCoreUiServices.h"
 #include "FakeUiServices.h"
 
 #include "system/Exceptions.h"
@@ -83,5 +84,47 @@ TEST(UiServicesTest, TheFakeFailsTheTestOnUnscriptedOrUnusedAnswers)
             UiServices().MessageDlg(QStringLiteral("Only OK"), TMsgDlgType::mtError, TMsgDlgBtn::mbOK);
         },
         "is not a button of the box");
+}
+TEST(UiServicesTest, TheMergeAndMailDialogsAreAnsweredFromTheFakesQueuesAndRecorded)
+{
+    const TMergeEntryValues first{QStringLiteral("Budget"), {}, {}, {}, 3, QStringLiteral("Work")};
+    const TMergeEntryValues chosen{QStringLiteral("Budget, all"), QStringLiteral("money"), {}, {}, 3,
+                                   QStringLiteral("Work")};
+    {
+        FakeCoreUiServices ui;
+        ui.QueueMerge(chosen);
+        ui.QueueMerge(std::nullopt);
+        ui.QueueMail(true);
+        TMergeEntryValues merged;
+        EXPECT_TRUE(UiServices().ShowMergeDialog({first, first}, merged));
+        EXPECT_EQ(merged, chosen);
+        TMergeEntryValues untouched = first;
+        EXPECT_FALSE(UiServices().ShowMergeDialog({first}, untouched));
+        EXPECT_EQ(untouched, first);
+        EXPECT_TRUE(
+            UiServices().ShowMailDialog({QStringLiteral("/mail/3.zip")}, QStringLiteral("3. Budget")));
+        ASSERT_EQ(ui.MergeDialogs().size(), 2);
+        EXPECT_EQ(ui.MergeDialogs()[0].size(), 2);
+        ASSERT_EQ(ui.MailDialogs().size(), 1);
+        EXPECT_EQ(ui.MailDialogs()[0].Attachments, QStringList{QStringLiteral("/mail/3.zip")});
+        EXPECT_EQ(ui.MailDialogs()[0].Body, QStringLiteral("3. Budget"));
+        ASSERT_EQ(ui.Messages().size(), 3);
+        EXPECT_EQ(ui.Messages()[0].What, FakeUiServices::Shown::Merge);
+        EXPECT_EQ(ui.Messages()[0].Text, QStringLiteral("Budget\nBudget"));
+        EXPECT_EQ(ui.Messages()[2].What, FakeUiServices::Shown::Mail);
+    }
+    EXPECT_NONFATAL_FAILURE(
+        {
+            FakeCoreUiServices ui;
+            TMergeEntryValues merged;
+            EXPECT_FALSE(UiServices().ShowMergeDialog({first}, merged));
+        },
+        "the merge dialog was shown with no answer queued");
+    EXPECT_NONFATAL_FAILURE(
+        {
+            FakeCoreUiServices ui;
+            ui.QueueMail(false);
+        },
+        "mail dialog answer(s) left unused");
 }
 } // namespace

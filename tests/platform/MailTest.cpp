@@ -363,6 +363,7 @@ TEST_F(MailExchangeTest, AServersRefusalIsReportedWithItsReplyText)
         QString User;
         QString Password;
         QStringList Expected;
+        EMailError::TKind Kind;
     } cases[] = {
         {"refused recipient",
          {TSmtpTestServer::TTls::None,
@@ -373,17 +374,20 @@ TEST_F(MailExchangeTest, AServersRefusalIsReportedWithItsReplyText)
          {},
          {},
          {QStringLiteral("recipient bob@example.org"), QStringLiteral("550 5.1.1"),
-          QStringLiteral("no such mailbox here")}},
+          QStringLiteral("no such mailbox here")},
+         EMailError::TKind::Other},
         {"login required",
          {TSmtpTestServer::TTls::StartTls, "ann", "right", {}},
          {},
          {},
-         {QStringLiteral("sender ann@example.org"), QStringLiteral("530 5.7.0 Authentication required")}},
+         {QStringLiteral("sender ann@example.org"), QStringLiteral("530 5.7.0 Authentication required")},
+         EMailError::TKind::LoginRequired},
         {"wrong password",
          {TSmtpTestServer::TTls::StartTls, "ann", "right", {}},
          QStringLiteral("ann"),
          QStringLiteral("wrong"),
-         {QStringLiteral("login"), QStringLiteral("535 5.7.8 Authentication credentials invalid")}},
+         {QStringLiteral("login"), QStringLiteral("535 5.7.8 Authentication credentials invalid")},
+         EMailError::TKind::LoginRefused},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Case);
@@ -394,7 +398,13 @@ TEST_F(MailExchangeTest, AServersRefusalIsReportedWithItsReplyText)
         options.CertificatesFile = LocalhostCertificate().CertificateFile;
         options.User = c.User;
         options.Password = c.Password;
-        const QString error = SendError(message, options);
+        QString error = QStringLiteral("<sent>");
+        try {
+            SmtpClient::Send(message, options);
+        } catch (const EMailError& refused) {
+            error = refused.Message();
+            EXPECT_EQ(refused.Kind(), c.Kind);
+        }
         for (const QString& expected : c.Expected)
             EXPECT_TRUE(error.contains(expected)) << error.toStdString();
         EXPECT_FALSE(error.contains(QStringLiteral("wrong"))) << "the password is never shown";

@@ -34,6 +34,8 @@ TEST_F(FreshEnvTest, ShotsPictureEveryWindowAndLeaveTheUsersDataAlone)
         {QStringLiteral("Lorvane-AboutBox.png"), QSize(480, 300)},
         {QStringLiteral("Lorvane-MRUList-prefix.png"), QSize(360, 200)},
         {QStringLiteral("Lorvane-MRUList-down.png"), QSize(360, 200)},
+        {QStringLiteral("Lorvane-frmMergeEntries.png"), QSize()},
+        {QStringLiteral("Lorvane-frmMailEntries.png"), QSize()},
         {QStringLiteral("uninstall-frmUninstall.png"), QSize()},
     };
     ASSERT_EQ(files.size(), std::size(expected));

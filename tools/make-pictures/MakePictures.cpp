@@ -145,6 +145,29 @@ QImage LedGreen()
     return image;
 }
 
+QRgb LetterColor(char C)
+{
+    switch (C) {
+    case '#':
+        return qRgb(40, 60, 120);
+    case '@':
+        return qRgb(110, 130, 170);
+    case 'w':
+        return qRgb(255, 250, 225);
+    default:
+        return Olive;
+    }
+}
+
+// A closed envelope, the glyph of the mail dialog's Send button.
+QImage LetterClosed()
+{
+    return PixelArt({"################", "#@wwwwwwwwwwww@#", "#w@wwwwwwwwww@w#", "#ww@wwwwwwww@ww#",
+                     "#www@wwwwww@www#", "#wwww@wwww@wwww#", "#wwwww@ww@wwwww#", "#wwwwww@@wwwwww#",
+                     "#wwwwwwwwwwwwww#", "#wwwwwwwwwwwwww#", "#wwwwwwwwwwwwww#", "################"},
+                    LetterColor);
+}
+
 // Three rows of 3D dots in a triangle, as a size grip shows them.
 QImage SizeHandle()
 {
@@ -308,6 +331,7 @@ int main(int argc, char** argv)
         Save(HeaderGlyph(false, true), lib + QStringLiteral("BMP_COLLAPSE_WHITE_HIGHLIGHTED.png"), "PNG") &&
         Save(ProhibitedCursor(), lib + QStringLiteral("CUR_PROHIBITED.png"), "PNG") &&
         Save(LedGreen(), ui + QStringLiteral("BMP_LED_GREEN.png"), "PNG") &&
+        Save(LetterClosed(), ui + QStringLiteral("BMP_LETTER_CLOSED_NORMAL.png"), "PNG") &&
         Save(Splash(), jpg + QStringLiteral("JPG_SPLASH.jpg"), "JPEG", 90) &&
         Save(WindowMock(simple, true), jpg + QStringLiteral("BMP_LAYOUT_LEFT.jpg"), "JPEG", 92) &&
         Save(WindowMock(simple, false), jpg + QStringLiteral("BMP_LAYOUT_RIGHT.jpg"), "JPEG", 92) &&

@@ -1,6 +1,7 @@
 #include "LorvaneShots.h"
 
 #include "DemoDatabase.h"
+#include "EntryDialogShots.h"
 #include "MruListShots.h"
 #include "ShotSupport.h"
 
@@ -89,6 +90,7 @@ void ShootLorvane(TShooter& Shooter)
                 about.hide();
 
                 ShootMRUDropDown(Shooter, *dmMain->KeywordsMRU(), &window);
+                ShootEntryDialogs(Shooter, &window);
             } catch (...) {
                 failure = std::current_exception();
             }

@@ -62,6 +62,16 @@ void TCoreUiServices::RefreshEntryBrowser()
     Fake().RefreshEntryBrowser();
 }
 
+bool TCoreUiServices::ShowMergeDialog(const QList<TMergeEntryValues>& Entries, TMergeEntryValues& Merged)
+{
+    return CoreFake().ShowMergeDialog(Entries, Merged);
+}
+
+bool TCoreUiServices::ShowMailDialog(const QStringList& Attachments, const QString& Body)
+{
+    return CoreFake().ShowMailDialog(Attachments, Body);
+}
+
 QObject* TCoreUiServices::CreateOpenEntriesHost()
 {
     return CoreFake().CreateOpenEntriesHost();

@@ -2,7 +2,15 @@
 
 #include "dMainVL.h"
 
+#include <gtest/gtest.h>
+
 using namespace Qt::StringLiterals;
+
+FakeCoreUiServices::~FakeCoreUiServices()
+{
+    EXPECT_TRUE(FMerges.isEmpty()) << FMerges.size() << " merge dialog answer(s) left unused";
+    EXPECT_TRUE(FMails.isEmpty()) << FMails.size() << " mail dialog answer(s) left unused";
+}
 
 FakeCoreUiServices* FakeCoreUiServices::Current()
 {
@@ -23,6 +31,34 @@ QObject* FakeCoreUiServices::CreateEntryEditor(QObject* Host)
         editor->OnShowModal = OnShowModal;
     FEditors.append(editor);
     return editor;
+}
+
+bool FakeCoreUiServices::ShowMergeDialog(const QList<TMergeEntryValues>& Entries, TMergeEntryValues& Merged)
+{
+    QStringList titles;
+    for (const TMergeEntryValues& entry : Entries)
+        titles.append(entry.Title);
+    Record(Shown{Shown::Merge, {}, titles.join(u'\n'), TMsgDlgType::mtInformation, {}});
+    FMergeDialogs.append(Entries);
+    if (FMerges.isEmpty()) {
+        ADD_FAILURE() << "the merge dialog was shown with no answer queued";
+        return false;
+    }
+    const std::optional<TMergeEntryValues> merged = FMerges.takeFirst();
+    if (merged)
+        Merged = *merged;
+    return merged.has_value();
+}
+
+bool FakeCoreUiServices::ShowMailDialog(const QStringList& Attachments, const QString& Body)
+{
+    Record(Shown{Shown::Mail, {}, Attachments.join(u'\n'), TMsgDlgType::mtInformation, {}});
+    FMailDialogs.append({Attachments, Body});
+    if (FMails.isEmpty()) {
+        ADD_FAILURE() << "the mail dialog was shown with no answer queued";
+        return false;
+    }
+    return FMails.takeFirst();
 }
 
 // ---- FakeEntryEditor, FakeOpenEntriesHost

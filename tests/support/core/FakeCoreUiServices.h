@@ -2,6 +2,7 @@
 
 #include "EngineVL.h"
 #include "FakeUiServices.h"
+#include "IUiServices.h"
 
 #include <QList>
 #include <QObject>
@@ -9,6 +10,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 // An entry editor of a test: records what the engine asks of it, in order ("SetEntryData 12" or
 // "SetEntryData none", "EmbedIn", "SetReadOnly 0", "SetNewMode", "SetEditMode", "ShowModal",
@@ -54,13 +56,34 @@ public:
     QStringList Calls;
 };
 
-// The strict fake of the core's tests that open entries: a FakeUiServices that also makes the entry
-// editors and their host windows the core asks for, and keeps them for the test.
+// The strict fake of the core's tests that open entries or show the merge and mail dialogs: a
+// FakeUiServices that also makes the entry editors and their host windows the core asks for, and keeps
+// them for the test, and answers the two dialogs from queues of scripted answers, keeping what each
+// was shown. A dialog with no answer queued fails the running test, and so do answers left unused.
 class FakeCoreUiServices final : public FakeUiServices
 {
 public:
+    struct MailShown
+    {
+        QStringList Attachments;
+        QString Body;
+    };
+
+    FakeCoreUiServices() = default;
+    ~FakeCoreUiServices() override;
+    FakeCoreUiServices(const FakeCoreUiServices&) = delete;
+    FakeCoreUiServices& operator=(const FakeCoreUiServices&) = delete;
+
     // The innermost fake alive when it is a FakeCoreUiServices, or nullptr.
     static FakeCoreUiServices* Current();
+
+    // The values the user merges to in the next merge dialog; nullopt cancels it.
+    void QueueMerge(std::optional<TMergeEntryValues> Merged) { FMerges.append(std::move(Merged)); }
+    // Whether the user sends a message from the next mail dialog.
+    void QueueMail(bool Sent) { FMails.append(Sent); }
+    // What each merge and mail dialog was shown, in order.
+    const QList<QList<TMergeEntryValues>>& MergeDialogs() const noexcept { return FMergeDialogs; }
+    const QList<MailShown>& MailDialogs() const noexcept { return FMailDialogs; }
 
     // The editors and host windows made, in order (a pointer is null once the object is gone).
     const QList<QPointer<FakeEntryEditor>>& Editors() const noexcept { return FEditors; }
@@ -70,8 +93,14 @@ public:
 
     QObject* CreateOpenEntriesHost();
     QObject* CreateEntryEditor(QObject* Host);
+    bool ShowMergeDialog(const QList<TMergeEntryValues>& Entries, TMergeEntryValues& Merged);
+    bool ShowMailDialog(const QStringList& Attachments, const QString& Body);
 
 private:
+    QList<std::optional<TMergeEntryValues>> FMerges;
+    QList<bool> FMails;
+    QList<QList<TMergeEntryValues>> FMergeDialogs;
+    QList<MailShown> FMailDialogs;
     QList<QPointer<FakeEntryEditor>> FEditors;
     QList<QPointer<FakeOpenEntriesHost>> FHosts;
 };

@@ -17,7 +17,8 @@
 // on an answer that is not one of the box's buttons, and, when the fake goes, on answers left unused.
 // In the test programs of the core, the installed IUiServices hand their boxes, balloons, busy cursors,
 // input boxes, password questions, entry pickers and refreshes of the entry browser to the innermost fake
-// alive, and their entry editors to the innermost FakeCoreUiServices (see CoreUiServices.h).
+// alive, and their entry editors and the merge and mail dialogs to the innermost FakeCoreUiServices (see
+// CoreUiServices.h).
 class FakeUiServices : public IMessageBoxes
 {
 public:
@@ -31,7 +32,9 @@ public:
             Password,    // RequestEntryPassword: Title the entry's title, Text its code
             NewPassword, // AskNewEntryPassword
             PickEntry,   // SelectEntry
-            Refresh      // RefreshEntryBrowser
+            Refresh,     // RefreshEntryBrowser
+            Merge,       // the merge dialog (FakeCoreUiServices): Text the entries' titles, one a line
+            Mail         // the mail dialog (FakeCoreUiServices): Text the attachments, one a line
         } What = Box;
         QString Title; // the box's caption (the application's name), the balloon's title
         QString Text;
@@ -71,6 +74,10 @@ public:
     bool AskNewEntryPassword(QString& Password);
     bool SelectEntry(int& Code);
     void RefreshEntryBrowser();
+
+protected:
+    // Adds what a derived fake showed.
+    void Record(Shown What) { FShown.append(std::move(What)); }
 
 private:
     bool NextText(QString& Value);

@@ -9,9 +9,9 @@
 
 #include <functional>
 
-// Answers the next modal dialog of type T from inside its exec(): Action gets the dialog once it
-// shows and must accept or reject it. Should no such dialog come up, every dialog is rejected after
-// a while (the test fails), so a test never hangs.
+// For the test programs with widgets (header only). Answers the next modal dialog of type T from inside
+// its exec(): Action gets the dialog once it shows and must accept or reject it. Should no such dialog
+// come up, every dialog is rejected after a while (the test fails), so a test never hangs.
 template <typename T> void WhenModal(std::function<void(T*)> Action)
 {
     auto* timer = new QTimer;
