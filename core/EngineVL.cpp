@@ -1269,6 +1269,23 @@ void TEntryData::ExploreFolder() const
     DesktopOpen::ExploreFolder(GetFolder());
 }
 
+QStringList TEntryData::MoveSelectedFilesTo(const QString& Folder)
+{
+    QStringList failures;
+    const QString source = FFolderFiles->Folder();
+    if (!QDir().mkpath(Folder)) {
+        failures.append(StringResources::SFolderNotCreated().arg(Folder));
+        return failures;
+    }
+    for (int index : FFolderFiles->Selection()) {
+        const TEntryItem* item = FFolderFiles->GetItem(index);
+        QString error;
+        if (item && !ShellFiles::MoveEntry(source, item->FName, Folder, false, &error))
+            failures.append(StringResources::SFileFailure().arg(source + item->FName, error));
+    }
+    return failures;
+}
+
 // --- TMostUsedCategories ---------------------------------------------------------------------------------
 
 namespace {

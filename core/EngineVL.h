@@ -591,6 +591,10 @@ public:
     void EmptyWorkingFolder() const;
     // Shows the working folder in the file manager.
     void ExploreFolder() const;
+    // Moves the selected items of the folder list into Folder (made when missing; nothing there is
+    // replaced), across file systems by copy and delete. The list is not rescanned. Answers one
+    // SFileFailure line per item that could not be moved; it stays where it was.
+    QStringList MoveSelectedFilesTo(const QString& Folder);
 
 private:
     void EditField(const QString& Field, const QVariant& Value);

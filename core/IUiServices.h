@@ -52,6 +52,11 @@ public:
     // Asks a new password for an entry (typed twice); true on OK with the text exactly as typed in
     // Password; false on Cancel, leaving Password as it was.
     virtual bool AskNewEntryPassword(QString& Password) = 0;
+    // The quick-note dialog: true on Save, with the text typed in Text; false on Exit, leaving Text as
+    // it was.
+    virtual bool QuickNote(QString& Text) = 0;
+    // The dialog that lists the monitored folder's files; returns once it is closed.
+    virtual void ManageMonitoredFolder() = 0;
     // The entry picker: the user searches for and highlights one stored entry. True on Select, with its
     // code in Code; false on Cancel, leaving Code as it was.
     virtual bool SelectEntry(int& Code) = 0;

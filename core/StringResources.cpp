@@ -205,6 +205,118 @@ QString SNoRightsToRemovePassword()
     return QStringLiteral("You have insufficient rights to remove the password from this entry.");
 }
 
+QString SNoRightsToModifyEntry()
+{
+    return QStringLiteral("You have insufficient rights to modify this entry.");
+}
+
+QString SNewEntryCaption()
+{
+    return QStringLiteral("New entry");
+}
+
+QString SEditEntryCaption()
+{
+    return QStringLiteral("Edit entry");
+}
+
+QString SEntryNumber()
+{
+    return QStringLiteral("Entry #%1");
+}
+
+QString SNoCategoryAssigned()
+{
+    return QStringLiteral("< Not assigned to any category >");
+}
+
+QString STitleRequired()
+{
+    return QStringLiteral("You must enter a title for the entry before saving it.");
+}
+
+QString SCategoryRequired()
+{
+    return QStringLiteral("You must select a category before saving the entry.");
+}
+
+QString SNoFilesSelected()
+{
+    return QStringLiteral("You haven't selected any files to be stored in the entry. \nGo to the \"Embedded "
+                          "files\" tab and select at least one file before saving this entry.");
+}
+
+QString STooManyFilesSelected()
+{
+    return QStringLiteral(
+        "The number of selected file(s) exceeds %1.\nIt is not recommended to store too many "
+        "files in a single entry, \nbecause this will adversely affect performance when "
+        "extracting this entry at a later time.\n\nPlease select fewer files to store.");
+}
+
+QString SSelectedFilesTooLarge()
+{
+    return QStringLiteral(
+        "The size of selected file(s) exceeds %1.\nIt is not recommended to store too many (or "
+        "too large) files in a single entry, \nbecause this will adversely affect performance "
+        "when extracting this entry at a later time.\n\nPlease select fewer (or smaller) files "
+        "to store.");
+}
+
+QString SConfirmStoreLargeFiles()
+{
+    return QStringLiteral(
+        "The size of selected file(s) exceeds %1.\nThis will probably take  several seconds (or "
+        "even minutes, for very large files) to store in the database.\n\nAre you sure you "
+        "want to proceed?");
+}
+
+QString SConfirmSaveEntryChanges()
+{
+    return QStringLiteral("You have made changes to the entry. Do you want to save these changes?");
+}
+
+QString SPasswordProtectedNotice()
+{
+    return QStringLiteral("( this entry is%1password protected )");
+}
+
+QString SPasswordNotWord()
+{
+    return QStringLiteral("NOT");
+}
+
+QString SAddPassword()
+{
+    return QStringLiteral("Add password");
+}
+
+QString SRemovePassword()
+{
+    return QStringLiteral("Remove password");
+}
+
+QString SFilesNotMovedFromMonitoredFolder()
+{
+    return QStringLiteral("The entry was stored, but these files could not be moved out of the monitored "
+                          "folder:\n%1");
+}
+
+QString SPasswordsDoNotMatch()
+{
+    return QStringLiteral("The passwords you have entered do not match. Please try again.");
+}
+
+QString SPasswordTooLong()
+{
+    return QStringLiteral("The password is too long: a password may have at most %1 characters.");
+}
+
+QString SEntryIsPasswordProtected()
+{
+    return QStringLiteral("Entry [%1. %2] is password-protected !");
+}
+
 QString SEntryAlreadyOpenViewIt()
 {
     return QStringLiteral("Entry \n[ %1. %2 ] \nis already open for editing. Do you wish to view it now?");

@@ -58,6 +58,28 @@ QString SEntryOpenCloseItFirst();  // %1 the code, %2 the title
 QString SEntriesMovedToCategory();
 QString SEntryCommandBalloonTitle();
 QString SFolderNotCreated(); // %1 the folder
+QString SNoRightsToModifyEntry();
+// The entry editor.
+QString SNewEntryCaption();
+QString SEditEntryCaption();
+QString SEntryNumber(); // %1 the code
+QString SNoCategoryAssigned();
+QString STitleRequired();
+QString SCategoryRequired();
+QString SNoFilesSelected();
+QString STooManyFilesSelected();   // %1 the largest number of files
+QString SSelectedFilesTooLarge();  // %1 the largest size in bytes
+QString SConfirmStoreLargeFiles(); // %1 the size in bytes above which the user is asked
+QString SConfirmSaveEntryChanges();
+QString SPasswordProtectedNotice(); // %1 " " or SPasswordNotWord between blanks
+QString SPasswordNotWord();
+QString SAddPassword();
+QString SRemovePassword();
+QString SFilesNotMovedFromMonitoredFolder(); // %1 one line per file (SFileFailure)
+// The password dialogs.
+QString SPasswordsDoNotMatch();
+QString SPasswordTooLong();          // %1 the largest number of characters
+QString SEntryIsPasswordProtected(); // %1 the code, %2 the title
 // Drop and paste capture.
 QString SCannotCreateFile(); // %1 the file, %2 the reason
 QString SCannotWriteFile();  // %1 the file, %2 the reason

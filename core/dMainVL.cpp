@@ -438,79 +438,83 @@ const QList<TAppSettingDef>& AppSettingsCatalogue()
         QList<TAppSettingDef> c;
         c << WorkingFolder(u"Compression folder"_s, AppPaths::CompressionFolderName, TAppFolder::Compression,
                            false)
-          << WorkingFolder(u"Extract folder"_s, AppPaths::ExtractFolderName, TAppFolder::Extract, true)
-          << WorkingFolder(u"Monitored folder"_s, AppPaths::MonitoredFolderName, TAppFolder::Monitored, true)
+          << WorkingFolder(AppSettingNames::ExtractFolder, AppPaths::ExtractFolderName, TAppFolder::Extract,
+                           true)
+          << WorkingFolder(AppSettingNames::MonitoredFolder, AppPaths::MonitoredFolderName,
+                           TAppFolder::Monitored, true)
           << WorkingFolder(u"Mail folder"_s, AppPaths::MailFolderName, TAppFolder::Mail, false)
-          << WorkingFolder(u"Export folder"_s, AppPaths::ExportFolderName, TAppFolder::Export, true);
+          << WorkingFolder(AppSettingNames::ExportFolder, AppPaths::ExportFolderName, TAppFolder::Export,
+                           true);
 
-        c << BoolSetting(Keys::Entries, u"Auto edit entries if files added"_s, false,
+        c << BoolSetting(Keys::Entries, AppSettingNames::AutoEditAddedFiles, false,
                          &TdmMain::FAutoEditEntriesIfFilesAdded)
-          << BoolSetting(Keys::Entries, u"Auto edit merged entries"_s, false,
+          << BoolSetting(Keys::Entries, AppSettingNames::AutoEditMerged, false,
                          &TdmMain::FAutoEditMergedEntries)
           << BoolSetting(Keys::Entries, u"Auto expand search entries"_s, false,
                          &TdmMain::FAutoExpandSearchEntries)
-          << ByteSetting(Keys::Entries, u"Default action for multiple file entries"_s, 1, 0, 2,
+          << ByteSetting(Keys::Entries, AppSettingNames::MultipleAction, 1, 0, 2,
                          &TdmMain::FMultipleFileEntryAction)
-          << ByteSetting(Keys::Entries, u"Default action for single file entries"_s, 0, 0, 2,
+          << ByteSetting(Keys::Entries, AppSettingNames::SingleAction, 0, 0, 2,
                          &TdmMain::FSingleFileEntryAction)
           << ByteSetting(Keys::Entries, u"Entries sort order"_s, TdmMain::DefaultEntriesSortOrder, 0, 3,
                          &TdmMain::FEntriesSortOrder)
-          << BoolSetting(Keys::Entries, u"Edit multiple entries"_s, false, &TdmMain::FEditMultipleEntries)
-          << BoolSetting(Keys::Entries, u"Allow any file size"_s, false, &TdmMain::FAllowAnyFileSize)
-          << BoolSetting(Keys::Entries, u"Persistent entry selection search results"_s, true,
+          << BoolSetting(Keys::Entries, AppSettingNames::EditMultiple, false, &TdmMain::FEditMultipleEntries)
+          << BoolSetting(Keys::Entries, AppSettingNames::AllowAnyFileSize, false, &TdmMain::FAllowAnyFileSize)
+          << BoolSetting(Keys::Entries, AppSettingNames::PersistentSelection, true,
                          &TdmMain::FPersistentEntrySelection);
 
         TAppSettingDef folderView =
             ByteSetting(Keys::Folders, u"Folder view"_s, 0, 0, 255, &TdmMain::FFolderView);
         folderView.SavedValue = 0; // large icons last for one run only
-        c << BoolSetting(Keys::Folders, u"Auto select added files"_s, true, &TdmMain::FAutoSelectAddedFiles)
+        c << BoolSetting(Keys::Folders, AppSettingNames::AutoSelectAddedFiles, true,
+                         &TdmMain::FAutoSelectAddedFiles)
           << folderView;
 
         c << Setting(
-                 Keys::TrayBar, u"Show tray bar icon"_s, TSettingType::Boolean, true,
+                 Keys::TrayBar, AppSettingNames::ShowTrayIcon, TSettingType::Boolean, true,
                  [](const TdmMain& m) { return QVariant(m.ShowTrayIcon()); },
                  [](TdmMain& m, const QVariant& v) { m.SetShowTrayIcon(v.toBool()); })
           << Setting(
-                 Keys::TrayBar, u"Notify when monitored folder contents are changed"_s, TSettingType::Boolean,
-                 true, [](const TdmMain& m) { return QVariant(m.NotifyMonitoredFolderChanges()); },
+                 Keys::TrayBar, AppSettingNames::NotifyMonitored, TSettingType::Boolean, true,
+                 [](const TdmMain& m) { return QVariant(m.NotifyMonitoredFolderChanges()); },
                  [](TdmMain& m, const QVariant& v) { m.SetNotifyMonitoredFolderChanges(v.toBool()); })
-          << BoolSetting(Keys::TrayBar, u"Notify when entries are changed"_s, true,
-                         &TdmMain::FNotifyEntryChanges);
+          << BoolSetting(Keys::TrayBar, AppSettingNames::NotifyEntries, true, &TdmMain::FNotifyEntryChanges);
 
         c << Ranged(Setting(
-                        Keys::Colours, u"Color scheme"_s, TSettingType::Integer, 0,
+                        Keys::Colours, AppSettingNames::ColourScheme, TSettingType::Integer, 0,
                         [](const TdmMain& m) { return QVariant(int(m.ColourScheme())); },
                         [](TdmMain& m, const QVariant& v) { m.SetColourScheme(quint8(v.toInt())); }),
                     0, ColourSchemeCount - 1, true);
 
         c << Setting(
-                 Keys::Html, u"HTML background color"_s, TSettingType::String, u"FFFFFF"_s,
+                 Keys::Html, AppSettingNames::HtmlBackground, TSettingType::String, u"FFFFFF"_s,
                  [](const TdmMain& m) { return QVariant(m.HtmlBackgroundColor()); },
                  [](TdmMain& m, const QVariant& v) { m.SetHtmlBackgroundColor(v.toString()); })
-          << BoolSetting(Keys::Html, u"Store charset in HTML"_s, false, &TdmMain::FStoreCharsetInHtml)
-          << StringSetting(Keys::Html, u"HTML charset"_s, u"iso-8859-1"_s, &TdmMain::FHtmlCharset);
+          << BoolSetting(Keys::Html, AppSettingNames::StoreCharset, false, &TdmMain::FStoreCharsetInHtml)
+          << StringSetting(Keys::Html, AppSettingNames::HtmlCharset, u"iso-8859-1"_s, &TdmMain::FHtmlCharset);
 
-        c << ByteSetting(Keys::Clipboard, u"Clipboard text handling"_s, 1, 1, 4,
+        c << ByteSetting(Keys::Clipboard, AppSettingNames::TextHandling, 1, 1, 4,
                          &TdmMain::FClipboardTextHandling)
-          << ByteSetting(Keys::Clipboard, u"On drop action"_s, 0, 0, 1, &TdmMain::FOnDropAction);
+          << ByteSetting(Keys::Clipboard, AppSettingNames::OnDropAction, 0, 0, 1, &TdmMain::FOnDropAction);
 
-        c << BoolSetting(Keys::MostUsed, u"Show most used categories first"_s, true,
+        c << BoolSetting(Keys::MostUsed, AppSettingNames::ShowMostUsedFirst, true,
                          &TdmMain::FShowMostUsedCategoriesFirst)
-          << IntegerSetting(Keys::MostUsed, u"Most used categories shown"_s, 4, 1, INT_MAX,
+          << IntegerSetting(Keys::MostUsed, AppSettingNames::MostUsedShown, 4, 1, INT_MAX,
                             &TdmMain::FMostUsedCategoriesShown)
-          << ByteSetting(Keys::MostUsed, u"Most used categories method"_s, 0, 0, 255,
+          << ByteSetting(Keys::MostUsed, AppSettingNames::MostUsedMethod, 0, 0, 255,
                          &TdmMain::FMostUsedCategoriesMethod);
 
-        c << ByteSetting(Keys::TempFiles, u"Cleanup temporary files"_s, 2, 0, 255,
+        c << ByteSetting(Keys::TempFiles, AppSettingNames::Cleanup, 2, 0, 255,
                          &TdmMain::FCleanupTemporaryFiles);
 
         // Backups go to the home folder until the user chooses another.
-        c << NotReset(StringSetting(Keys::EMail, u"Mail address"_s, StringResources::SEnterYourEmailAddress(),
-                                    &TdmMain::FMailAddress))
-          << NotReset(StringSetting(Keys::EMail, u"Mail SMTP host"_s, QString(), &TdmMain::FMailSmtpHost))
-          << IntegerSetting(Keys::EMail, u"Mail size limit"_s, 1024, INT_MIN, INT_MAX,
+        c << NotReset(StringSetting(Keys::EMail, AppSettingNames::MailAddress,
+                                    StringResources::SEnterYourEmailAddress(), &TdmMain::FMailAddress))
+          << NotReset(
+                 StringSetting(Keys::EMail, AppSettingNames::MailHost, QString(), &TdmMain::FMailSmtpHost))
+          << IntegerSetting(Keys::EMail, AppSettingNames::MailSizeLimit, 1024, INT_MIN, INT_MAX,
                             &TdmMain::FMailSizeLimit)
-          << BoolSetting(Keys::EMail, u"Mail as .ZIP file"_s, true, &TdmMain::FMailAsZip)
+          << BoolSetting(Keys::EMail, AppSettingNames::MailAsZip, true, &TdmMain::FMailAsZip)
           << FolderSetting(
                  Keys::EMail, u"Backup folder"_s, TScope::ThisUserAllComputers,
                  [] { return QDir::homePath(); }, TAppFolder::Backup, true);
@@ -723,10 +727,14 @@ const QString& TdmMain::Folder(TAppFolder Which) const
 
 void TdmMain::SetFolder(TAppFolder Which, const QString& Path)
 {
-    FolderField(Which) = AddTrailingBackslash(Path);
+    QString& field = FolderField(Which);
+    const QString previous = field;
+    field = AddTrailingBackslash(Path);
     // The file operations walk below these without following links; each is resolved when it is set.
     ShellFiles::SetWorkingFolders(
         {FCompressionFolder, FExtractFolder, FMonitoredFolder, FMailFolder, FExportFolder});
+    if (Which == TAppFolder::Monitored && field != previous)
+        emit MonitoredFolderChanged(field);
 }
 
 void TdmMain::SetColourScheme(quint8 Scheme)

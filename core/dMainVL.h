@@ -178,6 +178,38 @@ enum class TSettingType
 
 class TdmMain;
 
+// The value names of the catalogue's settings that the forms edit, each spelled here once.
+namespace AppSettingNames {
+inline const QString MonitoredFolder = QStringLiteral("Monitored folder");
+inline const QString ExtractFolder = QStringLiteral("Extract folder");
+inline const QString ExportFolder = QStringLiteral("Export folder");
+inline const QString AutoEditAddedFiles = QStringLiteral("Auto edit entries if files added");
+inline const QString AutoEditMerged = QStringLiteral("Auto edit merged entries");
+inline const QString MultipleAction = QStringLiteral("Default action for multiple file entries");
+inline const QString SingleAction = QStringLiteral("Default action for single file entries");
+inline const QString EditMultiple = QStringLiteral("Edit multiple entries");
+inline const QString AllowAnyFileSize = QStringLiteral("Allow any file size");
+inline const QString PersistentSelection = QStringLiteral("Persistent entry selection search results");
+inline const QString AutoSelectAddedFiles = QStringLiteral("Auto select added files");
+inline const QString ShowTrayIcon = QStringLiteral("Show tray bar icon");
+inline const QString NotifyMonitored = QStringLiteral("Notify when monitored folder contents are changed");
+inline const QString NotifyEntries = QStringLiteral("Notify when entries are changed");
+inline const QString ColourScheme = QStringLiteral("Color scheme");
+inline const QString HtmlBackground = QStringLiteral("HTML background color");
+inline const QString StoreCharset = QStringLiteral("Store charset in HTML");
+inline const QString HtmlCharset = QStringLiteral("HTML charset");
+inline const QString TextHandling = QStringLiteral("Clipboard text handling");
+inline const QString OnDropAction = QStringLiteral("On drop action");
+inline const QString ShowMostUsedFirst = QStringLiteral("Show most used categories first");
+inline const QString MostUsedShown = QStringLiteral("Most used categories shown");
+inline const QString MostUsedMethod = QStringLiteral("Most used categories method");
+inline const QString Cleanup = QStringLiteral("Cleanup temporary files");
+inline const QString MailAddress = QStringLiteral("Mail address");
+inline const QString MailHost = QStringLiteral("Mail SMTP host");
+inline const QString MailSizeLimit = QStringLiteral("Mail size limit");
+inline const QString MailAsZip = QStringLiteral("Mail as .ZIP file");
+} // namespace AppSettingNames
+
 // One setting of the application catalogue. Values travel as QVariant of bool, int or QString.
 struct TAppSettingDef
 {
@@ -268,7 +300,8 @@ public:
     TMRUList* KeywordsMRU() const noexcept { return FKeywordsMRU.get(); }
     TMRUList* RecentSearchesMRU() const noexcept { return FRecentSearchesMRU.get(); }
 
-    // ---- folders: every folder setting goes through SetFolder, which gives it one trailing "/"
+    // ---- folders: every folder setting goes through SetFolder, which gives it one trailing "/"; a
+    // change of the monitored folder emits MonitoredFolderChanged
     const QString& Folder(TAppFolder Which) const;
     void SetFolder(TAppFolder Which, const QString& Path);
     const QString& MonitoredFolder() const { return Folder(TAppFolder::Monitored); }
@@ -350,6 +383,7 @@ public:
 signals:
     void ShowTrayIconChanged(bool Shown);
     void NotifyMonitoredFolderChangesChanged(bool Active);
+    void MonitoredFolderChanged(const QString& Folder);
 
 private:
     void Create();

@@ -4,6 +4,8 @@
 #include "dDB.h"
 #include "dMainMenus.h"
 #include "dMainVL.h"
+#include "fEntry.h"
+#include "fPreferences.h"
 #include "fSplash.h"
 #include "fStatusBar.h"
 #include "uBrowsePanelLayout.h"
@@ -118,6 +120,9 @@ void TLorvaneProgram::CreateMainWindow()
     parts.CreateLayout = [connection](TfrmLorvaneMain& Window) -> std::unique_ptr<IMainWindowLayout> {
         return std::make_unique<TBrowsePanelLayout>(Window, *connection);
     };
+    parts.CreatePreferences = [](QWidget* Owner) -> std::unique_ptr<QDialog> {
+        return std::make_unique<TFrmPreferences>(ProgramPreferencesParts(), Owner);
+    };
     FMainWindow = std::make_unique<TfrmLorvaneMain>(std::move(parts));
     FMainWindowGlobal.emplace(FMainWindow.get());
     const QPointer<TfrmLorvaneMain> window = FMainWindow.get();
@@ -129,6 +134,22 @@ void TLorvaneProgram::CreateMainWindow()
         if (window)
             window->RefreshEntryBrowser();
     });
+    // An embedded editor belongs to its host; a modal one, which the caller frees, stands over the window.
+    FServices->SetEntryEditorFactory([window](QObject* Host) -> QObject* {
+        QWidget* parent = Host ? qobject_cast<QWidget*>(Host) : window.data();
+        return new TfrmEntry(parent);
+    });
+    TMonitoredFolderCommands commands;
+    commands.IsMonitoring = [window] { return window && window->IsMonitoring(); };
+    commands.StartMonitoring = [window] {
+        if (window)
+            window->StartMonitoring();
+    };
+    commands.StopMonitoring = [window] {
+        if (window)
+            window->StopMonitoring();
+    };
+    FServices->SetMonitoredFolderCommands(std::move(commands));
     // A later start asks this copy to come to the front; one asking before the window exists finds
     // nothing to bring forward.
     if (FInstance)

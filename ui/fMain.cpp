@@ -119,6 +119,7 @@ TfrmLorvaneMain::TfrmLorvaneMain(TMainWindowParts Parts, QWidget* Parent)
                 [this](bool Shown) { Shown ? ShowTrayIcon() : HideTrayIcon(); });
         connect(dmMain, &TdmMain::NotifyMonitoredFolderChangesChanged, this,
                 [this](bool Active) { Active ? StartMonitoring() : StopMonitoring(); });
+        connect(dmMain, &TdmMain::MonitoredFolderChanged, this, &TfrmLorvaneMain::MonitoredFolderMoved);
     }
 #ifndef QT_NO_SESSIONMANAGER
     connect(qGuiApp, &QGuiApplication::commitDataRequest, this, &TfrmLorvaneMain::CommitDataRequest);
@@ -559,6 +560,14 @@ void TfrmLorvaneMain::StopMonitoring()
     sn->Stop();
     FFolderBurst.stop();
     UpdateMonitoringItems();
+}
+
+void TfrmLorvaneMain::MonitoredFolderMoved(const QString& Folder)
+{
+    FMonitoredFolder = Folder;
+    // A running watch moves to the new folder at once; a stopped one starts there when it is started.
+    if (IsMonitoring())
+        StartMonitoring();
 }
 
 bool TfrmLorvaneMain::IsMonitoring() const

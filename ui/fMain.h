@@ -30,6 +30,52 @@ class TDropComboTarget;
 class TEntryData;
 class TfrmLorvaneMain;
 
+// The task pane as the settings dialog edits it: the side it docks to and which of its nine panels
+// show (0 "Create new entry" to 8 "Sorting").
+class ITaskAssistantSettings
+{
+public:
+    virtual ~ITaskAssistantSettings() = default;
+    // 3 left, 4 right; 0 while no valid side was set.
+    virtual int PaneLayout() const = 0;
+    // Only 3 and 4 are taken; the pane moves at once.
+    virtual void SetLayout(int Value) = 0;
+    virtual bool IsPanelVisible(int Index) const = 0;
+    virtual void SetPanelVisible(int Index, bool Visible) = 0;
+    // Brackets a run of SetPanelVisible calls: the pane lays itself out once, at the outermost end.
+    virtual void BeginPanelUpdate() = 0;
+    virtual void EndPanelUpdate() = 0;
+    // Every panel visible; all expanded but "Monitored folder", "Categories" and "Sorting".
+    virtual void ApplyDefaultPanels() = 0;
+};
+
+// One button of the toolbar, or a separator (caption "(Separator)", no bitmap), as the settings dialog
+// lists it.
+struct TToolbarButtonChoice
+{
+    QString Name;    // the button's name, unique
+    QString Caption; // what names it in the settings dialog
+    QString Bitmap;  // its picture resource; empty for a separator
+    bool Visible = true;
+
+    friend bool operator==(const TToolbarButtonChoice&, const TToolbarButtonChoice&) = default;
+};
+
+// The toolbar as the settings dialog edits it: every registered button in toolbar order, each shown or
+// not.
+class IToolbarSettings
+{
+public:
+    virtual ~IToolbarSettings() = default;
+    // The buttons in their present order, visible or not.
+    virtual QList<TToolbarButtonChoice> Buttons() const = 0;
+    // The same buttons in the default order with the default visibility.
+    virtual QList<TToolbarButtonChoice> DefaultButtons() const = 0;
+    // The order and visibility of Buttons (the same names, reordered) become the toolbar's, which is
+    // built again at once.
+    virtual void SetButtons(const QList<TToolbarButtonChoice>& Buttons) = 0;
+};
+
 // What fills the main area of the main window: its layout manager, owner of the entry browser, the
 // side browsers, the task pane and the toolbar buttons. The window makes it in its creation and calls
 // it at the moments named below; it frees it in its destruction, right after the window's placement
@@ -51,6 +97,9 @@ public:
     virtual void SetToolbarCapacity(int Count) = 0;
     // The entry browser runs its search again, keeping its selection.
     virtual void RefreshEntryBrowser() = 0;
+    // The task pane and the toolbar, for the settings dialog; nullptr for a layout without one.
+    virtual ITaskAssistantSettings* TaskAssistant() = 0;
+    virtual IToolbarSettings* ToolbarAssistant() = 0;
 };
 
 // What the main window is made with. A part left empty is the program's own: the desktop's tray, no
@@ -209,6 +258,7 @@ private:
     void DropComboTarget1Drop();
     void FolderContentsChange(const QList<TFolderWatcher::TChange>& Changes);
     void MonitoredFolderChanged();
+    void MonitoredFolderMoved(const QString& Folder);
     void PaintBoxPaint(QPainter& Canvas);
     void PopUpTrayMenu();
     void SetSendToTrayItemsVisible(bool Visible);

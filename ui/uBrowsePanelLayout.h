@@ -24,6 +24,9 @@ public:
     void EnterSearchMode() override;
     void SetToolbarCapacity(int) override {}
     void RefreshEntryBrowser() override;
+    // No task pane and no toolbar buttons: the settings dialog leaves their pages disabled.
+    ITaskAssistantSettings* TaskAssistant() override { return nullptr; }
+    IToolbarSettings* ToolbarAssistant() override { return nullptr; }
 
 private:
     QPointer<TfrmEntryBrowser> FEntryBrowser;

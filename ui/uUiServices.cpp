@@ -2,6 +2,9 @@
 
 #include "fMailEntries.h"
 #include "fMergeEntries.h"
+#include "fPasswordProtect.h"
+#include "fQuickNote.h"
+#include "fRequestPassword.h"
 
 #include "system/Exceptions.h"
 
@@ -38,38 +41,35 @@ bool TUiServices::InputQuery(const QString& Caption, const QString& Prompt, QStr
 
 bool TUiServices::RequestEntryPassword(int Code, const QString& Title, QString& Password)
 {
-    bool ok = false;
-    const QString text = QInputDialog::getText(
-        QApplication::activeWindow(), QStringLiteral("Please provide the password for this entry:"),
-        QStringLiteral("Entry [%1. %2] is password-protected !").arg(Code).arg(Title), QLineEdit::Password,
-        QString(), &ok);
-    if (ok)
-        Password = text;
-    return ok;
+    TFrmRequestPassword dialog(Code, Title, QApplication::activeWindow());
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    Password = dialog.Password();
+    return true;
 }
 
 bool TUiServices::AskNewEntryPassword(QString& Password)
 {
-    QWidget* parent = QApplication::activeWindow();
-    const QString caption = QStringLiteral("Password protection");
-    for (;;) {
-        bool ok = false;
-        const QString typed = QInputDialog::getText(
-            parent, caption, QStringLiteral("You have requested to password-protect this entry."),
-            QLineEdit::Password, QString(), &ok);
-        if (!ok)
-            return false;
-        const QString retyped = QInputDialog::getText(parent, caption, QStringLiteral("Retype the password:"),
-                                                      QLineEdit::Password, QString(), &ok);
-        if (!ok)
-            return false;
-        if (typed != retyped)
-            WarningBox(QStringLiteral("The passwords you have entered do not match. Please try again."));
-        else if (!typed.trimmed().isEmpty()) {
-            Password = typed;
-            return true;
-        }
-    }
+    TFrmPasswordProtect dialog(QApplication::activeWindow());
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    Password = dialog.Password();
+    return true;
+}
+
+bool TUiServices::QuickNote(QString& Text)
+{
+    TFrmQuickNote dialog(QApplication::activeWindow());
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    Text = dialog.Text();
+    return true;
+}
+
+void TUiServices::ManageMonitoredFolder()
+{
+    TfrmManageMonitoredFolder dialog(FFolderCommands, QApplication::activeWindow());
+    dialog.exec();
 }
 
 void TUiServices::RefreshEntryBrowser()

@@ -1,15 +1,18 @@
 #pragma once
 
 #include "IUiServices.h"
+#include "fManageMonitoredFolder.h"
 
 #include <functional>
 
 // The user interface's side of IUiServices: message boxes through the library's MessageDlg (the boxes the
-// program installed), the busy cursor as a TCursorRestore, and the password questions as the system's
-// input boxes, the merge and mail dialogs as the forms of this folder. The balloons, the entry browser's
-// refresh, the entry picker and the entry editors are the main window's and the editor's: the program hands
-// them over with the setters below; until it does, a balloon or a refresh does nothing and asking for an
-// editor raises Exception.
+// program installed), the busy cursor as a TCursorRestore, the input box of the system, the small entry
+// dialogs (the two password dialogs, the quick note, the monitored-folder dialog) and the merge and mail
+// dialogs as the forms of this folder, each made, shown modally over the active window and freed. The
+// balloons, the entry browser's refresh, the entry picker, the entry editors and what the monitored-folder
+// dialog asks of the main window are the main window's and the editor's: the program hands them over with
+// the setters below; until it does, a balloon or a refresh does nothing and asking for an editor raises
+// Exception.
 class TUiServices final : public IUiServices
 {
 public:
@@ -20,6 +23,10 @@ public:
     void SetEntryBrowserRefresh(std::function<void()> Refresh) { FRefreshEntryBrowser = std::move(Refresh); }
     void SetOpenEntriesHostFactory(std::function<QObject*()> Factory) { FCreateHost = std::move(Factory); }
     void SetEntryPicker(std::function<bool(int& Code)> Picker) { FSelectEntry = std::move(Picker); }
+    void SetMonitoredFolderCommands(TMonitoredFolderCommands Commands)
+    {
+        FFolderCommands = std::move(Commands);
+    }
     void SetEntryEditorFactory(std::function<QObject*(QObject* Host)> Factory)
     {
         FCreateEditor = std::move(Factory);
@@ -31,6 +38,8 @@ public:
     bool InputQuery(const QString& Caption, const QString& Prompt, QString& Value) override;
     bool RequestEntryPassword(int Code, const QString& Title, QString& Password) override;
     bool AskNewEntryPassword(QString& Password) override;
+    bool QuickNote(QString& Text) override;
+    void ManageMonitoredFolder() override;
     // Raises Exception until the picker was handed over.
     bool SelectEntry(int& Code) override;
     bool ShowMergeDialog(const QList<TMergeEntryValues>& Entries, TMergeEntryValues& Merged) override;
@@ -45,4 +54,5 @@ private:
     std::function<bool(int&)> FSelectEntry;
     std::function<QObject*()> FCreateHost;
     std::function<QObject*(QObject*)> FCreateEditor;
+    TMonitoredFolderCommands FFolderCommands;
 };

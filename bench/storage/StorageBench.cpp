@@ -194,6 +194,8 @@ public:
     bool InputQuery(const QString&, const QString&, QString&) override { return false; }
     bool RequestEntryPassword(int, const QString&, QString&) override { return false; }
     bool AskNewEntryPassword(QString&) override { return false; }
+    bool QuickNote(QString&) override { return false; }
+    void ManageMonitoredFolder() override {}
     bool SelectEntry(int&) override { return false; }
     bool ShowMergeDialog(const QList<TMergeEntryValues>&, TMergeEntryValues&) override { return false; }
     bool ShowMailDialog(const QStringList&, const QString&) override { return false; }

@@ -66,9 +66,10 @@ bool IsPasswordError(int Code)
     return Code == ZIP_ER_WRONGPASSWD || Code == ZIP_ER_NOPASSWD;
 }
 
+// A member whose data does not check or inflate (libzip reports a failing inflate as a zlib error).
 bool IsDataError(int Code)
 {
-    return Code == ZIP_ER_CRC || Code == ZIP_ER_COMPRESSED_DATA;
+    return Code == ZIP_ER_CRC || Code == ZIP_ER_COMPRESSED_DATA || Code == ZIP_ER_ZLIB;
 }
 
 // ---- writing -----------------------------------------------------------------------------------------
@@ -406,8 +407,10 @@ private:
             if (read == 0)
                 break;
             total += read;
+            // Garbage from a wrong password that passed the one-byte check may also inflate past the size.
             if (zip_uint64_t(total) > Member.Size)
-                failWith(TZipFailure::Failed, QStringLiteral("the member is larger than the archive says."));
+                failWith(Member.Encrypted ? TZipFailure::WrongPassword : TZipFailure::Failed,
+                         QStringLiteral("the member is larger than the archive says."));
             for (zip_int64_t done = 0; done < read;) {
                 const ssize_t written = ::write(out.Get(), Buffer.data() + done, size_t(read - done));
                 if (written < 0 && errno == EINTR)

@@ -284,8 +284,9 @@ TEST_F(SearchTest, TheReplyHoldsTheStandardFieldsAndTheFilesOfTheEntriesFound)
     const TDataPacket files = PacketAt(reply, 2);
     EXPECT_EQ(FieldNames(files), Columns(QStringLiteral("EntryFiles")));
     EXPECT_EQ(ColumnValues(files, QStringLiteral("Name")), (QVariantList{u"route.pdf"_s, u"notes.txt"_s}));
-    const auto statement = std::find_if(trace.Statements().begin(), trace.Statements().end(),
-                                        [](const QString& s) { return s.contains(u"CROSS JOIN EntryFiles"_s); });
+    const auto statement =
+        std::find_if(trace.Statements().begin(), trace.Statements().end(),
+                     [](const QString& s) { return s.contains(u"CROSS JOIN EntryFiles"_s); });
     ASSERT_NE(statement, trace.Statements().end());
     EXPECT_FALSE(statement->contains(QLatin1String("LIKE"), Qt::CaseInsensitive)) << statement->toStdString();
     EXPECT_FALSE(statement->contains(QLatin1String("MATCH"), Qt::CaseInsensitive))

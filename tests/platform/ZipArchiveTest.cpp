@@ -154,7 +154,12 @@ TEST_F(ZipArchiveTest, ArchivesOfOtherProgramsWithTraditionalEncryptionAndBacksl
                      {"old\\notes.txt", text, false, TraditionalEncryption},
                      {"top.txt", "top", false, TraditionalEncryption}},
                     "legacy");
-    for (const QString& wrong : {QStringLiteral("Legacy"), QString()}) {
+    // The one-byte check lets about one wrong password in 256 through to the data: enough wrong ones
+    // that some of them do, and each must still read as a wrong password.
+    QStringList wrongs = {QStringLiteral("Legacy"), QString()};
+    for (int i = 0; i < 1000; ++i)
+        wrongs << QStringLiteral("wrong%1").arg(i);
+    for (const QString& wrong : wrongs) {
         SCOPED_TRACE(wrong.toStdString());
         EXPECT_EQ(FailureOf([&] { ExtractArchive(Zip, Target, {}, wrong); }), TZipFailure::WrongPassword);
     }

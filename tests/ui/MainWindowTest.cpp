@@ -99,6 +99,8 @@ public:
     void EnterSearchMode() override { FCalls << u"search"_s; }
     void SetToolbarCapacity(int Count) override { FCalls << u"capacity %1"_s.arg(Count); }
     void RefreshEntryBrowser() override { FCalls << u"browser"_s; }
+    ITaskAssistantSettings* TaskAssistant() override { return nullptr; }
+    IToolbarSettings* ToolbarAssistant() override { return nullptr; }
 
 private:
     QStringList& FCalls;

@@ -1,5 +1,6 @@
 // The pictures that tools/shoot writes: every window, each over scratch folders.
 #include "Shots.h"
+#include "LorvaneShots.h"
 
 #include "TestEnv.h"
 
@@ -17,11 +18,12 @@ TEST_F(FreshEnvTest, ShotsPictureEveryWindowAndLeaveTheUsersDataAlone)
     const QString folder = out.filePath(QStringLiteral("shots"));
     const QStringList files = ShootAll(folder);
     const QSize wizard(500, 380);
-    const struct
+    struct TExpected
     {
         QString Name;
         QSize Size; // empty: any size
-    } expected[] = {
+    };
+    QList<TExpected> expected{
         {QStringLiteral("LorvaneDBInit-1-paWelcome.png"), wizard},
         {QStringLiteral("LorvaneDBInit-2-paCollation.png"), wizard},
         {QStringLiteral("LorvaneDBInit-3-paProcess.png"), wizard},
@@ -34,11 +36,19 @@ TEST_F(FreshEnvTest, ShotsPictureEveryWindowAndLeaveTheUsersDataAlone)
         {QStringLiteral("Lorvane-AboutBox.png"), QSize(480, 300)},
         {QStringLiteral("Lorvane-MRUList-prefix.png"), QSize(360, 200)},
         {QStringLiteral("Lorvane-MRUList-down.png"), QSize(360, 200)},
+        {QStringLiteral("Lorvane-frmEntry-new.png"), QSize(640, 460)},
+        {QStringLiteral("Lorvane-frmEntry-edit.png"), QSize(640, 460)},
+        {QStringLiteral("Lorvane-FrmQuickNote.png"), QSize(520, 360)},
+        {QStringLiteral("Lorvane-FrmPasswordProtect.png"), QSize()},
+        {QStringLiteral("Lorvane-FrmRequestPassword.png"), QSize()},
+        {QStringLiteral("Lorvane-frmManageMonitoredFolder.png"), QSize(560, 380)},
         {QStringLiteral("Lorvane-frmMergeEntries.png"), QSize()},
         {QStringLiteral("Lorvane-frmMailEntries.png"), QSize()},
-        {QStringLiteral("uninstall-frmUninstall.png"), QSize()},
     };
-    ASSERT_EQ(files.size(), std::size(expected));
+    for (const QString& page : PreferencesPages())
+        expected.append({QStringLiteral("Lorvane-FrmPreferences-%1.png").arg(page), QSize(700, 480)});
+    expected.append({QStringLiteral("uninstall-frmUninstall.png"), QSize()});
+    ASSERT_EQ(files.size(), expected.size());
     QList<QImage> pictures;
     for (qsizetype i = 0; i < files.size(); ++i) {
         SCOPED_TRACE(expected[i].Name.toStdString());

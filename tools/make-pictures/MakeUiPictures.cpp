@@ -1,8 +1,9 @@
 // Draws the pictures of the main program's windows that are not drawn elsewhere: the toolbar logo
 // "BMP_TOOLBAR_LOGO" (250 x 44, olive where the toolbar's gradient shows through), with the program
-// icon (drawn first by MakeProgramIcon) beside the name; the entry browser's key of protected entries
-// "BMP_KEY_RED_NORMAL" and the pictures of its search buttons "BMP_MAG_GLASS_OVER_FORM_NORMAL" and
-// "BMP_GEAR_OVER_FORM_NORMAL" (16 x 16 each). Argument: the repository's root folder.
+// icon (drawn first by MakeProgramIcon) beside the name; the green tick "BMP_CHECK_GREEN_16" of the
+// settings dialog's toolbar list; the entry browser's key of protected entries "BMP_KEY_RED_NORMAL" and
+// the pictures of its search buttons "BMP_MAG_GLASS_OVER_FORM_NORMAL" and "BMP_GEAR_OVER_FORM_NORMAL"
+// (16 x 16 each). Argument: the repository's root folder.
 #include <QDir>
 #include <QFont>
 #include <QGuiApplication>
@@ -62,6 +63,7 @@ QImage ToolbarLogo(const QImage& Icon)
     p.end();
     return Keyed(drawn);
 }
+
 QImage Small(const std::function<void(QPainter&)>& Draw)
 {
     QImage drawn(16, 16, QImage::Format_ARGB32);
@@ -71,6 +73,15 @@ QImage Small(const std::function<void(QPainter&)>& Draw)
     Draw(p);
     p.end();
     return Keyed(drawn);
+}
+
+QImage CheckMark()
+{
+    return Small([](QPainter& p) {
+        QPen pen(QColor(0, 128, 0), 2.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        p.setPen(pen);
+        p.drawPolyline(QPolygonF({QPointF(3, 8.5), QPointF(6.5, 12), QPointF(13, 4)}));
+    });
 }
 
 QImage KeyRed()
@@ -114,6 +125,16 @@ QImage Gear()
         p.drawEllipse(QRectF(-2, -2, 4, 4));
     });
 }
+
+bool Save(const QImage& Picture, const QString& File)
+{
+    if (!Picture.save(File, "PNG")) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(File));
+        return false;
+    }
+    std::printf("wrote %s\n", qPrintable(File));
+    return true;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -129,26 +150,17 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the program icon is missing: run MakeProgramIcon first\n");
         return 1;
     }
-    const QString file = root.filePath(QStringLiteral("resources/ui/BMP_TOOLBAR_LOGO.png"));
-    if (!ToolbarLogo(icon).save(file, "PNG")) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
-        return 1;
-    }
-    std::printf("wrote %s\n", qPrintable(file));
     const struct
     {
         const char* Name;
         QImage Picture;
-    } small[] = {{"BMP_KEY_RED_NORMAL", KeyRed()},
-                 {"BMP_MAG_GLASS_OVER_FORM_NORMAL", MagnifyingGlass()},
-                 {"BMP_GEAR_OVER_FORM_NORMAL", Gear()}};
-    for (const auto& [name, picture] : small) {
-        const QString path = root.filePath(QStringLiteral("resources/ui/%1.png").arg(QLatin1String(name)));
-        if (!picture.save(path, "PNG")) {
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+    } pictures[] = {{"BMP_TOOLBAR_LOGO", ToolbarLogo(icon)},
+                    {"BMP_CHECK_GREEN_16", CheckMark()},
+                    {"BMP_KEY_RED_NORMAL", KeyRed()},
+                    {"BMP_MAG_GLASS_OVER_FORM_NORMAL", MagnifyingGlass()},
+                    {"BMP_GEAR_OVER_FORM_NORMAL", Gear()}};
+    for (const auto& [name, picture] : pictures)
+        if (!Save(picture, root.filePath(QStringLiteral("resources/ui/%1.png").arg(QLatin1String(name)))))
             return 1;
-        }
-        std::printf("wrote %s\n", qPrintable(path));
-    }
     return 0;
 }

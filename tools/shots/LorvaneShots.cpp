@@ -2,6 +2,7 @@
 
 #include "DemoDatabase.h"
 #include "EntryDialogShots.h"
+#include "EntryShots.h"
 #include "MruListShots.h"
 #include "ShotSupport.h"
 
@@ -11,6 +12,7 @@
 #include "dMainVL.h"
 #include "fEntryBrowser.h"
 #include "fMain.h"
+#include "fPreferences.h"
 #include "fSplash.h"
 #include "system/AppPaths.h"
 #include "system/Exceptions.h"
@@ -36,6 +38,22 @@ public:
     QStringList Shown;
 };
 } // namespace
+
+const QStringList& PreferencesPages()
+{
+    static const QStringList pages{
+        QStringLiteral("laDragDrop"),       QStringLiteral("laEntryBrowsing"),
+        QStringLiteral("laEntryEditing"),   QStringLiteral("tsEntrySelection"),
+        QStringLiteral("laTextHandling"),   QStringLiteral("laMRUCategories"),
+        QStringLiteral("tsSearchOptions"),  QStringLiteral("laLimits"),
+        QStringLiteral("laColours"),        QStringLiteral("laLayout"),
+        QStringLiteral("laTrayBarOptions"), QStringLiteral("laTaskAssistantPanels"),
+        QStringLiteral("laToolbarButtons"), QStringLiteral("laCleanupTemp"),
+        QStringLiteral("laFolders"),        QStringLiteral("laMail"),
+        QStringLiteral("laHTML"),
+    };
+    return pages;
+}
 
 void ShootLorvane(TShooter& Shooter)
 {
@@ -90,7 +108,17 @@ void ShootLorvane(TShooter& Shooter)
                 about.hide();
 
                 ShootMRUDropDown(Shooter, *dmMain->KeywordsMRU(), &window);
+                ShootEntryWindows(Shooter, &window);
                 ShootEntryDialogs(Shooter, &window);
+
+                // The settings dialog, every page.
+                TFrmPreferences preferences(ProgramPreferencesParts(), &window);
+                preferences.show();
+                for (const QString& page : PreferencesPages()) {
+                    preferences.OpenPage(page);
+                    Shooter.Shoot(preferences, QStringLiteral("Lorvane-FrmPreferences-%1.png").arg(page));
+                }
+                preferences.hide();
             } catch (...) {
                 failure = std::current_exception();
             }

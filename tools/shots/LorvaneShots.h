@@ -1,11 +1,18 @@
 #pragma once
 
+#include <QStringList>
+
 class TShooter;
+
+// The label names of the settings dialog's pages, in the order they are shot.
+const QStringList& PreferencesPages();
 
 // Pictures of the main program over the demo database, the program started with its real steps in a
 // scratch world (only its message loop is replaced): "Lorvane-frmSplash.png", the splash of the start,
 // "Lorvane-frmLorvaneMain.png", the main window as it first opens, "Lorvane-FileProperties.png", the
 // properties of a file, "Lorvane-AboutBox.png", the About box showing its credits, and the MRU drop-down
-// under a keywords edit (MruListShots.h). Throws Exception when the program does not start or a file
+// under a keywords edit (MruListShots.h), then the entry editor and the small entry dialogs
+// (EntryShots.h), then "Lorvane-FrmPreferences-<label>.png", each page of the settings dialog
+// (PreferencesPages). Throws Exception when the program does not start or a file
 // cannot be written.
 void ShootLorvane(TShooter& Shooter);

@@ -52,6 +52,16 @@ bool TCoreUiServices::AskNewEntryPassword(QString& Password)
     return Fake().AskNewEntryPassword(Password);
 }
 
+bool TCoreUiServices::QuickNote(QString& Text)
+{
+    return Fake().QuickNote(Text);
+}
+
+void TCoreUiServices::ManageMonitoredFolder()
+{
+    Fake().ManageMonitoredFolder();
+}
+
 bool TCoreUiServices::SelectEntry(int& Code)
 {
     return Fake().SelectEntry(Code);

@@ -26,6 +26,8 @@ QObject* FakeCoreUiServices::CreateOpenEntriesHost()
 
 QObject* FakeCoreUiServices::CreateEntryEditor(QObject* Host)
 {
+    if (MakeEditor)
+        return MakeEditor(Host);
     auto* editor = new FakeEntryEditor(Host);
     if (!Host)
         editor->OnShowModal = OnShowModal;

@@ -90,6 +90,9 @@ public:
     const QList<QPointer<FakeOpenEntriesHost>>& Hosts() const noexcept { return FHosts; }
     // Given to every modal editor made from here on.
     std::function<void(FakeEntryEditor&)> OnShowModal;
+    // When set, makes the editors in place of the fakes (the user interface's tests give their real
+    // editor); those are not listed in Editors.
+    std::function<QObject*(QObject* Host)> MakeEditor;
 
     QObject* CreateOpenEntriesHost();
     QObject* CreateEntryEditor(QObject* Host);

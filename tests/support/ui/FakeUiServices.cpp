@@ -107,6 +107,17 @@ bool FakeUiServices::AskNewEntryPassword(QString& Password)
     return NextText(Password);
 }
 
+bool FakeUiServices::QuickNote(QString& Text)
+{
+    FShown.append(Shown{Shown::QuickNote, {}, {}, TMsgDlgType::mtInformation, {}});
+    return NextText(Text);
+}
+
+void FakeUiServices::ManageMonitoredFolder()
+{
+    FShown.append(Shown{Shown::MonitoredFolder, {}, {}, TMsgDlgType::mtInformation, {}});
+}
+
 bool FakeUiServices::SelectEntry(int& Code)
 {
     FShown.append(Shown{Shown::PickEntry, {}, {}, TMsgDlgType::mtInformation, {}});

@@ -28,13 +28,15 @@ public:
         {
             Box,
             Balloon,
-            Input,       // InputQuery: Title the caption, Text the prompt
-            Password,    // RequestEntryPassword: Title the entry's title, Text its code
-            NewPassword, // AskNewEntryPassword
-            PickEntry,   // SelectEntry
-            Refresh,     // RefreshEntryBrowser
-            Merge,       // the merge dialog (FakeCoreUiServices): Text the entries' titles, one a line
-            Mail         // the mail dialog (FakeCoreUiServices): Text the attachments, one a line
+            Input,           // InputQuery: Title the caption, Text the prompt
+            Password,        // RequestEntryPassword: Title the entry's title, Text its code
+            NewPassword,     // AskNewEntryPassword
+            QuickNote,       // QuickNote
+            MonitoredFolder, // ManageMonitoredFolder
+            PickEntry,       // SelectEntry
+            Refresh,         // RefreshEntryBrowser
+            Merge,           // the merge dialog (FakeCoreUiServices): Text the entries' titles, one a line
+            Mail             // the mail dialog (FakeCoreUiServices): Text the attachments, one a line
         } What = Box;
         QString Title; // the box's caption (the application's name), the balloon's title
         QString Text;
@@ -52,7 +54,7 @@ public:
 
     // The answer to the next box; answers are used in the order queued.
     void QueueAnswer(TMsgDlgBtn Answer);
-    // The text typed into the next input box or password request; nullopt cancels it.
+    // The text typed into the next input box, password request or quick note; nullopt cancels it.
     void QueueText(std::optional<QString> Text) { FTexts.append(std::move(Text)); }
     // The entry the user picks in the next entry picker; nullopt cancels it.
     void QueueEntry(std::optional<int> Code) { FEntries.append(Code); }
@@ -72,6 +74,8 @@ public:
     bool InputQuery(const QString& Caption, const QString& Prompt, QString& Value);
     bool RequestEntryPassword(int Code, const QString& Title, QString& Password);
     bool AskNewEntryPassword(QString& Password);
+    bool QuickNote(QString& Text);
+    void ManageMonitoredFolder();
     bool SelectEntry(int& Code);
     void RefreshEntryBrowser();
 

@@ -1,0 +1,113 @@
+#include "fManageMonitoredFolder.h"
+
+#include "CtrlUtil.h"
+#include "EngineVL.h"
+#include "ObedientStringGrid.h"
+#include "ResBtBtn.h"
+#include "dMainVL.h"
+#include "uFileListGrids.h"
+
+#include "shell/DesktopOpen.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+TfrmManageMonitoredFolder::TfrmManageMonitoredFolder(TMonitoredFolderCommands Commands, QWidget* Parent)
+    : TFrmStatusBar(Parent), FCommands(std::move(Commands))
+{
+    setObjectName(u"frmManageMonitoredFolder"_s);
+    setWindowTitle(u"Manage monitored folder files"_s);
+    setMinimumSize(500, 300);
+    resize(560, 380);
+
+    grFolderFiles = new TObedientScrollingGrid(this);
+    grFolderFiles->setObjectName(u"grFolderFiles"_s);
+    grFolderFiles->SetDefaultRowHeight(16);
+    btnExplore = new TResBitBtn(u"Explore folder"_s, this);
+    btnExplore->setObjectName(u"btnExplore"_s);
+    btnExplore->setStatusTip(u"Click to explore the \"monitored\" folder in Windows Explorer"_s);
+    connect(btnExplore, &QPushButton::clicked, this, &TfrmManageMonitoredFolder::btnExploreClick);
+    btnClear = new TResBitBtn(u"Clear all files"_s, this);
+    btnClear->setObjectName(u"btnClear"_s);
+    btnClear->setStatusTip(u"Click to empty all files from monitored folder"_s);
+    btnClear->SetResourceId(u"ICO_RECYCLE_BIN_FULL_16x16"_s);
+    btnClear->setEnabled(bool(FCommands.Clear));
+    connect(btnClear, &QPushButton::clicked, this, &TfrmManageMonitoredFolder::btnClearClick);
+    btnClose = new TResBitBtn(u"Close"_s, this);
+    btnClose->setObjectName(u"btnClose"_s);
+    // Esc closes with OK as the button does.
+    connect(btnClose, &QPushButton::clicked, this, &QDialog::accept);
+    connect(this, &QDialog::rejected, this, [this] { setResult(Accepted); });
+
+    auto* body = new QWidget(this);
+    auto* layout = new QVBoxLayout(body);
+    layout->addWidget(grFolderFiles, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(btnExplore);
+    buttons->addWidget(btnClear);
+    buttons->addStretch(1);
+    buttons->addWidget(btnClose);
+    layout->addLayout(buttons);
+    AddAboveHintBar(body, 1);
+    FormCreate();
+}
+
+TfrmManageMonitoredFolder::~TfrmManageMonitoredFolder()
+{
+    DestroyForm();
+}
+
+void TfrmManageMonitoredFolder::FormCreate()
+{
+    FWasMonitoring = FCommands.IsMonitoring && FCommands.IsMonitoring();
+    if (FWasMonitoring && FCommands.StopMonitoring)
+        FCommands.StopMonitoring();
+    FFiles = std::make_unique<TFolderFiles>();
+    if (dmMain)
+        FFiles->ScanFolder(dmMain->MonitoredFolder());
+    // The list watches the folder itself while the main window's watch is off.
+    FFiles->ResumeWatching();
+    FFilesObserver = &TFolderFilesGridObserver::Create(*grFolderFiles, *FFiles);
+    TFrmStatusBar::FormCreate();
+}
+
+void TfrmManageMonitoredFolder::FormShow()
+{
+    TFrmStatusBar::FormShow();
+    StretchFilesColumn();
+}
+
+void TfrmManageMonitoredFolder::resizeEvent(QResizeEvent* Event)
+{
+    TFrmStatusBar::resizeEvent(Event);
+    StretchFilesColumn();
+}
+
+void TfrmManageMonitoredFolder::FormDestroy()
+{
+    TFrmStatusBar::FormDestroy();
+    FFiles.reset(); // with its grid observer
+    if (FWasMonitoring && FCommands.StartMonitoring) {
+        FWasMonitoring = false;
+        FCommands.StartMonitoring();
+    }
+}
+
+void TfrmManageMonitoredFolder::StretchFilesColumn()
+{
+    StretchSingleColumn(grFolderFiles);
+}
+
+void TfrmManageMonitoredFolder::btnExploreClick()
+{
+    if (dmMain)
+        DesktopOpen::ExploreFolder(dmMain->MonitoredFolder());
+}
+
+void TfrmManageMonitoredFolder::btnClearClick()
+{
+    if (FCommands.Clear)
+        FCommands.Clear();
+}

@@ -1,0 +1,63 @@
+#include "fQuickNote.h"
+
+#include "ResBtBtn.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+
+using namespace Qt::StringLiterals;
+
+TFrmQuickNote::TFrmQuickNote(QWidget* Parent) : TFrmStatusBar(Parent)
+{
+    setObjectName(u"FrmQuickNote"_s);
+    setWindowTitle(u"Enter a \"Quick Note\""_s);
+    resize(520, 360);
+
+    meText = new QPlainTextEdit(this);
+    meText->setObjectName(u"meText"_s);
+    meText->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    meText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    meText->setStatusTip(u"Type the text for the \"Quick note\" you wish to create"_s);
+    connect(meText, &QPlainTextEdit::textChanged, this, &TFrmQuickNote::meTextChange);
+
+    btnSave = new TResBitBtn(u"Save"_s, this);
+    btnSave->setObjectName(u"btnSave"_s);
+    btnSave->setStatusTip(u"Saves the changes to the text and proceeds to create the \"Quick Note\""_s);
+    btnSave->setEnabled(false);
+    connect(btnSave, &QPushButton::clicked, this, &QDialog::accept);
+    btnCancel = new TResBitBtn(u"Exit"_s, this);
+    btnCancel->setObjectName(u"btnCancel"_s);
+    btnCancel->setStatusTip(u"Cancels the operation"_s);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* body = new QWidget(this);
+    auto* layout = new QVBoxLayout(body);
+    layout->addWidget(meText, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(btnSave);
+    buttons->addWidget(btnCancel);
+    layout->addLayout(buttons);
+    AddAboveHintBar(body, 1);
+    FormCreate();
+}
+
+TFrmQuickNote::~TFrmQuickNote() = default;
+
+QString TFrmQuickNote::Text() const
+{
+    return meText->toPlainText();
+}
+
+void TFrmQuickNote::CopyTextToClipboard() const
+{
+    QApplication::clipboard()->setText(Text());
+}
+
+void TFrmQuickNote::meTextChange()
+{
+    btnSave->setEnabled(!Text().trimmed().isEmpty());
+}
