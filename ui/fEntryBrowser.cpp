@@ -18,6 +18,7 @@
 #include "fMain.h"
 #include "fPersistent.h"
 #include "uFileListGrids.h"
+#include "uFormColours.h"
 #include "uSearchEngineVL.h"
 
 #include "dataset/ClientDataSet.h"
@@ -757,11 +758,7 @@ void TfrmEntryBrowser::ApplyColourScheme()
 {
     if (dmMain) {
         const TColourScheme& colours = dmMain->Colours();
-        QPalette form = palette();
-        form.setColor(QPalette::Window, ToQColor(colours.FColourFormBackground));
-        form.setColor(QPalette::WindowText, ToQColor(colours.FColourFormFont));
-        setPalette(form);
-        SetCoolMenuColors(this, colours.FColourMenuPen, colours.FColourMenuBrush);
+        ApplyFormColours(*this, colours);
         coSearchOperator->SetStartColorHi(colours.FColourHighlightStart);
         coSearchOperator->SetEndColorHi(colours.FColourHighlightEnd);
         gr->SetColor(colours.FColourGridBackground);

@@ -2,9 +2,9 @@
 // in the grid, a page scrolled and the current row expanded, each timed from the call to the end of the
 // repaint (a frame at 60 Hz is 16.7 ms). The same page and expansion over a result of 100 entries, in
 // the same run, are the anchors: the work must not grow with the result. Ends with the figure lines.
-#include "BenchFigures.h"
 #include "BenchKnowledgeBase.h"
 #include "DBOwnerDrawnGrid.h"
+#include "WidgetBenchFigures.h"
 #include "dConnectionVL.h"
 #include "dMainVL.h"
 #include "dSearch.h"
@@ -149,25 +149,12 @@ BENCHMARK(BM_RowExpanded)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    TFigureReporter reporter;
-    {
-        World world;
-        TheWorld = &world;
-        benchmark::RunSpecifiedBenchmarks(&reporter);
-        TheWorld = nullptr;
-    }
-    benchmark::Shutdown();
-    const auto ms = [&](const char* Name) { return reporter.Ms[Name]; };
-    std::printf("anchor: the same over 100 entries: shown %.3f ms, page %.3f ms, expand %.3f ms\n",
-                ms("BM_ResultShown/0"), ms("BM_PageScrolled/0"), ms("BM_RowExpanded/0"));
-    std::printf("figure browser_show_ms = %.3f ms\n", ms("BM_ResultShown/1"));
-    std::printf("figure browser_page_ms = %.3f ms\n", ms("BM_PageScrolled/1"));
-    std::printf("figure browser_expand_ms = %.3f ms\n", ms("BM_RowExpanded/1"));
-    return 0;
+    return RunWidgetBenchmarks(argc, argv, TheWorld, [](TFigureReporter& reporter) {
+        const auto ms = [&](const char* Name) { return reporter.Ms[Name]; };
+        std::printf("anchor: the same over 100 entries: shown %.3f ms, page %.3f ms, expand %.3f ms\n",
+                    ms("BM_ResultShown/0"), ms("BM_PageScrolled/0"), ms("BM_RowExpanded/0"));
+        std::printf("figure browser_show_ms = %.3f ms\n", ms("BM_ResultShown/1"));
+        std::printf("figure browser_page_ms = %.3f ms\n", ms("BM_PageScrolled/1"));
+        std::printf("figure browser_expand_ms = %.3f ms\n", ms("BM_RowExpanded/1"));
+    });
 }
