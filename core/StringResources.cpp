@@ -561,4 +561,41 @@ QString SDatabaseRestored()
 {
     return QStringLiteral("Lorvane database has been successfully restored.");
 }
+
+QString SSearchWithoutKeysFetchesAll()
+{
+    return QStringLiteral(
+        "Searching without specifying any keys will fetch ALL %1 entries from the database. Are "
+        "you sure you want to proceed?");
+}
+
+QString SEntriesFound()
+{
+    return QStringLiteral("%1 entries found.");
+}
+
+QString SNoMatchingEntries()
+{
+    return QStringLiteral("< No matching entries were found >");
+}
+
+QString SRowKeywords()
+{
+    return QStringLiteral("Keywords:");
+}
+
+QString SRowCategory()
+{
+    return QStringLiteral("Category: ");
+}
+
+QString SRowSource()
+{
+    return QStringLiteral("Source: ");
+}
+
+QString SRowCreatedOn()
+{
+    return QStringLiteral("Created on: ");
+}
 } // namespace StringResources

@@ -124,4 +124,12 @@ QString SDatabaseBackedUp();        // %1 the backup file
 QString SBackupFileDoesNotExist();  // %1 the name typed
 QString SCloseEntriesBeforeRestore();
 QString SDatabaseRestored();
+// The entry browser.
+QString SSearchWithoutKeysFetchesAll(); // %1 the number of entries
+QString SEntriesFound();                // %1 the number, or "No"
+QString SNoMatchingEntries();
+QString SRowKeywords();
+QString SRowCategory();
+QString SRowSource();
+QString SRowCreatedOn();
 } // namespace StringResources

@@ -8,6 +8,7 @@
 #include "MessageDlg.h"
 #include "StringResources.h"
 #include "bClasses.h"
+#include "uFormColours.h"
 #include "uTrayIcon.h"
 
 #include "shell/DropComboTarget.h"
@@ -501,11 +502,7 @@ void TfrmLorvaneMain::ApplyColourScheme()
     // Without the main data module there are no colours; the clients inside are told all the same.
     if (dmMain) {
         const TColourScheme& colours = dmMain->Colours();
-        QPalette form = palette();
-        form.setColor(QPalette::Window, ToQColor(colours.FColourFormBackground));
-        form.setColor(QPalette::WindowText, ToQColor(colours.FColourFormFont));
-        setPalette(form);
-        SetCoolMenuColors(this, colours.FColourMenuPen, colours.FColourMenuBrush);
+        ApplyFormColours(*this, colours);
         SetCoolMenuColors(dmMain, colours.FColourMenuPen, colours.FColourMenuBrush);
         PaintBox->update();
         splitterVertical->SetArrowColor(colours.FColourSplitterArrow);

@@ -20,14 +20,15 @@ public:
     std::map<std::string, double> Counters;
 };
 
-// The main of a benchmark program without widgets: reads the benchmark options, makes the program's
-// fixture (Global points to it while the benchmarks run), runs the benchmarks the options name and
-// prints the figure lines from what they reported.
-template <class Fixture>
-int RunBenchmarks(int argc, char** argv, Fixture*& Global,
-                  const std::function<void(TFigureReporter&)>& PrintFigures)
+// The main of a benchmark program run in an Application (QCoreApplication, or QApplication for one with
+// widgets): reads the benchmark options, makes the program's fixture (Global points to it while the
+// benchmarks run), runs the benchmarks the options name and prints the figure lines from what they
+// reported.
+template <class Application, class Fixture>
+int RunBenchmarksIn(int argc, char** argv, Fixture*& Global,
+                    const std::function<void(TFigureReporter&)>& PrintFigures)
 {
-    QCoreApplication app(argc, argv);
+    Application app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
@@ -39,4 +40,12 @@ int RunBenchmarks(int argc, char** argv, Fixture*& Global,
     benchmark::Shutdown();
     PrintFigures(reporter);
     return 0;
+}
+
+// The main of a benchmark program without widgets.
+template <class Fixture>
+int RunBenchmarks(int argc, char** argv, Fixture*& Global,
+                  const std::function<void(TFigureReporter&)>& PrintFigures)
+{
+    return RunBenchmarksIn<QCoreApplication>(argc, argv, Global, PrintFigures);
 }

@@ -3,6 +3,7 @@
 // the input to the end of the repaint; a frame at 60 Hz is 16.7 ms.
 #include "DBOwnerDrawnGrid.h"
 #include "Gui.h"
+#include "WidgetBenchFigures.h"
 #include "dataset/ClientDataSet.h"
 
 #include <QApplication>
@@ -171,16 +172,5 @@ BENCHMARK(BM_RecordsChangedAndRepaint)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    Fixture fixture;
-    TheFixture = &fixture;
-    benchmark::RunSpecifiedBenchmarks();
-    TheFixture = nullptr;
-    benchmark::Shutdown();
-    return 0;
+    return RunWidgetBenchmarks(argc, argv, TheFixture, [](TFigureReporter&) {});
 }

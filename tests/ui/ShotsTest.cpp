@@ -31,6 +31,7 @@ TEST_F(FreshEnvTest, ShotsPictureEveryWindowAndLeaveTheUsersDataAlone)
         {QStringLiteral("LorvaneDBInit-5-paErrors.png"), wizard},
         {QStringLiteral("Lorvane-frmSplash.png"), QSize(480, 300)},
         {QStringLiteral("Lorvane-frmLorvaneMain.png"), QSize(800, 600)},
+        {QStringLiteral("Lorvane-frmEntryBrowser.png"), QSize()},
         {QStringLiteral("Lorvane-FileProperties.png"), QSize()},
         {QStringLiteral("Lorvane-AboutBox.png"), QSize(480, 300)},
         {QStringLiteral("Lorvane-MRUList-prefix.png"), QSize(360, 200)},

@@ -79,11 +79,18 @@ void AddDemoRows(SqlDatabase& Db)
             .Bind(9, QString::fromUtf8(e.Comments));
         entry.Exec();
     }
+    // The train times are protected and list two stored files (the rows only: no archive is needed to
+    // show them).
+    Db.Execute(QStringLiteral("UPDATE Entries SET PasswordProtected = 1 WHERE Code = 1005"));
+    Db.Execute(QStringLiteral("INSERT INTO EntryFiles (Code, Entry, Type, Name) VALUES "
+                              "(1001, 1005, 1, 'Timetable.pdf'), (1002, 1005, 1, 'Tickets.html')"));
     // The counters hand out codes after the demo's own.
     SqlStatement counter(Db, QStringLiteral("UPDATE s_TableIDs SET LastId = ? WHERE Tablename = ?"));
     counter.Bind(1, static_cast<int>(std::size(Categories)) + 1000).Bind(2, QStringLiteral("Categories"));
     counter.Exec();
     counter.Bind(1, static_cast<int>(std::size(Entries)) + 1000).Bind(2, QStringLiteral("Entries"));
+    counter.Exec();
+    counter.Bind(1, 1002).Bind(2, QStringLiteral("EntryFiles"));
     counter.Exec();
 }
 } // namespace

@@ -11,6 +11,7 @@
 #include "LorvaneProgram.h"
 #include "MessageDlg.h"
 #include "dMainVL.h"
+#include "fEntryBrowser.h"
 #include "fMain.h"
 #include "fPreferences.h"
 #include "fSplash.h"
@@ -75,6 +76,19 @@ void ShootLorvane(TShooter& Shooter)
                 TfrmLorvaneMain& window = *program.MainWindow();
                 window.show();
                 Shooter.Shoot(window, QStringLiteral("Lorvane-frmLorvaneMain.png"));
+
+                // The entry browser with a search result, its second row expanded and the files shown.
+                auto* browser = window.findChild<TfrmEntryBrowser*>();
+                if (!browser)
+                    throw Exception(QStringLiteral("The main window holds no entry browser"));
+                browser->ShowSearchBar();
+                browser->btnSearchClick();
+                browser->GoToRow(1);
+                browser->ExpandRow(1);
+                browser->SetRowMarked(0, true);
+                browser->ShowEntryFiles();
+                Shooter.Shoot(*browser, QStringLiteral("Lorvane-frmEntryBrowser.png"));
+                browser->HideEntryFiles();
 
                 const QString file = world.Folder(QStringLiteral("Release checklist.txt"));
                 QFile text(file);

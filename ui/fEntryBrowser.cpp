@@ -1,0 +1,1085 @@
+#include "fEntryBrowser.h"
+
+#include "CoolMenu.h"
+#include "CtrlUtil.h"
+#include "CustomDrawnSplitter.h"
+#include "DBOwnerDrawnGrid.h"
+#include "EngineVL.h"
+#include "FancyComboBoxes.h"
+#include "Gui.h"
+#include "IUiServices.h"
+#include "MruListControls.h"
+#include "MruLists.h"
+#include "ResBtBtn.h"
+#include "ResSpeedBtn3State.h"
+#include "StringResources.h"
+#include "dConnectionVL.h"
+#include "dSearch.h"
+#include "fMain.h"
+#include "fPersistent.h"
+#include "uFileListGrids.h"
+#include "uFormColours.h"
+#include "uSearchEngineVL.h"
+
+#include "dataset/ClientDataSet.h"
+#include "db/SchemaNames.h"
+#include "system/Exceptions.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPainter>
+#include <QScopeGuard>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+namespace Col {
+const QString Code = u"code"_s;
+const QString Category = u"category"_s;
+const QString Title = u"Title"_s;
+const QString Keywords = u"Keywords"_s;
+const QString PasswordProtected = u"PasswordProtected"_s;
+const QString Source = u"source"_s;
+const QString Comments = u"Comments"_s;
+const QString DateCreated = u"DateCreated"_s;
+} // namespace Col
+
+constexpr TColor Olive = RGB(128, 128, 0);
+constexpr int SearchBarHelpContext = 54;
+
+QFrame* NewPanel(const QString& Name, QWidget* Parent)
+{
+    auto* panel = new QFrame(Parent);
+    panel->setObjectName(Name);
+    panel->setFrameStyle(QFrame::NoFrame);
+    return panel;
+}
+
+template <class T> T* Named(T* Object, const QString& Name)
+{
+    Object->setObjectName(Name);
+    return Object;
+}
+
+// The keys of Options are accepted by the search: the same rule as the search request's parser.
+bool KeysParse(const TVeltraneSearchOptions& Options)
+{
+    if (!Options.FCustomWhere.isEmpty() || (Options.FSearchIn & 0x3F) == 0)
+        return true;
+    const QStringList keys = TSearchKeyParser::SplitKeys(Options.FKeys);
+    if (keys.isEmpty())
+        return true;
+    if (Options.FKeysOperator > 1)
+        return false;
+    QList<TSearchKey> classified;
+    return TSearchKeyParser::ClassifyKeys(keys, classified);
+}
+
+const TColourScheme& Colours()
+{
+    return dmMain ? dmMain->Colours() : ColourSchemeColours(0);
+}
+
+QFont Sized(QFont Font, int Delta, bool Bold)
+{
+    if (Font.pointSize() > 0)
+        Font.setPointSize(Font.pointSize() + Delta);
+    else if (Font.pixelSize() > 0)
+        Font.setPixelSize(Font.pixelSize() + Delta);
+    Font.setBold(Bold);
+    Font.setResolveMask(QFont::AllPropertiesResolved);
+    return Font;
+}
+
+void DrawLine(QPainter& Canvas, const QRect& Rect, const QString& Text, int Align = Qt::AlignLeft)
+{
+    Canvas.drawText(Rect, Align | Qt::AlignTop | Qt::TextSingleLine,
+                    Canvas.fontMetrics().elidedText(Text, Qt::ElideRight, std::max(0, Rect.width())));
+}
+} // namespace
+
+TfrmEntryBrowser::TfrmEntryBrowser(TdmConnection& Connection, QWidget* Parent)
+    : QWidget(Parent), FConnection(Connection), FSearchModule(std::make_unique<TdmSearch>(Connection))
+{
+    setObjectName(u"frmEntryBrowser"_s);
+    OnRefreshActionStates = [] {
+        if (frmLorvaneMain)
+            frmLorvaneMain->RefreshActionStates();
+    };
+    OnShowPreferences = [](const QString&) {
+        if (frmLorvaneMain)
+            frmLorvaneMain->PostShowSettings();
+    };
+    CreateComponents();
+    CreateMenus();
+
+    FDropTargetRow = -1;
+    FViewActionsEnabled = true;
+    FMarkingEnabled = true;
+    FMarkBitmap = LoadBitmapResource(u"BMP_LED_GREEN"_s);
+    FKeyBitmap = LoadBitmapResource(u"BMP_KEY_RED_NORMAL"_s);
+    FPlusBitmap = LoadBitmapResource(u"BMP_PLUS_CYAN"_s);
+    FMinusBitmap = LoadBitmapResource(u"BMP_MINUS_CYAN"_s);
+    FTextLeft = 100;
+    FExpandedRow = -1;
+    SetAutoExpand(dmMain && dmMain->FAutoExpandSearchEntries);
+    FEntryFiles = std::make_unique<TEntryFiles>(&FSearchModule->cdsEntryFiles);
+    if (dmMain && dmMain->EntryManager()) {
+        TEntryManager* manager = dmMain->EntryManager();
+        FEntryFiles->OnOpenFile = [manager](int Code, const QString& Name, quint8 Kind) {
+            manager->OpenEntryFile(Code, Name, Kind);
+        };
+    }
+    FEntryFilesObserver = &TEntryFilesGridObserver::Create(*grEntryFiles, *FEntryFiles);
+    FEntryFilesObserver->SetAllowToggle(false);
+    FEntryFilesObserver->SetOpenOnDoubleClick(FViewActionsEnabled);
+    gr->SetDataset(&FSearchModule->cdsSearch);
+    if (dmMain && dmMain->RecentSearchesMRU())
+        FSearchHistoryObserver =
+            std::make_unique<TEditMRUListObserver>(edSearch, dmMain->RecentSearchesMRU(), false);
+    qApp->installEventFilter(this);
+}
+
+TfrmEntryBrowser::~TfrmEntryBrowser()
+{
+    qApp->removeEventFilter(this);
+    FSearchHistoryObserver.reset();
+    // The grids let go of the record sets before the search module goes.
+    gr->SetDataset(nullptr);
+    FEntryFiles.reset();
+}
+
+void TfrmEntryBrowser::CreateComponents()
+{
+    auto* form = new QVBoxLayout(this);
+    form->setContentsMargins(0, 0, 0, 0);
+    form->setSpacing(0);
+
+    paSearch = NewPanel(u"paSearch"_s, this);
+    paSearch->setProperty("HelpContext", SearchBarHelpContext);
+    auto* bar = new QHBoxLayout(paSearch);
+    bar->setContentsMargins(6, 4, 6, 4);
+    Label7 = Named(new QLabel(u"Search for:"_s, paSearch), u"Label7"_s);
+    edSearch = Named(new QLineEdit(paSearch), u"edSearch"_s);
+    edSearch->setStatusTip(u"Type the keywords in this box and click <Search> to find matching entries"_s);
+    btnSearch = Named(new TResBitBtn(u"Search!"_s, paSearch), u"btnSearch"_s);
+    btnSearch->SetResourceId(u"BMP_MAG_GLASS_OVER_FORM_NORMAL"_s);
+    btnSearch->setStatusTip(u"Click here to start search using the current keywords"_s);
+    Label1 = Named(new QLabel(u"Match:"_s, paSearch), u"Label1"_s);
+    coSearchOperator = Named(new TFancyComboBox(paSearch), u"coSearchOperator"_s);
+    coSearchOperator->addItems({u"ALL of the keys"_s, u"ANY of the keys"_s});
+    coSearchOperator->setCurrentIndex(0);
+    coSearchOperator->setStatusTip(
+        u"Select whether you want the search to find entries that match ALL or ANY of the keywords"_s);
+    btnSearchOptions = Named(new TResBitBtn(u"Options"_s, paSearch), u"btnSearchOptions"_s);
+    btnSearchOptions->SetResourceId(u"BMP_GEAR_OVER_FORM_NORMAL"_s);
+    btnSearchOptions->setStatusTip(
+        u"Click here to view / change (advanced) search options, category filters, etc"_s);
+    bar->addWidget(Label7);
+    bar->addWidget(edSearch, 1);
+    bar->addWidget(btnSearch);
+    bar->addSpacing(8);
+    bar->addWidget(Label1);
+    bar->addWidget(coSearchOperator);
+    bar->addWidget(btnSearchOptions);
+    form->addWidget(paSearch);
+    connect(btnSearch, &QPushButton::clicked, this, [this] { btnSearchClick(); });
+    // After the recent-searches drop-down had the key (it may put the picked text into the edit).
+    connect(edSearch, &QLineEdit::returnPressed, this, [this] { btnSearchClick(); });
+    connect(btnSearchOptions, &QPushButton::clicked, this, [this] {
+        if (OnShowPreferences)
+            OnShowPreferences(u"tsSearchOptions"_s);
+    });
+
+    splBrowseFiles = Named(new TCustomDrawnSplitter(Qt::Vertical, this), u"splBrowseFiles"_s);
+    paBrowsedEntries = NewPanel(u"paBrowsedEntries"_s, splBrowseFiles);
+    auto* entries = new QVBoxLayout(paBrowsedEntries);
+    entries->setContentsMargins(0, 0, 0, 0);
+    gr = Named(new TDBOwnerDrawnGrid(paBrowsedEntries), u"gr"_s);
+    gr->SetOptions(TGridOptions(TGridOption::goRowSelect));
+    gr->SetGridLineWidth(0);
+    gr->SetScrollBars(TScrollStyle::ssVertical);
+    gr->SetDefaultRowHeight(CollapsedRowHeight);
+    gr->SetDefaultDrawing(false);
+    gr->setProperty("HelpContext", 2);
+    entries->addWidget(gr);
+    paEntryFiles = NewPanel(u"paEntryFiles"_s, splBrowseFiles);
+    auto* files = new QVBoxLayout(paEntryFiles);
+    files->setContentsMargins(0, 0, 0, 0);
+    grEntryFiles = Named(new TObedientScrollingGrid(paEntryFiles), u"grEntryFiles"_s);
+    grEntryFiles->SetDefaultRowHeight(16);
+    grEntryFiles->setProperty("HelpContext", 9);
+    files->addWidget(grEntryFiles);
+    splBrowseFiles->addWidget(paBrowsedEntries);
+    splBrowseFiles->addWidget(paEntryFiles);
+    splBrowseFiles->setStretchFactor(0, 1);
+    splBrowseFiles->setChildrenCollapsible(false);
+    splBrowseFiles->SetMinSize(70);
+    splBrowseFiles->setSizes({300, 120});
+    splBrowseFiles->SetControl(paEntryFiles);
+    splBrowseFiles->SetControlVisible(false);
+    form->addWidget(splBrowseFiles, 1);
+
+    paBrowseButtons = NewPanel(u"paBrowseButtons"_s, this);
+    auto* buttons = new QHBoxLayout(paBrowseButtons);
+    buttons->setContentsMargins(6, 2, 6, 2);
+    laRecordCount = Named(new QLabel(u"Entries found:"_s, paBrowseButtons), u"laRecordCount"_s);
+    laRecordCount->hide();
+    btnBrowseDown = Named(new TResSpeedBtn3State(paBrowseButtons), u"btnBrowseDown"_s);
+    btnBrowseDown->SetBitmapNormal(u"BMP_ARROWDN_CYAN_NORMAL"_s);
+    btnBrowseDown->SetBitmapHighlighted(u"BMP_ARROWDN_CYAN_HIGHLIGHTED"_s);
+    btnBrowseDown->SetBitmapDown(u"BMP_ARROWDN_CYAN_DOWN"_s);
+    btnBrowseDown->setStatusTip(u"Click to show files contained in entry"_s);
+    btnBrowseUp = Named(new TResSpeedBtn3State(paBrowseButtons), u"btnBrowseUp"_s);
+    btnBrowseUp->SetBitmapNormal(u"BMP_ARROWUP_CYAN_NORMAL"_s);
+    btnBrowseUp->SetBitmapHighlighted(u"BMP_ARROWUP_CYAN_HIGHLIGHTED"_s);
+    btnBrowseUp->SetBitmapDown(u"BMP_ARROWUP_CYAN_DOWN"_s);
+    btnBrowseUp->setStatusTip(u"Click to hide files contained in entry"_s);
+    btnBrowseUp->hide();
+    buttons->addWidget(laRecordCount, 1);
+    buttons->addWidget(btnBrowseDown);
+    buttons->addWidget(btnBrowseUp);
+    form->addWidget(paBrowseButtons);
+    connect(btnBrowseDown, &TResSpeedBtn3State::OnClick, this, &TfrmEntryBrowser::ShowEntryFiles);
+    connect(btnBrowseUp, &TResSpeedBtn3State::OnClick, this, &TfrmEntryBrowser::HideEntryFiles);
+
+    gr->OnDrawCell = [this](TObedientScrollingGrid*, int, int ARow, QPainter& Canvas, const QRect& Rect,
+                            TGridDrawState State) { GridDrawCell(ARow, Canvas, Rect, State); };
+    gr->OnSelectCell = [this](TObedientScrollingGrid*, int, int ARow, bool&) { GridSelectCell(ARow); };
+    gr->AfterScroll = [this](TClientDataSet*) { GridAfterScroll(); };
+    gr->OnEmpty = [this](TObedientScrollingGrid*) { LoadCurrentEntryFiles(); };
+    gr->OnKeyDown = [this](TObedientScrollingGrid*, int& Key, TShiftState Shift) { GridKeyDown(Key, Shift); };
+    gr->OnMouseDown = [this](TObedientScrollingGrid*, Qt::MouseButton Button, TShiftState Shift, int X, int Y,
+                             bool& Handled) { GridMouseDown(Button, Shift, X, Y, Handled); };
+    gr->OnDblClick = [this](TObedientScrollingGrid*) { GridDoubleClick(); };
+}
+
+void TfrmEntryBrowser::CreateMenus()
+{
+    auto item = [this](QMenu* Menu, const QString& Name, const QString& Caption, const QString& Hint) {
+        auto* action = Menu->addAction(Caption);
+        action->setObjectName(Name);
+        action->setStatusTip(Hint);
+        return action;
+    };
+
+    popEntries = Named(new TCoolPopupMenu(this), u"popEntries"_s);
+    miViewentry = item(popEntries, u"miViewentry"_s, u"View entry"_s,
+                       u"Views currently highlighted entry (opens it with its associated application)"_s);
+    connect(miViewentry, &QAction::triggered, this, &TfrmEntryBrowser::OpenCurrentEntry);
+    miEditEntry = item(popEntries, u"miEditEntry"_s, u"Edit entry"_s,
+                       u"Allows editing of the entry data and embedded files"_s);
+    connect(miEditEntry, &QAction::triggered, this, &TfrmEntryBrowser::miEditEntryClick);
+    popEntries->addSeparator();
+    miEN_MarkedEntries = Named(popEntries->addMenu(u"Selected entries..."_s), u"miEN_MarkedEntries"_s);
+    acEN_MergeEntries = item(miEN_MarkedEntries, u"acEN_MergeEntries"_s, u"Merge marked entries"_s,
+                             u"Merges marked entries into a new, single entry"_s);
+    popEntries->addSeparator();
+    acEN_ToggleAutoExpand = item(popEntries, u"acEN_ToggleAutoExpand"_s, u"Auto expand highlighted entry"_s,
+                                 u"Toggles auto expand highlighted entry on / off"_s);
+    acEN_ToggleAutoExpand->setCheckable(true);
+    connect(acEN_ToggleAutoExpand, &QAction::triggered, this,
+            &TfrmEntryBrowser::acEN_ToggleAutoExpandExecute);
+    QMenu* sort = Named(popEntries->addMenu(u"Sort by"_s), u"miSortBy"_s);
+    const struct
+    {
+        QAction** Action;
+        QString Name;
+        QString Caption;
+    } sorts[] = {
+        {&acEN_SortByLastModifiedDesc, u"acEN_SortByLastModifiedDesc"_s, u"Sort by \"last modified\" date"_s},
+        {&acEN_SortByCreationOrderAsc, u"acEN_SortByCreationOrderAsc"_s, u"Sort by creation order"_s},
+        {&acEN_SortByCreationOrderDesc, u"acEN_SortByCreationOrderDesc"_s,
+         u"Sort by reverse creation order"_s},
+        {&acEN_SortByTitle, u"acEN_SortByTitle"_s, u"Sort by title"_s},
+    };
+    for (int order = 0; order < int(std::size(sorts)); ++order) {
+        QAction* action = item(sort, sorts[order].Name, sorts[order].Caption, QString());
+        action->setCheckable(true);
+        connect(action, &QAction::triggered, this, [this, order] { acEN_SortByXXXExecute(order); });
+        *sorts[order].Action = action;
+        FSortActions.append(action);
+    }
+    popEntries->HookItems();
+    gr->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(gr, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& At) { popEntries->popup(gr->mapToGlobal(At)); });
+
+    popEntryFiles = Named(new TCoolPopupMenu(this), u"popEntryFiles"_s);
+    miOpenCurrent = item(popEntryFiles, u"miOpenCurrent"_s, u"Open highlighted file"_s,
+                         u"Opens the currently highlighted file with its associated application"_s);
+    connect(miOpenCurrent, &QAction::triggered, this, &TfrmEntryBrowser::miOpenCurrentClick);
+    Named(popEntryFiles->addSeparator(), u"miSeparator11"_s);
+    miSelectFiles = Named(popEntryFiles->addMenu(u"Select..."_s), u"miSelectFiles"_s);
+    miSelectHighlightedFile = item(miSelectFiles, u"miSelectHighlightedFile"_s,
+                                   u"(De-) select highlighted file"_s, u"Click to select highlighted file"_s);
+    connect(miSelectHighlightedFile, &QAction::triggered, this, [this] { FEntryFiles->ToggleCurrent(); });
+    miSelectAllFiles =
+        item(miSelectFiles, u"miSelectAllFiles"_s, u"Select all"_s, u"Selects all files in current entry"_s);
+    connect(miSelectAllFiles, &QAction::triggered, this, [this] { FEntryFiles->SelectAll(); });
+    miSelectNoneFiles = item(miSelectFiles, u"miSelectNoneFiles"_s, u"Select none"_s,
+                             u"Deselects all files in current entry"_s);
+    connect(miSelectNoneFiles, &QAction::triggered, this, [this] { FEntryFiles->SelectNone(); });
+    miInvertSelectionFiles = item(miSelectFiles, u"miInvertSelectionFiles"_s, u"Invert selection"_s,
+                                  u"Inverts the current selection of files"_s);
+    connect(miInvertSelectionFiles, &QAction::triggered, this, [this] { FEntryFiles->InvertSelection(); });
+    Named(popEntryFiles->addSeparator(), u"miSeparator12"_s);
+    miExtractSelected =
+        item(popEntryFiles, u"miExtractSelected"_s, u"Extract selected file(s)"_s,
+             u"Extracts the selected entry files and opens the folder into which the files are extracted"_s);
+    connect(miExtractSelected, &QAction::triggered, this, &TfrmEntryBrowser::miExtractSelectedClick);
+    popEntryFiles->HookItems();
+    connect(popEntryFiles, &QMenu::aboutToShow, this, &TfrmEntryBrowser::popEntryFilesPopup);
+    grEntryFiles->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(grEntryFiles, &QWidget::customContextMenuRequested, this, [this](const QPoint& At) {
+        if (FViewActionsEnabled)
+            popEntryFiles->popup(grEntryFiles->mapToGlobal(At));
+    });
+}
+
+// ---- show, keys -----------------------------------------------------------------------------------------
+
+void TfrmEntryBrowser::showEvent(QShowEvent* Event)
+{
+    QWidget::showEvent(Event);
+    if (!FShown) {
+        FShown = true;
+        FormShow();
+    }
+}
+
+void TfrmEntryBrowser::FormShow()
+{
+    if (dmMain)
+        FSearchOptions = dmMain->SearchOptions();
+    UpdateActionChecks();
+}
+
+bool TfrmEntryBrowser::eventFilter(QObject* Watched, QEvent* Event)
+{
+    if (Event->type() == QEvent::KeyPress && Watched->isWidgetType()) {
+        auto* receiver = static_cast<QWidget*>(Watched);
+        if (receiver == this || isAncestorOf(receiver)) {
+            const auto* press = static_cast<const QKeyEvent*>(Event);
+            int key = press->key();
+            if (receiver == edSearch && key == Qt::Key_Escape) {
+                HideSearchBar();
+                return true;
+            }
+            FormKeyDown(key, press->modifiers());
+            if (key == 0)
+                return true;
+        }
+    }
+    return QWidget::eventFilter(Watched, Event);
+}
+
+void TfrmEntryBrowser::FormKeyDown(int& Key, Qt::KeyboardModifiers Shift)
+{
+    if (Key == Qt::Key_F && IsCtrlOnly(Shift)) {
+        ShowSearchBar();
+        Key = 0;
+    }
+}
+
+// ---- searching ------------------------------------------------------------------------------------------
+
+void TfrmEntryBrowser::btnSearchClick()
+{
+    if (!dmMain)
+        return;
+    const QString text = edSearch->text();
+    if (text.trimmed().isEmpty()) {
+        const int count = FConnection.CountEntries(QString());
+        if (count > LargeResultQuestionLimit &&
+            UiServices().MessageDlg(
+                StringResources::SSearchWithoutKeysFetchesAll().arg(count), TMsgDlgType::mtConfirmation,
+                TMsgDlgButtons(TMsgDlgBtn::mbYes) | TMsgDlgBtn::mbNo) != TMsgDlgBtn::mbYes)
+            return;
+    }
+    TVeltraneSearchOptions options = dmMain->SearchOptions();
+    options.FKeys = text;
+    options.FKeysOperator = quint8(std::max(0, coSearchOperator->currentIndex()));
+    const bool parses = KeysParse(options);
+    // Keys that do not parse are not adopted: the warning shows once and the former search stays.
+    if (parses) {
+        dmMain->SearchOptions() = options;
+        FSearchOptions = options;
+        ClearMarks();
+    }
+    if (!text.trimmed().isEmpty() && dmMain->RecentSearchesMRU())
+        dmMain->RecentSearchesMRU()->Add(text);
+    DoSearch(&options);
+    if (!parses)
+        return;
+    if (GetResultCount() > 0 && !(IsOpenEntriesWindowShowing && IsOpenEntriesWindowShowing()))
+        FocusControlIfPossible(gr);
+    GoToRow(0);
+}
+
+void TfrmEntryBrowser::DoSearch(const TVeltraneSearchOptions* Options)
+{
+    const std::unique_ptr<ICursorRestore> busy = UiServices().BusyCursor(Qt::WaitCursor);
+    const TVeltraneSearchOptions options = Options ? *Options : FSearchOptions;
+    if (Options && KeysParse(*Options))
+        FSearchOptions = *Options;
+    BeginGridUpdate();
+    const auto unlock = qScopeGuard([this] { EndGridUpdate(); });
+    FSearchModule->RunSearch(options);
+    KeepMarksInResult();
+    const int count = GetResultCount();
+    laRecordCount->setText(
+        StringResources::SEntriesFound().arg(count > 0 ? QString::number(count) : u"No"_s));
+    laRecordCount->show();
+    // The expanded row of the former result means nothing in this one.
+    if (FExpandedRow >= 0)
+        CollapseRow(FExpandedRow);
+    LoadCurrentEntryFiles();
+    StretchSingleColumn(gr);
+    StretchSingleColumn(grEntryFiles);
+    RefreshActionStates();
+}
+
+void TfrmEntryBrowser::BrowseCategory(int Code)
+{
+    TVeltraneSearchOptions options = dmMain ? dmMain->SearchOptions() : TVeltraneSearchOptions();
+    options.FKeys.clear();
+    options.FSearchAllCategories = false;
+    options.FIncludeSubcategories = false;
+    options.SetCategoryListText(QString::number(Code));
+    HideSearchBar();
+    ClearMarks();
+    DoSearch(&options);
+}
+
+void TfrmEntryBrowser::BrowseBookmarkSet(int Code)
+{
+    const TVeltraneSearchOptions options = TdmSearch::BookmarkSetBrowse(Code);
+    HideSearchBar();
+    ClearMarks();
+    DoSearch(&options);
+}
+
+void TfrmEntryBrowser::RefreshKeepingSelection()
+{
+    try {
+        const QList<int> marks = GetMarkedEntryCodes();
+        const int current = GetCurrentEntryCode();
+        const int top = gr->TopRow();
+        {
+            BeginGridUpdate();
+            const auto unlock = qScopeGuard([this] { EndGridUpdate(); });
+            DoSearch();
+            RestoreMarks(marks);
+        }
+        LocateEntry(current);
+        if (IsValidGridRow(gr, top))
+            gr->SetTopRow(top);
+    } catch (const Exception&) {
+        // A refresh follows a command that reported its own outcome; it adds no message of its own.
+    } catch (const std::exception&) {
+    }
+}
+
+// ---- the result ---------------------------------------------------------------------------------------
+
+TClientDataSet* TfrmEntryBrowser::GetResultSet() const
+{
+    return gr->Dataset();
+}
+
+int TfrmEntryBrowser::GetResultCount() const
+{
+    const TClientDataSet* data = gr->Dataset();
+    return data && data->Active() ? data->RecordCount() : 0;
+}
+
+int TfrmEntryBrowser::GetCurrentEntryCode() const
+{
+    if (!gr->HasRecords())
+        return 0;
+    return gr->Dataset()->FieldByName(Col::Code)->AsInteger();
+}
+
+int TfrmEntryBrowser::GetCurrentEntryCategory() const
+{
+    if (!gr->HasRecords())
+        return 0;
+    return gr->Dataset()->FieldByName(Col::Category)->AsInteger();
+}
+
+int TfrmEntryBrowser::CodeOfRow(int Row) const
+{
+    TClientDataSet* clone = gr->CloneDataset();
+    if (!gr->HasRecords() || !clone || Row < 0 || Row >= clone->RecordCount())
+        return 0;
+    clone->SetRecNo(Row + 1);
+    return clone->FieldByName(Col::Code)->AsInteger();
+}
+
+void TfrmEntryBrowser::LocateEntry(int Code)
+{
+    if (!gr->HasRecords())
+        return;
+    TClientDataSet* data = gr->Dataset();
+    if (!data->Locate(Col::Code, Code))
+        data->SetRecNo(1);
+}
+
+void TfrmEntryBrowser::GoToRow(int Row)
+{
+    if (Row >= 0 && GetResultCount() >= Row + 1)
+        gr->Dataset()->SetRecNo(Row + 1);
+}
+
+void TfrmEntryBrowser::LoadCurrentEntryFiles()
+{
+    FEntryFilesObserver->LoadEntry(GetCurrentEntryCode());
+}
+
+void TfrmEntryBrowser::RefreshActionStates()
+{
+    if (OnRefreshActionStates)
+        OnRefreshActionStates();
+}
+
+void TfrmEntryBrowser::BeginGridUpdate()
+{
+    gr->BeginUpdate();
+}
+
+void TfrmEntryBrowser::EndGridUpdate()
+{
+    gr->EndUpdate();
+}
+
+// ---- marks --------------------------------------------------------------------------------------------
+
+bool TfrmEntryBrowser::IsRowMarked(int Row) const
+{
+    return !FMarkedSet.isEmpty() && FMarkedSet.contains(CodeOfRow(Row));
+}
+
+void TfrmEntryBrowser::SetRowMarked(int Row, bool Value)
+{
+    const int code = CodeOfRow(Row);
+    if (code == 0)
+        return;
+    if (Value && !FMarkedSet.contains(code)) {
+        FMarks.append(code);
+        FMarkedSet.insert(code);
+    } else if (!Value && FMarkedSet.remove(code)) {
+        FMarks.removeOne(code);
+    }
+    RepaintMarkArea(Row);
+    RefreshActionStates();
+}
+
+void TfrmEntryBrowser::ToggleCurrentMark()
+{
+    if (gr->HasRecords())
+        SetRowMarked(gr->Row(), !IsRowMarked(gr->Row()));
+}
+
+void TfrmEntryBrowser::MarkAll()
+{
+    ClearMarks();
+    TClientDataSet* clone = gr->CloneDataset();
+    if (gr->HasRecords() && clone) {
+        TField* code = clone->FieldByName(Col::Code);
+        FMarks.reserve(clone->RecordCount());
+        for (clone->First(); !clone->Eof(); clone->Next()) {
+            FMarks.append(code->AsInteger());
+            FMarkedSet.insert(FMarks.back());
+        }
+    }
+    gr->viewport()->update();
+    RefreshActionStates();
+}
+
+void TfrmEntryBrowser::UnmarkAll()
+{
+    ClearMarks();
+    gr->viewport()->update();
+    RefreshActionStates();
+}
+
+void TfrmEntryBrowser::InvertMarks()
+{
+    TClientDataSet* clone = gr->CloneDataset();
+    if (!gr->HasRecords() || !clone)
+        return;
+    TField* code = clone->FieldByName(Col::Code);
+    QList<int> marks;
+    QSet<int> marked;
+    for (clone->First(); !clone->Eof(); clone->Next())
+        if (!FMarkedSet.contains(code->AsInteger())) {
+            marks.append(code->AsInteger());
+            marked.insert(marks.back());
+        }
+    FMarks = std::move(marks);
+    FMarkedSet = std::move(marked);
+    gr->viewport()->update();
+    RefreshActionStates();
+}
+
+void TfrmEntryBrowser::RestoreMarks(const QList<int>& Codes)
+{
+    ClearMarks();
+    FMarks = Codes;
+    FMarkedSet = QSet<int>(Codes.begin(), Codes.end());
+    KeepMarksInResult();
+    gr->viewport()->update();
+}
+
+void TfrmEntryBrowser::ClearMarks()
+{
+    FMarks.clear();
+    FMarkedSet.clear();
+}
+
+void TfrmEntryBrowser::KeepMarksInResult()
+{
+    if (FMarks.isEmpty())
+        return;
+    QSet<int> present;
+    // The grid renews its clone only when it follows the record set: walk a cursor of our own.
+    TClientDataSet* data = gr->Dataset();
+    if (data && data->Active() && !data->IsEmpty()) {
+        TClientDataSet walk;
+        walk.CloneCursor(*data, false);
+        TField* code = walk.FieldByName(Col::Code);
+        for (walk.First(); !walk.Eof(); walk.Next())
+            if (FMarkedSet.contains(code->AsInteger()))
+                present.insert(code->AsInteger());
+    }
+    QList<int> kept;
+    for (int code : std::as_const(FMarks))
+        if (present.contains(code))
+            kept.append(code);
+    FMarks = std::move(kept);
+    FMarkedSet = std::move(present);
+}
+
+void TfrmEntryBrowser::RepaintMarkArea(int Row)
+{
+    QRect rect = gr->CellRect(0, Row);
+    if (rect.isEmpty())
+        return;
+    rect.setWidth(std::min(rect.width(), MarkAreaWidth));
+    gr->viewport()->update(rect);
+}
+
+QRect TfrmEntryBrowser::GetMarkRect(int Row) const
+{
+    const QRect cell = gr->CellRect(0, Row);
+    return cell.isEmpty() ? QRect() : QRect(cell.left() + 10, cell.top(), 16, 16);
+}
+
+QRect TfrmEntryBrowser::GetPlusMinusRect(int Row) const
+{
+    const QRect cell = gr->CellRect(0, Row);
+    return cell.isEmpty() ? QRect()
+                          : MakeRect(cell.left() + 40, cell.top() + 3, cell.left() + 50, cell.top() + 11);
+}
+
+// ---- sorting, panels, actions
+// ------------------------------------------------------------------------------
+
+void TfrmEntryBrowser::acEN_SortByXXXExecute(int Order)
+{
+    if (!dmMain)
+        return;
+    dmMain->FEntriesSortOrder = quint8(Order);
+    if (GetResultCount() > 0) {
+        BeginGridUpdate();
+        {
+            const auto unlock = qScopeGuard([this] { EndGridUpdate(); });
+            FSearchModule->SetResultOrder(dmMain->GetSortFieldName());
+            if (FExpandedRow >= 0)
+                CollapseRow(FExpandedRow);
+        }
+        LoadCurrentEntryFiles();
+    }
+    UpdateActionChecks();
+    RefreshActionStates();
+}
+
+void TfrmEntryBrowser::UpdateActionChecks()
+{
+    const bool autoExpand = dmMain && dmMain->FAutoExpandSearchEntries;
+    acEN_ToggleAutoExpand->setChecked(autoExpand);
+    const int order = dmMain ? dmMain->FEntriesSortOrder : TdmMain::DefaultEntriesSortOrder;
+    for (int i = 0; i < FSortActions.size(); ++i)
+        FSortActions[i]->setChecked(i == order);
+}
+
+void TfrmEntryBrowser::UpdateActionStates()
+{
+    acEN_MergeEntries->setEnabled(GetMarkedCount() > 1);
+    miEN_MarkedEntries->setEnabled(GetMarkedCount() > 0);
+}
+
+void TfrmEntryBrowser::ShowSearchBar()
+{
+    paSearch->show();
+    FocusControlIfPossible(edSearch);
+}
+
+void TfrmEntryBrowser::HideSearchBar()
+{
+    paSearch->hide();
+}
+
+void TfrmEntryBrowser::ShowEntryFiles()
+{
+    splBrowseFiles->SetControlVisible(true);
+    btnBrowseUp->show();
+    btnBrowseDown->hide();
+    StretchSingleColumn(grEntryFiles);
+}
+
+void TfrmEntryBrowser::HideEntryFiles()
+{
+    splBrowseFiles->SetControlVisible(false);
+    btnBrowseUp->hide();
+    btnBrowseDown->show();
+}
+
+void TfrmEntryBrowser::ApplyColourScheme()
+{
+    if (dmMain) {
+        const TColourScheme& colours = dmMain->Colours();
+        ApplyFormColours(*this, colours);
+        coSearchOperator->SetStartColorHi(colours.FColourHighlightStart);
+        coSearchOperator->SetEndColorHi(colours.FColourHighlightEnd);
+        gr->SetColor(colours.FColourGridBackground);
+        gr->SetColorHighStart(colours.FColourHighlightStart);
+        gr->SetColorHighEnd(colours.FColourHighlightEnd);
+    }
+    gr->InvalidateGrid();
+    grEntryFiles->InvalidateGrid();
+    ApplyColourSchemeToForm(this);
+}
+
+// ---- rows ---------------------------------------------------------------------------------------------
+
+QString TfrmEntryBrowser::CategoryPathText(int Code) const
+{
+    try {
+        const TCategory* category =
+            dmMain && dmMain->Categories() ? dmMain->Categories()->FindByCode(Code) : nullptr;
+        return category ? category->GetPathText() : u"-"_s;
+    } catch (const Exception&) {
+        return u"-"_s; // a row painted without its category path is still a row
+    }
+}
+
+void TfrmEntryBrowser::GridDrawCell(int ARow, QPainter& Canvas, const QRect& Rect, TGridDrawState State)
+{
+    const TColourScheme& colours = Colours();
+    const QFont base = gr->font();
+    Canvas.setFont(Sized(base, 0, false));
+    const bool selected = State.testFlag(TGridDrawStateFlag::gdSelected);
+    const bool gradients = ScreenBitsPerPixel() > 23;
+    const QRect back(Rect.left(), Rect.top(), Rect.width(), std::max(0, Rect.height() - 1));
+    if (selected || ARow == FDropTargetRow) {
+        TColor start = colours.FColourHighlightStart;
+        TColor end = colours.FColourHighlightEnd;
+        if (!selected) {
+            start = LightenColor(start, 16);
+            end = LightenColor(end, 16);
+        }
+        if (gradients)
+            FillGradient(Canvas, back, start, end, false);
+        else
+            Canvas.fillRect(back, ToQColor(start));
+        Canvas.fillRect(QRect(Rect.left(), Rect.bottom(), Rect.width(), 1),
+                        ToQColor(colours.FColourGridBackground));
+    } else {
+        Canvas.fillRect(Rect, ToQColor(colours.FColourGridBackground));
+    }
+    const int L = Rect.left(), T = Rect.top(), R = Rect.right() + 1;
+    if (!gr->HasRecords()) {
+        Canvas.setFont(Sized(base, 0, true));
+        Canvas.setPen(ToQColor(colours.FColourNoticeText));
+        DrawLine(Canvas, MakeRect(L + FTextLeft, T + 1, R - 23, T + 16),
+                 StringResources::SNoMatchingEntries());
+        return;
+    }
+    TClientDataSet* clone = gr->CloneDataset();
+    if (!clone)
+        return;
+    clone->SetRecNo(ARow + 1);
+    const int code = clone->FieldByName(Col::Code)->AsInteger();
+    Canvas.setFont(Sized(base, selected ? 1 : 0, selected));
+    Canvas.setPen(selected ? QColor(Qt::black) : QColor(128, 128, 128));
+    DrawLine(Canvas, MakeRect(L + 5, T + 1, L + FTextLeft - 10, T + 16), QString::number(code),
+             Qt::AlignRight);
+    Canvas.setPen(selected ? ToQColor(colours.FColourHighlightText) : QColor(Qt::black));
+    DrawLine(Canvas, MakeRect(L + FTextLeft, T, R - 23, T + 16), clone->FieldByName(Col::Title)->AsString());
+    if (clone->FieldByName(Col::PasswordProtected)->AsInteger() != 0 && !FKeyBitmap.isNull())
+        DrawTransparentBitmap(Canvas, FKeyBitmap, R - 17, T, Olive);
+    if (!FAutoExpand) {
+        const QImage& box = ARow == FExpandedRow ? FMinusBitmap : FPlusBitmap;
+        if (!box.isNull())
+            DrawTransparentBitmap(Canvas, box, L + 40, T + 3, Olive);
+    }
+    if (FMarkedSet.contains(code) && !FMarkBitmap.isNull())
+        DrawTransparentBitmap(Canvas, FMarkBitmap, L + 10, T, Olive);
+    if (selected && ARow == FExpandedRow) {
+        Canvas.setFont(Sized(base, 0, false));
+        DrawDetail(Canvas, Rect, *clone);
+    }
+}
+
+void TfrmEntryBrowser::DrawDetail(QPainter& Canvas, const QRect& Rect, TClientDataSet& Row) const
+{
+    const TColourScheme& colours = Colours();
+    const int L = Rect.left(), T = Rect.top(), R = Rect.right() + 1, B = Rect.bottom() + 1;
+    const int TL = FTextLeft;
+    const QFont normal = Sized(gr->font(), 0, false);
+    const QFont bold = Sized(gr->font(), 0, true);
+    Canvas.setPen(ToQColor(colours.FColourCaptionText));
+    Canvas.setFont(normal);
+    DrawLine(Canvas, MakeRect(L + TL, T + 17, L + TL + 50, T + 32), StringResources::SRowKeywords());
+    DrawLine(Canvas, MakeRect(L + TL + 60, T + 17, R - 3, T + 32),
+             Row.FieldByName(Col::Keywords)->AsString());
+    DrawLine(Canvas, MakeRect(L + TL, T + 33, L + TL + 50, T + 48), StringResources::SRowCategory());
+    Canvas.setFont(bold);
+    DrawLine(Canvas, MakeRect(L + TL + 60, T + 33, R - 3, T + 48),
+             CategoryPathText(Row.FieldByName(Col::Category)->AsInteger()));
+    Canvas.setFont(normal);
+    DrawLine(Canvas, MakeRect(L + TL, T + 49, L + TL + 50, T + 64), StringResources::SRowSource());
+    Canvas.setFont(bold);
+    DrawLine(Canvas, MakeRect(L + TL + 60, T + 49, R - 160, T + 64),
+             Row.FieldByName(Col::Source)->AsString());
+    Canvas.setPen(ToQColor(colours.FColourNoticeText));
+    Canvas.setFont(normal);
+    DrawLine(Canvas, MakeRect(R - 150, T + 49, R - 90, T + 64), StringResources::SRowCreatedOn());
+    Canvas.setFont(bold);
+    const QDateTime created = Row.FieldByName(Col::DateCreated)->AsDateTime();
+    DrawLine(Canvas, MakeRect(R - 80, T + 49, R - 10, T + 64),
+             QLocale().toString(created.date(), QLocale::ShortFormat));
+    Canvas.setPen(ToQColor(colours.FColourCaptionText));
+    Canvas.setFont(normal);
+    Canvas.drawText(MakeRect(L + TL, T + 65, R - 3, B - 3), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                    Row.FieldByName(Col::Comments)->AsString());
+}
+
+int TfrmEntryBrowser::GetExpandedRowHeight(int Row) const
+{
+    TClientDataSet* clone = gr->CloneDataset();
+    if (Row != FExpandedRow || !gr->HasRecords() || !clone || clone->IsEmpty())
+        return CollapsedRowHeight;
+    clone->SetRecNo(Row + 1);
+    const QString comments = clone->FieldByName(Col::Comments)->AsString();
+    if (comments.isEmpty())
+        return 70;
+    const QRect start = MakeRect(FTextLeft, 67, gr->viewport()->width() - 3, 70);
+    const QFontMetrics metrics(Sized(gr->font(), 0, false));
+    const QRect measured =
+        metrics.boundingRect(start, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, comments);
+    return measured.top() + measured.height() + 6;
+}
+
+void TfrmEntryBrowser::ExpandRow(int Row)
+{
+    if (FExpandedRow >= 0)
+        CollapseRow(FExpandedRow);
+    if (Row < 0 || Row >= GetResultCount())
+        return;
+    FExpandedRow = Row;
+    gr->SetRowHeights(Row, GetExpandedRowHeight(Row));
+    gr->InvalidateRow(Row);
+}
+
+void TfrmEntryBrowser::CollapseRow(int Row)
+{
+    FExpandedRow = -1;
+    if (Row >= 0 && Row < gr->RowCount()) {
+        gr->SetRowHeights(Row, CollapsedRowHeight);
+        gr->InvalidateRow(Row);
+    }
+}
+
+void TfrmEntryBrowser::SetAutoExpand(bool Value)
+{
+    FAutoExpand = Value;
+    FTextLeft = Value ? 80 : 100;
+    if (gr->HasRecords()) {
+        if (FExpandedRow >= 0)
+            CollapseRow(FExpandedRow);
+        if (Value)
+            ExpandRow(gr->Row());
+        gr->InvalidateGrid();
+    }
+}
+
+void TfrmEntryBrowser::acEN_ToggleAutoExpandExecute()
+{
+    if (!dmMain)
+        return;
+    dmMain->FAutoExpandSearchEntries = !dmMain->FAutoExpandSearchEntries;
+    SetAutoExpand(dmMain->FAutoExpandSearchEntries);
+    UpdateActionChecks();
+}
+
+void TfrmEntryBrowser::SetDropTargetRow(int Row)
+{
+    if (Row == FDropTargetRow)
+        return;
+    if (FDropTargetRow >= 0)
+        gr->InvalidateRow(FDropTargetRow);
+    FDropTargetRow = Row;
+    if (Row >= 0)
+        gr->InvalidateRow(Row);
+}
+
+void TfrmEntryBrowser::SetViewActionsEnabled(bool Value)
+{
+    FViewActionsEnabled = Value;
+    miViewentry->setVisible(Value);
+    miEditEntry->setVisible(Value);
+    FEntryFilesObserver->SetOpenOnDoubleClick(Value);
+}
+
+void TfrmEntryBrowser::GridSelectCell(int ARow)
+{
+    if (!gr->HasRecords() || gr->IsUpdating())
+        return;
+    if (!FAutoExpand) {
+        if (FExpandedRow >= 0 && FExpandedRow != ARow)
+            CollapseRow(FExpandedRow);
+    } else if (IsValidGridRow(gr, gr->Row()) && IsValidGridRow(gr, ARow)) {
+        if (FExpandedRow != ARow) {
+            gr->SetRowHeights(gr->Row(), CollapsedRowHeight);
+            ExpandRow(ARow);
+        }
+    }
+}
+
+void TfrmEntryBrowser::GridAfterScroll()
+{
+    if (gr->HasRecords())
+        GridSelectCell(gr->Dataset()->RecNo() - 1);
+    dsSearchDataChange();
+}
+
+void TfrmEntryBrowser::dsSearchDataChange()
+{
+    LoadCurrentEntryFiles();
+    for (QWidget* host = parentWidget(); host; host = host->parentWidget())
+        if (auto* picker = dynamic_cast<IEntryPickerHost*>(host)) {
+            picker->EntryPickerDataChanged();
+            break;
+        }
+}
+
+void TfrmEntryBrowser::GridKeyDown(int& Key, TShiftState Shift)
+{
+    if (!gr->HasRecords())
+        return;
+    const bool enter = Key == Qt::Key_Return || Key == Qt::Key_Enter;
+    const bool ctrl = Shift.testFlag(TShiftStateFlag::ssCtrl);
+    const bool shift = Shift.testFlag(TShiftStateFlag::ssShift);
+    const bool alt = Shift.testFlag(TShiftStateFlag::ssAlt);
+    if (enter) {
+        if (ctrl)
+            GridDoubleClick();
+        else if (shift)
+            miEditEntry->trigger();
+        else if (!FAutoExpand) {
+            if (gr->Row() == FExpandedRow)
+                CollapseRow(gr->Row());
+            else
+                ExpandRow(gr->Row());
+        }
+        Key = 0;
+        return;
+    }
+    if (!FMarkingEnabled)
+        return;
+    const bool ctrlOnly = ctrl && !shift && !alt;
+    if (Key == Qt::Key_Space && !ctrl && !alt) {
+        ToggleCurrentMark();
+        Key = 0;
+    } else if (ctrlOnly && Key == Qt::Key_A) {
+        MarkAll();
+        Key = 0;
+    } else if (ctrlOnly && Key == Qt::Key_D) {
+        UnmarkAll();
+        Key = 0;
+    } else if (ctrlOnly && Key == Qt::Key_I) {
+        InvertMarks();
+        Key = 0;
+    }
+}
+
+void TfrmEntryBrowser::GridMouseDown(Qt::MouseButton Button, TShiftState Shift, int X, int Y, bool& Handled)
+{
+    if (!gr->HasRecords() || Button != Qt::LeftButton)
+        return;
+    int col = -1, row = -1;
+    gr->MouseToCell(X, Y, col, row);
+    if (row < 0)
+        return;
+    if (!FAutoExpand && GetPlusMinusRect(row).contains(X, Y)) {
+        if (row == FExpandedRow)
+            CollapseRow(row);
+        else
+            ExpandRow(row);
+    }
+    if (FMarkingEnabled && Shift.testFlag(TShiftStateFlag::ssCtrl))
+        SetRowMarked(row, !IsRowMarked(row));
+    Q_UNUSED(Handled);
+}
+
+void TfrmEntryBrowser::GridDoubleClick()
+{
+    if (gr->HasRecords() && FViewActionsEnabled)
+        OpenCurrentEntry();
+}
+
+void TfrmEntryBrowser::OpenCurrentEntry()
+{
+    const int code = GetCurrentEntryCode();
+    if (code != 0 && dmMain && dmMain->EntryManager())
+        dmMain->EntryManager()->OpenEntry(code);
+}
+
+void TfrmEntryBrowser::miEditEntryClick()
+{
+    const int code = GetCurrentEntryCode();
+    if (code != 0 && dmMain && dmMain->EntryManager())
+        dmMain->EntryManager()->EditEntry(code, false);
+}
+
+// ---- the entry-files panel
+// ----------------------------------------------------------------------------------
+
+void TfrmEntryBrowser::popEntryFilesPopup()
+{
+    miExtractSelected->setEnabled(FEntryFiles->SelectedCount() > 0);
+}
+
+void TfrmEntryBrowser::miOpenCurrentClick()
+{
+    if (FEntryFiles->GetCurrentItem())
+        FEntryFiles->Open(FEntryFiles->ItemIndex());
+}
+
+void TfrmEntryBrowser::miExtractSelectedClick()
+{
+    const int code = GetCurrentEntryCode();
+    if (code != 0 && dmMain && dmMain->EntryManager())
+        dmMain->EntryManager()->ExtractSelectedFiles(code, *FEntryFiles);
+}

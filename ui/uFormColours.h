@@ -1,0 +1,9 @@
+#pragma once
+
+#include "dMainVL.h"
+
+class QWidget;
+
+// The colours every form of the main window takes from the scheme: its background and text, and its
+// menus' pen and brush.
+void ApplyFormColours(QWidget& Form, const TColourScheme& Colours);
