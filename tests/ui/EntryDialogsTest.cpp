@@ -185,6 +185,7 @@ TEST_F(MonitoredFolderDialogTest, TheGridFollowsTheFolderAndClearIsTheMainWindow
     {
         TfrmManageMonitoredFolder without(commands);
         EXPECT_FALSE(without.btnClear->isEnabled());
+        EXPECT_FALSE(LoadBitmapResource(without.btnClear->ResourceId()).isNull());
     }
     int cleared = 0;
     commands.Clear = [&] { ++cleared; };

@@ -43,6 +43,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 
@@ -504,6 +505,38 @@ TEST_F(EntryEditorTest, AStoredEntryReopensWithTheSameFieldsAndFiles)
     EXPECT_EQ(names, (QStringList{u"report.txt"_s, u"scan.png"_s}));
     EXPECT_EQ(again.grFolderFiles->RowCount(), 2);
     EXPECT_FALSE(again.btnSave->isEnabled()) << "showing the entry changes nothing";
+}
+
+TEST_F(EntryEditorTest, EveryToolbarAndCommandButtonShowsOneOfTheProgramsPictures)
+{
+    TfrmEntry& editor = Open(NewEntry({}), true);
+    for (TResImage* button : std::initializer_list<TResImage*>{
+             editor.btnAddClipboard, editor.btnAddMonitoredFolderFiles, editor.btnAddQuickNote,
+             editor.btnPasteAsText, editor.btnPasteAsHTML}) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        const QImage picture = LoadBitmapResource(button->ResourceId());
+        ASSERT_FALSE(picture.isNull());
+        EXPECT_LE(picture.width(), button->width() - 2) << "the picture fits inside the corner marks";
+        EXPECT_LE(picture.height(), button->height() - 2);
+    }
+    for (TResBitBtn* button : {editor.btnExplore, editor.btnSave, editor.btnCancel}) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        EXPECT_FALSE(LoadBitmapResource(button->ResourceId()).isNull());
+    }
+}
+
+TEST_F(EntryEditorTest, TheFilesColumnFillsTheGridWhenItsPageShowsAndAsTheEditorResizes)
+{
+    TfrmEntry& editor = Open(NewEntry({{u"a.txt"_s, 5}}), true);
+    TObedientScrollingGrid& grid = *editor.grFolderFiles;
+    // Resized while the page is hidden, then shown.
+    editor.resize(editor.width() + 120, editor.height());
+    editor.pc->setCurrentWidget(editor.tsFiles);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid.ColWidths(0), grid.viewport()->width() - 1);
+    editor.resize(editor.width() - 60, editor.height());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid.ColWidths(0), grid.viewport()->width() - 1);
 }
 
 TEST_F(EntryEditorTest, AReadOnlyEditorOffersNoChangeAndItsSaveRefuses)

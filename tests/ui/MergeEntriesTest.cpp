@@ -1,6 +1,7 @@
 // The merge dialog over the values of entries in a real category tree, with the shared category menu:
-// the lists it fills, the values of one entry, the category choice, the refusals of "Merge!", and the
-// values that come back through the user-interface services.
+// the lists it fills, the values of one entry, the category choice, the refusals of "Merge!", the
+// values that come back through the user-interface services, and a merge of stored entries answered
+// there.
 #include "fMergeEntries.h"
 
 #include "FileListWorld.h"
@@ -9,6 +10,8 @@
 #include "ResBtBtn.h"
 #include "ResSpeedBtn3State.h"
 #include "StringResources.h"
+#include "dDB.h"
+#include "db/SqlDatabase.h"
 #include "uUiServices.h"
 
 #include "DialogDriver.h"
@@ -19,6 +22,8 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -217,4 +222,81 @@ TEST_F(MergeEntriesTest, TheServicesAnswerTheValuesChosenOrLeaveThemOnCancel)
     });
     EXPECT_FALSE(services.ShowMergeDialog(entries, merged));
     EXPECT_EQ(merged, before);
+}
+
+// The entry manager's merge of stored entries, answered in the real dialog through the program's own
+// services, installed without a main window: the balloon it shows then goes nowhere.
+class MergeStoredEntriesTest : public MergeEntriesTest
+{
+protected:
+    void SetUp() override
+    {
+        MergeEntriesTest::SetUp();
+        // The tree's categories as rows too, for the entries that refer to them.
+        SqlDatabase db;
+        db.Open(FileName);
+        for (const TCategory* category : {Work, Reports, Home})
+            db.Execute(u"INSERT INTO Categories (Code, GUID, Name, Parent) VALUES (%1, 'G%1', '%2', %3)"_s
+                           .arg(category->Code())
+                           .arg(category->Name())
+                           .arg(category == Reports ? Work->Code() : 0));
+    }
+    int StoreNew(const QString& Title, const TCategory* Category, const QMap<QString, QByteArray>& Files)
+    {
+        std::unique_ptr<TEntryData> entry = Main->EntryManager()->CreateEntry(false);
+        entry->SetTitle(Title);
+        entry->SetCategory(Category->Code());
+        for (auto it = Files.cbegin(); it != Files.cend(); ++it)
+            WriteFile(entry->GetFolder() + it.key(), it.value());
+        entry->FolderFiles().ScanFolder(entry->GetFolder());
+        entry->FolderFiles().SelectAll();
+        EXPECT_TRUE(entry->Save());
+        entry->EmptyWorkingFolder();
+        return entry->Code();
+    }
+    int Count(const QString& Sql)
+    {
+        SqlDatabase db;
+        db.Open(FileName);
+        SqlStatement count(db, Sql);
+        return count.Step() ? count.Value(0).toInt() : -1;
+    }
+
+    TdmDB DB;
+};
+
+TEST_F(MergeStoredEntriesTest, TheDialogsChoiceBecomesOneStoredEntryWithEveryFileAndTheSourcesGo)
+{
+    Main->FAutoEditMergedEntries = false;
+    Main->FNotifyEntryChanges = true;
+    const int budget =
+        StoreNew(u"Budget"_s, Home, {{u"notes.txt"_s, "budget notes"}, {u"sums.csv"_s, "1,2"}});
+    const int plans = StoreNew(u"Plans"_s, Reports, {{u"notes.txt"_s, "plan notes"}});
+    Ui.ClearMessages();
+    const TUiServicesScope installed(std::make_shared<TUiServices>());
+
+    WhenModal<TfrmMergeEntries>([](TfrmMergeEntries* Dialog) {
+        Choose(*Dialog->coOneEntry, 1);
+        Dialog->chSeparate->click();
+        Dialog->coTitle->setEditText(u"Budget and plans"_s);
+        Choose(*Dialog->coCategory, Dialog->coCategory->findText(u"Home"_s));
+        Dialog->btnSave->click();
+    });
+    ASSERT_TRUE(Main->EntryManager()->MergeEntries({budget, plans}));
+
+    EXPECT_EQ(Count(u"SELECT count(*) FROM Entries WHERE Code IN (%1, %2)"_s.arg(budget).arg(plans)), 0);
+    ASSERT_EQ(Count(u"SELECT count(*) FROM Entries"_s), 1);
+    const int merged = Count(u"SELECT Code FROM Entries WHERE Title = 'Budget and plans'"_s);
+    ASSERT_GT(merged, plans);
+    EXPECT_EQ(Count(u"SELECT Category FROM Entries WHERE Code = %1"_s.arg(merged)), Home->Code());
+    EXPECT_EQ(Count(u"SELECT count(*) FROM EntryFiles WHERE Entry = %1"_s.arg(merged)), 3);
+
+    TEntryData stored(false);
+    stored.SetCode(merged);
+    DB.ExtractEntry(stored);
+    QList<QByteArray> contents = FolderTree(stored.GetFolder()).values();
+    std::sort(contents.begin(), contents.end());
+    EXPECT_EQ(contents, (QList<QByteArray>{"1,2", "budget notes", "plan notes"}));
+    stored.DeleteExtractedFiles();
+    EXPECT_TRUE(Ui.Messages().isEmpty()) << "the program's services, not the fake, answered";
 }

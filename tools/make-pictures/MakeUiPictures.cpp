@@ -3,7 +3,11 @@
 // icon (drawn first by MakeProgramIcon) beside the name; the green tick "BMP_CHECK_GREEN_16" of the
 // settings dialog's toolbar list; the entry browser's key of protected entries "BMP_KEY_RED_NORMAL" and
 // the pictures of its search buttons "BMP_MAG_GLASS_OVER_FORM_NORMAL" and "BMP_GEAR_OVER_FORM_NORMAL"
-// (16 x 16 each). Argument: the repository's root folder.
+// (16 x 16 each); the entry editor's toolbar pictures (new entry from the clipboard, the monitored
+// folder or a quick note, paste as text or HTML; 16 x 16) and its buttons' pictures: the open folder
+// "BMP_FOLDER_OPEN_16X14", the disk "BMP_DISK_BLUE_NORMAL_15x14" and the red arrow
+// "BMP_ARROWUP_FAT_RED_NORMAL"; the recycle bin icon "ICO_RECYCLE_BIN_FULL_16x16" of the monitored
+// folder's dialog, with its own transparency. Argument: the repository's root folder.
 #include <QDir>
 #include <QFont>
 #include <QGuiApplication>
@@ -64,15 +68,26 @@ QImage ToolbarLogo(const QImage& Icon)
     return Keyed(drawn);
 }
 
-QImage Small(const std::function<void(QPainter&)>& Draw)
+QImage Drawn(const std::function<void(QPainter&)>& Draw, QSize Size)
 {
-    QImage drawn(16, 16, QImage::Format_ARGB32);
+    QImage drawn(Size, QImage::Format_ARGB32);
     drawn.fill(Qt::transparent);
     QPainter p(&drawn);
     p.setRenderHint(QPainter::Antialiasing);
     Draw(p);
     p.end();
-    return Keyed(drawn);
+    return drawn;
+}
+
+QImage Small(const std::function<void(QPainter&)>& Draw, QSize Size = QSize(16, 16))
+{
+    return Keyed(Drawn(Draw, Size));
+}
+
+// An icon keeps the transparency it was drawn with.
+QImage SmallIcon(const std::function<void(QPainter&)>& Draw)
+{
+    return Drawn(Draw, QSize(16, 16));
 }
 
 QImage CheckMark()
@@ -126,6 +141,164 @@ QImage Gear()
     });
 }
 
+// The parts the entry editor's toolbar pictures share.
+void DrawClipboard(QPainter& p)
+{
+    p.setPen(QPen(QColor(96, 60, 24), 1));
+    p.setBrush(QColor(176, 120, 60));
+    p.drawRoundedRect(QRectF(1.5, 2.5, 11, 13), 1.5, 1.5);
+    p.setPen(QPen(QColor(150, 150, 150), 1));
+    p.setBrush(QColor(255, 255, 255));
+    p.drawRect(QRectF(3.5, 4.5, 7, 9));
+    p.setPen(QPen(QColor(70, 70, 80), 1));
+    p.setBrush(QColor(190, 196, 206));
+    p.drawRoundedRect(QRectF(4.5, 0.5, 5, 3), 1, 1);
+}
+
+void DrawFolder(QPainter& p, const QRectF& Box)
+{
+    p.setPen(QPen(QColor(150, 110, 20), 1));
+    p.setBrush(QColor(236, 196, 80));
+    p.drawRect(QRectF(Box.left(), Box.top() + 1.5, Box.width() * 0.45, 2));
+    p.setBrush(QColor(250, 214, 100));
+    p.drawRect(QRectF(Box.left(), Box.top() + 3, Box.width(), Box.height() - 3));
+}
+
+void DrawNote(QPainter& p)
+{
+    p.setPen(QPen(QColor(170, 150, 40), 1));
+    p.setBrush(QColor(255, 240, 120));
+    p.drawPolygon(QPolygonF({QPointF(1.5, 1.5), QPointF(13.5, 1.5), QPointF(13.5, 10.5), QPointF(9.5, 14.5),
+                             QPointF(1.5, 14.5)}));
+    p.setPen(QPen(QColor(120, 120, 150), 1));
+    for (double y : {5.0, 8.0, 11.0})
+        p.drawLine(QPointF(3.5, y), QPointF(y < 10 ? 11.5 : 8.5, y));
+}
+
+// The green plus of a new entry, in the lower right corner.
+void DrawPlus(QPainter& p)
+{
+    p.setPen(QPen(QColor(0, 90, 0), 1));
+    p.setBrush(QColor(40, 170, 40));
+    p.drawPolygon(
+        QPolygonF({QPointF(10.5, 7.5), QPointF(12.5, 7.5), QPointF(12.5, 10.5), QPointF(15.5, 10.5),
+                   QPointF(15.5, 12.5), QPointF(12.5, 12.5), QPointF(12.5, 15.5), QPointF(10.5, 15.5),
+                   QPointF(10.5, 12.5), QPointF(7.5, 12.5), QPointF(7.5, 10.5), QPointF(10.5, 10.5)}));
+}
+
+QImage NewFromClipboard()
+{
+    return Small([](QPainter& p) {
+        DrawClipboard(p);
+        DrawPlus(p);
+    });
+}
+
+QImage NewFromMonitoredFolder()
+{
+    return Small([](QPainter& p) {
+        DrawFolder(p, QRectF(0.5, 1.5, 14, 10));
+        // The eye that watches the folder.
+        p.setPen(QPen(QColor(40, 60, 110), 1));
+        p.setBrush(QColor(255, 255, 255));
+        p.drawEllipse(QRectF(2.5, 6, 7, 4));
+        p.setBrush(QColor(40, 60, 110));
+        p.drawEllipse(QRectF(5, 7, 2, 2));
+        DrawPlus(p);
+    });
+}
+
+QImage NewFromQuickNote()
+{
+    return Small([](QPainter& p) {
+        DrawNote(p);
+        DrawPlus(p);
+    });
+}
+
+QImage PasteAsText()
+{
+    return Small([](QPainter& p) {
+        DrawClipboard(p);
+        p.setPen(QColor(24, 52, 104));
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(9);
+        font.setBold(true);
+        p.setFont(font);
+        p.setBrush(Qt::NoBrush);
+        p.drawText(QRectF(7, 6, 9, 10), Qt::AlignCenter, QStringLiteral("T"));
+    });
+}
+
+QImage PasteAsHtml()
+{
+    return Small([](QPainter& p) {
+        DrawClipboard(p);
+        p.setPen(QPen(QColor(200, 60, 20), 1.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        p.drawPolyline(QPolygonF({QPointF(9.5, 8), QPointF(7.5, 11), QPointF(9.5, 14)}));
+        p.drawPolyline(QPolygonF({QPointF(12.5, 8), QPointF(14.5, 11), QPointF(12.5, 14)}));
+    });
+}
+
+QImage FolderOpen()
+{
+    return Small(
+        [](QPainter& p) {
+            DrawFolder(p, QRectF(0.5, 0.5, 13, 12.5));
+            p.setPen(QPen(QColor(150, 110, 20), 1));
+            p.setBrush(QColor(255, 232, 150));
+            p.drawPolygon(
+                QPolygonF({QPointF(3, 6.5), QPointF(15.5, 6.5), QPointF(13.5, 13), QPointF(0.5, 13)}));
+        },
+        QSize(16, 14));
+}
+
+QImage DiskBlue()
+{
+    return Small(
+        [](QPainter& p) {
+            p.setPen(QPen(QColor(20, 40, 100), 1));
+            p.setBrush(QColor(50, 90, 190));
+            p.drawPolygon(QPolygonF({QPointF(0.5, 0.5), QPointF(12, 0.5), QPointF(14.5, 3),
+                                     QPointF(14.5, 13.5), QPointF(0.5, 13.5)}));
+            p.setBrush(QColor(230, 234, 240));
+            p.drawRect(QRectF(3.5, 0.5, 7, 4.5));
+            p.setBrush(QColor(255, 255, 255));
+            p.drawRect(QRectF(2.5, 7.5, 10, 6));
+        },
+        QSize(15, 14));
+}
+
+QImage ArrowUpFatRed()
+{
+    return Small([](QPainter& p) {
+        p.setPen(QPen(QColor(120, 0, 0), 1));
+        p.setBrush(QColor(214, 36, 36));
+        p.drawPolygon(QPolygonF({QPointF(8, 1.5), QPointF(14.5, 8.5), QPointF(10.5, 8.5), QPointF(10.5, 14.5),
+                                 QPointF(5.5, 14.5), QPointF(5.5, 8.5), QPointF(1.5, 8.5)}));
+    });
+}
+
+QImage RecycleBinFull()
+{
+    return SmallIcon([](QPainter& p) {
+        // The papers over the rim, then the bin and its lid.
+        p.setPen(QPen(QColor(150, 150, 150), 1));
+        p.setBrush(QColor(255, 255, 255));
+        p.drawPolygon(QPolygonF({QPointF(4, 5), QPointF(6, 0.5), QPointF(9, 1.5), QPointF(8, 5)}));
+        p.setBrush(QColor(250, 236, 170));
+        p.drawPolygon(QPolygonF({QPointF(8, 5), QPointF(10, 1), QPointF(12.5, 2.5), QPointF(11.5, 5)}));
+        p.setPen(QPen(QColor(60, 70, 80), 1));
+        p.setBrush(QColor(150, 164, 178));
+        p.drawPolygon(QPolygonF({QPointF(3, 6.5), QPointF(13, 6.5), QPointF(12, 15.5), QPointF(4, 15.5)}));
+        p.drawRect(QRectF(2, 4.5, 12, 2));
+        p.setPen(QPen(QColor(90, 100, 112), 1));
+        for (double x : {6.0, 8.0, 10.0})
+            p.drawLine(QPointF(x, 8.5), QPointF(x, 13.5));
+    });
+}
+
 bool Save(const QImage& Picture, const QString& File)
 {
     if (!Picture.save(File, "PNG")) {
@@ -158,7 +331,16 @@ int main(int argc, char** argv)
                     {"BMP_CHECK_GREEN_16", CheckMark()},
                     {"BMP_KEY_RED_NORMAL", KeyRed()},
                     {"BMP_MAG_GLASS_OVER_FORM_NORMAL", MagnifyingGlass()},
-                    {"BMP_GEAR_OVER_FORM_NORMAL", Gear()}};
+                    {"BMP_GEAR_OVER_FORM_NORMAL", Gear()},
+                    {"BMP_NEW_ENTRY_FROM_CLIPBOARD", NewFromClipboard()},
+                    {"BMP_NEW_ENTRY_FROM_MONITORED_FOLDER", NewFromMonitoredFolder()},
+                    {"BMP_NEW_ENTRY_FROM_QUICK_NOTE", NewFromQuickNote()},
+                    {"BMP_MONITORED_FOLDER_PASTE_AS_TEXT", PasteAsText()},
+                    {"BMP_MONITORED_FOLDER_PASTE_AS_HTML", PasteAsHtml()},
+                    {"BMP_FOLDER_OPEN_16X14", FolderOpen()},
+                    {"BMP_DISK_BLUE_NORMAL_15x14", DiskBlue()},
+                    {"BMP_ARROWUP_FAT_RED_NORMAL", ArrowUpFatRed()},
+                    {"ICO_RECYCLE_BIN_FULL_16x16", RecycleBinFull()}};
     for (const auto& [name, picture] : pictures)
         if (!Save(picture, root.filePath(QStringLiteral("resources/ui/%1.png").arg(QLatin1String(name)))))
             return 1;
