@@ -8,7 +8,7 @@
 #include "fPreferences.h"
 #include "fSplash.h"
 #include "fStatusBar.h"
-#include "uBrowsePanelLayout.h"
+#include "uMainLayout.h"
 #include "uUiServices.h"
 
 #include "system/AppPaths.h"
@@ -147,7 +147,7 @@ void TLorvaneProgram::CreateMainWindow()
     TMainWindowParts parts;
     TdmConnection* connection = FConnection.get();
     parts.CreateLayout = [connection](TfrmLorvaneMain& Window) -> std::unique_ptr<IMainWindowLayout> {
-        return std::make_unique<TBrowsePanelLayout>(Window, *connection);
+        return std::make_unique<TMainLayoutManager>(Window, *connection);
     };
     parts.CreatePreferences = [](QWidget* Owner) -> std::unique_ptr<QDialog> {
         return std::make_unique<TFrmPreferences>(ProgramPreferencesParts(), Owner);

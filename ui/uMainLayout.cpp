@@ -1,0 +1,412 @@
+#include "uMainLayout.h"
+
+#include "CustomDrawnSplitter.h"
+#include "bClasses.h"
+#include "dSearch.h"
+#include "fEntryBrowser.h"
+
+#include <QFrame>
+#include <QLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QString LayoutKey = u"Layout"_s;
+const QString BrowserStateValue = u"Browser state"_s;
+const QString BrowserWidthValue = u"Browser width"_s;
+const QString VisibleBrowserValue = u"Visible browser"_s;
+const QString LastSetValue = u"Last bookmark set browsed"_s;
+const QString LastSetEntryValue = u"Last bookmark set current entry"_s;
+const QString LastCategoryValue = u"Last category browsed"_s;
+const QString LastCategoryEntryValue = u"Last category current entry"_s;
+constexpr int MinimizedWidth = 1;
+
+// Runs Body in a settings update on this user and this computer, key "Layout"; nothing without a store.
+template <class Body> void InLayoutKey(Body&& body)
+{
+    const std::shared_ptr<ISettingsManager> store = SettingsManager;
+    if (!store)
+        return;
+    InSettingsUpdate(*store, [&] {
+        store->UseThisUserThisComputer();
+        store->OpenKey(LayoutKey);
+        body(*store);
+    });
+}
+} // namespace
+
+// ---- the side-browser host -----------------------------------------------------------------------------
+
+TGenericBrowser::TGenericBrowser(TMainLayoutManager& Owner) : TLayoutSizeableElement(Owner) {}
+
+TGenericBrowser::~TGenericBrowser() = default;
+
+ISideBrowserForm* TGenericBrowser::Form(int Kind) const
+{
+    return Kind >= sbCategories && Kind <= sbBookmarkSets ? FForms[Kind].get() : nullptr;
+}
+
+ISideBrowserForm* TGenericBrowser::GetForm(int Kind)
+{
+    if (!FForms[Kind] && Factories[Kind]) {
+        QFrame* panel = FLayoutManager.Window().paLeft;
+        FForms[Kind] = Factories[Kind](panel, *this);
+        if (QWidget* widget = FForms[Kind]->Widget()) {
+            panel->layout()->addWidget(widget);
+            // A form made while the panel is minimised starts disabled, as the minimise would have left it.
+            widget->setEnabled(!FLayoutManager.Window().splitterVertical->Minimized());
+        }
+    }
+    return FForms[Kind].get();
+}
+
+void TGenericBrowser::CloseForm(int Kind)
+{
+    std::unique_ptr<ISideBrowserForm> form = std::move(FForms[Kind]);
+    if (!form)
+        return;
+    TfrmEntryBrowser* entries = FLayoutManager.EntryBrowser();
+    const int entry = entries ? entries->GetCurrentEntryCode() : 0;
+    switch (Kind) {
+    case sbCategories:
+        FLastCategory = form->CurrentCode();
+        FLastCategoryEntry = entry;
+        break;
+    case sbBooks:
+        FLastBook = form->CurrentCode();
+        break;
+    case sbBookmarkSets:
+        FLastBookmarkSet = form->CurrentCode();
+        FLastBookmarkSetEntry = entry;
+        break;
+    }
+    delete form->Widget();
+}
+
+void TGenericBrowser::CloseSideBrowsers(unsigned Kinds)
+{
+    for (int kind = sbCategories; kind <= sbBookmarkSets; ++kind)
+        if (Kinds & (1u << kind))
+            CloseForm(kind);
+}
+
+void TGenericBrowser::ShowCategoryBrowser()
+{
+    CloseSideBrowsers((1u << sbBooks) | (1u << sbBookmarkSets));
+    TfrmEntryBrowser* entries = FLayoutManager.EntryBrowser();
+    entries->BeginGridUpdate();
+    try {
+        ShowElement();
+        VisibleBrowser = sbCategories;
+        if (ISideBrowserForm* form = GetForm(sbCategories)) {
+            if (FLastCategory != -1)
+                form->SelectCode(FLastCategory);
+            form->Widget()->show();
+        }
+    } catch (...) {
+        entries->EndGridUpdate();
+        throw;
+    }
+    entries->EndGridUpdate();
+    if (Form(sbCategories))
+        entries->LocateEntry(FLastCategoryEntry);
+}
+
+void TGenericBrowser::ShowBookBrowser()
+{
+    CloseSideBrowsers((1u << sbCategories) | (1u << sbBookmarkSets));
+    ShowElement();
+    VisibleBrowser = sbBooks;
+    if (ISideBrowserForm* form = GetForm(sbBooks)) {
+        form->Widget()->show();
+        form->SelectCode(FLastBook);
+    }
+}
+
+void TGenericBrowser::ShowBookmarkSetBrowser()
+{
+    CloseSideBrowsers((1u << sbCategories) | (1u << sbBooks));
+    TfrmEntryBrowser* entries = FLayoutManager.EntryBrowser();
+    entries->BeginGridUpdate();
+    try {
+        ShowElement();
+        VisibleBrowser = sbBookmarkSets;
+        if (ISideBrowserForm* form = GetForm(sbBookmarkSets)) {
+            form->SelectCode(FLastBookmarkSet);
+            form->Widget()->show();
+        }
+    } catch (...) {
+        entries->EndGridUpdate();
+        throw;
+    }
+    entries->EndGridUpdate();
+    if (Form(sbBookmarkSets))
+        GoToLastSetEntry();
+}
+
+void TGenericBrowser::BrowseCategory(int Code)
+{
+    if (TfrmEntryBrowser* entries = FLayoutManager.EntryBrowser())
+        entries->BrowseCategory(Code);
+}
+
+void TGenericBrowser::BrowseBookmarkSet(int Code)
+{
+    if (TfrmEntryBrowser* entries = FLayoutManager.EntryBrowser())
+        entries->BrowseBookmarkSet(Code);
+}
+
+int TGenericBrowser::GetCurrentBookmarkSet() const
+{
+    const ISideBrowserForm* form = Form(sbBookmarkSets);
+    return form ? form->CurrentCode() : -1;
+}
+
+void TGenericBrowser::RememberSetEntry()
+{
+    if (TfrmEntryBrowser* entries = FLayoutManager.EntryBrowser())
+        FLastBookmarkSetEntry = entries->GetCurrentEntryCode();
+}
+
+void TGenericBrowser::GoToLastSetEntry()
+{
+    if (TfrmEntryBrowser* entries = FLayoutManager.EntryBrowser())
+        entries->LocateEntry(FLastBookmarkSetEntry);
+}
+
+void TGenericBrowser::LoadSettings()
+{
+    InLayoutKey([&](ISettingsManager& Store) {
+        BrowserState = Store.ReadInteger(BrowserStateValue, 2, OpenedSettingsKey);
+        BrowserWidth = Store.ReadInteger(BrowserWidthValue, BrowserWidth, OpenedSettingsKey);
+        VisibleBrowser = Store.ReadInteger(VisibleBrowserValue, sbCategories, OpenedSettingsKey);
+        FLastBookmarkSet = Store.ReadInteger(LastSetValue, -1, OpenedSettingsKey);
+        FLastBookmarkSetEntry = Store.ReadInteger(LastSetEntryValue, -1, OpenedSettingsKey);
+        FLastCategory = Store.ReadInteger(LastCategoryValue, -1, OpenedSettingsKey);
+        FLastCategoryEntry = Store.ReadInteger(LastCategoryEntryValue, -1, OpenedSettingsKey);
+    });
+    if (BrowserWidth <= MinimizedWidth)
+        BrowserWidth = DesignedWidth;
+    if (FLayoutManager.LeftWidth() != BrowserWidth)
+        FLayoutManager.SetLeftWidth(BrowserWidth);
+    switch (VisibleBrowser) {
+    case sbCategories:
+        ShowCategoryBrowser();
+        break;
+    case sbBooks:
+        ShowBookBrowser();
+        break;
+    case sbBookmarkSets:
+        ShowBookmarkSetBrowser();
+        break;
+    default:
+        HideElement();
+        break;
+    }
+}
+
+void TGenericBrowser::SaveSettings()
+{
+    // The browser that shows: its panel, empty or not, is what the user left open.
+    const int visible =
+        VisibleBrowser >= sbCategories && VisibleBrowser <= sbBookmarkSets ? VisibleBrowser : 0;
+    const int state = visible == 0 ? 0 : FLayoutManager.Window().splitterVertical->Minimized() ? 1 : 2;
+    CloseSideBrowsers(AllKinds);
+    InLayoutKey([&](ISettingsManager& Store) {
+        Store.WriteInteger(BrowserStateValue, state, OpenedSettingsKey);
+        Store.WriteInteger(BrowserWidthValue, BrowserWidth, OpenedSettingsKey);
+        Store.WriteInteger(VisibleBrowserValue, visible, OpenedSettingsKey);
+        Store.WriteInteger(LastSetValue, FLastBookmarkSet, OpenedSettingsKey);
+        Store.WriteInteger(LastSetEntryValue, FLastBookmarkSetEntry, OpenedSettingsKey);
+        Store.WriteInteger(LastCategoryValue, FLastCategory, OpenedSettingsKey);
+        Store.WriteInteger(LastCategoryEntryValue, FLastCategoryEntry, OpenedSettingsKey);
+    });
+}
+
+void TGenericBrowser::BrowserMinimized()
+{
+    if (ISideBrowserForm* form = Form(VisibleBrowser))
+        form->Widget()->setEnabled(false);
+    BrowserState = 1;
+}
+
+void TGenericBrowser::BrowserRestored()
+{
+    if (ISideBrowserForm* form = Form(VisibleBrowser))
+        form->Widget()->setEnabled(true);
+    BrowserState = 2;
+}
+
+QString TGenericBrowser::GetSplitterHint(int Kind) const
+{
+    QString name;
+    switch (VisibleBrowser) {
+    case sbCategories:
+        name = u"Category Browser"_s;
+        break;
+    case sbBooks:
+        name = u"Book Browser"_s;
+        break;
+    case sbBookmarkSets:
+        name = u"Bookmark Browser"_s;
+        break;
+    default:
+        return {};
+    }
+    if (Kind == 0)
+        return u"Drag to resize %1"_s.arg(name);
+    return FLayoutManager.Window().splitterVertical->Minimized() ? u"Click to restore %1"_s.arg(name)
+                                                                 : u"Click to minimize %1"_s.arg(name);
+}
+
+// ---- the left panel ------------------------------------------------------------------------------------
+
+void TLeftBrowser::HideElement()
+{
+    CloseSideBrowsers(AllKinds);
+    VisibleBrowser = sbNone;
+    FLayoutManager.Window().splitterVertical->SetControlVisible(false);
+}
+
+void TLeftBrowser::MinimizeElement()
+{
+    TCustomDrawnSplitter* splitter = FLayoutManager.Window().splitterVertical;
+    if (!splitter->Minimized())
+        splitter->ToggleMinimized();
+}
+
+void TLeftBrowser::RestoreElement()
+{
+    TCustomDrawnSplitter* splitter = FLayoutManager.Window().splitterVertical;
+    if (splitter->Minimized()) {
+        FLayoutManager.Window().paLeft->setEnabled(true);
+        splitter->ToggleMinimized();
+    }
+}
+
+void TLeftBrowser::ShowElement()
+{
+    TfrmLorvaneMain& window = FLayoutManager.Window();
+    if (window.paLeft->isHidden()) {
+        window.splitterVertical->SetControlVisible(true);
+        FLayoutManager.SetLeftWidth(BrowserWidth);
+    }
+    if (BrowserState == 1)
+        MinimizeElement();
+}
+
+// ---- the manager ---------------------------------------------------------------------------------------
+
+TMainLayoutManager::TMainLayoutManager(TfrmLorvaneMain& Window, TdmConnection& Connection,
+                                       TMainLayoutParts Parts)
+    : FWindow(Window)
+{
+    FSideBrowser = std::make_unique<TLeftBrowser>(*this);
+    for (int kind = sbCategories; kind <= sbBookmarkSets; ++kind)
+        FSideBrowser->Factories[kind] = std::move(Parts.SideBrowsers[kind]);
+    FEntryBrowser = new TfrmEntryBrowser(Connection, Window.paBrowse);
+    Window.paBrowse->layout()->addWidget(FEntryBrowser);
+    FEntryBrowser->SearchModule().SetBookmarkSetsShown(
+        [this] { return FSideBrowser->VisibleBrowser == sbBookmarkSets; });
+    FEntryBrowser->show();
+    FEntryBrowser->HideEntryFiles();
+
+    TCustomDrawnSplitter* splitter = Window.splitterVertical;
+    QObject::connect(splitter, &QSplitter::splitterMoved, FEntryBrowser,
+                     [this](int, int) { SplitterMoved(); });
+    QObject::connect(splitter, &TCustomDrawnSplitter::OnMinimize, FEntryBrowser,
+                     [this] { FSideBrowser->BrowserMinimized(); });
+    QObject::connect(splitter, &TCustomDrawnSplitter::OnRestore, FEntryBrowser,
+                     [this] { FSideBrowser->BrowserRestored(); });
+    splitter->OnGetButtonHint = [this](QObject*, QString& Hint) { Hint = FSideBrowser->GetSplitterHint(1); };
+    splitter->OnGetSplitterHint = [this](QObject*, QString& Hint) {
+        Hint = FSideBrowser->GetSplitterHint(0);
+    };
+}
+
+TMainLayoutManager::~TMainLayoutManager()
+{
+    TCustomDrawnSplitter* splitter = FWindow.splitterVertical;
+    splitter->OnGetButtonHint = {};
+    splitter->OnGetSplitterHint = {};
+    try {
+        SaveLayout();
+    } catch (const std::exception&) {
+        // The window goes in any case; a layout that could not be written keeps the stored one.
+    }
+    FSideBrowser.reset();
+    delete FEntryBrowser.data();
+}
+
+void TMainLayoutManager::LoadLayout()
+{
+    FSideBrowser->LoadSettings();
+    RefreshActionStates();
+}
+
+void TMainLayoutManager::SaveLayout()
+{
+    FSideBrowser->SaveSettings();
+}
+
+void TMainLayoutManager::RefreshActionStates()
+{
+    if (FEntryBrowser)
+        FEntryBrowser->UpdateActionStates();
+}
+
+void TMainLayoutManager::EnterSearchMode()
+{
+    FSideBrowser->HideElement();
+    if (FEntryBrowser)
+        FEntryBrowser->ShowSearchBar();
+    RefreshActionStates();
+}
+
+void TMainLayoutManager::RefreshEntryBrowser()
+{
+    if (FEntryBrowser)
+        FEntryBrowser->RefreshKeepingSelection();
+}
+
+void TMainLayoutManager::ShowSideBrowser(int Kind)
+{
+    switch (Kind) {
+    case sbCategories:
+        FSideBrowser->ShowCategoryBrowser();
+        break;
+    case sbBooks:
+        FSideBrowser->ShowBookBrowser();
+        break;
+    case sbBookmarkSets:
+        FSideBrowser->ShowBookmarkSetBrowser();
+        break;
+    default:
+        return;
+    }
+    FSideBrowser->RestoreElement();
+    RefreshActionStates();
+}
+
+void TMainLayoutManager::SplitterMoved()
+{
+    const int width = LeftWidth();
+    if (width != MinimizedWidth && width > 0)
+        FSideBrowser->BrowserWidth = width;
+}
+
+int TMainLayoutManager::LeftWidth() const
+{
+    const QList<int> sizes = FWindow.splitterVertical->sizes();
+    return FWindow.paLeft->isHidden() || sizes.isEmpty() ? FWindow.paLeft->width() : sizes.first();
+}
+
+void TMainLayoutManager::SetLeftWidth(int Width)
+{
+    TCustomDrawnSplitter* splitter = FWindow.splitterVertical;
+    QList<int> sizes = splitter->sizes();
+    if (sizes.size() < 2)
+        return;
+    const int total = sizes[0] + sizes[1];
+    splitter->setSizes({Width, qMax(total - Width, 1)});
+}

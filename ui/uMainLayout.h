@@ -1,0 +1,176 @@
+#pragma once
+
+// The layout manager of the main window: the entry browser in the browse panel, the side browser in the
+// left panel with its splitter (minimised or normal, its width), the last category or bookmark set
+// browsed with the entry current in it, all kept in the settings store under "Layout" (this user, this
+// computer), and the refresh of the commands' enabled states.
+
+#include "fEntryBrowser.h"
+#include "fMain.h"
+
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QWidget;
+class TdmConnection;
+class TGenericBrowser;
+class TMainLayoutManager;
+
+// Which side browser shows.
+enum TSideBrowserKind : int
+{
+    sbNone = 0,
+    sbCategories = 1,
+    sbBooks = 2,
+    sbBookmarkSets = 3,
+};
+
+// One side browser form as the host drives it: it lists its items and, when its current item changes,
+// makes the entry browser list that item through the host.
+class ISideBrowserForm
+{
+public:
+    virtual ~ISideBrowserForm() = default;
+    virtual QWidget* Widget() = 0;
+    // The code of the current category, book or bookmark set; -1 without one.
+    virtual int CurrentCode() const = 0;
+    // Makes Code current (nothing for -1), which lists it in the entry browser.
+    virtual void SelectCode(int Code) = 0;
+};
+
+// Makes the form of one kind of side browser, parented to Parent and driving Host.
+using TSideBrowserFactory =
+    std::function<std::unique_ptr<ISideBrowserForm>(QWidget* Parent, TGenericBrowser& Host)>;
+
+// One resizable region of the main window with its splitter.
+class TLayoutSizeableElement
+{
+public:
+    explicit TLayoutSizeableElement(TMainLayoutManager& Owner) : FLayoutManager(Owner) {}
+    virtual ~TLayoutSizeableElement() = default;
+    // Kind 0 the splitter's bar, any other its button.
+    virtual QString GetSplitterHint(int Kind) const = 0;
+    virtual void HideElement() = 0;
+    virtual void MinimizeElement() = 0;
+    virtual void RestoreElement() = 0;
+    virtual void ShowElement() = 0;
+
+protected:
+    TMainLayoutManager& FLayoutManager;
+};
+
+// The side-browser host. At most one browser form exists at a time; a kind without a form shows its
+// panel empty (the last codes stay as they were read).
+class TGenericBrowser : public TLayoutSizeableElement
+{
+public:
+    static constexpr int DesignedWidth = 249;
+
+    explicit TGenericBrowser(TMainLayoutManager& Owner);
+    ~TGenericBrowser() override;
+
+    QString GetSplitterHint(int Kind) const override;
+
+    void ShowCategoryBrowser();
+    void ShowBookBrowser();
+    void ShowBookmarkSetBrowser();
+    // Closes the forms of the kinds in Kinds (bits 1 << kind), recording what was current in them.
+    void CloseSideBrowsers(unsigned Kinds);
+    void BrowseCategory(int Code);
+    void BrowseBookmarkSet(int Code);
+    // The bookmark-set browser's current set; -1 while it is not open.
+    int GetCurrentBookmarkSet() const;
+
+    void LoadSettings();
+    void SaveSettings();
+
+    // The splitter's events.
+    void BrowserMinimized();
+    void BrowserRestored();
+
+    int BrowserWidth = DesignedWidth;
+    int BrowserState = 2; // 1 minimised, 2 normal, 0 none visible (written only)
+    int VisibleBrowser = sbNone;
+
+    int LastCategory() const noexcept { return FLastCategory; }
+    int LastCategoryEntry() const noexcept { return FLastCategoryEntry; }
+    int LastBookmarkSet() const noexcept { return FLastBookmarkSet; }
+    int LastBookmarkSetEntry() const noexcept { return FLastBookmarkSetEntry; }
+    // The open form of a kind, or null.
+    ISideBrowserForm* Form(int Kind) const;
+
+    // The forms' makers, by kind (1..3); without one that kind shows an empty panel.
+    TSideBrowserFactory Factories[4];
+
+protected:
+    static constexpr unsigned AllKinds = (1u << sbCategories) | (1u << sbBooks) | (1u << sbBookmarkSets);
+    ISideBrowserForm* GetForm(int Kind);
+    void CloseForm(int Kind);
+    void RememberSetEntry();
+    void GoToLastSetEntry();
+
+    std::unique_ptr<ISideBrowserForm> FForms[4];
+    int FLastBook = -1;
+    int FLastBookmarkSet = 0;
+    int FLastBookmarkSetEntry = 0;
+    int FLastCategory = -1;
+    int FLastCategoryEntry = 0;
+};
+
+// The host bound to the main window's left panel and its splitter.
+class TLeftBrowser final : public TGenericBrowser
+{
+public:
+    using TGenericBrowser::TGenericBrowser;
+    void HideElement() override;
+    void MinimizeElement() override;
+    void RestoreElement() override;
+    void ShowElement() override;
+};
+
+// What the layout is made with beside the window.
+struct TMainLayoutParts
+{
+    // The side browser forms by kind (1..3); a kind left empty shows an empty side panel.
+    TSideBrowserFactory SideBrowsers[4];
+};
+
+class TMainLayoutManager final : public IMainWindowLayout
+{
+public:
+    TMainLayoutManager(TfrmLorvaneMain& Window, TdmConnection& Connection, TMainLayoutParts Parts = {});
+    // Saves the layout.
+    ~TMainLayoutManager() override;
+
+    TfrmLorvaneMain& Window() const noexcept { return FWindow; }
+    TfrmEntryBrowser* EntryBrowser() const { return FEntryBrowser; }
+    TGenericBrowser& SideBrowser() const noexcept { return *FSideBrowser; }
+
+    void RegisterToolbarButtons() override {}
+    void LoadLayout() override;
+    void SaveLayout();
+    void RefreshActionStates() override;
+    void EnterSearchMode() override;
+    void SetToolbarCapacity(int) override {}
+    void RefreshEntryBrowser() override;
+    ITaskAssistantSettings* TaskAssistant() override { return nullptr; }
+    IToolbarSettings* ToolbarAssistant() override { return nullptr; }
+
+    // Kind 1 categories, 2 books, 3 bookmark sets; restores a minimised side panel.
+    void ShowSideBrowser(int Kind);
+    // After the splitter moved: a width other than the minimised 1 is remembered.
+    void SplitterMoved();
+
+    // The left panel's present width.
+    int LeftWidth() const;
+    void SetLeftWidth(int Width);
+
+private:
+    TfrmLorvaneMain& FWindow;
+    std::unique_ptr<TGenericBrowser> FSideBrowser;
+    QPointer<TfrmEntryBrowser> FEntryBrowser;
+    bool FSaved = false;
+};
