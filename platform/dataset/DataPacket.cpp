@@ -144,12 +144,12 @@ QVariant ReadFirstFormDateTime(QDataStream& in)
 {
     qint64 julianDay = 0;
     quint32 msecs = 0;
-    qint8 spec = 0;
-    in >> julianDay >> msecs >> spec;
+    qint8 kind = 0;
+    in >> julianDay >> msecs >> kind;
     const QDate date = QDate::fromJulianDay(julianDay);
     const QTime time =
         msecs == std::numeric_limits<quint32>::max() ? QTime() : QTime::fromMSecsSinceStartOfDay(int(msecs));
-    switch (spec) {
+    switch (kind) {
     case Qt::LocalTime:
         return QVariant(QDateTime(date, time, Qt::LocalTime));
     case Qt::UTC:
