@@ -943,18 +943,18 @@ void TEntryItemSorter::Exchange(int I, int J)
 // --- TEntryData ------------------------------------------------------------------------------------------
 
 namespace {
-// The columns of the Entries row.
+// The columns of the Entries row, as the schema spells them.
 namespace EntryFields {
-const QString Code = QStringLiteral("Code");
-const QString DateCreated = QStringLiteral("DateCreated");
-const QString DateModified = QStringLiteral("DateModified");
-const QString Title = QStringLiteral("Title");
-const QString Keywords = QStringLiteral("Keywords");
-const QString Category = QStringLiteral("Category");
-const QString PasswordProtected = QStringLiteral("PasswordProtected");
-const QString Source = QStringLiteral("Source");
-const QString Comments = QStringLiteral("Comments");
-const QString Guid = QStringLiteral("GUID");
+const QString Code = Schema::Entries::Code;
+const QString DateCreated = Schema::Entries::DateCreated;
+const QString DateModified = Schema::Entries::DateModified;
+const QString Title = Schema::Entries::Title;
+const QString Keywords = Schema::Entries::Keywords;
+const QString Category = Schema::Entries::Category;
+const QString PasswordProtected = Schema::Entries::PasswordProtected;
+const QString Source = Schema::Entries::Source;
+const QString Comments = Schema::Entries::Comments;
+const QString Guid = Schema::Entries::Guid;
 } // namespace EntryFields
 
 // The counter of entry file codes.

@@ -51,6 +51,7 @@ inline constexpr QLatin1String Keywords("Keywords");
 inline constexpr QLatin1String PasswordProtected("PasswordProtected");
 inline constexpr QLatin1String Source("Source");
 inline constexpr QLatin1String Comments("Comments");
+inline constexpr QLatin1String Guid("GUID");
 } // namespace Entries
 
 namespace EntryFiles {
