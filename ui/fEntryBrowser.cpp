@@ -1056,6 +1056,12 @@ void TfrmEntryBrowser::OpenCurrentEntry()
         dmMain->EntryManager()->OpenEntry(code);
 }
 
+void TfrmEntryBrowser::MoveMarkedEntriesToCategory(int CategoryCode)
+{
+    if (dmMain && dmMain->EntryManager())
+        dmMain->EntryManager()->MoveEntriesToCategory(GetMarkedEntryCodes(), CategoryCode);
+}
+
 void TfrmEntryBrowser::miEditEntryClick()
 {
     const int code = GetCurrentEntryCode();

@@ -33,6 +33,11 @@ class TResSpeedBtn3State;
 class TdmConnection;
 class TdmSearch;
 
+// The private type of a drag of entries out of the main window's entry grid. Side browsers take a drop
+// only when it carries this type and comes from that grid; anything else (files from a file manager) is
+// left to the window's own drop handling.
+inline constexpr QLatin1StringView EntryDragMimeType{"application/x-lorvane-entries"};
+
 // A window that embeds an entry browser and wants to know when the browser's current entry or its data
 // changed (the entry picker).
 class IEntryPickerHost
@@ -126,6 +131,8 @@ public:
     QRect GetMarkRect(int Row) const;
     void RepaintMarkArea(int Row);
     void OpenCurrentEntry();
+    // Moves the marked entries to the category (the engine checks the rights, refreshes and tells).
+    void MoveMarkedEntriesToCategory(int CategoryCode);
     // The row under a bookmark being dragged, painted with the lighter gradient; -1 none.
     void SetDropTargetRow(int Row);
     int DropTargetRow() const noexcept { return FDropTargetRow; }
