@@ -4,6 +4,8 @@
 #include "dDB.h"
 #include "dMainMenus.h"
 #include "dMainVL.h"
+#include "fBookmarkSetBrowser.h"
+#include "fCategoryBrowser.h"
 #include "fEntry.h"
 #include "fPreferences.h"
 #include "fSplash.h"
@@ -147,7 +149,12 @@ void TLorvaneProgram::CreateMainWindow()
     TMainWindowParts parts;
     TdmConnection* connection = FConnection.get();
     parts.CreateLayout = [connection](TfrmLorvaneMain& Window) -> std::unique_ptr<IMainWindowLayout> {
-        return std::make_unique<TMainLayoutManager>(Window, *connection);
+        TMainLayoutParts layoutParts;
+        layoutParts.SideBrowsers[sbCategories] = CreateCategorySideBrowser;
+        layoutParts.SideBrowsers[sbBookmarkSets] = [connection](QWidget* Parent, TGenericBrowser& Host) {
+            return CreateBookmarkSetSideBrowser(Parent, Host, *connection);
+        };
+        return std::make_unique<TMainLayoutManager>(Window, *connection, std::move(layoutParts));
     };
     parts.CreatePreferences = [](QWidget* Owner) -> std::unique_ptr<QDialog> {
         return std::make_unique<TFrmPreferences>(ProgramPreferencesParts(), Owner);
