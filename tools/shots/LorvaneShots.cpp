@@ -7,6 +7,7 @@
 #include "EntryShots.h"
 #include "MruListShots.h"
 #include "ShotSupport.h"
+#include "SideBrowserShots.h"
 
 #include "FileProperties.h"
 #include "LorvaneProgram.h"
@@ -124,6 +125,7 @@ void ShootLorvane(TShooter& Shooter)
                 preferences.hide();
 
                 ShootCategoryDialogs(Shooter, &window);
+                ShootSideBrowsers(Shooter, window);
             } catch (...) {
                 failure = std::current_exception();
             }
