@@ -14,6 +14,7 @@
 #include "TestEnv.h"
 #include "TestPrinters.h"
 #include "bClasses.h"
+#include "dBookmarkSets.h"
 #include "dConnectionVL.h"
 #include "dDB.h"
 #include "dMainVL.h"
@@ -34,6 +35,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -372,4 +374,30 @@ TEST_F(CategoryBrowserTest, TheBookmarkSetBrowserListsTheChosenSetThroughABoundC
     Layout().ShowSideBrowser(sbBookmarkSets);
     EXPECT_EQ(Layout().SideBrowser().GetCurrentBookmarkSet(), 101);
     EXPECT_EQ(Listed(true), QList<int>{4});
+
+    // The set's bookmarks changed, then the entry browser refreshed: it lists them in their new order.
+    sets = qobject_cast<TfrmBookmarkSetBrowser*>(Layout().SideBrowser().Form(sbBookmarkSets)->Widget());
+    sets->LocateSet(100);
+    const struct
+    {
+        const char* Name;
+        std::function<bool()> Change;
+        QList<int> Listed;
+    } changes[] = {
+        {"two added, one already there",
+         [&] {
+             return AddEntriesToBookmarkSet(Gateway, {4, 3, 2}, 100);
+         },
+         QList<int>{3, 1, 4, 2}},
+        {"one removed", [&] { return RemoveEntriesFromBookmarkSet(Gateway, {1}, 100); }, QList<int>{3, 4, 2}},
+        {"the first moved to the end", [&] { return MoveBookmark(Gateway, 100, 0, 2); }, QList<int>{4, 2, 3}},
+        {"the last moved to the front", [&] { return MoveBookmark(Gateway, 100, 2, 0); },
+         QList<int>{3, 4, 2}},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_TRUE(c.Change());
+        Entries().RefreshKeepingSelection();
+        EXPECT_EQ(Listed(true), c.Listed);
+    }
 }
