@@ -9,11 +9,11 @@
 #include "fEntryBrowser.h"
 #include "uFormColours.h"
 #include "uMainLayout.h"
+#include "uSideBrowserForm.h"
 
 #include "system/Exceptions.h"
 
 #include <QMimeData>
-#include <QPointer>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -40,24 +40,6 @@ template <class Body> void InBrowserSettings(Body&& body)
         body(*store);
     });
 }
-
-// The category browser as the side-browser host drives it. The host deletes the widget; this adapter
-// only refers to it.
-class TCategorySideBrowser final : public ISideBrowserForm
-{
-public:
-    explicit TCategorySideBrowser(TfrmCategoryBrowser* Form) : FForm(Form) {}
-    QWidget* Widget() override { return FForm; }
-    int CurrentCode() const override { return FForm ? FForm->GetCurrentCategoryCode() : -1; }
-    void SelectCode(int Code) override
-    {
-        if (FForm)
-            FForm->SelectCategory(Code);
-    }
-
-private:
-    QPointer<TfrmCategoryBrowser> FForm;
-};
 } // namespace
 
 TfrmCategoryBrowser::TfrmCategoryBrowser(QWidget* Parent) : QWidget(Parent)
@@ -308,5 +290,7 @@ std::unique_ptr<ISideBrowserForm> CreateCategorySideBrowser(QWidget* Parent, TGe
 {
     auto* form = new TfrmCategoryBrowser(Parent);
     form->OnBrowseCategory = [&Host](int Code) { Host.BrowseCategory(Code); };
-    return std::make_unique<TCategorySideBrowser>(form);
+    return std::make_unique<
+        TSideBrowserForm<TfrmCategoryBrowser, &TfrmCategoryBrowser::GetCurrentCategoryCode,
+                         &TfrmCategoryBrowser::SelectCategory>>(form);
 }
