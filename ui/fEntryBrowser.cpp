@@ -116,13 +116,13 @@ TfrmEntryBrowser::TfrmEntryBrowser(TdmConnection& Connection, QWidget* Parent)
     : QWidget(Parent), FConnection(Connection), FSearchModule(std::make_unique<TdmSearch>(Connection))
 {
     setObjectName(u"frmEntryBrowser"_s);
-    OnRefreshActionStates = [] {
-        if (frmLorvaneMain)
-            frmLorvaneMain->RefreshActionStates();
+    OnRefreshActionStates = [this] {
+        if (TfrmLorvaneMain* window = MainWindow())
+            window->RefreshActionStates();
     };
-    OnShowPreferences = [](const QString&) {
-        if (frmLorvaneMain)
-            frmLorvaneMain->PostShowSettings();
+    OnShowPreferences = [this](const QString&) {
+        if (TfrmLorvaneMain* window = MainWindow())
+            window->PostShowSettings();
     };
     CreateComponents();
     CreateMenus();
@@ -1302,11 +1302,15 @@ template <class Call> bool Reported(Call&& Body)
 }
 } // namespace
 
-TMainLayoutManager* TfrmEntryBrowser::MainLayout() const
+TfrmLorvaneMain* TfrmEntryBrowser::MainWindow() const
 {
     auto* window = qobject_cast<TfrmLorvaneMain*>(this->window());
-    if (!window)
-        window = frmLorvaneMain;
+    return window ? window : frmLorvaneMain;
+}
+
+TMainLayoutManager* TfrmEntryBrowser::MainLayout() const
+{
+    TfrmLorvaneMain* window = MainWindow();
     return window ? dynamic_cast<TMainLayoutManager*>(window->LayoutManager.get()) : nullptr;
 }
 

@@ -33,6 +33,7 @@ class TFancyComboBox;
 class TResBitBtn;
 class TResSpeedBtn3State;
 class TMainLayoutManager;
+class TfrmLorvaneMain;
 class TdmConnection;
 class TdmSearch;
 
@@ -311,6 +312,8 @@ private:
     void KeepMarksInResult();
     int CodeOfRow(int Row) const;
     QString CategoryPathText(int Code) const;
+    // The main window this browser belongs to, else the program's main window; null without one.
+    TfrmLorvaneMain* MainWindow() const;
     // The layout of the main window this browser belongs to, else of the program's main window; null
     // without one (a browser on its own).
     TMainLayoutManager* MainLayout() const;

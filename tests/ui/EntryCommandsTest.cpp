@@ -9,7 +9,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QDrag>
+#include <QFile>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -250,4 +252,216 @@ TEST_F(EntryCommandsTest, PasswordCommandsReportWhatTheSaveReported)
               (QStringList{StringResources::SEntryOpenCloseItFirst().arg(code).arg(u"Secret"_s),
                            StringResources::SPasswordNotRemoved()}));
     EXPECT_EQ(rowProtected(), 1);
+}
+
+TEST_F(EntryCommandsTest, MonitoredFilesAreNamedUpToTenAndCountedBeyond)
+{
+    const int code = StoreNew(u"Target"_s, {{u"kept.txt"_s, "k"}});
+    const QString monitored = Main->MonitoredFolder();
+    const struct
+    {
+        int Files;
+        TMsgDlgBtn Answer;
+        int Stored; // files of the entry afterwards
+    } cases[] = {{0, TMsgDlgBtn::mbYes, 1},
+                 {10, TMsgDlgBtn::mbNo, 1},
+                 {11, TMsgDlgBtn::mbNo, 1},
+                 {10, TMsgDlgBtn::mbYes, 11}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Files);
+        QStringList names;
+        for (int i = 0; i < c.Files; ++i) {
+            names.append(QStringLiteral("m%1.txt").arg(i, 2, 10, QLatin1Char('0')));
+            WriteFile(monitored + names.constLast(), "m");
+        }
+        TfrmEntryBrowser& browser = Listed();
+        browser.LocateEntry(code);
+        Ui.ClearMessages();
+        Ui.QueueAnswer(c.Answer);
+        browser.miAddMonitoredFolderFiles->trigger();
+        ASSERT_EQ(Ui.BoxTexts().size(), 1);
+        const QString& asked = Ui.BoxTexts()[0];
+        if (c.Files > 10) {
+            EXPECT_EQ(asked,
+                      QStringLiteral("Are you sure you want to add the 11 files in the monitored folder to "
+                                     "entry: \n[%1. Target]?")
+                          .arg(code));
+        } else {
+            // Every name with its line break, in the folder's order.
+            const QString head = u"Are you sure you want to add the following files:\n\n"_s;
+            const QString tail = QStringLiteral(" \n\nto entry: \n\n[%1. Target]?").arg(code);
+            ASSERT_TRUE(asked.startsWith(head) && asked.endsWith(tail)) << asked.toStdString();
+            const QString listed = asked.mid(head.size(), asked.size() - head.size() - tail.size());
+            QStringList named = listed.split(u'\n', Qt::SkipEmptyParts);
+            named.sort();
+            EXPECT_EQ(named, names);
+            EXPECT_EQ(listed.count(u'\n'), c.Files);
+        }
+        EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM EntryFiles WHERE Entry = %1").arg(code)),
+                  c.Stored);
+        EXPECT_EQ(QDir(monitored).entryList(QDir::Files).size(), c.Answer == TMsgDlgBtn::mbYes ? 0 : c.Files)
+            << "the files added leave the monitored folder";
+        for (const QString& name : QDir(monitored).entryList(QDir::Files))
+            QFile::remove(monitored + name);
+    }
+}
+
+TEST_F(EntryCommandsTest, GoingToTheCategoryBrowsesItAndKeepsTheEntryCurrent)
+{
+    Exec(u"INSERT INTO Categories (Code, GUID, Name, Parent) VALUES (1001, 'G', 'Recipes', 0)"_s);
+    AddEntries(1, 3);
+    Exec(u"UPDATE Entries SET Category = 1001 WHERE Code IN (2, 3)"_s);
+    Layout().ShowSideBrowser(sbBookmarkSets);
+    TfrmEntryBrowser& browser = Listed();
+    browser.LocateEntry(3);
+    browser.miGoToCategory->trigger();
+    EXPECT_EQ(Layout().SideBrowser().VisibleBrowser, sbCategories);
+    EXPECT_EQ(Layout().SideBrowser().Form(sbCategories)->CurrentCode(), 1001);
+    EXPECT_EQ(Rows(), (QList<int>{2, 3}));
+    EXPECT_EQ(browser.GetCurrentEntryCode(), 3);
+}
+
+TEST_F(EntryCommandsTest, ExtractingAndMergingTellWhatHappened)
+{
+    const int open = StoreNew(u"Open"_s, {{u"o.txt"_s, "o"}});
+    const int secret = StoreNew(u"Secret"_s, {{u"s.txt"_s, "s"}}, u"pw"_s);
+    TfrmEntryBrowser& browser = Listed();
+    browser.MarkAll();
+    Ui.QueueText(u"pw"_s);
+    browser.Extractselectedentries1->trigger();
+    EXPECT_EQ(Balloons(), QStringList{StringResources::SEntriesExtracted()});
+    EXPECT_TRUE(QFile::exists(Main->ExtractFolder() + QString::number(open) + u"/o.txt"_s));
+    EXPECT_TRUE(QFile::exists(Main->ExtractFolder() + QString::number(secret) + u"/s.txt"_s));
+
+    Ui.ClearMessages();
+    Ui.QueueText(std::nullopt); // the password is not given
+    Ui.QueueAnswer(TMsgDlgBtn::mbOK);
+    browser.acEN_ExtractEntriesExecute();
+    EXPECT_EQ(Ui.BoxTexts(), QStringList{StringResources::SEntriesNotExtracted()});
+
+    // A merge the user cancels is no merge: the marks and the list stay.
+    Ui.ClearMessages();
+    Ui.QueueText(u"pw"_s);
+    Ui.QueueMerge(std::nullopt);
+    Ui.QueueAnswer(TMsgDlgBtn::mbOK);
+    browser.miMergeSelected->trigger();
+    ASSERT_FALSE(Ui.BoxTexts().isEmpty());
+    EXPECT_EQ(Ui.BoxTexts().constLast(), StringResources::SEntriesNotMerged());
+    EXPECT_EQ(browser.GetMarkedCount(), 2);
+    EXPECT_EQ(browser.GetResultCount(), 2);
+}
+
+TEST_F(EntryCommandsTest, BookmarksAreAddedToTheDefaultSetAndRemovedFromTheOneShown)
+{
+    AddEntries(1, 4);
+    TfrmEntryBrowser& browser = Listed();
+    browser.SetRowMarked(2, true);
+    browser.SetRowMarked(0, true);
+    browser.miAddToDefaultBookmarks->trigger();
+    EXPECT_EQ(Bookmarks(1), (QList<int>{3, 1}));
+    EXPECT_EQ(Balloons(), QStringList{StringResources::SBookmarksAdded()});
+
+    Layout().ShowSideBrowser(sbBookmarkSets);
+    Layout().SideBrowser().Form(sbBookmarkSets)->SelectCode(1);
+    ASSERT_EQ(Rows(), (QList<int>{3, 1}));
+    browser.SetRowMarked(1, true);
+    Ui.ClearMessages();
+    ASSERT_TRUE(browser.popEntriesPopup());
+    ASSERT_TRUE(browser.miRemoveBookmarks->isVisible());
+    browser.miRemoveBookmarks->trigger();
+    EXPECT_EQ(Bookmarks(1), QList<int>{3});
+    EXPECT_EQ(Balloons(), QStringList{StringResources::SBookmarksRemoved()});
+
+    // A set that is gone: the routine's warning, then the command's.
+    Exec(u"DELETE FROM Bookmarks"_s);
+    Exec(u"DELETE FROM BookmarkSets WHERE Code = 1"_s);
+    Ui.ClearMessages();
+    Ui.QueueAnswer(TMsgDlgBtn::mbOK);
+    Ui.QueueAnswer(TMsgDlgBtn::mbOK);
+    browser.miAddToDefaultBookmarksClick();
+    EXPECT_EQ(Ui.BoxTexts(),
+              (QStringList{StringResources::SBookmarkSetNotFound(), StringResources::SBookmarksNotAdded()}));
+}
+
+TEST_F(EntryCommandsTest, OnlyMarkedEntriesAreDraggedToTheCategories)
+{
+    AddEntries(1, 3);
+    Layout().ShowSideBrowser(sbCategories);
+    TfrmEntryBrowser& browser = Listed();
+    QList<QPair<QObject*, QByteArray>> drags;
+    browser.OnExecDrag = [&](QDrag& Drag) {
+        drags.append({Drag.source(), Drag.mimeData()->data(EntryDragMimeType)});
+    };
+    // A press and a move of the left button beyond the drag distance, as the user drags.
+    const auto drag = [&](int Row) {
+        QWidget* viewport = browser.gr->viewport();
+        const QPoint from = browser.gr->CellRect(0, Row).center();
+        QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+        const QPoint to = from + QPoint(0, QApplication::startDragDistance() + 2);
+        QMouseEvent move(QEvent::MouseMove, to, viewport->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(viewport, &move);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
+    };
+    drag(0);
+    EXPECT_TRUE(drags.isEmpty()) << "nothing marked";
+    browser.SetRowMarked(2, true);
+    browser.SetRowMarked(1, true);
+    drag(0);
+    ASSERT_EQ(drags.size(), 1);
+    EXPECT_EQ(drags[0].first, browser.gr);
+    EXPECT_EQ(drags[0].second, "3,2");
+
+    // Over its own grid an entry drag is not taken while the categories show.
+    QMimeData data;
+    data.setData(EntryDragMimeType, "3,2");
+    bool accept = true;
+    browser.grDragOver(browser.gr, &data, 5, 5, accept);
+    EXPECT_FALSE(accept);
+}
+
+TEST_F(EntryCommandsTest, ABookmarkDroppedOnAnotherRowMovesThereAndTheMarksKeepTheirEntries)
+{
+    AddEntries(1, 4);
+    TfrmEntryBrowser& browser = Listed();
+    browser.MarkAll();
+    browser.miAddToDefaultBookmarks->trigger();
+    Layout().ShowSideBrowser(sbBookmarkSets);
+    Layout().SideBrowser().Form(sbBookmarkSets)->SelectCode(1);
+    ASSERT_EQ(Rows(), (QList<int>{1, 2, 3, 4}));
+    browser.UnmarkAll();
+    browser.SetRowMarked(1, true); // entry 2
+    QMimeData bookmark;
+    bookmark.setData(EntryDragMimeType, "1");
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(u"/tmp/x.txt"_s)});
+
+    int droppedOn = -1;
+    const auto at = [&](int Row) { return browser.gr->CellRect(0, Row).center(); };
+    browser.OnExecDrag = [&](QDrag& Drag) {
+        bool accept = true;
+        browser.grDragOver(nullptr, &files, at(2).x(), at(2).y(), accept);
+        EXPECT_FALSE(accept) << "files from elsewhere go to the window";
+        accept = true;
+        browser.grDragOver(Drag.source(), Drag.mimeData(), at(3).x(), at(3).y(), accept);
+        EXPECT_TRUE(accept);
+        EXPECT_EQ(browser.DropTargetRow(), 3);
+        browser.grDragDrop(Drag.source(), Drag.mimeData(), at(droppedOn).x(), at(droppedOn).y());
+    };
+    for (int target : {0, 2}) {
+        SCOPED_TRACE(target);
+        droppedOn = target;
+        QTest::mousePress(browser.gr->viewport(), Qt::LeftButton, {}, at(0));
+        const QPoint to = at(0) + QPoint(0, QApplication::startDragDistance() + 2);
+        QMouseEvent move(QEvent::MouseMove, to, browser.gr->viewport()->mapToGlobal(to), Qt::NoButton,
+                         Qt::LeftButton, {});
+        QApplication::sendEvent(browser.gr->viewport(), &move);
+        QTest::mouseRelease(browser.gr->viewport(), Qt::LeftButton, {}, to);
+        EXPECT_EQ(browser.DropTargetRow(), -1) << "cleared when the drag ends";
+    }
+    // Onto its own row nothing moved; onto row 2 entry 1 went there and the ones between moved up.
+    EXPECT_EQ(Bookmarks(1), (QList<int>{2, 3, 1, 4}));
+    EXPECT_EQ(Rows(), (QList<int>{2, 3, 1, 4}));
+    EXPECT_EQ(browser.GetMarkedEntryCodes(), QList<int>{2});
+    EXPECT_EQ(browser.gr->Row(), 2);
+    EXPECT_EQ(browser.GetCurrentEntryCode(), 1);
 }

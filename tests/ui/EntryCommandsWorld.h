@@ -18,6 +18,7 @@
 #include "TestDatabase.h"
 #include "TestEnv.h"
 #include "TestFiles.h"
+#include "TestPrinters.h"
 
 #include "dataset/ClientDataSet.h"
 #include "db/SqlDatabase.h"
