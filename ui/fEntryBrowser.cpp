@@ -19,6 +19,7 @@
 #include "dSearch.h"
 #include "fMain.h"
 #include "fPersistent.h"
+#include "fSelectCategories.h"
 #include "uFileListGrids.h"
 #include "uFormColours.h"
 #include "uHtmlExport.h"
@@ -1535,7 +1536,12 @@ void TfrmEntryBrowser::acEN_DeleteEntriesExecute()
     }
 }
 
-void TfrmEntryBrowser::miMoveToCategoryClick() {}
+void TfrmEntryBrowser::miMoveToCategoryClick()
+{
+    int category = 0;
+    if (GetMarkedCount() > 0 && SelectCategory(this, category))
+        MoveMarkedEntriesToCategory(category);
+}
 
 void TfrmEntryBrowser::miMailClick()
 {

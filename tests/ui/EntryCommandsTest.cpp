@@ -3,9 +3,13 @@
 // entry's category, extracting, bookmarks, and the drags of marked entries and of bookmarks.
 #include "EntryCommandsWorld.h"
 
+#include "BTreeView.h"
 #include "DBOwnerDrawnGrid.h"
+#include "DialogDriver.h"
+#include "ResBtBtn.h"
 #include "StringResources.h"
 #include "dSearch.h"
+#include "fSelectCategories.h"
 
 #include <QAction>
 #include <QApplication>
@@ -464,4 +468,33 @@ TEST_F(EntryCommandsTest, ABookmarkDroppedOnAnotherRowMovesThereAndTheMarksKeepT
     EXPECT_EQ(browser.GetMarkedEntryCodes(), QList<int>{2});
     EXPECT_EQ(browser.gr->Row(), 2);
     EXPECT_EQ(browser.GetCurrentEntryCode(), 1);
+}
+
+TEST_F(EntryCommandsTest, MarkedEntriesMoveToTheCategoryPickedInThePicker)
+{
+    Exec(u"INSERT INTO Categories (Code, GUID, Name, Parent) VALUES (1001, 'G', 'Recipes', 0)"_s);
+    Main->Categories()->Clear();
+    Main->Categories()->Load(0, nullptr);
+    AddEntries(1, 3);
+    TfrmEntryBrowser& browser = Listed();
+    browser.SetRowMarked(0, true);
+    browser.SetRowMarked(2, true);
+    WhenModal<TfrmSelectCategories>([](TfrmSelectCategories* Picker) { Picker->btnCancel->click(); });
+    browser.miMoveToCategory->trigger();
+    EXPECT_EQ(Count(u"SELECT count(*) FROM Entries WHERE Category = 1001"_s), 0);
+    EXPECT_TRUE(Ui.Messages().isEmpty());
+
+    WhenModal<TfrmSelectCategories>([](TfrmSelectCategories* Picker) {
+        EXPECT_FALSE(Picker->MultiSelect());
+        Picker->tv->AddToSelection(Picker->tv->FindNodeByData(1001));
+        Picker->UpdateSelectButton();
+        Picker->btnSelect->click();
+    });
+    browser.miMoveToCategory->trigger();
+    SqlStatement moved(
+        Gateway.GetConnection(),
+        u"SELECT group_concat(Code) FROM (SELECT Code FROM Entries WHERE Category = 1001 ORDER BY Code)"_s);
+    ASSERT_TRUE(moved.Step());
+    EXPECT_EQ(moved.Value(0).toString(), u"1,3"_s);
+    EXPECT_EQ(Balloons(), QStringList{StringResources::SEntriesMovedToCategory()});
 }
