@@ -1415,31 +1415,18 @@ void TfrmEntryBrowser::SetCurrentPasswordProtected(bool Value)
     gr->InvalidateRow(gr->Row());
 }
 
-void TfrmEntryBrowser::acEN_AddPasswordExecute()
+void TfrmEntryBrowser::ChangePassword(bool Protect)
 {
     const int code = GetCurrentEntryCode();
     if (code == 0 || !Manager())
         return;
-    if (Manager()->AddEntryPassword(code)) {
-        Notify(StringResources::SPasswordAdded());
+    if (Protect ? Manager()->AddEntryPassword(code) : Manager()->RemoveEntryPassword(code)) {
+        Notify(Protect ? StringResources::SPasswordAdded() : StringResources::SPasswordRemoved());
         LocateEntry(code);
-        SetCurrentPasswordProtected(true);
+        SetCurrentPasswordProtected(Protect);
     } else {
-        Box(StringResources::SPasswordNotAdded(), TMsgDlgType::mtError);
-    }
-}
-
-void TfrmEntryBrowser::acEN_RemovePasswordExecute()
-{
-    const int code = GetCurrentEntryCode();
-    if (code == 0 || !Manager())
-        return;
-    if (Manager()->RemoveEntryPassword(code)) {
-        Notify(StringResources::SPasswordRemoved());
-        LocateEntry(code);
-        SetCurrentPasswordProtected(false);
-    } else {
-        Box(StringResources::SPasswordNotRemoved(), TMsgDlgType::mtError);
+        Box(Protect ? StringResources::SPasswordNotAdded() : StringResources::SPasswordNotRemoved(),
+            TMsgDlgType::mtError);
     }
 }
 

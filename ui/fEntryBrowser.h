@@ -157,8 +157,8 @@ public:
     void acEN_EditEntryExecute();
     void acEN_ExploreEntryExecute();
     void acEN_GoToCategoryExecute();
-    void acEN_AddPasswordExecute();
-    void acEN_RemovePasswordExecute();
+    void acEN_AddPasswordExecute() { ChangePassword(true); }
+    void acEN_RemovePasswordExecute() { ChangePassword(false); }
     void miAddClipboardContentsClick() { AddClipboardContents(0); }
     void miAddClipboardContentsAsHTMLClick() { AddClipboardContents(2); }
     void miAddClipboardContentsAsPlainTextClick() { AddClipboardContents(3); }
@@ -325,6 +325,8 @@ private:
     QString TitleOfEntry(int Code) const;
     void AddClipboardContents(quint8 PasteMode);
     void SetCurrentPasswordProtected(bool Value);
+    // The password added (Protect) or removed: the result of the save reported.
+    void ChangePassword(bool Protect);
     void StartEntryDrag();
     // Tells the user and answers false when one of the marked entries is open in an editor.
     bool RefuseOpenEntries(const QList<int>& Codes, const QString& Message) const;
