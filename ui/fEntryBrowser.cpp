@@ -1476,7 +1476,7 @@ bool TfrmEntryBrowser::RefuseOpenEntries(const QList<int>& Codes, const QString&
 
 void TfrmEntryBrowser::acEN_ExtractEntriesExecute()
 {
-    if (!Manager())
+    if (!Manager() || FMarks.isEmpty())
         return;
     if (Manager()->ExtractEntries(GetMarkedEntryCodes()))
         Notify(StringResources::SEntriesExtracted());
@@ -1507,7 +1507,8 @@ QString TfrmEntryBrowser::BuildMarkedEntriesText() const
 void TfrmEntryBrowser::acEN_DeleteEntriesExecute()
 {
     const QList<int> codes = GetMarkedEntryCodes();
-    if (!Manager() || RefuseOpenEntries(codes, StringResources::SEntriesOpenCloseBeforeDeleting()))
+    if (!Manager() || codes.isEmpty() ||
+        RefuseOpenEntries(codes, StringResources::SEntriesOpenCloseBeforeDeleting()))
         return;
     const QString question =
         codes.size() <= 20 ? StringResources::SConfirmDeleteListedEntries().arg(BuildMarkedEntriesText())
@@ -1532,7 +1533,7 @@ void TfrmEntryBrowser::miMoveToCategoryClick()
 
 void TfrmEntryBrowser::miMailClick()
 {
-    if (Manager())
+    if (Manager() && !FMarks.isEmpty())
         Manager()->MailEntries(GetMarkedEntryCodes());
 }
 
@@ -1559,6 +1560,8 @@ void TfrmEntryBrowser::miHTMLExportClick()
 
 void TfrmEntryBrowser::AddToBookmarkSet(const QList<int>& Codes, int SetCode)
 {
+    if (Codes.isEmpty())
+        return;
     if (Reported([&] { return AddEntriesToBookmarkSet(FConnection, Codes, SetCode); }))
         Notify(StringResources::SBookmarksAdded());
     else
@@ -1578,6 +1581,8 @@ void TfrmEntryBrowser::miRemoveBookmarksClick()
 {
     const QList<int> codes = GetMarkedEntryCodes();
     const int set = CurrentBookmarkSet();
+    if (codes.isEmpty())
+        return;
     if (Reported([&] { return RemoveEntriesFromBookmarkSet(FConnection, codes, set); })) {
         Notify(StringResources::SBookmarksRemoved());
         RefreshKeepingSelection();

@@ -95,6 +95,15 @@ TEST_F(EntryCommandsTest, TheItemsTheToolbarAndTaskPaneClickAreFoundByNameAndRun
     EXPECT_TRUE(browser.acEN_SortByTitle->isChecked());
     EXPECT_TRUE(browser.miSortByTitle->isChecked()) << "the item follows its action's check";
     EXPECT_FALSE(browser.miSortByCreationOrder->isChecked());
+
+    // With nothing marked the commands on the marked entries do nothing.
+    Ui.ClearMessages();
+    for (QAction* item :
+         {browser.Extractselectedentries1, browser.miDeleteSelected, browser.miMail, browser.miHTMLExport,
+          browser.miAddToDefaultBookmarks, browser.miAddToNewBookmarkSet, browser.miAddToExistingBookmarkSet,
+          browser.miRemoveBookmarks, browser.miMoveToCategory})
+        item->trigger();
+    EXPECT_TRUE(Ui.Messages().isEmpty());
 }
 
 TEST_F(EntryCommandsTest, TheMenuFollowsTheRowTheMarksAndTheSideBrowser)
@@ -379,6 +388,7 @@ TEST_F(EntryCommandsTest, BookmarksAreAddedToTheDefaultSetAndRemovedFromTheOneSh
     // A set that is gone: the routine's warning, then the command's.
     Exec(u"DELETE FROM Bookmarks"_s);
     Exec(u"DELETE FROM BookmarkSets WHERE Code = 1"_s);
+    browser.SetRowMarked(0, true);
     Ui.ClearMessages();
     Ui.QueueAnswer(TMsgDlgBtn::mbOK);
     Ui.QueueAnswer(TMsgDlgBtn::mbOK);
