@@ -17,8 +17,10 @@
 #include "dBookmarkSets.h"
 #include "dConnectionVL.h"
 #include "dSearch.h"
+#include "fEditBookmarkSet.h"
 #include "fMain.h"
 #include "fPersistent.h"
+#include "fSelectBookmarkSet.h"
 #include "fSelectCategories.h"
 #include "uFileListGrids.h"
 #include "uFormColours.h"
@@ -1573,9 +1575,22 @@ void TfrmEntryBrowser::miAddToDefaultBookmarksClick()
     AddToBookmarkSet(GetMarkedEntryCodes(), -1);
 }
 
-void TfrmEntryBrowser::miAddToNewBookmarkSetClick() {}
+void TfrmEntryBrowser::miAddToNewBookmarkSetClick()
+{
+    if (FMarks.isEmpty())
+        return;
+    const int set = CreateBookmarkSetDialog();
+    if (set != -1)
+        AddToBookmarkSet(GetMarkedEntryCodes(), set);
+}
 
-void TfrmEntryBrowser::miAddToExistingBookmarkSetClick() {}
+void TfrmEntryBrowser::miAddToExistingBookmarkSetClick()
+{
+    int set = -1;
+    // A dialog closed without a set answers -1, which the routine would take for the default set.
+    if (!FMarks.isEmpty() && SelectBookmarkSetDialog(set) && set > 0)
+        AddToBookmarkSet(GetMarkedEntryCodes(), set);
+}
 
 void TfrmEntryBrowser::miRemoveBookmarksClick()
 {

@@ -9,6 +9,9 @@
 #include "ResBtBtn.h"
 #include "StringResources.h"
 #include "dSearch.h"
+#include "fBookmarkSetBrowser.h"
+#include "fEditBookmarkSet.h"
+#include "fSelectBookmarkSet.h"
 #include "fSelectCategories.h"
 
 #include <QAction>
@@ -16,6 +19,7 @@
 #include <QDir>
 #include <QDrag>
 #include <QFile>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -507,4 +511,41 @@ TEST_F(EntryCommandsTest, MarkedEntriesMoveToTheCategoryPickedInThePicker)
     ASSERT_TRUE(moved.Step());
     EXPECT_EQ(moved.Value(0).toString(), u"1,3"_s);
     EXPECT_EQ(Balloons(), QStringList{StringResources::SEntriesMovedToCategory()});
+}
+
+TEST_F(EntryCommandsTest, MarkedEntriesGoToANewSetOrOneChosenInTheSelectDialog)
+{
+    const TdmConnectionScope gateway(&Gateway);
+    AddEntries(1, 3);
+    TfrmEntryBrowser& browser = Listed();
+    browser.SetRowMarked(1, true);
+    WhenModal<TFrmEditBookmarkSet>([](TFrmEditBookmarkSet* Dialog) { Dialog->btnCancel->click(); });
+    browser.miAddToNewBookmarkSet->trigger();
+    EXPECT_EQ(Count(u"SELECT count(*) FROM BookmarkSets"_s), 1) << "none made";
+    EXPECT_TRUE(Ui.Messages().isEmpty());
+
+    WhenModal<TFrmEditBookmarkSet>([](TFrmEditBookmarkSet* Dialog) {
+        Dialog->edName->setText(u"Reading"_s);
+        Dialog->btnOK->click();
+    });
+    browser.miAddToNewBookmarkSet->trigger();
+    const int reading = Count(u"SELECT Code FROM BookmarkSets WHERE Name = 'Reading'"_s);
+    ASSERT_GT(reading, 1);
+    EXPECT_EQ(Bookmarks(reading), QList<int>{2});
+    EXPECT_EQ(Balloons(), QStringList{StringResources::SBookmarksAdded()});
+
+    browser.SetRowMarked(2, true);
+    Ui.ClearMessages();
+    WhenModal<TFrmSelectBookmarkSet>([](TFrmSelectBookmarkSet* Dialog) { Dialog->btnCancel->click(); });
+    browser.miAddToExistingBookmarkSet->trigger();
+    EXPECT_EQ(Bookmarks(reading), QList<int>{2});
+    EXPECT_TRUE(Ui.Messages().isEmpty());
+    WhenModal<TFrmSelectBookmarkSet>([reading](TFrmSelectBookmarkSet* Dialog) {
+        Dialog->Browser()->LocateSet(reading);
+        Dialog->btnSelect->click();
+    });
+    browser.miAddToExistingBookmarkSet->trigger();
+    EXPECT_EQ(Bookmarks(reading), (QList<int>{2, 3}));
+    EXPECT_TRUE(Bookmarks(1).isEmpty());
+    EXPECT_EQ(Balloons(), QStringList{StringResources::SBookmarksAdded()});
 }
