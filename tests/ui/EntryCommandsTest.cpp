@@ -297,7 +297,7 @@ TEST_F(EntryCommandsTest, MonitoredFilesAreNamedUpToTenAndCountedBeyond)
         Ui.QueueAnswer(c.Answer);
         browser.miAddMonitoredFolderFiles->trigger();
         ASSERT_EQ(Ui.BoxTexts().size(), 1);
-        const QString& asked = Ui.BoxTexts()[0];
+        const QString asked = Ui.BoxTexts()[0];
         if (c.Files > 10) {
             EXPECT_EQ(asked,
                       QStringLiteral("Are you sure you want to add the 11 files in the monitored folder to "
