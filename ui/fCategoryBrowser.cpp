@@ -87,6 +87,7 @@ TfrmCategoryBrowser::TfrmCategoryBrowser(QWidget* Parent) : QWidget(Parent)
     tv->OnDragDrop = [this](TObedientScrollingGrid*, QObject* Source, const QMimeData* Data, int X, int Y) {
         tvDragDrop(Source, Data, X, Y);
     };
+    tv->viewport()->installEventFilter(this);
     FillTree();
 }
 
@@ -105,6 +106,14 @@ void TfrmCategoryBrowser::showEvent(QShowEvent* Event)
     QWidget::showEvent(Event);
     if (!Event->spontaneous())
         FormShow();
+}
+
+bool TfrmCategoryBrowser::eventFilter(QObject* Watched, QEvent* Event)
+{
+    // A drag that leaves the tree, or is cancelled over it, ends its part here.
+    if (Watched == tv->viewport() && Event->type() == QEvent::DragLeave)
+        tvEndDrag();
+    return QWidget::eventFilter(Watched, Event);
 }
 
 void TfrmCategoryBrowser::FormShow()

@@ -54,7 +54,7 @@ public:
     // (with their private type) are taken.
     bool tvDragOver(QObject* Source, const QMimeData* Data, int X, int Y);
     void tvDragDrop(QObject* Source, const QMimeData* Data, int X, int Y);
-    // Clears the drop mark; also called by the entry grid when its drag ends.
+    // Clears the drop mark: the drag ended or left the tree (also when the entry grid calls it).
     void tvEndDrag();
     TBTreeViewNode* DropNode() const noexcept { return FDropNode; }
 
@@ -68,6 +68,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* Event) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
     void FormShow();
