@@ -10,6 +10,7 @@
 #include "LorvaneProgram.h"
 #include "TestDatabase.h"
 #include "TestEnv.h"
+#include "TestPrinters.h"
 #include "bClasses.h"
 #include "dConnectionVL.h"
 #include "dDB.h"
@@ -22,6 +23,11 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+inline void PrintTo(const TToolbarButtonChoice& Button, std::ostream* Out)
+{
+    *Out << Button.Name.toStdString() << (Button.Visible ? "" : " (hidden)");
+}
 
 // A side browser that lists the code it is given, keeps it as its current one and records the host's
 // other requests.
