@@ -6,6 +6,8 @@
 
 #include "uMainLayout.h"
 
+#include "BTreeView.h"
+
 #include "FakeCoreUiServices.h"
 #include "LorvaneProgram.h"
 #include "TestDatabase.h"
@@ -37,6 +39,13 @@ public:
     TTestSideBrowser(QWidget* Parent, TGenericBrowser& Host, int Kind, QStringList& Calls)
         : FHost(Host), FKind(Kind), FCalls(Calls), FWidget(new QLabel(Parent))
     {
+        // The category browser's tree: one category with a sub-category, collapsed.
+        if (Kind == sbCategories) {
+            auto* tree = new TBTreeView(FWidget);
+            tree->setObjectName(QStringLiteral("tv"));
+            TBTreeViewNode* root = tree->Nodes().Add(QStringLiteral("Root"), QString(), 1);
+            tree->Nodes().AddChild(QStringLiteral("Child"), QString(), root, 2);
+        }
     }
     QWidget* Widget() override { return FWidget; }
     int CurrentCode() const override { return FCode; }

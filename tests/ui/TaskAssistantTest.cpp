@@ -153,3 +153,21 @@ TEST_F(TaskAssistantTest, ALabelRunsItsMenuItemOnlyWhileEnabled)
     QTest::mouseClick(current, Qt::LeftButton, {}, view.center());
     EXPECT_EQ(Ran, (QStringList{u"Extractselectedentries1"_s, u"miMergeSelected"_s, u"miViewentry"_s}));
 }
+
+TEST_F(TaskAssistantTest, TheCategoryLabelsDriveTheCategoryTreeAndHeadersTakeTheColourScheme)
+{
+    Shown();
+    TfrmTaskAssistant& pane = *Host().TaskPane();
+    auto* tree = Layout().SideBrowser().Form(sbCategories)->Widget()->findChild<TBTreeView*>(u"tv"_s);
+    ASSERT_NE(tree, nullptr);
+    ASSERT_EQ(tree->NodeAtRow(1), nullptr);
+    pane.ddCategories->ClickLabel(u"laCategoriesExpand"_s);
+    EXPECT_NE(tree->NodeAtRow(1), nullptr);
+    pane.ddCategories->ClickLabel(u"laCategoriesCollapse"_s);
+    EXPECT_EQ(tree->NodeAtRow(1), nullptr);
+
+    Window->ApplyColourScheme();
+    const TColor header = DarkenColor(dmMain->Colours().FColourHighlightEnd, 12);
+    for (const TDropDownPanelWLabels* panel : pane.Panels())
+        EXPECT_EQ(panel->HeaderColor(), header) << panel->objectName().toStdString();
+}
