@@ -3,6 +3,7 @@
 #include "DropDownPanel.h"
 #include "Gui.h"
 #include "bClasses.h"
+#include "uLayoutSettings.h"
 
 #include <QBoxLayout>
 #include <QFrame>
@@ -48,16 +49,10 @@ const TPanelDesign& PanelDesign(int Index)
     return designs[Index];
 }
 
-// Runs Body in a settings update on this user and all computers.
+// Runs Body in a settings update on this user and all computers, key "Layout" open.
 template <class Body> void InPaneSettings(Body&& body)
 {
-    const std::shared_ptr<ISettingsManager> store = SettingsManager;
-    if (!store)
-        return;
-    InSettingsUpdate(*store, [&] {
-        store->UseThisUserAllComputers();
-        body(*store);
-    });
+    InLayoutSettings(TLayoutScope::ThisUserAllComputers, LayoutKey, std::forward<Body>(body));
 }
 
 TFont LabelFont(const QFont& Base, TColor Colour, bool Bold, bool Underline)
@@ -397,7 +392,6 @@ void TGenericTaskAssistant::ApplyDefaultPanels()
 void TGenericTaskAssistant::LoadSettings()
 {
     InPaneSettings([&](ISettingsManager& Store) {
-        Store.OpenKey(LayoutKey);
         SetLayout(Store.ReadInteger(PaneLayoutValue, LayoutRight, OpenedSettingsKey));
         SetVisible(Store.ReadBool(PaneVisibleValue, true, OpenedSettingsKey));
         if (!FTaskPane)
@@ -418,7 +412,6 @@ void TGenericTaskAssistant::LoadSettings()
 void TGenericTaskAssistant::SaveSettings()
 {
     InPaneSettings([&](ISettingsManager& Store) {
-        Store.OpenKey(LayoutKey);
         Store.WriteInteger(PaneLayoutValue, FPaneLayout, OpenedSettingsKey);
         Store.WriteBool(PaneVisibleValue, FPaneVisible, OpenedSettingsKey);
         if (!FTaskPane)

@@ -7,6 +7,7 @@
 #include "dSearch.h"
 #include "fEntryBrowser.h"
 #include "fTaskAssistant.h"
+#include "uLayoutSettings.h"
 #include "uToolbarAssistant.h"
 
 #include <QAction>
@@ -37,14 +38,7 @@ const QString SortMenu = u"miSort"_s;
 // Runs Body in a settings update on this user and this computer, key "Layout"; nothing without a store.
 template <class Body> void InLayoutKey(Body&& body)
 {
-    const std::shared_ptr<ISettingsManager> store = SettingsManager;
-    if (!store)
-        return;
-    InSettingsUpdate(*store, [&] {
-        store->UseThisUserThisComputer();
-        store->OpenKey(LayoutKey);
-        body(*store);
-    });
+    InLayoutSettings(TLayoutScope::ThisUserThisComputer, LayoutKey, std::forward<Body>(body));
 }
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "ResBtBtn.h"
 #include "bClasses.h"
+#include "uLayoutSettings.h"
 
 #include <QAction>
 #include <QFrame>
@@ -20,14 +21,7 @@ constexpr int LogoRoom = 60;       // capacity x 30 less this is the last left t
 
 template <class Body> void InToolbarKey(Body&& body)
 {
-    const std::shared_ptr<ISettingsManager> store = SettingsManager;
-    if (!store)
-        return;
-    InSettingsUpdate(*store, [&] {
-        store->UseThisUserAllComputers();
-        store->OpenKey(ToolbarKey);
-        body(*store);
-    });
+    InLayoutSettings(TLayoutScope::ThisUserAllComputers, ToolbarKey, std::forward<Body>(body));
 }
 
 TCommandRef Main(const QString& Item)

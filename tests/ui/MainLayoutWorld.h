@@ -24,6 +24,8 @@
 #include <QMenu>
 #include <QTest>
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 inline void PrintTo(const TToolbarButtonChoice& Button, std::ostream* Out)
@@ -76,6 +78,28 @@ private:
     QStringList& FCalls;
     QLabel* FWidget;
     int FCode = -1;
+};
+
+// The window and, while it lives, the global that names it (the entry browser reaches the window
+// through it).
+class TMainWindowHolder final
+{
+public:
+    TfrmLorvaneMain* operator->() const { return FWindow.get(); }
+    TfrmLorvaneMain* get() const { return FWindow.get(); }
+    explicit operator bool() const { return bool(FWindow); }
+    void reset()
+    {
+        FScope.reset();
+        FWindow.reset();
+    }
+    // From the window's creation on, before its layout is made.
+    void Name(TfrmLorvaneMain& Window) { FScope.emplace(&Window); }
+    void Hold(std::unique_ptr<TfrmLorvaneMain> Window) { FWindow = std::move(Window); }
+
+private:
+    std::unique_ptr<TfrmLorvaneMain> FWindow;
+    std::optional<TfrmLorvaneMainScope> FScope;
 };
 
 class MainLayoutWorld : public FreshEnvTest
@@ -154,6 +178,7 @@ protected:
     {
         TMainWindowParts parts;
         parts.CreateLayout = [this](TfrmLorvaneMain& Owner) -> std::unique_ptr<IMainWindowLayout> {
+            Window.Name(Owner);
             AddStandIns(Owner, MainItems());
             TMainLayoutParts layoutParts;
             for (const int kind : {int(sbCategories), int(sbBookmarkSets)})
@@ -164,7 +189,7 @@ protected:
             AddStandIns(*layout->EntryBrowser(), BrowserItems());
             return layout;
         };
-        Window = std::make_unique<TfrmLorvaneMain>(std::move(parts));
+        Window.Hold(std::make_unique<TfrmLorvaneMain>(std::move(parts)));
         Window->resize(Width, 600);
         Window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
@@ -197,7 +222,7 @@ protected:
     TdmConnection Gateway{nullptr, FileName};
     TdmDB DB;
     std::unique_ptr<TdmMain> Main;
-    std::unique_ptr<TfrmLorvaneMain> Window;
+    TMainWindowHolder Window;
     QStringList Ran;       // the stand-ins run, in order
     QStringList SideCalls; // what the side browsers were asked
 

@@ -126,17 +126,23 @@ QImage MagnifyingGlass()
     });
 }
 
+// A gear of eight teeth around (8, 8), as wide as the picture; the painter is left translated.
+void DrawGear(QPainter& p)
+{
+    p.translate(8, 8);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(96, 104, 120));
+    for (int tooth = 0; tooth < 8; ++tooth) {
+        p.drawRect(QRectF(-1.5, -7.5, 3, 4));
+        p.rotate(45);
+    }
+    p.drawEllipse(QRectF(-5.5, -5.5, 11, 11));
+}
+
 QImage Gear()
 {
     return Small([](QPainter& p) {
-        p.translate(8, 8);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(96, 104, 120));
-        for (int tooth = 0; tooth < 8; ++tooth) {
-            p.drawRect(QRectF(-1.5, -7.5, 3, 4));
-            p.rotate(45);
-        }
-        p.drawEllipse(QRectF(-5.5, -5.5, 11, 11));
+        DrawGear(p);
         p.setBrush(QColor(226, 230, 238));
         p.drawEllipse(QRectF(-2, -2, 4, 4));
     });
@@ -359,14 +365,9 @@ void DrawTree(QPainter& p)
     DrawFolder(p, QRectF(8.5, 10, 7, 5));
 }
 
-QImage Picture(const std::function<void(QPainter&)>& Draw)
-{
-    return Small(Draw);
-}
-
 QImage Letters(const QString& Top, const QString& Bottom, bool Down)
 {
-    return Picture([=](QPainter& p) {
+    return Small([=](QPainter& p) {
         QFont font(QStringLiteral("DejaVu Sans"));
         font.setPixelSize(7);
         font.setBold(true);
@@ -383,7 +384,7 @@ QImage Letters(const QString& Top, const QString& Bottom, bool Down)
 
 QImage Clock(bool Reverse)
 {
-    return Picture([=](QPainter& p) {
+    return Small([=](QPainter& p) {
         p.setPen(QPen(QColor(40, 60, 110), 1.2));
         p.setBrush(QColor(255, 255, 255));
         p.drawEllipse(QRectF(0.5, 0.5, 11, 11));
@@ -398,7 +399,7 @@ QImage Clock(bool Reverse)
 
 QImage Calendar()
 {
-    return Picture([](QPainter& p) {
+    return Small([](QPainter& p) {
         p.setPen(QPen(QColor(60, 70, 90), 1));
         p.setBrush(QColor(255, 255, 255));
         p.drawRect(QRectF(0.5, 2.5, 11, 10));
@@ -416,7 +417,7 @@ QImage Calendar()
 
 QImage Envelope()
 {
-    return Picture([](QPainter& p) {
+    return Small([](QPainter& p) {
         DrawSheets(p);
         p.setPen(QPen(QColor(120, 90, 30), 1));
         p.setBrush(QColor(250, 230, 170));
@@ -427,7 +428,7 @@ QImage Envelope()
 
 QImage Merge()
 {
-    return Picture([](QPainter& p) {
+    return Small([](QPainter& p) {
         DrawSheet(p, QRectF(0.5, 0.5, 6, 7));
         DrawSheet(p, QRectF(0.5, 8.5, 6, 7));
         DrawSheet(p, QRectF(10.5, 4.5, 5, 8));
@@ -439,7 +440,7 @@ QImage Merge()
 
 QImage Delete()
 {
-    return Picture([](QPainter& p) {
+    return Small([](QPainter& p) {
         DrawSheets(p);
         DrawCross(p);
     });
@@ -447,7 +448,7 @@ QImage Delete()
 
 QImage MoveToCategory()
 {
-    return Picture([](QPainter& p) {
+    return Small([](QPainter& p) {
         DrawSheet(p, QRectF(0.5, 0.5, 7, 9));
         DrawFolder(p, QRectF(6.5, 7.5, 9, 8));
         DrawRightArrow(p, 4, QColor(40, 150, 40));
@@ -456,7 +457,7 @@ QImage MoveToCategory()
 
 QImage ExportHtml()
 {
-    return Picture([](QPainter& p) {
+    return Small([](QPainter& p) {
         DrawSheets(p);
         p.setPen(QPen(QColor(200, 60, 20), 1.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.drawPolyline(QPolygonF({QPointF(8, 9), QPointF(6, 12), QPointF(8, 15)}));
@@ -466,7 +467,7 @@ QImage ExportHtml()
 
 QImage MonitoredFolder(const std::function<void(QPainter&)>& Badge)
 {
-    return Picture([=](QPainter& p) {
+    return Small([=](QPainter& p) {
         DrawFolder(p, QRectF(0.5, 1.5, 12, 10));
         Badge(p);
     });
@@ -474,12 +475,12 @@ QImage MonitoredFolder(const std::function<void(QPainter&)>& Badge)
 
 QImage BrowseCategories()
 {
-    return Picture([](QPainter& p) { DrawTree(p); });
+    return Small([](QPainter& p) { DrawTree(p); });
 }
 
 QImage BrowseBookmarks()
 {
-    return Picture([](QPainter& p) {
+    return Small([](QPainter& p) {
         DrawSheet(p, QRectF(3.5, 2.5, 11, 13));
         DrawRibbon(p, 1.5);
     });
@@ -487,24 +488,17 @@ QImage BrowseBookmarks()
 
 QImage ManageCategories()
 {
-    return Picture([](QPainter& p) {
+    return Small([](QPainter& p) {
         DrawTree(p);
         p.translate(6, 6);
         p.scale(0.6, 0.6);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(96, 104, 120));
-        p.translate(8, 8);
-        for (int tooth = 0; tooth < 8; ++tooth) {
-            p.drawRect(QRectF(-1.5, -7.5, 3, 4));
-            p.rotate(45);
-        }
-        p.drawEllipse(QRectF(-5.5, -5.5, 11, 11));
+        DrawGear(p);
     });
 }
 
 QImage ManageBookmarks()
 {
-    return Picture([](QPainter& p) {
+    return Small([](QPainter& p) {
         DrawRibbon(p, 0.5);
         DrawRibbon(p, 5.5);
         p.setPen(QPen(QColor(60, 70, 90), 1));
@@ -515,7 +509,7 @@ QImage ManageBookmarks()
 
 QImage BookmarkAdd(int Sets)
 {
-    return Picture([=](QPainter& p) {
+    return Small([=](QPainter& p) {
         DrawRibbon(p, 1.5);
         if (Sets > 0)
             DrawRibbon(p, 5.5);
@@ -530,7 +524,7 @@ QImage BookmarkAdd(int Sets)
 
 QImage BookmarkRemove()
 {
-    return Picture([](QPainter& p) {
+    return Small([](QPainter& p) {
         DrawRibbon(p, 1.5);
         DrawCross(p);
     });
@@ -538,7 +532,7 @@ QImage BookmarkRemove()
 
 QImage TaskPane()
 {
-    return Picture([](QPainter& p) {
+    return Small([](QPainter& p) {
         p.setPen(QPen(QColor(60, 70, 90), 1));
         p.setBrush(QColor(255, 255, 255));
         p.drawRect(QRectF(0.5, 1.5, 15, 13));
@@ -554,7 +548,7 @@ QImage TaskPane()
 
 QImage OpenEntries()
 {
-    return Picture([](QPainter& p) {
+    return Small([](QPainter& p) {
         for (const double offset : {0.0, 3.0, 6.0}) {
             p.setPen(QPen(QColor(60, 70, 90), 1));
             p.setBrush(QColor(255, 255, 255));
@@ -567,7 +561,7 @@ QImage OpenEntries()
 
 QImage SendToTray()
 {
-    return Picture([](QPainter& p) {
+    return Small([](QPainter& p) {
         p.setPen(QPen(QColor(60, 70, 90), 1));
         p.setBrush(QColor(190, 196, 206));
         p.drawRect(QRectF(0.5, 11.5, 15, 4));
@@ -581,7 +575,7 @@ QImage SendToTray()
 
 QImage HelpContents()
 {
-    return Picture([](QPainter& p) {
+    return Small([](QPainter& p) {
         p.setPen(QPen(QColor(20, 50, 120), 1));
         p.setBrush(QColor(60, 110, 210));
         p.drawEllipse(QRectF(0.5, 0.5, 15, 15));
