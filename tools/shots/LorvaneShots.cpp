@@ -1,5 +1,6 @@
 #include "LorvaneShots.h"
 
+#include "CategoryDialogShots.h"
 #include "DatabaseDialogShots.h"
 #include "DemoDatabase.h"
 #include "EntryDialogShots.h"
@@ -121,6 +122,8 @@ void ShootLorvane(TShooter& Shooter)
                     Shooter.Shoot(preferences, QStringLiteral("Lorvane-FrmPreferences-%1.png").arg(page));
                 }
                 preferences.hide();
+
+                ShootCategoryDialogs(Shooter, &window);
 
                 // The main window wider, with its toolbar, side panel, entry list and task pane over a
                 // search result with two marked entries.
