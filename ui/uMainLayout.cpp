@@ -385,6 +385,10 @@ TMainLayoutManager::TMainLayoutManager(TfrmLorvaneMain& Window, TdmConnection& C
         [this] { return FSideBrowser->VisibleBrowser == sbBookmarkSets; });
     FEntryBrowser->show();
     FEntryBrowser->HideEntryFiles();
+    // The toolbar's "Send to tray bar" follows the setting at once.
+    if (dmMain)
+        QObject::connect(dmMain, &TdmMain::ShowTrayIconChanged, FEntryBrowser,
+                         [this] { RefreshActionStates(); });
 
     TCustomDrawnSplitter* splitter = Window.splitterVertical;
     QObject::connect(splitter, &QSplitter::splitterMoved, FEntryBrowser,

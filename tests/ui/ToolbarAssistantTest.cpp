@@ -165,4 +165,10 @@ TEST_F(ToolbarAssistantTest, AButtonRunsItsMenuItemOnlyWhileBothAllowIt)
     Item(u"miPreferences"_s)->setVisible(false);
     click(u"btn_AppSettings"_s);
     EXPECT_EQ(Ran, (QStringList{u"miPreferences"_s}));
+
+    // "Send to tray bar" follows the setting "Show tray bar icon" as it changes.
+    for (const bool shown : {true, false}) {
+        dmMain->SetShowTrayIcon(shown);
+        EXPECT_EQ(Toolbar().ButtonWidget(u"btn_AppSendToTraybar"_s)->isEnabled(), shown) << shown;
+    }
 }
