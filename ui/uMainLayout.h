@@ -3,7 +3,8 @@
 // The layout manager of the main window: the entry browser in the browse panel, the side browser in the
 // left panel with its splitter (minimised or normal, its width), the last category or bookmark set
 // browsed with the entry current in it, all kept in the settings store under "Layout" (this user, this
-// computer), and the refresh of the commands' enabled states.
+// computer); the task pane and the toolbar, which keep their own settings; and the refresh of the
+// commands' enabled states over the entry browser, the task pane and the toolbar, in that order.
 
 #include "fEntryBrowser.h"
 #include "fMain.h"
