@@ -9,6 +9,7 @@
 #include "DropDownPanel.h"
 #include "ResBtBtn.h"
 #include "dataset/ClientDataSet.h"
+#include "fBookmarkSetBrowser.h"
 #include "fTaskAssistant.h"
 #include "uToolbarAssistant.h"
 
@@ -276,4 +277,24 @@ TEST_F(MainLayoutTest, TheBookmarkSetBrowserIsPlacedDetachedAndReloadsKeepingIts
     layout.SideBrowser().RebuildCategoryTree();
     layout.SideBrowser().UnlockCategorySelection();
     EXPECT_EQ(SideCalls, (QStringList{u"lock"_s, u"rebuild"_s, u"unlock"_s}));
+}
+
+TEST_F(MainLayoutTest, TheProgramsBookmarkSetBrowserReloadsTheSetsTheManagerSaved)
+{
+    BookmarkSetBrowser = [this](QWidget* Parent, TGenericBrowser& Host) {
+        return CreateBookmarkSetSideBrowser(Parent, Host, Gateway);
+    };
+    TMainLayoutManager& layout = Shown();
+    layout.ShowSideBrowser(sbBookmarkSets);
+    auto* shown = qobject_cast<TfrmBookmarkSetBrowser*>(layout.SideBrowser().Form(sbBookmarkSets)->Widget());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->GetDataset().RecordCount(), 1);
+
+    Gateway.GetConnection().Execute(
+        u"INSERT INTO BookmarkSets (Code, GUID, Name, Description) VALUES (2000, 'G', 'Travel', '')"_s);
+    TfrmBookmarkSetBrowser saved(Gateway);
+    ASSERT_EQ(saved.GetDataset().RecordCount(), 2);
+    layout.SideBrowser().ReloadBookmarkSets(saved.GetDataset());
+    EXPECT_EQ(shown->GetDataset().RecordCount(), 2);
+    EXPECT_EQ(layout.SideBrowser().GetCurrentBookmarkSet(), 1);
 }

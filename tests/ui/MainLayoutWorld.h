@@ -185,6 +185,8 @@ protected:
                 layoutParts.SideBrowsers[kind] = [this, kind](QWidget* Parent, TGenericBrowser& Host) {
                     return std::make_unique<TTestSideBrowser>(Parent, Host, kind, SideCalls);
                 };
+            if (BookmarkSetBrowser)
+                layoutParts.SideBrowsers[sbBookmarkSets] = BookmarkSetBrowser;
             auto layout = std::make_unique<TMainLayoutManager>(Owner, Gateway, std::move(layoutParts));
             AddStandIns(*layout->EntryBrowser(), BrowserItems());
             return layout;
@@ -225,6 +227,8 @@ protected:
     TMainWindowHolder Window;
     QStringList Ran;       // the stand-ins run, in order
     QStringList SideCalls; // what the side browsers were asked
+    // When set, the bookmark-set browser the layout is made with in place of the recording one.
+    TSideBrowserFactory BookmarkSetBrowser;
 
 private:
     // A stand-in for each name under Owner; an item of the program of that name steps aside, so the
