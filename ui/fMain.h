@@ -40,6 +40,9 @@ public:
     virtual int PaneLayout() const = 0;
     // Only 3 and 4 are taken; the pane moves at once.
     virtual void SetLayout(int Value) = 0;
+    // The pane shown or hidden (the View menu's "Task Assistant" and the toolbar toggle it).
+    virtual bool PaneVisible() const = 0;
+    virtual void SetVisible(bool Value) = 0;
     virtual bool IsPanelVisible(int Index) const = 0;
     virtual void SetPanelVisible(int Index, bool Visible) = 0;
     // Brackets a run of SetPanelVisible calls: the pane lays itself out once, at the outermost end.
