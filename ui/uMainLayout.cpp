@@ -388,6 +388,16 @@ void TMainLayoutManager::ShowSideBrowser(int Kind)
     RefreshActionStates();
 }
 
+void TMainLayoutManager::RebuildCategoryTree()
+{
+    if (!FSideBrowser->Form(sbCategories))
+        return;
+    // Closing records the current category and entry; the new form selects them again.
+    FSideBrowser->CloseSideBrowsers(1u << sbCategories);
+    FSideBrowser->ShowCategoryBrowser();
+    RefreshActionStates();
+}
+
 void TMainLayoutManager::SplitterMoved()
 {
     const int width = LeftWidth();

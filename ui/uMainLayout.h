@@ -160,7 +160,11 @@ public:
     IToolbarSettings* ToolbarAssistant() override { return nullptr; }
 
     // Kind 1 categories, 2 books, 3 bookmark sets; restores a minimised side panel.
-    void ShowSideBrowser(int Kind);
+    void ShowSideBrowser(int Kind) override;
+    int VisibleSideBrowser() const override { return FSideBrowser->VisibleBrowser; }
+    // The category browser, when open, is made again from the tree as it is now, with the category
+    // that was current in it.
+    void RebuildCategoryTree() override;
     // After the splitter moved: a width other than the minimised 1 is remembered.
     void SplitterMoved();
 
