@@ -958,32 +958,31 @@ void TfrmLorvaneMain::miClearClick()
     RefreshActionStates();
 }
 
-void TfrmLorvaneMain::miBrowseByCategoryClick()
+void TfrmLorvaneMain::ShowSideBrowser(int Kind)
 {
     if (LayoutManager)
-        LayoutManager->ShowSideBrowser(1);
+        Kind == 0 ? LayoutManager->EnterSearchMode() : LayoutManager->ShowSideBrowser(Kind);
     UpdateMenuStates();
+}
+
+void TfrmLorvaneMain::miBrowseByCategoryClick()
+{
+    ShowSideBrowser(1);
 }
 
 void TfrmLorvaneMain::miBrowseByBookClick()
 {
-    if (LayoutManager)
-        LayoutManager->ShowSideBrowser(2);
-    UpdateMenuStates();
+    ShowSideBrowser(2);
 }
 
 void TfrmLorvaneMain::miBrowseByBookmarkSetClick()
 {
-    if (LayoutManager)
-        LayoutManager->ShowSideBrowser(3);
-    UpdateMenuStates();
+    ShowSideBrowser(3);
 }
 
 void TfrmLorvaneMain::miSearchClick()
 {
-    if (LayoutManager)
-        LayoutManager->EnterSearchMode();
-    UpdateMenuStates();
+    ShowSideBrowser(0);
 }
 
 void TfrmLorvaneMain::acManageCategoriesExecute()

@@ -378,6 +378,8 @@ private:
     void MonitoringSuspensionChanged(bool Suspended);
     // A paste into the monitored folder with the clipboard text handling at Mode for its duration.
     void PasteWithTextHandling(quint8 Mode);
+    // The side browser of Kind (1 categories, 2 books, 3 bookmark sets), or with 0 the search mode.
+    void ShowSideBrowser(int Kind);
     void ExploreFolder(const QString& Folder);
     void CreatePanels();
     void DropComboTarget1Drop();

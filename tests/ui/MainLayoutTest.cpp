@@ -5,6 +5,7 @@
 #include "uMainLayout.h"
 
 #include "CustomDrawnSplitter.h"
+#include "DialogDriver.h"
 #include "FakeCoreUiServices.h"
 #include "LorvaneProgram.h"
 #include "TestDatabase.h"
@@ -13,10 +14,12 @@
 #include "dConnectionVL.h"
 #include "dDB.h"
 #include "dMainVL.h"
+#include "fCategories.h"
 #include "fEntryBrowser.h"
 
 #include <QFrame>
 #include <QLabel>
+#include <QPointer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -211,4 +214,20 @@ TEST_F(MainLayoutTest, TheSplitterHintsNameTheBrowserShownAndWhatTheButtonWillDo
               (QStringList{u"Drag to resize Bookmark Browser"_s, u"Click to minimize Bookmark Browser"_s}));
     layout.EnterSearchMode();
     EXPECT_EQ(hints(), (QStringList{QString(), QString()}));
+}
+
+TEST_F(MainLayoutTest, TheCategoryManagerLeavesTheCategoryBrowserMadeAnewOnTheSameCategoryAndEntry)
+{
+    TMainLayoutManager& layout = Shown();
+    layout.SideBrowser().Form(sbCategories)->SelectCode(1);
+    layout.EntryBrowser()->LocateEntry(2);
+    const QPointer<QWidget> before = layout.SideBrowser().Form(sbCategories)->Widget();
+    WhenModal<TfrmCategories>([](TfrmCategories* Dialog) { Dialog->reject(); });
+    Window->miManageCategories->trigger();
+    EXPECT_TRUE(before.isNull()) << "the form of the former tree is gone";
+    ISideBrowserForm* after = layout.SideBrowser().Form(sbCategories);
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->CurrentCode(), 1);
+    EXPECT_EQ(layout.EntryBrowser()->GetCurrentEntryCode(), 2);
+    EXPECT_FALSE(Window->miBrowseByCategory->isEnabled()) << "the category browser shows";
 }

@@ -5,6 +5,7 @@
 
 #include "LorvaneProgram.h"
 
+#include "BTreeView.h"
 #include "EngineVL.h"
 #include "FakeCoreUiServices.h"
 #include "FileListWorld.h"
@@ -30,7 +31,9 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
+#include <QTest>
 
 #include <functional>
 
@@ -399,4 +402,60 @@ TEST_F(MainMenuTest, AnEditorInTheMonitoredFolderHoldsTheWatchOffButNeverTurnsIt
     Window->StartMonitoring();
     Main->SetNotifyMonitoredFolderChanges(false);
     EXPECT_TRUE(Window->IsMonitoring());
+}
+
+TEST_F(MainMenuTest, F1OpensThePageOfTheFocusedControlsContextAndEveryContextHasItsPage)
+{
+    Window->show();
+    Window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+    QTest::keyClick(Window.get(), Qt::Key_F1);
+    ASSERT_EQ(Opened.Opened.size(), 1);
+    EXPECT_EQ(Opened.Opened.takeLast().toLocalFile(), Help::PageFile(1)) << "the main window's own";
+
+    TfrmCategories categories(Window.get());
+    categories.show();
+    categories.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&categories));
+    categories.tv->setFocus();
+    QTest::keyClick(categories.tv, Qt::Key_F1);
+    ASSERT_EQ(Opened.Opened.size(), 1);
+    EXPECT_EQ(Opened.Opened.takeLast().toLocalFile(), Help::PageFile(48)) << "the form's, through the tree";
+    categories.hide();
+
+    // A context without a page of its own opens the contents.
+    Help::Show(4242);
+    ASSERT_EQ(Opened.Opened.size(), 1);
+    EXPECT_EQ(Opened.Opened.takeLast().toLocalFile(), Help::PageFile(Help::Contents));
+
+    QList<int> contexts{1,
+                        2,
+                        3,
+                        4,
+                        5,
+                        7,
+                        9,
+                        10,
+                        12,
+                        13,
+                        16,
+                        18,
+                        41,
+                        46,
+                        47,
+                        48,
+                        49,
+                        51,
+                        54,
+                        57,
+                        58,
+                        59,
+                        60,
+                        62,
+                        Help::Contents,
+                        Help::LicenceAgreement};
+    for (int context = 20; context <= 37; ++context)
+        contexts << context;
+    for (const int context : contexts)
+        EXPECT_TRUE(QFileInfo(Help::PageFile(context)).isFile()) << context;
 }
