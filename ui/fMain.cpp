@@ -11,6 +11,7 @@
 #include "StringResources.h"
 #include "bClasses.h"
 #include "fBackupDatabase.h"
+#include "fBookmarkSetManager.h"
 #include "fCategories.h"
 #include "fDatabaseStatistics.h"
 #include "fRestoreDatabase.h"
@@ -1001,8 +1002,12 @@ void TfrmLorvaneMain::acManageCategoriesExecute()
 
 void TfrmLorvaneMain::miManageBookmarkSetsClick()
 {
-    if (LayoutManager)
-        LayoutManager->ManageBookmarkSets();
+    if (!dmMain)
+        return;
+    const QPointer<TfrmBookmarkSetManager> dialog = new TfrmBookmarkSetManager(dmMain->Connection(), this);
+    const auto free = qScopeGuard([&dialog] { delete dialog.data(); });
+    if (dialog->exec() == TfrmBookmarkSetManager::SavedResult && dialog && LayoutManager)
+        LayoutManager->ReloadBookmarkSets(dialog->GetDataset());
 }
 
 void TfrmLorvaneMain::acWN_OpenEntriesExecute()

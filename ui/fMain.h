@@ -23,6 +23,7 @@ class QFrame;
 class QMenu;
 class QPainter;
 class QSessionManager;
+class TClientDataSet;
 class TCoolMenu;
 class TCoolPopupMenu;
 class TCustomDrawnSplitter;
@@ -111,8 +112,9 @@ public:
     virtual void LockCategorySelection() {}
     virtual void UnlockCategorySelection() {}
     virtual void RebuildCategoryTree() {}
-    // The bookmark-set manager, modal; after a save the bookmark-set browser reloads its sets.
-    virtual void ManageBookmarkSets() {}
+    // After the bookmark-set manager saved: the bookmark-set browser, when open, takes Sets as its sets
+    // and the entry browser returns to the entry that was current.
+    virtual void ReloadBookmarkSets(const TClientDataSet& Sets) { (void)Sets; }
     // The task pane shown or hidden.
     virtual bool TaskAssistantVisible() const { return false; }
     virtual void SetTaskAssistantVisible(bool Visible) { (void)Visible; }

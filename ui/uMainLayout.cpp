@@ -3,6 +3,7 @@
 #include "CustomDrawnSplitter.h"
 #include "bClasses.h"
 #include "dSearch.h"
+#include "fBookmarkSetBrowser.h"
 #include "fEntryBrowser.h"
 
 #include <QFrame>
@@ -396,6 +397,18 @@ void TMainLayoutManager::RebuildCategoryTree()
     FSideBrowser->CloseSideBrowsers(1u << sbCategories);
     FSideBrowser->ShowCategoryBrowser();
     RefreshActionStates();
+}
+
+void TMainLayoutManager::ReloadBookmarkSets(const TClientDataSet& Sets)
+{
+    ISideBrowserForm* form = FSideBrowser->Form(sbBookmarkSets);
+    auto* browser = form ? qobject_cast<TfrmBookmarkSetBrowser*>(form->Widget()) : nullptr;
+    if (!browser)
+        return;
+    const int entry = FEntryBrowser ? FEntryBrowser->GetCurrentEntryCode() : 0;
+    browser->ReloadFrom(Sets);
+    if (FEntryBrowser)
+        FEntryBrowser->LocateEntry(entry);
 }
 
 void TMainLayoutManager::SplitterMoved()

@@ -165,6 +165,9 @@ public:
     // The category browser, when open, is made again from the tree as it is now, with the category
     // that was current in it.
     void RebuildCategoryTree() override;
+    // The open bookmark-set browser takes the saved sets, its current set staying current, and the entry
+    // browser goes back to its current entry.
+    void ReloadBookmarkSets(const TClientDataSet& Sets) override;
     // After the splitter moved: a width other than the minimised 1 is remembered.
     void SplitterMoved();
 

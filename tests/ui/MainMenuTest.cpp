@@ -14,6 +14,8 @@
 #include "dDB.h"
 #include "dMainMenus.h"
 #include "dMainVL.h"
+#include "dataset/ClientDataSet.h"
+#include "fBookmarkSetManager.h"
 #include "fCategories.h"
 #include "fEntry.h"
 #include "fRestoreDatabase.h"
@@ -66,7 +68,10 @@ public:
     void LockCategorySelection() override { FCalls << u"lock"_s; }
     void UnlockCategorySelection() override { FCalls << u"unlock"_s; }
     void RebuildCategoryTree() override { FCalls << u"rebuild"_s; }
-    void ManageBookmarkSets() override { FCalls << u"bookmark sets"_s; }
+    void ReloadBookmarkSets(const TClientDataSet& Sets) override
+    {
+        FCalls << u"reload %1 sets"_s.arg(Sets.RecordCount());
+    }
     bool TaskAssistantVisible() const override { return Pane; }
     void SetTaskAssistantVisible(bool Value) override
     {
@@ -153,12 +158,21 @@ TEST_F(MainMenuTest, EveryItemIsFoundByItsNameWithItsKeysEnablingAndCommand)
          {},
          [&] { return last() == u"side 3"_s; }},
         {"miSearch", w.miSearch, u"Ctrl+F"_s, true, {}, [&] { return last() == u"search"_s; }},
-        {"miManageBookmarkSets",
+        {"miManageBookmarkSets, Exit",
          w.miManageBookmarkSets,
          {},
          true,
+         [] { WhenModal<TfrmBookmarkSetManager>([](TfrmBookmarkSetManager* Dialog) { Dialog->reject(); }); },
+         [&] { return !Calls.join(u' ').contains(u"reload"_s); }},
+        {"miManageBookmarkSets, Save",
+         w.miManageBookmarkSets,
          {},
-         [&] { return last() == u"bookmark sets"_s; }},
+         true,
+         [] {
+             WhenModal<TfrmBookmarkSetManager>(
+                 [](TfrmBookmarkSetManager* Dialog) { Dialog->done(TfrmBookmarkSetManager::SavedResult); });
+         },
+         [&] { return Calls.filter(u"reload"_s).size() == 1 && !Calls.contains(u"reload 0 sets"_s); }},
         {"miViewTaskAssistant",
          w.miViewTaskAssistant,
          {},
