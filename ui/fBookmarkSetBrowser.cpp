@@ -48,7 +48,7 @@ public:
         if (FForm)
             FForm->AttachDataset();
     }
-    void ReloadFrom(TClientDataSet& Data) override
+    void ReloadFrom(const TClientDataSet& Data) override
     {
         if (FForm)
             FForm->ReloadFrom(Data);

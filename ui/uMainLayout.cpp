@@ -209,7 +209,7 @@ void TGenericBrowser::UnlockCategorySelection()
         form->UnlockSelection();
 }
 
-void TGenericBrowser::ReloadBookmarkSets(TClientDataSet& Data)
+void TGenericBrowser::ReloadBookmarkSets(const TClientDataSet& Data)
 {
     ISideBrowserForm* form = Form(sbBookmarkSets);
     TfrmEntryBrowser* entries = FLayoutManager.EntryBrowser();
@@ -511,6 +511,42 @@ void TMainLayoutManager::ShowSideBrowser(int Kind)
     }
     FSideBrowser->RestoreElement();
     RefreshActionStates();
+}
+
+void TMainLayoutManager::RebuildCategoryTree()
+{
+    if (!FSideBrowser->Form(sbCategories))
+        return;
+    // Closing records the current category and entry; the new form selects them again.
+    FSideBrowser->CloseSideBrowsers(1u << sbCategories);
+    FSideBrowser->ShowCategoryBrowser();
+    RefreshActionStates();
+}
+
+void TMainLayoutManager::ReloadBookmarkSets(const TClientDataSet& Sets)
+{
+    FSideBrowser->ReloadBookmarkSets(Sets);
+}
+
+void TMainLayoutManager::LockCategorySelection()
+{
+    FSideBrowser->LockCategorySelection();
+}
+
+void TMainLayoutManager::UnlockCategorySelection()
+{
+    FSideBrowser->UnlockCategorySelection();
+}
+
+bool TMainLayoutManager::TaskAssistantVisible() const
+{
+    return FTaskAssistant && FTaskAssistant->PaneVisible();
+}
+
+void TMainLayoutManager::SetTaskAssistantVisible(bool Visible)
+{
+    if (FTaskAssistant)
+        FTaskAssistant->SetVisible(Visible);
 }
 
 void TMainLayoutManager::SplitterMoved()

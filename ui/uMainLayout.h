@@ -54,7 +54,7 @@ public:
     // back afterwards; its sets read again from Data (the bookmark-set manager's record set).
     virtual void DetachDataset() {}
     virtual void AttachDataset() {}
-    virtual void ReloadFrom(TClientDataSet& Data) { (void)Data; }
+    virtual void ReloadFrom(const TClientDataSet& Data) { (void)Data; }
 };
 
 // Makes the form of one kind of side browser, parented to Parent and driving Host.
@@ -105,7 +105,7 @@ public:
     void UnlockCategorySelection();
     // After the bookmark-set manager stored changes: the open bookmark-set browser reads its sets again
     // from Data and the entry that was current in the set is current again.
-    void ReloadBookmarkSets(TClientDataSet& Data);
+    void ReloadBookmarkSets(const TClientDataSet& Data);
 
     void LoadSettings();
     void SaveSettings();
@@ -191,7 +191,18 @@ public:
     IToolbarSettings* ToolbarAssistant() override;
 
     // Kind 1 categories, 2 books, 3 bookmark sets; restores a minimised side panel.
-    void ShowSideBrowser(int Kind);
+    void ShowSideBrowser(int Kind) override;
+    int VisibleSideBrowser() const override { return FSideBrowser->VisibleBrowser; }
+    // The category browser, when open, is made again from the tree as it is now, with the category
+    // that was current in it.
+    void RebuildCategoryTree() override;
+    void LockCategorySelection() override;
+    void UnlockCategorySelection() override;
+    bool TaskAssistantVisible() const override;
+    void SetTaskAssistantVisible(bool Visible) override;
+    // The open bookmark-set browser takes the saved sets, its current set staying current, and the entry
+    // browser goes back to its current entry.
+    void ReloadBookmarkSets(const TClientDataSet& Sets) override;
     // After the splitter moved: a width other than the minimised 1 is remembered.
     void SplitterMoved();
 

@@ -5,6 +5,8 @@
 #include "MainLayoutWorld.h"
 
 #include "CustomDrawnSplitter.h"
+#include "DialogDriver.h"
+#include "fCategories.h"
 
 #include "DropDownPanel.h"
 #include "ResBtBtn.h"
@@ -297,4 +299,20 @@ TEST_F(MainLayoutTest, TheProgramsBookmarkSetBrowserReloadsTheSetsTheManagerSave
     layout.SideBrowser().ReloadBookmarkSets(saved.GetDataset());
     EXPECT_EQ(shown->GetDataset().RecordCount(), 2);
     EXPECT_EQ(layout.SideBrowser().GetCurrentBookmarkSet(), 1);
+}
+
+TEST_F(MainLayoutTest, TheCategoryManagerLeavesTheCategoryBrowserMadeAnewOnTheSameCategoryAndEntry)
+{
+    TMainLayoutManager& layout = Shown();
+    layout.SideBrowser().Form(sbCategories)->SelectCode(1);
+    layout.EntryBrowser()->LocateEntry(2);
+    const QPointer<QWidget> before = layout.SideBrowser().Form(sbCategories)->Widget();
+    WhenModal<TfrmCategories>([](TfrmCategories* Dialog) { Dialog->reject(); });
+    Window->miManageCategories->trigger();
+    EXPECT_TRUE(before.isNull()) << "the form of the former tree is gone";
+    ISideBrowserForm* after = layout.SideBrowser().Form(sbCategories);
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->CurrentCode(), 1);
+    EXPECT_EQ(layout.EntryBrowser()->GetCurrentEntryCode(), 2);
+    EXPECT_FALSE(Window->miBrowseByCategory->isEnabled()) << "the category browser shows";
 }

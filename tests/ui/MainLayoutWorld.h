@@ -66,7 +66,7 @@ public:
     void DetachDataset() override { FCalls << QStringLiteral("detach"); }
     void AttachDataset() override { FCalls << QStringLiteral("attach"); }
     // The sets read again list the current one again, from its first entry.
-    void ReloadFrom(TClientDataSet&) override
+    void ReloadFrom(const TClientDataSet&) override
     {
         FCalls << QStringLiteral("reload");
         FHost.BrowseBookmarkSet(FCode);
