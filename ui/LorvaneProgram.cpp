@@ -175,15 +175,19 @@ void TLorvaneProgram::CreateMainWindow()
         QWidget* parent = Host ? qobject_cast<QWidget*>(Host) : window.data();
         return new TfrmEntry(parent);
     });
+    // The dialog holds the watch off while it is open; that is no stop of the user's, so its close
+    // never starts a watch the user stopped meanwhile, and nothing touches the notification setting.
     TMonitoredFolderCommands commands;
+    auto hold = std::make_shared<std::unique_ptr<TMonitoringSuspension>>();
     commands.IsMonitoring = [window] { return window && window->IsMonitoring(); };
-    commands.StartMonitoring = [window] {
-        if (window)
-            window->StartMonitoring();
+    commands.StopMonitoring = [hold] {
+        if (dmMain && !*hold)
+            *hold = dmMain->SuspendMonitoring();
     };
-    commands.StopMonitoring = [window] {
+    commands.StartMonitoring = [hold] { hold->reset(); };
+    commands.Clear = [window] {
         if (window)
-            window->StopMonitoring();
+            window->miClearClick();
     };
     FServices->SetMonitoredFolderCommands(std::move(commands));
     // The settings dialog opened at the named page once the running handler has returned.

@@ -233,13 +233,15 @@ TEST_F(CategoryBrowserTest, ARebuildWhileLockedBrowsesNothingAndKeepsTheCurrentC
         ++browses;
         counting(Code);
     };
-    browser.LockSelection();
+    // Through the host, as the categories command runs it.
+    TGenericBrowser& host = Layout().SideBrowser();
+    host.LockCategorySelection();
     Click(OnRow(Node(10)));
     Main->Categories()->FindByCode(20)->SetName(u"Beta renamed"_s);
-    browser.RebuildTree();
+    host.RebuildCategoryTree();
     EXPECT_EQ(browses, 0);
     EXPECT_FALSE(Node(10)->Expanded()) << "the collapsed category stays collapsed through the rebuild";
-    browser.UnlockSelection();
+    host.UnlockCategorySelection();
     EXPECT_EQ(browses, 0) << "the unlock goes back without browsing";
     EXPECT_EQ(browser.GetCurrentCategoryCode(), 20);
     QString caption;
