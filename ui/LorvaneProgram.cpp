@@ -152,7 +152,7 @@ void TLorvaneProgram::CreateMainWindow()
     parts.CreateLayout = [connection](TfrmLorvaneMain& Window) -> std::unique_ptr<IMainWindowLayout> {
         TMainLayoutParts layoutParts;
         layoutParts.SideBrowsers[sbBooks] = [connection](QWidget* Parent, TGenericBrowser&) {
-            return std::make_unique<TfrmBookBrowser>(*connection, Parent);
+            return CreateBookBrowser(*connection, Parent);
         };
         auto layout = std::make_unique<TMainLayoutManager>(Window, *connection, std::move(layoutParts));
         // After a search the focus stays in the window of open entries while it shows.

@@ -6,6 +6,7 @@
 #include "uFormColours.h"
 
 #include <QFrame>
+#include <QPointer>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -30,7 +31,28 @@ TFancierDBGrid* NewGrid(const QString& Name, QFrame* Panel)
     Panel->layout()->addWidget(grid);
     return grid;
 }
+
+class TBookBrowserForm final : public ISideBrowserForm
+{
+public:
+    explicit TBookBrowserForm(TfrmBookBrowser* Form) : FForm(Form) {}
+    QWidget* Widget() override { return FForm; }
+    int CurrentCode() const override { return FForm ? FForm->GetCurrentBook() : -1; }
+    void SelectCode(int Code) override
+    {
+        if (FForm)
+            FForm->SelectBook(Code);
+    }
+
+private:
+    QPointer<TfrmBookBrowser> FForm; // the host frees it
+};
 } // namespace
+
+std::unique_ptr<ISideBrowserForm> CreateBookBrowser(TdmConnection& Connection, QWidget* Parent)
+{
+    return std::make_unique<TBookBrowserForm>(new TfrmBookBrowser(Connection, Parent));
+}
 
 TfrmBookBrowser::TfrmBookBrowser(TdmConnection& Connection, QWidget* Parent)
     : QWidget(Parent), FBooks(std::make_unique<TdmBooks>(Connection))

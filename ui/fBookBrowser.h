@@ -15,7 +15,7 @@ class TdmConnection;
 
 // The side browser of the books: the rows of the books table by title, above an empty list. Choosing a
 // book lists no entries, so the entry browser keeps what it shows; there is no current book to keep.
-class TfrmBookBrowser final : public QWidget, public ISideBrowserForm, public IColourSchemeClient
+class TfrmBookBrowser final : public QWidget, public IColourSchemeClient
 {
     Q_OBJECT
 
@@ -29,9 +29,6 @@ public:
     // Nothing: a book lists no entries.
     void SelectBook(int) {}
 
-    QWidget* Widget() override { return this; }
-    int CurrentCode() const override { return GetCurrentBook(); }
-    void SelectCode(int Code) override { SelectBook(Code); }
     void ApplyColourScheme() override;
 
     TdmBooks& Books() const noexcept { return *FBooks; }
@@ -49,3 +46,7 @@ protected:
 private:
     std::unique_ptr<TdmBooks> FBooks;
 };
+
+// The book browser in Parent as the side-browser host drives it (kind 2). The host frees the form's
+// widget, then the object returned.
+std::unique_ptr<ISideBrowserForm> CreateBookBrowser(TdmConnection& Connection, QWidget* Parent);
