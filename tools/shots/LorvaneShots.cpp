@@ -5,6 +5,7 @@
 #include "EntryDialogShots.h"
 #include "EntryShots.h"
 #include "MruListShots.h"
+#include "OpenEntriesShots.h"
 #include "ShotSupport.h"
 
 #include "FileProperties.h"
@@ -121,6 +122,8 @@ void ShootLorvane(TShooter& Shooter)
                     Shooter.Shoot(preferences, QStringLiteral("Lorvane-FrmPreferences-%1.png").arg(page));
                 }
                 preferences.hide();
+
+                ShootOpenEntries(Shooter, &window);
             } catch (...) {
                 failure = std::current_exception();
             }
