@@ -170,8 +170,12 @@ void TfrmOpenEntries::RemoveOpenEntry(int Code)
 
 void TfrmOpenEntries::MergeMenu(TfrmEntry* Editor)
 {
+    QAction* menu = Editor->miCurrentEntry->menuAction();
+    // Its items' captions follow the entry by themselves once it is in the bar.
+    if (FMergedMenu == menu)
+        return;
     UnmergeMenu();
-    FMergedMenu = Editor->miCurrentEntry->menuAction();
+    FMergedMenu = menu;
     cmEntries->insertAction(miOpenEntries->menuAction(), FMergedMenu);
 }
 
