@@ -31,6 +31,57 @@ QString SCategoryCannotMoveIntoItself()
 {
     return QStringLiteral("A category cannot be moved into itself or one of its sub-categories.");
 }
+
+QString SNewCategoryCaption()
+{
+    return QStringLiteral("New category");
+}
+
+QString SEditCategoryCaption()
+{
+    return QStringLiteral("Edit category");
+}
+
+QString SCategoryHasEntries()
+{
+    return QStringLiteral("You cannot delete this category because it has entries assigned to it. Before "
+                          "deleting it, you must fisrt delete all its entries.");
+}
+
+QString SCategoryHasSubcategories()
+{
+    return QStringLiteral("You cannot delete this category because it has subcategories. Before deleting it, "
+                          "you must first delete all its subcategories.");
+}
+
+QString SCannotDeleteOnlyCategory()
+{
+    return QStringLiteral(
+        "You cannot delete the only category. You must first create a new one if you want to delete this "
+        "category.");
+}
+
+QString SConfirmDeleteCategory()
+{
+    return QStringLiteral("Are you sure you want to delete the selected category?");
+}
+
+QString SConfirmSaveCategoryChanges()
+{
+    return QStringLiteral(
+        "You have made changes to the list of categories. Do you want to save these changes?");
+}
+
+QString SNoRightsToManageCategories()
+{
+    return QStringLiteral("You do not have the rights to manage categories.");
+}
+
+QString SSelectCategoryCaption()
+{
+    return QStringLiteral("Select category");
+}
+
 QString SEntryNotFound()
 {
     return QStringLiteral("Entry [ %1 ] was not found in the Knowledge Base.");
@@ -524,6 +575,29 @@ QString SMonitoredFolderChanged()
 {
     return QStringLiteral("Monitored folder files have changed.\nTo view monitored folder contents, select "
                           "\"Monitored folder -> Manage files\" from the main menu of the application.");
+}
+
+QString SConfirmClearFolder()
+{
+    return QStringLiteral("Are you sure you want to clear folder:\r\n%1 ?");
+}
+
+QString SMonitoredFolderNotCleared()
+{
+    return QStringLiteral("The monitored folder is not cleared: %1.");
+}
+
+QString SConfirmRestoreDatabase()
+{
+    return QStringLiteral(
+        "Restoring a database should normally be used only if the current database has been damaged, \r\n"
+        "because the procedure overwrites all current data in Lorvane database by data that may be "
+        "older.\r\n\r\n Are you sure you want to proceed?");
+}
+
+QString SHelpPageMissing()
+{
+    return QStringLiteral("The help page %1 is not installed.");
 }
 
 QString SSelectBackupFolder()

@@ -16,6 +16,16 @@ QString SEnterYourEmailAddress();
 QString SSearchKeysCannotBeParsed();
 // Categories.
 QString SCategoryCannotMoveIntoItself();
+// The category manager.
+QString SNewCategoryCaption();
+QString SEditCategoryCaption();
+QString SCategoryHasEntries();
+QString SCategoryHasSubcategories();
+QString SCannotDeleteOnlyCategory();
+QString SConfirmDeleteCategory();
+QString SConfirmSaveCategoryChanges();
+QString SNoRightsToManageCategories();
+QString SSelectCategoryCaption();
 // Entries: loading, saving and notices. Texts with %1 take their value through arg().
 QString SEntryNotFound(); // %1 the code
 QString SMustStoreAtLeastOneFile();
@@ -117,6 +127,11 @@ QString SOpenEntriesModifiedCannotExit();
 // Another entry is asked for while the one entry editor window is open.
 QString SEntryEditorAlreadyOpen();
 QString SMonitoredFolderChanged();
+// The main menu.
+QString SConfirmClearFolder();        // %1 the folder
+QString SMonitoredFolderNotCleared(); // %1 why the folder is refused
+QString SConfirmRestoreDatabase();
+QString SHelpPageMissing(); // %1 the page's file
 // The database maintenance dialogs.
 QString SSelectBackupFolder();
 QString SBackupFilesFilter();

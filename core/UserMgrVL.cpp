@@ -12,7 +12,7 @@ bool TUser::HasRight(int Right) const
 
 bool TUser::CanManageCategories() const
 {
-    return true;
+    return FCanManageCategories;
 }
 
 bool TUser::Login()

@@ -16,14 +16,18 @@ public:
 
     // Callers pass 3 (create entries); always true.
     bool HasRight(int Right) const;
-    // Always true; with false the category browser forbids moving categories.
+    // True unless withdrawn with SetCanManageCategories; without it the category browser forbids moving
+    // categories and the category manager shows the tree only.
     bool CanManageCategories() const;
+    // The one user has every right; the category forms are tried without this one through it.
+    void SetCanManageCategories(bool Value) { FCanManageCategories = Value; }
     // Always true, without asking anything.
     bool Login();
 
 private:
     int FCode;
     QString FName;
+    bool FCanManageCategories = true;
 };
 
 // The one user of the run: created and freed by the main data module, which sets this with a

@@ -473,8 +473,11 @@ bool TfrmEntry::SaveEntry()
         FocusControlIfPossible(edTitle);
         return false;
     }
-    if (FEntry->CategoryCode() == 0)
+    // The category is looked up now: one deleted since it was chosen counts as none.
+    if (!FEntry->Category()) {
+        laCategory->setText(StringResources::SNoCategoryAssigned());
         return Refuse(StringResources::SCategoryRequired(), TMsgDlgType::mtInformation);
+    }
     const TFolderFiles& files = FEntry->FolderFiles();
     if (files.SelectedCount() == 0)
         return Refuse(StringResources::SNoFilesSelected(), TMsgDlgType::mtInformation);

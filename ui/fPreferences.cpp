@@ -11,6 +11,7 @@
 #include "ObedientStringGrid.h"
 #include "ShBrowseU.h"
 #include "dConnectionVL.h"
+#include "fSelectCategories.h"
 
 #include "dataset/ClientDataSet.h"
 #include "shell/FileOperations.h"
@@ -1531,6 +1532,7 @@ TPreferencesParts ProgramPreferencesParts()
     TPreferencesParts parts;
     if (frmLorvaneMain)
         parts.Layout = frmLorvaneMain->LayoutManager.get();
+    parts.SelectCategories = &SelectCategories;
     return parts;
 }
 

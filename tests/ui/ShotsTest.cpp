@@ -51,6 +51,9 @@ TEST_F(FreshEnvTest, ShotsPictureEveryWindowAndLeaveTheUsersDataAlone)
     };
     for (const QString& page : PreferencesPages())
         expected.append({QStringLiteral("Lorvane-FrmPreferences-%1.png").arg(page), QSize(700, 480)});
+    expected.append({QStringLiteral("Lorvane-frmCategories.png"), QSize(480, 420)});
+    expected.append({QStringLiteral("Lorvane-frmEditCategory.png"), QSize()});
+    expected.append({QStringLiteral("Lorvane-frmSelectCategories.png"), QSize(380, 440)});
     expected.append({QStringLiteral("Lorvane-FrmSelectEntry.png"), QSize(640, 440)});
     expected.append({QStringLiteral("Lorvane-frmOpenEntries.png"), QSize()});
     expected.append({QStringLiteral("uninstall-frmUninstall.png"), QSize()});

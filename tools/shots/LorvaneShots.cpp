@@ -1,5 +1,6 @@
 #include "LorvaneShots.h"
 
+#include "CategoryDialogShots.h"
 #include "DatabaseDialogShots.h"
 #include "DemoDatabase.h"
 #include "EntryDialogShots.h"
@@ -123,6 +124,7 @@ void ShootLorvane(TShooter& Shooter)
                 }
                 preferences.hide();
 
+                ShootCategoryDialogs(Shooter, &window);
                 ShootOpenEntries(Shooter, &window);
             } catch (...) {
                 failure = std::current_exception();

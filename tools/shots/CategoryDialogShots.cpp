@@ -1,0 +1,28 @@
+#include "CategoryDialogShots.h"
+
+#include "ShotSupport.h"
+
+#include "BTreeView.h"
+#include "fCategories.h"
+#include "fEditCategory.h"
+#include "fSelectCategories.h"
+
+void ShootCategoryDialogs(TShooter& Shooter, QWidget* Parent)
+{
+    TfrmCategories manager(Parent);
+    manager.show();
+    Shooter.Shoot(manager, QStringLiteral("Lorvane-frmCategories.png"));
+    TfrmEditCategory edit(&manager);
+    if (const TBTreeViewNode* first = manager.tv->Nodes().GetItem(0))
+        edit.EditCategory(first->Data.toInt());
+    edit.show();
+    Shooter.Shoot(edit, QStringLiteral("Lorvane-frmEditCategory.png"));
+    edit.hide();
+    manager.hide();
+
+    TfrmSelectCategories picker(Parent);
+    picker.show();
+    picker.btnBrowseDownClick();
+    Shooter.Shoot(picker, QStringLiteral("Lorvane-frmSelectCategories.png"));
+    picker.hide();
+}

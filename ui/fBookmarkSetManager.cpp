@@ -1,0 +1,237 @@
+#include "fBookmarkSetManager.h"
+
+#include "DBOwnerDrawnGrid.h"
+#include "GenLib.h"
+#include "IUiServices.h"
+#include "ResBtBtn.h"
+#include "dBookmarkSets.h"
+#include "dConnectionVL.h"
+#include "dDB.h"
+#include "fBookmarkSetBrowser.h"
+#include "fEditBookmarkSet.h"
+#include "uFormColours.h"
+
+#include "dataset/ClientDataSet.h"
+#include "dataset/DataSetLink.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QScopeGuard>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QString CodeField = u"code"_s;
+const QString GuidField = u"GUID"_s;
+const QString NameField = u"name"_s;
+const QString DescriptionField = u"description"_s;
+const QString CounterTable = u"bookmarkSets"_s;
+const QString NewSetName = u"New bookmark set"_s;
+const QString DefaultSetMessage =
+    u"You cannot modify or delete the default bookmark set of the application."_s;
+const QString DeleteQuestion = u"Are you sure you want to delete the selected bookmark set?"_s;
+const QString SaveQuestion =
+    u"You have made changes to the bookmark sets. Do you want to save these changes?"_s;
+constexpr int FirstUserSet = 100;
+constexpr int HelpContext = 49;
+
+TResBitBtn* NewButton(QWidget* Parent, const QString& Name, const QString& Caption, const QString& Bitmap,
+                      const QString& Hint)
+{
+    auto* button = new TResBitBtn(Caption, Parent);
+    button->setObjectName(Name);
+    button->SetResourceId(Bitmap);
+    button->setStatusTip(Hint);
+    return button;
+}
+} // namespace
+
+TfrmBookmarkSetManager::TfrmBookmarkSetManager(TdmConnection& Connection, QWidget* Parent)
+    : TFrmStatusBar(Parent), FConnection(Connection)
+{
+    setObjectName(u"frmBookmarkSetManager"_s);
+    setWindowTitle(u"Manage bookmark sets"_s);
+    setProperty("HelpContext", HelpContext);
+    setMinimumSize(400, 250);
+    resize(440, 320);
+
+    auto* content = new QWidget(this);
+    auto* layout = new QVBoxLayout(content);
+    paContainer = new QFrame(content);
+    paContainer->setObjectName(u"paContainer"_s);
+    auto* container = new QVBoxLayout(paContainer);
+    container->setContentsMargins(0, 0, 0, 0);
+    FBrowser = new TfrmBookmarkSetBrowser(Connection, paContainer);
+    FBrowser->SetNotifyHost(false);
+    container->addWidget(FBrowser);
+    layout->addWidget(paContainer, 1);
+    Bevel1 = new QFrame(content);
+    Bevel1->setObjectName(u"Bevel1"_s);
+    Bevel1->setFrameShape(QFrame::HLine);
+    Bevel1->setFrameShadow(QFrame::Sunken);
+    layout->addWidget(Bevel1);
+
+    btnNew = NewButton(content, u"btnNew"_s, u"New set"_s, u"BMP_REC_ADD"_s, u"Create a new bookmark set"_s);
+    btnEdit = NewButton(content, u"btnEdit"_s, u"Edit"_s, u"BMP_PENCIL_OVER_FOLDER_NORMAL"_s,
+                        u"Edit the currently selected bookmark set"_s);
+    btnDelete = NewButton(content, u"btnDelete"_s, u"Delete"_s, u"BMP_REC_DELETE"_s,
+                          u"Delete the currently selected bookmark set"_s);
+    btnSave = NewButton(content, u"btnSave"_s, u"Save"_s, u"BMP_DISK_BLUE_NORMAL_15x14"_s,
+                        u"Saves changes to bookmark sets and exits this form"_s);
+    btnSave->setEnabled(false);
+    btnCancel = NewButton(content, u"btnCancel"_s, u"Exit"_s, u"BMP_ARROWUP_FAT_RED_NORMAL"_s,
+                          u"Exits without saving changes to bookmark sets"_s);
+    auto* buttons = new QHBoxLayout;
+    for (TResBitBtn* button : {btnNew, btnEdit, btnDelete})
+        buttons->addWidget(button);
+    buttons->addStretch(1);
+    buttons->addWidget(btnSave);
+    buttons->addWidget(btnCancel);
+    layout->addLayout(buttons);
+    AddAboveHintBar(content, 1);
+    btnCancel->setFocus();
+
+    connect(btnNew, &QPushButton::clicked, this, &TfrmBookmarkSetManager::btnNewClick);
+    connect(btnEdit, &QPushButton::clicked, this, &TfrmBookmarkSetManager::btnEditClick);
+    connect(btnDelete, &QPushButton::clicked, this, &TfrmBookmarkSetManager::btnDeleteClick);
+    connect(btnSave, &QPushButton::clicked, this, &TfrmBookmarkSetManager::btnSaveClick);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    FBrowser->gr->OnDblClick = [this](TObedientScrollingGrid*) { btnEditClick(); };
+    dsBookmarkSets = std::make_unique<TDataSetLink>([this](TDataSetEvent, TField*) { UpdateButtons(); },
+                                                    [this] { UpdateButtons(); });
+    dsBookmarkSets->SetDataSet(&FBrowser->GetDataset());
+    UpdateButtons();
+    FormCreate();
+}
+
+TfrmBookmarkSetManager::~TfrmBookmarkSetManager()
+{
+    dsBookmarkSets.reset();
+}
+
+TClientDataSet& TfrmBookmarkSetManager::GetDataset() const
+{
+    return FBrowser->GetDataset();
+}
+
+void TfrmBookmarkSetManager::FormShow()
+{
+    TFrmStatusBar::FormShow();
+    ApplyColourScheme();
+}
+
+void TfrmBookmarkSetManager::ApplyColourScheme()
+{
+    if (dmMain)
+        ApplyFormColours(*this, dmMain->Colours());
+    ApplyColourSchemeToForm(this);
+}
+
+bool TfrmBookmarkSetManager::IsDefaultSet() const
+{
+    return FBrowser->GetCurrentSetCode() < FirstUserSet;
+}
+
+bool TfrmBookmarkSetManager::HasChanges() const
+{
+    return TdmDB::HasPendingChanges({&GetDataset()});
+}
+
+void TfrmBookmarkSetManager::UpdateButtons()
+{
+    if (!dsBookmarkSets)
+        return;
+    const bool userSet = !IsDefaultSet();
+    btnEdit->setEnabled(userSet);
+    btnDelete->setEnabled(userSet);
+    btnSave->setEnabled(HasChanges());
+}
+
+void TfrmBookmarkSetManager::btnNewClick()
+{
+    QString name, description;
+    {
+        TFrmEditBookmarkSet dialog(this);
+        dialog.SetNewMode(true);
+        dialog.SetName(u"< "_s + NewSetName + u" >"_s);
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        name = dialog.GetName();
+        description = dialog.GetDescription();
+    }
+    TClientDataSet& sets = GetDataset();
+    FBrowser->RememberCurrentSet();
+    FBrowser->DetachDataset();
+    {
+        const auto attach = qScopeGuard([this] { FBrowser->AttachDataset(); });
+        const int code = FConnection.GetNextRecordId(CounterTable);
+        sets.Append();
+        sets.FieldByName(CodeField)->SetAsInteger(code);
+        sets.FieldByName(GuidField)->SetAsString(NewGuidText());
+        sets.FieldByName(NameField)->SetAsString(name);
+        sets.FieldByName(DescriptionField)->SetAsString(description);
+        sets.Post();
+    }
+    FBrowser->RestoreCurrentSet();
+    UpdateButtons();
+}
+
+void TfrmBookmarkSetManager::btnEditClick()
+{
+    if (IsDefaultSet()) {
+        UiServices().MessageDlg(DefaultSetMessage, TMsgDlgType::mtConfirmation, TMsgDlgBtn::mbOK);
+        return;
+    }
+    TClientDataSet& sets = GetDataset();
+    TFrmEditBookmarkSet dialog(this);
+    dialog.SetNewMode(false);
+    dialog.SetName(sets.FieldByName(NameField)->AsString());
+    dialog.SetDescription(sets.FieldByName(DescriptionField)->AsString());
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    sets.Edit();
+    sets.FieldByName(NameField)->SetAsString(dialog.GetName());
+    sets.FieldByName(DescriptionField)->SetAsString(dialog.GetDescription());
+    sets.Post();
+}
+
+void TfrmBookmarkSetManager::btnDeleteClick()
+{
+    if (IsDefaultSet()) {
+        UiServices().MessageDlg(DefaultSetMessage, TMsgDlgType::mtConfirmation, TMsgDlgBtn::mbOK);
+        return;
+    }
+    if (UiServices().MessageDlg(DeleteQuestion, TMsgDlgType::mtConfirmation,
+                                TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo) == TMsgDlgBtn::mbYes)
+        GetDataset().Delete();
+}
+
+void TfrmBookmarkSetManager::Save()
+{
+    FBrowser->BookmarkSets().ApplyBookmarkSets();
+}
+
+void TfrmBookmarkSetManager::btnSaveClick()
+{
+    Save();
+    TFrmStatusBar::done(SavedResult);
+}
+
+void TfrmBookmarkSetManager::done(int Result)
+{
+    if (Result != SavedResult && HasChanges()) {
+        switch (UiServices().MessageDlg(SaveQuestion, TMsgDlgType::mtConfirmation,
+                                        TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo | TMsgDlgBtn::mbCancel)) {
+        case TMsgDlgBtn::mbYes:
+            Save();
+            Result = SavedResult;
+            break;
+        case TMsgDlgBtn::mbNo:
+            break;
+        default:
+            return;
+        }
+    }
+    TFrmStatusBar::done(Result);
+}

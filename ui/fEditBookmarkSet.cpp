@@ -1,0 +1,117 @@
+#include "fEditBookmarkSet.h"
+
+#include "EllipsisLabel.h"
+#include "ResBtBtn.h"
+#include "dBookmarkSets.h"
+#include "dConnectionVL.h"
+
+#include "system/Exceptions.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+constexpr int HelpContext = 49;
+}
+
+TFrmEditBookmarkSet::TFrmEditBookmarkSet(QWidget* Parent)
+    : TFrmPersistent(Parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+{
+    setObjectName(u"FrmEditBookmarkSet"_s);
+    setWindowTitle(u"Edit / Add bookmark set"_s);
+    setProperty("HelpContext", HelpContext);
+    auto* layout = new QVBoxLayout(this);
+    EllipsisLabel1 = new TEllipsisLabel(u"Name"_s, this);
+    EllipsisLabel1->setObjectName(u"EllipsisLabel1"_s);
+    QFont bold = EllipsisLabel1->font();
+    bold.setBold(true);
+    EllipsisLabel1->setFont(bold);
+    edName = new QLineEdit(this);
+    edName->setObjectName(u"edName"_s);
+    edName->setStatusTip(u"Type a name for the bookmark set here"_s);
+    EllipsisLabel2 = new TEllipsisLabel(u"Description"_s, this);
+    EllipsisLabel2->setObjectName(u"EllipsisLabel2"_s);
+    edDescription = new QLineEdit(this);
+    edDescription->setObjectName(u"edDescription"_s);
+    edDescription->setStatusTip(u"Type a description for the bookmark set here"_s);
+    for (QWidget* row : {static_cast<QWidget*>(EllipsisLabel1), static_cast<QWidget*>(edName),
+                         static_cast<QWidget*>(EllipsisLabel2), static_cast<QWidget*>(edDescription)})
+        layout->addWidget(row);
+
+    btnOK = new TResBitBtn(u"OK"_s, this);
+    btnOK->setObjectName(u"btnOK"_s);
+    btnOK->SetResourceId(u"BMP_DISK_BLUE_NORMAL_15x14"_s);
+    btnOK->setStatusTip(u"Saves changes to bookmark sets"_s);
+    btnOK->setDefault(true);
+    btnCancel = new TResBitBtn(u"Cancel"_s, this);
+    btnCancel->setObjectName(u"btnCancel"_s);
+    btnCancel->SetResourceId(u"BMP_ARROWUP_FAT_RED_NORMAL"_s);
+    btnCancel->setStatusTip(u"Exits without saving changes to bookmark sets"_s);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnCancel);
+    layout->addStretch(1);
+    layout->addLayout(buttons);
+    connect(btnOK, &QPushButton::clicked, this, &TFrmEditBookmarkSet::btnOKClick);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    setFixedSize(sizeHint().expandedTo(QSize(380, 0)));
+    edName->setFocus();
+    FormCreate();
+}
+
+void TFrmEditBookmarkSet::SetNewMode(bool Value)
+{
+    FNewMode = Value;
+    setWindowTitle(Value ? u"New bookmark set"_s : u"Edit bookmark set"_s);
+}
+
+QString TFrmEditBookmarkSet::GetName() const
+{
+    return edName->text();
+}
+
+void TFrmEditBookmarkSet::SetName(const QString& Value)
+{
+    edName->setText(Value);
+}
+
+QString TFrmEditBookmarkSet::GetDescription() const
+{
+    return edDescription->text();
+}
+
+void TFrmEditBookmarkSet::SetDescription(const QString& Value)
+{
+    edDescription->setText(Value);
+}
+
+void TFrmEditBookmarkSet::btnOKClick()
+{
+    if (GetName().trimmed().isEmpty())
+        return;
+    accept();
+}
+
+int CreateBookmarkSetDialog()
+{
+    QString name, description;
+    {
+        TFrmEditBookmarkSet dialog;
+        dialog.SetNewMode(true);
+        dialog.SetName(QString());
+        dialog.SetDescription(QString());
+        if (dialog.exec() != QDialog::Accepted)
+            return -1;
+        name = dialog.GetName().trimmed();
+        description = dialog.GetDescription().trimmed();
+    }
+    if (!dmConnection)
+        return -1;
+    TdmBookmarkSets sets(*dmConnection);
+    return sets.CreateBookmarkSet(name, description);
+}

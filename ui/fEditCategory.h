@@ -1,0 +1,42 @@
+#pragma once
+
+#include "fPersistent.h"
+
+class QLineEdit;
+class TResBitBtn;
+
+// Edits the name and the description of one category of the main data module's tree, named by its
+// code and looked up whenever it is read or written. OK stores both into the category and its row; a
+// name that is blank after trimming keeps the dialog open without a message. Cancel changes nothing.
+class TfrmEditCategory final : public TFrmPersistent
+{
+    Q_OBJECT
+
+public:
+    // The longest name and description the categories table takes.
+    static constexpr int MaxNameLength = 60;
+    static constexpr int MaxDescriptionLength = 255;
+
+    explicit TfrmEditCategory(QWidget* Parent = nullptr);
+    ~TfrmEditCategory() override;
+
+    // Caption "Edit category" or "New category", then the category's values in the edits.
+    void EditCategory(int CategoryCode);
+    void NewCategory(int CategoryCode);
+    int CategoryCode() const noexcept { return FCategoryCode; }
+
+    void ShowCategory();
+    // False, storing nothing, for a blank name or a category no longer in the tree.
+    bool StoreCategory();
+    void btnOKClick();
+
+    QLineEdit* edName = nullptr;
+    QLineEdit* edDescription = nullptr;
+    TResBitBtn* btnOK = nullptr;
+    TResBitBtn* btnCancel = nullptr;
+
+private:
+    void Bind(int CategoryCode, const QString& Caption);
+
+    int FCategoryCode = 0;
+};
