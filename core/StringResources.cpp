@@ -678,4 +678,130 @@ QString SRowCreatedOn()
 {
     return QStringLiteral("Created on: ");
 }
+
+QString SPasswordAdded()
+{
+    return QStringLiteral("Password was added succesfully.");
+}
+
+QString SPasswordNotAdded()
+{
+    return QStringLiteral("The password was NOT added to the selected entry.");
+}
+
+QString SPasswordRemoved()
+{
+    return QStringLiteral("Password was removed succesfully.");
+}
+
+QString SPasswordNotRemoved()
+{
+    return QStringLiteral("The password was NOT removed from the selected entry.");
+}
+
+QString SConfirmAddMonitoredFiles()
+{
+    return QStringLiteral(
+        "Are you sure you want to add the following files:\n\n%1 \n\nto entry: \n\n[%2. %3]?");
+}
+
+QString SConfirmAddManyMonitoredFiles()
+{
+    return QStringLiteral(
+        "Are you sure you want to add the %1 files in the monitored folder to entry: \n[%2. %3]?");
+}
+
+QString SEntriesNotExtracted()
+{
+    return QStringLiteral("Entries could not be extracted.");
+}
+
+QString SEntriesExtracted()
+{
+    return QStringLiteral("The selected entries have been successfully extracted to disk.");
+}
+
+QString SEntriesNotMerged()
+{
+    return QStringLiteral("Entries were NOT merged.");
+}
+
+QString SEntriesOpenCloseBeforeDeleting()
+{
+    return QStringLiteral(
+        "Some of the selected entries are open for editing. You must first close them before deleting.");
+}
+
+QString SConfirmDeleteListedEntries()
+{
+    return QStringLiteral(
+        "Are you sure you want to delete entries:\n\n%1\n\n and their included files from the database?");
+}
+
+QString SConfirmDeleteSelectedEntries()
+{
+    return QStringLiteral("Are you sure you want to delete the selected entries?");
+}
+
+QString SMarkedEntryLine()
+{
+    return QStringLiteral("[ %1. %2 ]");
+}
+
+QString SEntriesDeleted()
+{
+    return QStringLiteral("The selected entries have been successfully deleted from the database.");
+}
+
+QString SEntriesNotDeleted()
+{
+    return QStringLiteral("Entries were NOT deleted.");
+}
+
+QString SBookmarksAdded()
+{
+    return QStringLiteral("Bookmarks were added succesfully.");
+}
+
+QString SBookmarksNotAdded()
+{
+    return QStringLiteral("Bookmarks were NOT added.");
+}
+
+QString SBookmarksRemoved()
+{
+    return QStringLiteral("Bookmarks were removed succesfully.");
+}
+
+QString SBookmarksNotRemoved()
+{
+    return QStringLiteral("Bookmarks were NOT removed.");
+}
+
+QString SEntriesOpenCloseBeforeExporting()
+{
+    return QStringLiteral("Some of the selected entries are open for editing. You must first close them "
+                          "before exporting them to HTML.");
+}
+
+QString SEntriesNotExported()
+{
+    return QStringLiteral("Entries were NOT exported.");
+}
+
+QString SHtmlFilesFilter()
+{
+    return QStringLiteral("HTML files (*.htm *.html)");
+}
+
+QString SConfirmReplaceExportPage()
+{
+    return QStringLiteral("%1 already exists.\nDo you want to replace it?");
+}
+
+QString SConfirmReplaceForeignFolder()
+{
+    return QStringLiteral("The folder %1 exists and was not written by an export of Lorvane.\nDo you want to "
+                          "delete it with everything it holds and write the export's files there?");
+}
 } // namespace StringResources

@@ -149,4 +149,30 @@ QString SRowKeywords();
 QString SRowCategory();
 QString SRowSource();
 QString SRowCreatedOn();
+// The entry browser's commands.
+QString SPasswordAdded();
+QString SPasswordNotAdded();
+QString SPasswordRemoved();
+QString SPasswordNotRemoved();
+QString SConfirmAddMonitoredFiles(); // %1 the names, each followed by a line break, %2 the code, %3 the title
+QString SConfirmAddManyMonitoredFiles(); // %1 the number of files, %2 the code, %3 the title
+QString SEntriesNotExtracted();
+QString SEntriesExtracted();
+QString SEntriesNotMerged();
+QString SEntriesOpenCloseBeforeDeleting();
+QString SConfirmDeleteListedEntries(); // %1 BuildMarkedEntriesText
+QString SConfirmDeleteSelectedEntries();
+QString SMarkedEntryLine(); // %1 the code, %2 the title
+QString SEntriesDeleted();
+QString SEntriesNotDeleted();
+QString SBookmarksAdded();
+QString SBookmarksNotAdded();
+QString SBookmarksRemoved();
+QString SBookmarksNotRemoved();
+// The HTML export.
+QString SEntriesOpenCloseBeforeExporting();
+QString SEntriesNotExported();
+QString SHtmlFilesFilter();
+QString SConfirmReplaceExportPage();    // %1 the page
+QString SConfirmReplaceForeignFolder(); // %1 the folder
 } // namespace StringResources

@@ -15,7 +15,9 @@
 
 class QAction;
 class QActionGroup;
+class QDrag;
 class QFrame;
+class QMimeData;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -30,6 +32,8 @@ class TEntryFilesGridObserver;
 class TFancyComboBox;
 class TResBitBtn;
 class TResSpeedBtn3State;
+class TMainLayoutManager;
+class TfrmLorvaneMain;
 class TdmConnection;
 class TdmSearch;
 
@@ -138,11 +142,49 @@ public:
     int DropTargetRow() const noexcept { return FDropTargetRow; }
     bool ViewActionsEnabled() const noexcept { return FViewActionsEnabled; }
     bool MarkingEnabled() const noexcept { return FMarkingEnabled; }
-    // The view and edit items shown or hidden, with the files' popup and their opening by double click
-    // (the entry picker turns them off).
+    // The view, edit, explore, password and addition items shown or hidden, with the files' popup and
+    // their opening by double click (the entry picker turns them off). Items hidden here stay hidden
+    // whatever the menu's own rules say.
     void SetViewActionsEnabled(bool Value);
-    // Rows may be marked (the entry picker turns it off).
-    void SetMarkingEnabled(bool Value) { FMarkingEnabled = Value; }
+    // Rows and files may be marked: the marking items shown and their commands enabled (the entry
+    // picker turns it off).
+    void SetMarkingEnabled(bool Value);
+
+    // ---- the commands
+    // Before the entry menu opens: false (no menu) without rows; else the items' rules applied.
+    bool popEntriesPopup();
+    void acEN_ViewEntryExecute();
+    void acEN_EditEntryExecute();
+    void acEN_ExploreEntryExecute();
+    void acEN_GoToCategoryExecute();
+    void acEN_AddPasswordExecute() { ChangePassword(true); }
+    void acEN_RemovePasswordExecute() { ChangePassword(false); }
+    void miAddClipboardContentsClick() { AddClipboardContents(0); }
+    void miAddClipboardContentsAsHTMLClick() { AddClipboardContents(2); }
+    void miAddClipboardContentsAsPlainTextClick() { AddClipboardContents(3); }
+    void miAddMonitoredFolderFilesClick();
+    void acEN_ExtractEntriesExecute();
+    void acEN_MergeEntriesExecute();
+    void acEN_DeleteEntriesExecute();
+    void miMoveToCategoryClick();
+    void miMailClick();
+    void miHTMLExportClick();
+    void miAddToDefaultBookmarksClick();
+    void miAddToNewBookmarkSetClick();
+    void miAddToExistingBookmarkSetClick();
+    void miRemoveBookmarksClick();
+    // One line "[ code. title ]" per marked entry, in marking order, each followed by a line break.
+    QString BuildMarkedEntriesText() const;
+
+    // ---- drags from the entry grid
+    // A drag the grid detected from a press at (X, Y): only the main window's browser starts one, with
+    // marked entries while the categories show, with the pressed row while the bookmark sets show.
+    void grBeginDrag(Qt::MouseButton Button, int X, int Y);
+    void grDragOver(QObject* Source, const QMimeData* Data, int X, int Y, bool& Accept);
+    void grDragDrop(QObject* Source, const QMimeData* Data, int X, int Y);
+    void grEndDrag();
+    // Runs a drag started from the grid until it ends; by default QDrag::exec with the move action.
+    std::function<void(QDrag& Drag)> OnExecDrag;
 
     // ---- seams to the window around the browser
     // After every change of marks, result or order: the main window's action states by default.
@@ -170,17 +212,65 @@ public:
     QLabel* laRecordCount = nullptr;
     TResSpeedBtn3State* btnBrowseDown = nullptr;
     TResSpeedBtn3State* btnBrowseUp = nullptr;
-    // The entry commands' menu; the commands behind most of its items come with the browser's commands.
-    TCoolPopupMenu* popEntries = nullptr;
-    QAction* miViewentry = nullptr;
-    QAction* miEditEntry = nullptr;
-    QMenu* miEN_MarkedEntries = nullptr;
+    // The entry commands: the actions of alEntries and the menu popEntries, whose items run them.
+    QObject* alEntries = nullptr;
+    QAction* acEN_ViewEntry = nullptr;
+    QAction* acEN_EditEntry = nullptr;
+    QAction* acEN_ExploreEntry = nullptr;
+    QAction* acEN_GoToCategory = nullptr;
+    QAction* acEN_AddPassword = nullptr;
+    QAction* acEN_RemovePassword = nullptr;
+    QAction* acEN_ExtractEntries = nullptr;
     QAction* acEN_MergeEntries = nullptr;
+    QAction* acEN_DeleteEntries = nullptr;
+    QAction* acEN_SelectThis = nullptr;
+    QAction* acEN_SelectAll = nullptr;
+    QAction* acEN_SelectNone = nullptr;
+    QAction* acEN_InvertSelection = nullptr;
     QAction* acEN_ToggleAutoExpand = nullptr;
     QAction* acEN_SortByLastModifiedDesc = nullptr;
     QAction* acEN_SortByCreationOrderAsc = nullptr;
     QAction* acEN_SortByCreationOrderDesc = nullptr;
     QAction* acEN_SortByTitle = nullptr;
+    TCoolPopupMenu* popEntries = nullptr;
+    QAction* miViewentry = nullptr;
+    QAction* miEditEntry = nullptr;
+    QAction* miExploreEntryFolder = nullptr;
+    QAction* miGoToCategory = nullptr;
+    QAction* miPasswordProtect = nullptr;
+    QAction* miRemovePassword = nullptr;
+    QAction* N1 = nullptr;
+    QAction* miAddClipboardContents = nullptr;
+    QAction* miAddClipboardContentsAsHTML = nullptr;
+    QAction* miAddClipboardContentsAsPlainText = nullptr;
+    QAction* miAddMonitoredFolderFiles = nullptr;
+    QAction* miSeparator1 = nullptr;
+    QMenu* miEN_MarkedEntries = nullptr;
+    QAction* Extractselectedentries1 = nullptr;
+    QAction* miMergeSelected = nullptr;
+    QAction* miMoveToCategory = nullptr;
+    QAction* miDeleteSelected = nullptr;
+    QAction* miSeparatorMail = nullptr;
+    QAction* miMail = nullptr;
+    QAction* miHTMLExport = nullptr;
+    QAction* miSeparatorBookmark1 = nullptr;
+    QAction* miAddToDefaultBookmarks = nullptr;
+    QAction* miAddToExistingBookmarkSet = nullptr;
+    QAction* miAddToNewBookmarkSet = nullptr;
+    QAction* miSeparatorBookmark2 = nullptr;
+    QAction* miRemoveBookmarks = nullptr;
+    QMenu* miSelect = nullptr;
+    QAction* miSelectHighlightedEntry = nullptr;
+    QAction* miSelectAllEntries = nullptr;
+    QAction* miSelectNoneEntries = nullptr;
+    QAction* miInvertSelectionEntries = nullptr;
+    QAction* miSeparator3 = nullptr;
+    QAction* Autoexpandselectedentry1 = nullptr;
+    QMenu* miSort = nullptr;
+    QAction* miSortByDate = nullptr;
+    QAction* miSortByCreationOrder = nullptr;
+    QAction* miSortByReverseCreationOrder = nullptr;
+    QAction* miSortByTitle = nullptr;
     TCoolPopupMenu* popEntryFiles = nullptr;
     QAction* miOpenCurrent = nullptr;
     QMenu* miSelectFiles = nullptr;
@@ -200,7 +290,6 @@ public:
     void popEntryFilesPopup();
     void miOpenCurrentClick();
     void miExtractSelectedClick();
-    void miEditEntryClick();
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
@@ -223,6 +312,25 @@ private:
     void KeepMarksInResult();
     int CodeOfRow(int Row) const;
     QString CategoryPathText(int Code) const;
+    // The main window this browser belongs to, else the program's main window; null without one.
+    TfrmLorvaneMain* MainWindow() const;
+    // The layout of the main window this browser belongs to, else of the program's main window; null
+    // without one (a browser on its own).
+    TMainLayoutManager* MainLayout() const;
+    // Which side browser shows (0 none) and the bookmark set it shows (-1 none), from the layout.
+    int VisibleSideBrowser() const;
+    int CurrentBookmarkSet() const;
+    // This browser is the main window's: it starts drags.
+    bool IsMainEntryBrowser() const;
+    QString TitleOfEntry(int Code) const;
+    void AddClipboardContents(quint8 PasteMode);
+    void SetCurrentPasswordProtected(bool Value);
+    // The password added (Protect) or removed: the result of the save reported.
+    void ChangePassword(bool Protect);
+    void StartEntryDrag();
+    // Tells the user and answers false when one of the marked entries is open in an editor.
+    bool RefuseOpenEntries(const QList<int>& Codes, const QString& Message) const;
+    void AddToBookmarkSet(const QList<int>& Codes, int SetCode);
 
     TdmConnection& FConnection;
     std::unique_ptr<TdmSearch> FSearchModule;

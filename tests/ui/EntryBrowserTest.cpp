@@ -325,7 +325,7 @@ TEST_F(EntryBrowserTest, AnEmptyResultShowsItsNoticeAndIgnoresKeysAndClicks)
     browser.GridMouseDown(Qt::LeftButton, TShiftStateFlag::ssCtrl, 45, 5, handled);
     browser.GridDoubleClick();
     browser.miExtractSelectedClick();
-    browser.miEditEntryClick();
+    browser.acEN_EditEntryExecute();
     EXPECT_EQ(browser.GetMarkedCount(), 0);
     EXPECT_EQ(browser.ExpandedRow(), -1);
     EXPECT_TRUE(Ui.Messages().isEmpty());
