@@ -1,6 +1,7 @@
 # Installation for one user, without root: cmake --install <build folder> --prefix ~/.local
 #
 #   <prefix>/lib/lorvane/                    the three programs, AppResources.rcc and InstallManifest.txt
+#   <prefix>/lib/lorvane/help/               the help pages
 #   <prefix>/share/applications/lorvane.desktop
 #   <prefix>/share/icons/hicolor/<N>x<N>/apps/lorvane.png
 #
@@ -20,7 +21,7 @@ foreach(dir IN ITEMS LORVANE_PROGRAM_DIR lorvane_applications_dir lorvane_icons_
 endforeach()
 
 # The folders the rules below install into; those that do not exist yet are made by the installation.
-set(lorvane_install_dirs ${LORVANE_PROGRAM_DIR} ${lorvane_applications_dir})
+set(lorvane_install_dirs ${LORVANE_PROGRAM_DIR} ${LORVANE_PROGRAM_DIR}/help ${lorvane_applications_dir})
 foreach(size IN LISTS lorvane_icon_sizes)
   list(APPEND lorvane_install_dirs ${lorvane_icons_dir}/hicolor/${size}x${size}/apps)
 endforeach()
@@ -34,6 +35,8 @@ lorvane_install_begin(\"${lorvane_install_dirs}\")
 
 install(TARGETS Lorvane LorvaneDBInit uninstall RUNTIME DESTINATION ${LORVANE_PROGRAM_DIR})
 install(FILES ${CMAKE_BINARY_DIR}/bin/AppResources.rcc DESTINATION ${LORVANE_PROGRAM_DIR})
+file(GLOB lorvane_help_pages ${PROJECT_SOURCE_DIR}/resources/help/*.html)
+install(FILES ${lorvane_help_pages} DESTINATION ${LORVANE_PROGRAM_DIR}/help)
 foreach(size IN LISTS lorvane_icon_sizes)
   install(FILES ${PROJECT_SOURCE_DIR}/resources/icons/hicolor/${size}x${size}/apps/lorvane.png
     DESTINATION ${lorvane_icons_dir}/hicolor/${size}x${size}/apps)

@@ -773,6 +773,25 @@ void TdmMain::SetNotifyMonitoredFolderChanges(bool Value)
     emit NotifyMonitoredFolderChangesChanged(Value);
 }
 
+std::unique_ptr<TMonitoringSuspension> TdmMain::SuspendMonitoring()
+{
+    if (++FMonitoringSuspensions == 1)
+        emit MonitoringSuspensionChanged(true);
+    return std::make_unique<TMonitoringSuspension>(*this);
+}
+
+void TdmMain::ResumeMonitoring()
+{
+    if (FMonitoringSuspensions > 0 && --FMonitoringSuspensions == 0)
+        emit MonitoringSuspensionChanged(false);
+}
+
+TMonitoringSuspension::~TMonitoringSuspension()
+{
+    if (FModule)
+        FModule->ResumeMonitoring();
+}
+
 void TdmMain::SetHtmlBackgroundColor(const QString& Value)
 {
     const QString six = SixCharacters(Value);

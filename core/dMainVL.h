@@ -15,6 +15,7 @@
 #include <QIcon>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -34,6 +35,7 @@ class TMRUList;
 class TSystemImageList;
 class TdmConnection;
 class TdmMain;
+class TMonitoringSuspension;
 
 // The main data module while it exists, set and cleared by the module itself (a TdmMainScope).
 extern TdmMain* dmMain;
@@ -323,9 +325,16 @@ public:
     // A change emits ShowTrayIconChanged; the same value does nothing.
     void SetShowTrayIcon(bool Value);
     bool ShowTrayIcon() const noexcept { return FShowTrayIcon; }
-    // Stores Value and always emits NotifyMonitoredFolderChangesChanged.
+    // Stores Value and always emits NotifyMonitoredFolderChangesChanged. The setting decides whether a
+    // change of the monitored folder shows a notice; it does not switch the folder's watch.
     void SetNotifyMonitoredFolderChanges(bool Value);
     bool NotifyMonitoredFolderChanges() const noexcept { return FNotifyMonitoredFolderChanges; }
+    // Holds the watch of the monitored folder off while the answer lives: the program's own work in
+    // that folder (an editor working in it, its clear, the monitored-folder dialog) is not announced.
+    // Holds nest; MonitoringSuspensionChanged tells the first one made and the last one gone. Neither
+    // the notification setting nor a stop by the user is touched.
+    std::unique_ptr<TMonitoringSuspension> SuspendMonitoring();
+    bool MonitoringSuspended() const noexcept { return FMonitoringSuspensions > 0; }
     // Six hexadecimal digits RRGGBB. A shorter text is padded with leading zeros, a longer one keeps its
     // last six characters; a text that is then not six hexadecimal digits stores "FFFFFF".
     void SetHtmlBackgroundColor(const QString& Value);
@@ -383,9 +392,12 @@ public:
 signals:
     void ShowTrayIconChanged(bool Shown);
     void NotifyMonitoredFolderChangesChanged(bool Active);
+    void MonitoringSuspensionChanged(bool Suspended);
     void MonitoredFolderChanged(const QString& Folder);
 
 private:
+    friend class TMonitoringSuspension;
+    void ResumeMonitoring();
     void Create();
     void Destroy() noexcept;
     // After a restore replaced the database: the settings store drops its change log and downloads the
@@ -413,6 +425,7 @@ private:
     TColourScheme FColours;
     bool FShowTrayIcon = false;
     bool FNotifyMonitoredFolderChanges = false;
+    int FMonitoringSuspensions = 0;
 
     std::unique_ptr<TVeltraneSearchOptions> FSearchOptions;
     std::unique_ptr<TUser> FCurrentUser;
@@ -430,6 +443,19 @@ private:
     std::unique_ptr<TMRUList> FSourceMRU;
     std::unique_ptr<TMRUList> FKeywordsMRU;
     std::unique_ptr<TMRUList> FRecentSearchesMRU;
+};
+
+// One hold of TdmMain::SuspendMonitoring; it outlives its module safely.
+class TMonitoringSuspension final
+{
+public:
+    explicit TMonitoringSuspension(TdmMain& Module) : FModule(&Module) {}
+    ~TMonitoringSuspension();
+    TMonitoringSuspension(const TMonitoringSuspension&) = delete;
+    TMonitoringSuspension& operator=(const TMonitoringSuspension&) = delete;
+
+private:
+    QPointer<TdmMain> FModule;
 };
 
 // The settings key of the most-used categories.

@@ -181,15 +181,19 @@ void TLorvaneProgram::CreateMainWindow()
     // The window of open entries has no owner: the registry of open entries frees it.
     FServices->SetOpenEntriesHostFactory([]() -> QObject* { return new TfrmOpenEntries; });
     FServices->SetEntryPicker([](int& Code, int Refused) { return SelectEntryDialog(Code, Refused); });
+    // The dialog holds the watch off while it is open; that is no stop of the user's, so its close
+    // never starts a watch the user stopped meanwhile, and nothing touches the notification setting.
     TMonitoredFolderCommands commands;
+    auto hold = std::make_shared<std::unique_ptr<TMonitoringSuspension>>();
     commands.IsMonitoring = [window] { return window && window->IsMonitoring(); };
-    commands.StartMonitoring = [window] {
-        if (window)
-            window->StartMonitoring();
+    commands.StopMonitoring = [hold] {
+        if (dmMain && !*hold)
+            *hold = dmMain->SuspendMonitoring();
     };
-    commands.StopMonitoring = [window] {
+    commands.StartMonitoring = [hold] { hold->reset(); };
+    commands.Clear = [window] {
         if (window)
-            window->StopMonitoring();
+            window->miClearClick();
     };
     FServices->SetMonitoredFolderCommands(std::move(commands));
     // The settings dialog opened at the named page once the running handler has returned.

@@ -38,6 +38,21 @@ public:
         if (FForm)
             FForm->LocateSet(Code);
     }
+    void DetachDataset() override
+    {
+        if (FForm)
+            FForm->DetachDataset();
+    }
+    void AttachDataset() override
+    {
+        if (FForm)
+            FForm->AttachDataset();
+    }
+    void ReloadFrom(const TClientDataSet& Data) override
+    {
+        if (FForm)
+            FForm->ReloadFrom(Data);
+    }
 
 private:
     QPointer<TfrmBookmarkSetBrowser> FForm;

@@ -295,10 +295,9 @@ void TfrmEntry::FormDestroy()
 {
     FSourceObserver.reset();
     FKeywordsObserver.reset();
-    if (FMonitoringSuspended && dmMain) {
-        FMonitoringSuspended = false;
-        dmMain->SetNotifyMonitoredFolderChanges(true);
-    }
+    // The watch comes back as it was; the notification setting was never touched.
+    FMonitoringSuspension.reset();
+    FMonitoringSuspended = false;
     TFrmStatusBar::FormDestroy();
 }
 
@@ -316,8 +315,9 @@ void TfrmEntry::SetEntryData(TEntryData* Entry)
     FFilesObserver = &TFolderFilesGridObserver::Create(*grFolderFiles, Entry->FolderFiles());
     ShowEntryData();
     if (dmMain && dmMain->NotifyMonitoredFolderChanges() &&
-        Entry->GetFolder().compare(dmMain->MonitoredFolder(), Qt::CaseInsensitive) == 0) {
-        dmMain->SetNotifyMonitoredFolderChanges(false);
+        Entry->GetFolder().compare(dmMain->MonitoredFolder(), Qt::CaseInsensitive) == 0 &&
+        !FMonitoringSuspension) {
+        FMonitoringSuspension = dmMain->SuspendMonitoring();
         FMonitoringSuspended = true;
     }
 }
@@ -723,13 +723,7 @@ void TfrmEntry::miAddMonitoredFolderFilesClick()
     if (monitored.Count() == 0)
         return;
     // The moves are this editor's own: the main window does not announce them.
-    const bool notify = dmMain->NotifyMonitoredFolderChanges();
-    dmMain->SetNotifyMonitoredFolderChanges(false);
-    const auto restore = qScopeGuard([notify] {
-        QCoreApplication::processEvents();
-        if (dmMain)
-            dmMain->SetNotifyMonitoredFolderChanges(notify);
-    });
+    const std::unique_ptr<TMonitoringSuspension> suspension = dmMain->SuspendMonitoring();
     FilesArrived(manager->MoveFolderFiles(monitored, FEntry->FolderFiles()));
 }
 

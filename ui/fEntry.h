@@ -206,6 +206,7 @@ private:
 
     bool FAcceptsDrops = true;
     bool FMonitoringSuspended = false;
+    std::unique_ptr<TMonitoringSuspension> FMonitoringSuspension;
     bool FNewEntry = false;
     TEntryData* FEntry = nullptr;
     QPointer<TFolderFilesGridObserver> FFilesObserver;

@@ -3,15 +3,28 @@
 #include "CoolMenu.h"
 #include "CustomDrawnSplitter.h"
 #include "EngineVL.h"
+#include "FileOp.h"
 #include "FormManagement.h"
 #include "Gui.h"
+#include "IUiServices.h"
 #include "MessageDlg.h"
 #include "StringResources.h"
 #include "bClasses.h"
+#include "fBackupDatabase.h"
+#include "fBookmarkSetManager.h"
+#include "fCategories.h"
+#include "fDatabaseStatistics.h"
+#include "fRestoreDatabase.h"
+#include "fShrinkDatabase.h"
+#include "fSplash.h"
+#include "uDatabaseRequests.h"
 #include "uFormColours.h"
+#include "uHelp.h"
 #include "uTrayIcon.h"
 
+#include "shell/DesktopOpen.h"
 #include "shell/DropComboTarget.h"
+#include "shell/FileOperations.h"
 
 #include <QAction>
 #include <QApplication>
@@ -24,6 +37,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QSessionManager>
 #include <QVBoxLayout>
 
@@ -118,8 +132,8 @@ TfrmLorvaneMain::TfrmLorvaneMain(TMainWindowParts Parts, QWidget* Parent)
     if (dmMain) {
         connect(dmMain, &TdmMain::ShowTrayIconChanged, this,
                 [this](bool Shown) { Shown ? ShowTrayIcon() : HideTrayIcon(); });
-        connect(dmMain, &TdmMain::NotifyMonitoredFolderChangesChanged, this,
-                [this](bool Active) { Active ? StartMonitoring() : StopMonitoring(); });
+        connect(dmMain, &TdmMain::MonitoringSuspensionChanged, this,
+                &TfrmLorvaneMain::MonitoringSuspensionChanged);
         connect(dmMain, &TdmMain::MonitoredFolderChanged, this, &TfrmLorvaneMain::MonitoredFolderMoved);
     }
 #ifndef QT_NO_SESSIONMANAGER
@@ -139,33 +153,171 @@ void TfrmLorvaneMain::CreateMenus()
     cmMain = new TCoolMenu(this);
     cmMain->setObjectName(u"cmMain"_s);
     FormLayout()->setMenuBar(cmMain);
-
-    miApplication = cmMain->addMenu(u"Application"_s);
-    miApplication->setObjectName(u"miApplication"_s);
-    miApplication->menuAction()->setStatusTip(u"Hide / minimize / exit this application"_s);
-    miSendToTrayBar = NewItem(miApplication, u"miSendToTrayBar"_s, u"Send to tray bar"_s,
-                              u"Hides this window (leaves the application icon in the tray bar)"_s,
-                              &TfrmLorvaneMain::acSendToTrayBarExecute, QKeySequence(Qt::CTRL | Qt::Key_T));
-    miApplicationSeparator1 = miApplication->addSeparator();
-    miApplicationSeparator1->setObjectName(u"miApplicationSeparator1"_s);
-    miExit = NewItem(miApplication, u"miExit"_s, u"Exit"_s, u"Exit Lorvane"_s,
-                     &TfrmLorvaneMain::DoExitApplication, QKeySequence(Qt::CTRL | Qt::Key_Q));
+    CreateMainMenu();
     cmMain->HookItems();
-
-    miStartMonitoring = NewItem(nullptr, u"miStartMonitoring"_s, u"Start monitoring folder"_s,
-                                u"Start monitoring for folder changes"_s, &TfrmLorvaneMain::StartMonitoring);
-    miStartMonitoring->setEnabled(false);
-    miStopMonitoring = NewItem(nullptr, u"miStopMonitoring"_s, u"Stop monitoring folder"_s,
-                               u"Stop monitoring folder changes"_s, &TfrmLorvaneMain::StopMonitoring);
 
     popTrayBar = new TCoolPopupMenu(this);
     popTrayBar->setObjectName(u"popTrayBar"_s);
     miActivate = NewItem(popTrayBar, u"miActivate"_s, u"Activate"_s, QString(), &TfrmLorvaneMain::DoActivate);
-    N1 = popTrayBar->addSeparator();
-    N1->setObjectName(u"N1"_s);
+    N1 = NewSeparator(popTrayBar, u"N1"_s);
     miPopExit = NewItem(popTrayBar, u"miPopExit"_s, u"Exit"_s, u"Exits the application permanently"_s,
                         &TfrmLorvaneMain::DoExitApplication, QKeySequence(Qt::CTRL | Qt::Key_Q));
     popTrayBar->HookItems();
+}
+
+void TfrmLorvaneMain::CreateMainMenu()
+{
+    using W = TfrmLorvaneMain;
+    miNewEntry = NewMenu(u"miNewEntry"_s, u"New entry"_s, u"Create a new entry using various methods"_s);
+    miNewEntryFromMonitoredFolder =
+        NewItem(miNewEntry, u"miNewEntryFromMonitoredFolder"_s, u"From monitored folder files"_s,
+                u"Creates a new entry from files contained in the \"monitored folder\""_s,
+                &W::NewEntryFromMonitoredFolder);
+    miNewEntryFromClipboard = NewItem(miNewEntry, u"miNewEntryFromClipboard"_s, u"From clipboard contents"_s,
+                                      u"Creates a new entry from clipboard contents (files, text, etc)"_s,
+                                      &W::NewEntryFromClipboard);
+    miNewEntryFromQuickNote =
+        NewItem(miNewEntry, u"miNewEntryFromQuickNote"_s, u"From a \"Quick Note\""_s,
+                u"Lets you write some text in an editor window and creates a new entry with this text"_s,
+                &W::miNewEntryFromQuickNoteClick);
+    N7 = NewSeparator(miNewEntry, u"N7"_s);
+    miNewEntryFromClipboardAsHTML =
+        NewItem(miNewEntry, u"miNewEntryFromClipboardAsHTML"_s, u"From clipboard contents (as HTML)"_s,
+                u"Creates a new entry from clipboard contents in HTML format"_s,
+                &W::miNewEntryFromClipboardAsHTMLClick);
+    miNewEntryFromClipboardAsPlainText = NewItem(
+        miNewEntry, u"miNewEntryFromClipboardAsPlainText"_s, u"From clipboard contents (as plain text)"_s,
+        u"Creates a new entry from clipboard contents in plain text format"_s,
+        &W::miNewEntryFromClipboardAsPlainTextClick);
+
+    Monitoredfolder1 = NewMenu(u"Monitoredfolder1"_s, u"Monitored folder"_s);
+    miPasteFromClipboard =
+        NewItem(Monitoredfolder1, u"miPasteFromClipboard"_s, u"Paste from clipboard"_s,
+                u"Paste clipboard contents into files in monitored folder"_s, &W::PasteFromClipboard);
+    N9 = NewSeparator(Monitoredfolder1, u"N9"_s);
+    miPasteAsHtml =
+        NewItem(Monitoredfolder1, u"miPasteAsHtml"_s, u"Paste from clipboard as HTML"_s,
+                u"Paste clipboard contents into an HTML file in monitored folder"_s, &W::PasteAsHtml);
+    miPasteAsText = NewItem(Monitoredfolder1, u"miPasteAsText"_s, u"Paste from clipboard as plain text"_s,
+                            u"Paste clipboard contents into a plain text (.TXT) file in monitored folder"_s,
+                            &W::PasteAsText);
+    N4 = NewSeparator(Monitoredfolder1, u"N4"_s);
+    miManageMonitoredFolder = NewItem(Monitoredfolder1, u"miManageMonitoredFolder"_s, u"Manage files"_s,
+                                      u"View monitored folder to select files to store in Lorvane entries"_s,
+                                      &W::miManageMonitoredFolderClick);
+    miOpenMonitoredFolder =
+        NewItem(Monitoredfolder1, u"miOpenMonitoredFolder"_s, u"Explore"_s,
+                u"Opens monitored folder to view / edit files"_s, &W::acOpenMonitoredFolderExecute);
+    N11 = NewSeparator(Monitoredfolder1, u"N11"_s);
+    miClear = NewItem(Monitoredfolder1, u"miClear"_s, u"Clear"_s,
+                      u"Click to empty all files from monitored folder"_s, &W::miClearClick);
+
+    miBrowse = NewMenu(u"miBrowse"_s, u"Browse"_s, u"Browse entries by category, book, bookmark sets, etc"_s);
+    miBrowseByCategory =
+        NewItem(miBrowse, u"miBrowseByCategory"_s, u"Categories"_s, u"Browse entries by category"_s,
+                &W::miBrowseByCategoryClick, QKeySequence(Qt::CTRL | Qt::Key_G));
+    miBrowseByBook = NewItem(miBrowse, u"miBrowseByBook"_s, u"Books"_s,
+                             u"Browse the books you have created"_s, &W::miBrowseByBookClick);
+    miBrowseByBook->setVisible(false);
+    miBrowseByBook->setEnabled(false);
+    miBrowseByBookmarkSet =
+        NewItem(miBrowse, u"miBrowseByBookmarkSet"_s, u"Bookmark sets"_s, u"Browse bookmark sets"_s,
+                &W::miBrowseByBookmarkSetClick, QKeySequence(Qt::CTRL | Qt::Key_K));
+    N2 = NewSeparator(miBrowse, u"N2"_s);
+    miSearch = NewItem(miBrowse, u"miSearch"_s, u"Search"_s, u"Search for certain words or phrases"_s,
+                       &W::miSearchClick, QKeySequence(Qt::CTRL | Qt::Key_F));
+
+    miManage =
+        NewMenu(u"miManage"_s, u"Organize"_s, u"Management of categories, bookmark sets, folder, etc."_s);
+    miManageCategories = NewItem(miManage, u"miManageCategories"_s, u"Manage categories"_s,
+                                 u"Add, delete, change categories"_s, &W::acManageCategoriesExecute);
+    miManageBookmarkSets = NewItem(miManage, u"miManageBookmarkSets"_s, u"Manage bookmark sets"_s,
+                                   u"Add, delete, change bookmark sets"_s, &W::miManageBookmarkSetsClick);
+    N3 = NewSeparator(miManage, u"N3"_s);
+    N3->setVisible(false);
+    miMonitor = miManage->addMenu(u"Monitor"_s);
+    miMonitor->setObjectName(u"miMonitor"_s);
+    miMonitor->menuAction()->setObjectName(u"miMonitor"_s);
+    miMonitor->menuAction()->setVisible(false);
+    miStartMonitoring = NewItem(miMonitor, u"miStartMonitoring"_s, u"Start monitoring folder"_s,
+                                u"Start monitoring for folder changes"_s, &W::StartMonitoring);
+    miStartMonitoring->setEnabled(false);
+    miStopMonitoring = NewItem(miMonitor, u"miStopMonitoring"_s, u"Stop monitoring folder"_s,
+                               u"Stop monitoring folder changes"_s, &W::StopMonitoring);
+    N5 = NewSeparator(miManage, u"N5"_s);
+    N5->setVisible(false);
+
+    miView = NewMenu(u"miView"_s, u"View"_s);
+    miViewOpenEntries = NewItem(miView, u"miViewOpenEntries"_s, u"Open entries"_s,
+                                u"Show the window with the entries currently open for editing"_s,
+                                &W::acWN_OpenEntriesExecute);
+    miViewTaskAssistant = NewItem(miView, u"miViewTaskAssistant"_s, u"Task Assistant"_s,
+                                  u"Show / hide the task assistant"_s, &W::miViewTaskAssistantClick);
+    miViewTaskAssistant->setCheckable(true);
+    N10 = NewSeparator(miView, u"N10"_s);
+    miOpenExtractFolder =
+        NewItem(miView, u"miOpenExtractFolder"_s, u"\"Extract\" folder"_s,
+                u"Opens folder into which files are extracted temporarily"_s, &W::acOpenExtractFolderExecute);
+    miOpenExportFolder =
+        NewItem(miView, u"miOpenExportFolder"_s, u"Open \"export\" folder"_s,
+                u"Opens folder into which application exports entries (e.g. as .HTML, etc.)"_s,
+                &W::miOpenExportFolderClick);
+
+    miDatabase = NewMenu(u"miDatabase"_s, u"Database"_s);
+    miDatabaseStatistics = NewItem(miDatabase, u"miDatabaseStatistics"_s, u"Statistics"_s,
+                                   u"View the total number of entries, categories etc. in the database"_s,
+                                   &W::miDatabaseStatisticsClick);
+    N8 = NewSeparator(miDatabase, u"N8"_s);
+    miDatabaseCompact = NewItem(miDatabase, u"miDatabaseCompact"_s, u"Compact"_s,
+                                u"Shrinks Lorvane database to minimize the disk space it occupies"_s,
+                                &W::miDatabaseCompactClick);
+    N12 = NewSeparator(miDatabase, u"N12"_s);
+    miDatabaseBackup = NewItem(miDatabase, u"miDatabaseBackup"_s, u"Backup"_s,
+                               u"Backs up Lorvane database to a folder you will be asked to specify."_s,
+                               &W::miDatabaseBackupClick);
+    miDatabaseRestore = NewItem(miDatabase, u"miDatabaseRestore"_s, u"Restore"_s,
+                                u"Restores Lorvane database from a backup file you have previously created"_s,
+                                &W::miDatabaseRestoreClick);
+
+    miApplication =
+        NewMenu(u"miApplication"_s, u"Application"_s, u"Hide / minimize / exit this application"_s);
+    miSendToTrayBar = NewItem(miApplication, u"miSendToTrayBar"_s, u"Send to tray bar"_s,
+                              u"Hides this window (leaves the application icon in the tray bar)"_s,
+                              &W::acSendToTrayBarExecute, QKeySequence(Qt::CTRL | Qt::Key_T));
+    miApplicationSeparator1 = NewSeparator(miApplication, u"miApplicationSeparator1"_s);
+    miPreferences = NewItem(miApplication, u"miPreferences"_s, u"Settings"_s, u"Edit application settings"_s,
+                            &W::acPreferencesExecute);
+    N6 = NewSeparator(miApplication, u"N6"_s);
+    miExit = NewItem(miApplication, u"miExit"_s, u"Exit"_s, u"Exit Lorvane"_s, &W::DoExitApplication,
+                     QKeySequence(Qt::CTRL | Qt::Key_Q));
+
+    N41 = NewMenu(u"N41"_s, u"Help"_s);
+    miHelpContents = NewItem(N41, u"miHelpContents"_s, u"Contents"_s, u"Shows Lorvane help contents"_s,
+                             &W::miHelpContentsClick);
+    miQuickStart = NewItem(N41, u"miQuickStart"_s, u"Quick Start !"_s, u"Help on how you can get started "_s,
+                           &W::miQuickStartClick);
+    miHowdoI = NewItem(N41, u"miHowdoI"_s, u"How do I..."_s, QString(), &W::miHowdoIClick);
+    N43 = NewSeparator(N41, u"N43"_s);
+    miLicenceAgreement = NewItem(N41, u"miLicenceAgreement"_s, u"Licence agreement"_s,
+                                 u"Show licence agreement"_s, &W::miLicenceAgreementClick);
+    N13 = NewSeparator(N41, u"N13"_s);
+    miAbout = NewItem(N41, u"miAbout"_s, u"About"_s, u"About Lorvane..."_s, &W::miAboutClick);
+}
+
+QMenu* TfrmLorvaneMain::NewMenu(const QString& Name, const QString& Caption, const QString& Hint)
+{
+    QMenu* menu = cmMain->addMenu(Caption);
+    menu->setObjectName(Name);
+    menu->menuAction()->setObjectName(Name);
+    menu->menuAction()->setStatusTip(Hint);
+    return menu;
+}
+
+QAction* TfrmLorvaneMain::NewSeparator(QMenu* Menu, const QString& Name)
+{
+    QAction* separator = Menu->addSeparator();
+    separator->setObjectName(Name);
+    return separator;
 }
 
 QAction* TfrmLorvaneMain::NewItem(QMenu* Menu, const QString& Name, const QString& Caption,
@@ -256,6 +408,8 @@ void TfrmLorvaneMain::FormCreate()
     FMonitoredFolder = dmMain ? dmMain->MonitoredFolder() : QString();
     StartMonitoring();
     ApplyPlacement();
+    setProperty("HelpContext", 1);
+    paToolBar->setProperty("HelpContext", 7);
 }
 
 void TfrmLorvaneMain::FormShow()
@@ -319,8 +473,15 @@ void TfrmLorvaneMain::FormKeyDown(int& Key, Qt::KeyboardModifiers Shift)
     switch (Key) {
     case Qt::Key_F:
         Key = 0;
-        if (LayoutManager)
-            LayoutManager->EnterSearchMode();
+        miSearchClick();
+        break;
+    case Qt::Key_G:
+        Key = 0;
+        miBrowseByCategoryClick();
+        break;
+    case Qt::Key_K:
+        Key = 0;
+        miBrowseByBookmarkSetClick();
         break;
     case Qt::Key_Q:
         DoExitApplication();
@@ -487,6 +648,16 @@ void TfrmLorvaneMain::RefreshActionStates()
 {
     if (LayoutManager)
         LayoutManager->RefreshActionStates();
+    UpdateMenuStates();
+}
+
+void TfrmLorvaneMain::UpdateMenuStates()
+{
+    const int shown = LayoutManager ? LayoutManager->VisibleSideBrowser() : 0;
+    miBrowseByCategory->setEnabled(shown != 1);
+    miBrowseByBookmarkSet->setEnabled(shown != 3);
+    miSearch->setEnabled(true);
+    miViewTaskAssistant->setChecked(LayoutManager && LayoutManager->TaskAssistantVisible());
 }
 
 void TfrmLorvaneMain::RefreshEntryBrowser()
@@ -546,17 +717,36 @@ void TfrmLorvaneMain::DropComboTarget1Drop()
 
 void TfrmLorvaneMain::StartMonitoring()
 {
-    FFolderBurst.stop(); // a new watch starts from the folder as it is
-    if (!FMonitoredFolder.isEmpty())
-        sn->Start(QDir::cleanPath(FMonitoredFolder));
-    UpdateMonitoringItems();
+    FMonitoringStoppedByUser = false;
+    ApplyWatch(true);
 }
 
 void TfrmLorvaneMain::StopMonitoring()
 {
-    sn->Stop();
-    FFolderBurst.stop();
+    FMonitoringStoppedByUser = true;
+    ApplyWatch(false);
+}
+
+void TfrmLorvaneMain::ApplyWatch(bool Restart)
+{
+    const bool wanted = !FMonitoringStoppedByUser && !(dmMain && dmMain->MonitoringSuspended()) &&
+                        !FMonitoredFolder.isEmpty();
+    if (wanted && (Restart || !sn->IsActive())) {
+        FFolderBurst.stop(); // a new watch starts from the folder as it is
+        sn->Start(QDir::cleanPath(FMonitoredFolder));
+    } else if (!wanted) {
+        sn->Stop();
+        FFolderBurst.stop();
+    }
     UpdateMonitoringItems();
+}
+
+void TfrmLorvaneMain::MonitoringSuspensionChanged(bool Suspended)
+{
+    ApplyWatch(false);
+    // What changed while the watch was held off was not seen: the commands follow the folder now.
+    if (!Suspended)
+        RefreshActionStates();
 }
 
 void TfrmLorvaneMain::MonitoredFolderMoved(const QString& Folder)
@@ -564,7 +754,7 @@ void TfrmLorvaneMain::MonitoredFolderMoved(const QString& Folder)
     FMonitoredFolder = Folder;
     // A running watch moves to the new folder at once; a stopped one starts there when it is started.
     if (IsMonitoring())
-        StartMonitoring();
+        ApplyWatch(true);
 }
 
 bool TfrmLorvaneMain::IsMonitoring() const
@@ -574,8 +764,12 @@ bool TfrmLorvaneMain::IsMonitoring() const
 
 void TfrmLorvaneMain::UpdateMonitoringItems()
 {
-    miStartMonitoring->setEnabled(!IsMonitoring());
-    miStopMonitoring->setEnabled(IsMonitoring());
+    // While the watch is held off for a while the switches show the user's choice, so a stop can be
+    // asked for then and holds afterwards.
+    const bool held = dmMain && dmMain->MonitoringSuspended();
+    const bool stoppable = !FMonitoringStoppedByUser && (IsMonitoring() || held);
+    miStartMonitoring->setEnabled(!stoppable);
+    miStopMonitoring->setEnabled(stoppable);
 }
 
 void TfrmLorvaneMain::FolderContentsChange(const QList<TFolderWatcher::TChange>&)
@@ -641,4 +835,242 @@ void TfrmLorvaneMain::ShowSettings()
         return;
     if (const std::unique_ptr<QDialog> dialog = FCreatePreferences(this))
         dialog->exec();
+}
+
+// ---- the menu's commands -----------------------------------------------------------------------------
+
+namespace {
+TEntryManager* EntryManager()
+{
+    return dmMain ? dmMain->EntryManager() : nullptr;
+}
+} // namespace
+
+void TfrmLorvaneMain::NewEntryFromMonitoredFolder()
+{
+    if (TEntryManager* manager = EntryManager())
+        manager->NewEntryFromMonitoredFolder(dmMain->MonitoredFolder());
+}
+
+void TfrmLorvaneMain::NewEntryFromClipboard()
+{
+    if (TEntryManager* manager = EntryManager())
+        manager->NewEntryFromClipboard(0);
+}
+
+void TfrmLorvaneMain::miNewEntryFromClipboardAsHTMLClick()
+{
+    if (TEntryManager* manager = EntryManager())
+        manager->NewEntryFromClipboard(2);
+}
+
+void TfrmLorvaneMain::miNewEntryFromClipboardAsPlainTextClick()
+{
+    if (TEntryManager* manager = EntryManager())
+        manager->NewEntryFromClipboard(3);
+}
+
+void TfrmLorvaneMain::miNewEntryFromQuickNoteClick()
+{
+    if (TEntryManager* manager = EntryManager())
+        manager->NewQuickNote();
+}
+
+void TfrmLorvaneMain::PasteFromClipboard()
+{
+    if (TEventAssistant* assistant = dmMain ? dmMain->EventAssistant() : nullptr)
+        assistant->PasteClipboard(DropComboTarget1);
+}
+
+void TfrmLorvaneMain::PasteWithTextHandling(quint8 Mode)
+{
+    if (!dmMain)
+        return;
+    const quint8 kept = dmMain->FClipboardTextHandling;
+    dmMain->FClipboardTextHandling = Mode;
+    const auto restore = qScopeGuard([kept] {
+        if (dmMain)
+            dmMain->FClipboardTextHandling = kept;
+    });
+    PasteFromClipboard();
+}
+
+void TfrmLorvaneMain::PasteAsHtml()
+{
+    PasteWithTextHandling(2);
+}
+
+void TfrmLorvaneMain::PasteAsText()
+{
+    PasteWithTextHandling(3);
+}
+
+void TfrmLorvaneMain::miManageMonitoredFolderClick()
+{
+    UiServices().ManageMonitoredFolder();
+}
+
+void TfrmLorvaneMain::ExploreFolder(const QString& Folder)
+{
+    DesktopOpen::ExploreFolder(Folder);
+}
+
+void TfrmLorvaneMain::acOpenMonitoredFolderExecute()
+{
+    if (dmMain)
+        ExploreFolder(dmMain->MonitoredFolder());
+}
+
+void TfrmLorvaneMain::acOpenExtractFolderExecute()
+{
+    if (dmMain)
+        ExploreFolder(dmMain->ExtractFolder());
+}
+
+void TfrmLorvaneMain::miOpenExportFolderClick()
+{
+    if (dmMain)
+        ExploreFolder(dmMain->ExportFolder());
+}
+
+void TfrmLorvaneMain::miClearClick()
+{
+    if (!dmMain)
+        return;
+    const QString folder = dmMain->MonitoredFolder();
+    // Never the root or the home folder, whatever the setting names.
+    QString checked;
+    QString why;
+    if (!ShellFiles::CheckTreePath(folder, checked, &why)) {
+        MessageDlg(StringResources::SMonitoredFolderNotCleared().arg(why), TMsgDlgType::mtWarning,
+                   TMsgDlgBtn::mbOK, this);
+        return;
+    }
+    if (!ConfirmYesNo(StringResources::SConfirmClearFolder().arg(folder), this))
+        return;
+    {
+        // The watch is off while the folder empties (no notice of the program's own deletes) and comes
+        // back as it was; a file that cannot be deleted stays. Links inside go as links.
+        const std::unique_ptr<TMonitoringSuspension> suspension = dmMain->SuspendMonitoring();
+        const TCursorRestore busy(Qt::WaitCursor);
+        DeleteFilesOlderThan(checked, QDateTime::currentDateTime().addDays(3000));
+        DeleteEmptyFolders(checked);
+    }
+    RefreshActionStates();
+}
+
+void TfrmLorvaneMain::ShowSideBrowser(int Kind)
+{
+    if (LayoutManager)
+        Kind == 0 ? LayoutManager->EnterSearchMode() : LayoutManager->ShowSideBrowser(Kind);
+    UpdateMenuStates();
+}
+
+void TfrmLorvaneMain::miBrowseByCategoryClick()
+{
+    ShowSideBrowser(1);
+}
+
+void TfrmLorvaneMain::miBrowseByBookClick()
+{
+    ShowSideBrowser(2);
+}
+
+void TfrmLorvaneMain::miBrowseByBookmarkSetClick()
+{
+    ShowSideBrowser(3);
+}
+
+void TfrmLorvaneMain::miSearchClick()
+{
+    ShowSideBrowser(0);
+}
+
+void TfrmLorvaneMain::acManageCategoriesExecute()
+{
+    auto* dialog = new TfrmCategories(this);
+    if (LayoutManager)
+        LayoutManager->LockCategorySelection();
+    const auto unlock = qScopeGuard([this] {
+        if (LayoutManager)
+            LayoutManager->UnlockCategorySelection();
+    });
+    ExecAndFree(dialog);
+    if (LayoutManager)
+        LayoutManager->RebuildCategoryTree();
+}
+
+void TfrmLorvaneMain::miManageBookmarkSetsClick()
+{
+    if (!dmMain)
+        return;
+    const QPointer<TfrmBookmarkSetManager> dialog = new TfrmBookmarkSetManager(dmMain->Connection(), this);
+    const auto free = qScopeGuard([&dialog] { delete dialog.data(); });
+    if (dialog->exec() == TfrmBookmarkSetManager::SavedResult && dialog && LayoutManager)
+        LayoutManager->ReloadBookmarkSets(dialog->GetDataset());
+}
+
+void TfrmLorvaneMain::acWN_OpenEntriesExecute()
+{
+    TEntryManager* manager = EntryManager();
+    if (!manager || manager->OpenEntries().Count() == 0)
+        return;
+    if (auto* host = qobject_cast<QWidget*>(manager->OpenEntries().Host())) {
+        host->show();
+        if (!ForceForegroundWindow(host))
+            QApplication::alert(host);
+    }
+}
+
+void TfrmLorvaneMain::miViewTaskAssistantClick()
+{
+    if (LayoutManager)
+        LayoutManager->SetTaskAssistantVisible(!LayoutManager->TaskAssistantVisible());
+    UpdateMenuStates();
+}
+
+void TfrmLorvaneMain::miDatabaseStatisticsClick()
+{
+    ShowDatabaseStatistics(this);
+}
+
+void TfrmLorvaneMain::miDatabaseCompactClick()
+{
+    ShowShrinkDatabase(this);
+}
+
+void TfrmLorvaneMain::miDatabaseBackupClick()
+{
+    ShowBackupDatabase(this);
+}
+
+void TfrmLorvaneMain::miDatabaseRestoreClick()
+{
+    if (ConfirmYesNo(StringResources::SConfirmRestoreDatabase(), this))
+        ShowRestoreDatabase(this);
+}
+
+void TfrmLorvaneMain::miHelpContentsClick()
+{
+    Help::Show(Help::Contents);
+}
+
+void TfrmLorvaneMain::miLicenceAgreementClick()
+{
+    Help::Show(Help::LicenceAgreement);
+}
+
+void TfrmLorvaneMain::miHowdoIClick()
+{
+    Help::Show(Help::HowDoI);
+}
+
+void TfrmLorvaneMain::miQuickStartClick()
+{
+    Help::Show(Help::QuickStart);
+}
+
+void TfrmLorvaneMain::miAboutClick()
+{
+    ExecAndFree(new TfrmSplash(this));
 }

@@ -23,6 +23,7 @@ class QFrame;
 class QMenu;
 class QPainter;
 class QSessionManager;
+class TClientDataSet;
 class TCoolMenu;
 class TCoolPopupMenu;
 class TCustomDrawnSplitter;
@@ -40,6 +41,9 @@ public:
     virtual int PaneLayout() const = 0;
     // Only 3 and 4 are taken; the pane moves at once.
     virtual void SetLayout(int Value) = 0;
+    // The pane shown or hidden (the View menu's "Task Assistant" and the toolbar toggle it).
+    virtual bool PaneVisible() const = 0;
+    virtual void SetVisible(bool Value) = 0;
     virtual bool IsPanelVisible(int Index) const = 0;
     virtual void SetPanelVisible(int Index, bool Visible) = 0;
     // Brackets a run of SetPanelVisible calls: the pane lays itself out once, at the outermost end.
@@ -100,6 +104,23 @@ public:
     // The task pane and the toolbar, for the settings dialog; nullptr for a layout without one.
     virtual ITaskAssistantSettings* TaskAssistant() = 0;
     virtual IToolbarSettings* ToolbarAssistant() = 0;
+
+    // ---- what the main menu asks of the layout (a layout without the part does nothing)
+    // The side browser of Kind: 1 categories, 2 books, 3 bookmark sets.
+    virtual void ShowSideBrowser(int Kind) { (void)Kind; }
+    // Which side browser shows; 0 none.
+    virtual int VisibleSideBrowser() const { return 0; }
+    // While the category manager is open the category browser does not browse; afterwards it shows
+    // the tree as it is now, with the category that was current before, when that one is still there.
+    virtual void LockCategorySelection() {}
+    virtual void UnlockCategorySelection() {}
+    virtual void RebuildCategoryTree() {}
+    // After the bookmark-set manager saved: the bookmark-set browser, when open, takes Sets as its sets
+    // and the entry browser returns to the entry that was current.
+    virtual void ReloadBookmarkSets(const TClientDataSet& Sets) { (void)Sets; }
+    // The task pane shown or hidden.
+    virtual bool TaskAssistantVisible() const { return false; }
+    virtual void SetTaskAssistantVisible(bool Visible) { (void)Visible; }
 };
 
 // What the main window is made with. A part left empty is the program's own: the desktop's tray, no
@@ -120,7 +141,14 @@ struct TMainWindowParts
 // drop and paste capture, and watches the monitored folder.
 //
 // Keys, previewed from every control of the window and of the forms embedded in it, each defined here
-// once (the menu items only show them): Ctrl+F the search mode, Ctrl+Q Exit, Ctrl+T to the tray.
+// once (the menu items only show them): Ctrl+F the search mode, Ctrl+G the category browser, Ctrl+K the
+// bookmark-set browser, Ctrl+Q Exit, Ctrl+T to the tray.
+//
+// The menu bar cmMain holds every command of the window; each item (a QAction named as its member) runs
+// one handler below, and the toolbar and the task pane run the same items. The watch of the monitored
+// folder is on unless the user stopped it ("Stop monitoring folder") or something holds it off for a
+// while (TdmMain::SuspendMonitoring); the notification setting decides only whether a change shows a
+// balloon.
 class TfrmLorvaneMain final : public TFrmStatusBar, public IColourSchemeClient
 {
     Q_OBJECT
@@ -177,12 +205,54 @@ public:
     void ApplyPlacement() override;
 
     // ---- the monitored folder
-    // Watching on or off; "Start monitoring folder" is enabled while the watch is off, "Stop monitoring
-    // folder" while it is on. A folder that cannot be read leaves the watch off. Each burst of changes
-    // (files made, deleted, renamed or written) gives one notice and one refresh of the commands.
+    // The user's switches of the watch: Start (also a restart from the folder as it is) and Stop; a stop
+    // holds until the next Start, whatever suspensions come and go. "Start monitoring folder" is enabled
+    // while the watch is off, "Stop monitoring folder" while it is on. A folder that cannot be read
+    // leaves the watch off. Each burst of changes (files made, deleted, renamed or written) gives one
+    // notice (when the notification setting is on) and one refresh of the commands.
     void StartMonitoring();
     void StopMonitoring();
     bool IsMonitoring() const;
+    bool MonitoringStoppedByUser() const noexcept { return FMonitoringStoppedByUser; }
+
+    // ---- the menu's commands
+    void NewEntryFromMonitoredFolder();
+    void NewEntryFromClipboard();
+    void miNewEntryFromQuickNoteClick();
+    void miNewEntryFromClipboardAsHTMLClick();
+    void miNewEntryFromClipboardAsPlainTextClick();
+    void PasteFromClipboard();
+    // PasteFromClipboard with "Clipboard text handling" at 2 (3) for the paste, restored afterwards.
+    void PasteAsHtml();
+    void PasteAsText();
+    void miManageMonitoredFolderClick();
+    void acOpenMonitoredFolderExecute();
+    // Empties the monitored folder and its sub-folders after a confirmation, keeping the folder; refused
+    // for the root and the home folder, and a link inside is deleted as the link, never followed. The
+    // watch is held off meanwhile and comes back as it was; the commands are refreshed afterwards.
+    void miClearClick();
+    void miBrowseByCategoryClick();
+    void miBrowseByBookClick();
+    void miBrowseByBookmarkSetClick();
+    void miSearchClick();
+    void acManageCategoriesExecute();
+    void miManageBookmarkSetsClick();
+    void acWN_OpenEntriesExecute();
+    void miViewTaskAssistantClick();
+    void acOpenExtractFolderExecute();
+    void miOpenExportFolderClick();
+    void miDatabaseStatisticsClick();
+    void miDatabaseCompactClick();
+    void miDatabaseBackupClick();
+    void miDatabaseRestoreClick();
+    void miHelpContentsClick();
+    void miLicenceAgreementClick();
+    void miHowdoIClick();
+    void miQuickStartClick();
+    void miAboutClick();
+    // The enabled and checked states that follow the window: the Browse items of the side browser
+    // shown are disabled, the check mark of "Task Assistant" follows the task pane.
+    void UpdateMenuStates();
 
     // ---- the cursor over long database work
     // The hourglass over the whole program until ShowDefaultCursor; a second call changes nothing.
@@ -211,13 +281,64 @@ public:
     TCustomDrawnSplitter* splitterVertical = nullptr;
     QFrame* paBrowse = nullptr; // the entry browser's host
     TCoolMenu* cmMain = nullptr;
+    QMenu* miNewEntry = nullptr;
+    QAction* miNewEntryFromMonitoredFolder = nullptr;
+    QAction* miNewEntryFromClipboard = nullptr;
+    QAction* miNewEntryFromQuickNote = nullptr;
+    QAction* N7 = nullptr;
+    QAction* miNewEntryFromClipboardAsHTML = nullptr;
+    QAction* miNewEntryFromClipboardAsPlainText = nullptr;
+    QMenu* Monitoredfolder1 = nullptr;
+    QAction* miPasteFromClipboard = nullptr;
+    QAction* N9 = nullptr;
+    QAction* miPasteAsHtml = nullptr;
+    QAction* miPasteAsText = nullptr;
+    QAction* N4 = nullptr;
+    QAction* miManageMonitoredFolder = nullptr;
+    QAction* miOpenMonitoredFolder = nullptr;
+    QAction* N11 = nullptr;
+    QAction* miClear = nullptr;
+    QMenu* miBrowse = nullptr;
+    QAction* miBrowseByCategory = nullptr;
+    QAction* miBrowseByBook = nullptr; // hidden and disabled
+    QAction* miBrowseByBookmarkSet = nullptr;
+    QAction* N2 = nullptr;
+    QAction* miSearch = nullptr;
+    QMenu* miManage = nullptr;
+    QAction* miManageCategories = nullptr;
+    QAction* miManageBookmarkSets = nullptr;
+    QAction* N3 = nullptr;      // hidden
+    QMenu* miMonitor = nullptr; // hidden: the watch's own switches
+    QAction* miStartMonitoring = nullptr;
+    QAction* miStopMonitoring = nullptr;
+    QAction* N5 = nullptr; // hidden
+    QMenu* miView = nullptr;
+    QAction* miViewOpenEntries = nullptr;
+    QAction* miViewTaskAssistant = nullptr;
+    QAction* N10 = nullptr;
+    QAction* miOpenExtractFolder = nullptr;
+    QAction* miOpenExportFolder = nullptr;
+    QMenu* miDatabase = nullptr;
+    QAction* miDatabaseStatistics = nullptr;
+    QAction* N8 = nullptr;
+    QAction* miDatabaseCompact = nullptr;
+    QAction* N12 = nullptr;
+    QAction* miDatabaseBackup = nullptr;
+    QAction* miDatabaseRestore = nullptr;
     QMenu* miApplication = nullptr;
     QAction* miSendToTrayBar = nullptr;
     QAction* miApplicationSeparator1 = nullptr;
+    QAction* miPreferences = nullptr;
+    QAction* N6 = nullptr;
     QAction* miExit = nullptr;
-    // Part of the form, never shown: the watch's own switches.
-    QAction* miStartMonitoring = nullptr;
-    QAction* miStopMonitoring = nullptr;
+    QMenu* N41 = nullptr; // "Help"
+    QAction* miHelpContents = nullptr;
+    QAction* miQuickStart = nullptr;
+    QAction* miHowdoI = nullptr;
+    QAction* N43 = nullptr;
+    QAction* miLicenceAgreement = nullptr;
+    QAction* N13 = nullptr;
+    QAction* miAbout = nullptr;
     TCoolPopupMenu* popTrayBar = nullptr;
     QAction* miActivate = nullptr;
     QAction* N1 = nullptr;
@@ -254,6 +375,17 @@ private:
     // never shown), running Handler; Keys are shown beside it, the key preview handles them.
     QAction* NewItem(QMenu* Menu, const QString& Name, const QString& Caption, const QString& Hint,
                      void (TfrmLorvaneMain::*Handler)(), const QKeySequence& Keys = {});
+    QMenu* NewMenu(const QString& Name, const QString& Caption, const QString& Hint = {});
+    QAction* NewSeparator(QMenu* Menu, const QString& Name);
+    void CreateMainMenu();
+    // The watch as the user's switch and the suspensions want it; Restart starts a running watch anew.
+    void ApplyWatch(bool Restart);
+    void MonitoringSuspensionChanged(bool Suspended);
+    // A paste into the monitored folder with the clipboard text handling at Mode for its duration.
+    void PasteWithTextHandling(quint8 Mode);
+    // The side browser of Kind (1 categories, 2 books, 3 bookmark sets), or with 0 the search mode.
+    void ShowSideBrowser(int Kind);
+    void ExploreFolder(const QString& Folder);
     void CreatePanels();
     void DropComboTarget1Drop();
     void FolderContentsChange(const QList<TFolderWatcher::TChange>& Changes);
@@ -271,6 +403,7 @@ private:
     std::unique_ptr<TTrayIcon> FTrayIcon;
     std::function<std::unique_ptr<IMainWindowLayout>(TfrmLorvaneMain&)> FCreateLayout;
     std::function<std::unique_ptr<QDialog>(QWidget*)> FCreatePreferences;
+    bool FMonitoringStoppedByUser = false;
     bool FLayoutLoaded = false;
     bool FInTray = false;
     bool FExitRequested = false;

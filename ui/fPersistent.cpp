@@ -3,6 +3,7 @@
 #include "FormManagement.h"
 #include "GuardedApplication.h"
 #include "bClasses.h"
+#include "uHelp.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -113,6 +114,12 @@ void TFrmPersistent::FormKeyDown(int& Key, Qt::KeyboardModifiers Shift)
 {
     if (Key == Qt::Key_R && IsCtrlOnly(Shift))
         FSavePlacement = false;
+    // F1: the help page of the focused control, of the nearest parent with a page, or the contents.
+    if (Key == Qt::Key_F1 && Shift == Qt::NoModifier) {
+        Key = 0;
+        const int context = Help::ContextOf(focusWidget() ? focusWidget() : this);
+        Help::Show(context > 0 ? context : Help::Contents);
+    }
 }
 
 void TFrmPersistent::LoadPlacement()

@@ -1,9 +1,17 @@
 #include "uMainLayout.h"
 
+#include "BTreeView.h"
 #include "CustomDrawnSplitter.h"
+#include "FileOp.h"
 #include "bClasses.h"
 #include "dSearch.h"
 #include "fEntryBrowser.h"
+#include "fTaskAssistant.h"
+#include "uLayoutSettings.h"
+#include "uToolbarAssistant.h"
+
+#include <QAction>
+#include <QScopeGuard>
 
 #include <QFrame>
 #include <QLayout>
@@ -20,18 +28,17 @@ const QString LastSetEntryValue = u"Last bookmark set current entry"_s;
 const QString LastCategoryValue = u"Last category browsed"_s;
 const QString LastCategoryEntryValue = u"Last category current entry"_s;
 constexpr int MinimizedWidth = 1;
+constexpr int BrowsePanelMinimum = 120;
+// The Browse menu's item of each kind of side browser, and the entry browser's sort menu.
+const QString BrowseItems[4] = {QString(), u"miBrowseByCategory"_s, u"miBrowseByBook"_s,
+                                u"miBrowseByBookmarkSet"_s};
+const QString SearchItem = u"miSearch"_s;
+const QString SortMenu = u"miSort"_s;
 
 // Runs Body in a settings update on this user and this computer, key "Layout"; nothing without a store.
 template <class Body> void InLayoutKey(Body&& body)
 {
-    const std::shared_ptr<ISettingsManager> store = SettingsManager;
-    if (!store)
-        return;
-    InSettingsUpdate(*store, [&] {
-        store->UseThisUserThisComputer();
-        store->OpenKey(LayoutKey);
-        body(*store);
-    });
+    InLayoutSettings(TLayoutScope::ThisUserThisComputer, LayoutKey, std::forward<Body>(body));
 }
 } // namespace
 
@@ -83,11 +90,22 @@ void TGenericBrowser::CloseForm(int Kind)
     delete form->Widget();
 }
 
+void TGenericBrowser::SetItemEnabled(const QString& Name, bool Enabled, bool OfEntryBrowser)
+{
+    if (QAction* item = FLayoutManager.Commands().Find({Name, QString(), OfEntryBrowser}))
+        item->setEnabled(Enabled);
+}
+
 void TGenericBrowser::CloseSideBrowsers(unsigned Kinds)
 {
-    for (int kind = sbCategories; kind <= sbBookmarkSets; ++kind)
-        if (Kinds & (1u << kind))
-            CloseForm(kind);
+    for (int kind = sbCategories; kind <= sbBookmarkSets; ++kind) {
+        if (!(Kinds & (1u << kind)))
+            continue;
+        SetItemEnabled(BrowseItems[kind], true);
+        if (kind == sbBookmarkSets)
+            SetItemEnabled(SortMenu, true, true);
+        CloseForm(kind);
+    }
 }
 
 void TGenericBrowser::ShowCategoryBrowser()
@@ -110,6 +128,8 @@ void TGenericBrowser::ShowCategoryBrowser()
     entries->EndGridUpdate();
     if (Form(sbCategories))
         entries->LocateEntry(FLastCategoryEntry);
+    SetItemEnabled(BrowseItems[sbCategories], false);
+    SetItemEnabled(SearchItem, true);
 }
 
 void TGenericBrowser::ShowBookBrowser()
@@ -121,6 +141,7 @@ void TGenericBrowser::ShowBookBrowser()
         form->Widget()->show();
         form->SelectCode(FLastBook);
     }
+    SetItemEnabled(BrowseItems[sbBooks], false);
 }
 
 void TGenericBrowser::ShowBookmarkSetBrowser()
@@ -128,20 +149,28 @@ void TGenericBrowser::ShowBookmarkSetBrowser()
     CloseSideBrowsers((1u << sbCategories) | (1u << sbBooks));
     TfrmEntryBrowser* entries = FLayoutManager.EntryBrowser();
     entries->BeginGridUpdate();
-    try {
+    {
+        const auto gridUnlocked = qScopeGuard([entries] { entries->EndGridUpdate(); });
+        ISideBrowserForm* form = GetForm(sbBookmarkSets);
+        if (form)
+            form->DetachDataset();
+        const auto attached = qScopeGuard([form] {
+            if (form)
+                form->AttachDataset();
+        });
         ShowElement();
         VisibleBrowser = sbBookmarkSets;
-        if (ISideBrowserForm* form = GetForm(sbBookmarkSets)) {
+        if (form) {
             form->SelectCode(FLastBookmarkSet);
             form->Widget()->show();
         }
-    } catch (...) {
-        entries->EndGridUpdate();
-        throw;
     }
-    entries->EndGridUpdate();
     if (Form(sbBookmarkSets))
         GoToLastSetEntry();
+    SetItemEnabled(BrowseItems[sbBookmarkSets], false);
+    SetItemEnabled(SearchItem, true);
+    // A bookmark set is listed in its own order.
+    SetItemEnabled(SortMenu, false, true);
 }
 
 void TGenericBrowser::BrowseCategory(int Code)
@@ -160,6 +189,37 @@ int TGenericBrowser::GetCurrentBookmarkSet() const
 {
     const ISideBrowserForm* form = Form(sbBookmarkSets);
     return form ? form->CurrentCode() : -1;
+}
+
+void TGenericBrowser::LockCategorySelection()
+{
+    if (ISideBrowserForm* form = Form(sbCategories))
+        form->LockSelection();
+}
+
+void TGenericBrowser::RebuildCategoryTree()
+{
+    if (ISideBrowserForm* form = Form(sbCategories))
+        form->RebuildTree();
+}
+
+void TGenericBrowser::UnlockCategorySelection()
+{
+    if (ISideBrowserForm* form = Form(sbCategories))
+        form->UnlockSelection();
+}
+
+void TGenericBrowser::ReloadBookmarkSets(const TClientDataSet& Data)
+{
+    ISideBrowserForm* form = Form(sbBookmarkSets);
+    TfrmEntryBrowser* entries = FLayoutManager.EntryBrowser();
+    if (!form || !entries)
+        return;
+    entries->BeginGridUpdate();
+    const auto gridUnlocked = qScopeGuard([entries] { entries->EndGridUpdate(); });
+    RememberSetEntry();
+    const auto located = qScopeGuard([this] { GoToLastSetEntry(); });
+    form->ReloadFrom(Data);
 }
 
 void TGenericBrowser::RememberSetEntry()
@@ -299,17 +359,36 @@ void TLeftBrowser::ShowElement()
 
 TMainLayoutManager::TMainLayoutManager(TfrmLorvaneMain& Window, TdmConnection& Connection,
                                        TMainLayoutParts Parts)
-    : FWindow(Window)
+    : FWindow(Window), FCommands(Window, [this]() -> QWidget* { return FEntryBrowser.data(); })
 {
     FSideBrowser = std::make_unique<TLeftBrowser>(*this);
     for (int kind = sbCategories; kind <= sbBookmarkSets; ++kind)
         FSideBrowser->Factories[kind] = std::move(Parts.SideBrowsers[kind]);
+    FTaskAssistant = std::make_unique<TGenericTaskAssistant>(Window, FCommands);
+    FTaskAssistant->TaskPane()->OnExpandCategories = [this](bool Expand) {
+        ISideBrowserForm* form = FSideBrowser->Form(sbCategories);
+        TBTreeView* tree = form && form->Widget() ? form->Widget()->findChild<TBTreeView*>(u"tv"_s) : nullptr;
+        if (!tree)
+            return;
+        if (Expand)
+            tree->ExpandAll();
+        else
+            tree->CollapseAll();
+    };
+    FToolbarAssistant = std::make_unique<TToolbarAssistant>(Window, FCommands);
     FEntryBrowser = new TfrmEntryBrowser(Connection, Window.paBrowse);
     Window.paBrowse->layout()->addWidget(FEntryBrowser);
+    // The side panel keeps its width when the main area narrows (the task pane shows, the window
+    // shrinks); the entry list gives the room, down to a narrow strip, cut at its right.
+    Window.paBrowse->setMinimumWidth(BrowsePanelMinimum);
     FEntryBrowser->SearchModule().SetBookmarkSetsShown(
         [this] { return FSideBrowser->VisibleBrowser == sbBookmarkSets; });
     FEntryBrowser->show();
     FEntryBrowser->HideEntryFiles();
+    // The toolbar's "Send to tray bar" follows the setting at once.
+    if (dmMain)
+        QObject::connect(dmMain, &TdmMain::ShowTrayIconChanged, FEntryBrowser,
+                         [this] { RefreshActionStates(); });
 
     TCustomDrawnSplitter* splitter = Window.splitterVertical;
     QObject::connect(splitter, &QSplitter::splitterMoved, FEntryBrowser,
@@ -334,25 +413,71 @@ TMainLayoutManager::~TMainLayoutManager()
     } catch (const std::exception&) {
         // The window goes in any case; a layout that could not be written keeps the stored one.
     }
+    FTaskAssistant.reset();
+    FToolbarAssistant.reset();
     FSideBrowser.reset();
     delete FEntryBrowser.data();
+}
+
+void TMainLayoutManager::RegisterToolbarButtons()
+{
+    FToolbarAssistant->RegisterToolbarButtons();
 }
 
 void TMainLayoutManager::LoadLayout()
 {
     FSideBrowser->LoadSettings();
+    FTaskAssistant->LoadSettings();
+    FToolbarAssistant->LoadSettings();
+    FToolbarAssistant->BuildToolbar();
     RefreshActionStates();
 }
 
 void TMainLayoutManager::SaveLayout()
 {
     FSideBrowser->SaveSettings();
+    FTaskAssistant->SaveSettings();
+    FToolbarAssistant->SaveSettings();
+}
+
+TCommandStates TMainLayoutManager::CommandStates() const
+{
+    TCommandStates states;
+    if (FEntryBrowser) {
+        states.ResultCount = FEntryBrowser->GetResultCount();
+        states.Marked = FEntryBrowser->GetMarkedCount();
+        states.HasCurrentEntry = FEntryBrowser->GetCurrentEntryCode() != 0;
+    }
+    states.VisibleBrowser = FSideBrowser->VisibleBrowser;
+    if (dmMain) {
+        states.FolderHasData = !IsFolderSizeZero(dmMain->MonitoredFolder());
+        states.TrayIconSetting = dmMain->ShowTrayIcon();
+    }
+    return states;
 }
 
 void TMainLayoutManager::RefreshActionStates()
 {
     if (FEntryBrowser)
         FEntryBrowser->UpdateActionStates();
+    const TCommandStates states = CommandStates();
+    FTaskAssistant->UpdateLabelStates(states);
+    FToolbarAssistant->UpdateToolbarStates(states);
+}
+
+void TMainLayoutManager::SetToolbarCapacity(int Count)
+{
+    FToolbarAssistant->SetCapacity(Count);
+}
+
+ITaskAssistantSettings* TMainLayoutManager::TaskAssistant()
+{
+    return FTaskAssistant.get();
+}
+
+IToolbarSettings* TMainLayoutManager::ToolbarAssistant()
+{
+    return FToolbarAssistant.get();
 }
 
 void TMainLayoutManager::EnterSearchMode()
@@ -386,6 +511,42 @@ void TMainLayoutManager::ShowSideBrowser(int Kind)
     }
     FSideBrowser->RestoreElement();
     RefreshActionStates();
+}
+
+void TMainLayoutManager::RebuildCategoryTree()
+{
+    if (!FSideBrowser->Form(sbCategories))
+        return;
+    // Closing records the current category and entry; the new form selects them again.
+    FSideBrowser->CloseSideBrowsers(1u << sbCategories);
+    FSideBrowser->ShowCategoryBrowser();
+    RefreshActionStates();
+}
+
+void TMainLayoutManager::ReloadBookmarkSets(const TClientDataSet& Sets)
+{
+    FSideBrowser->ReloadBookmarkSets(Sets);
+}
+
+void TMainLayoutManager::LockCategorySelection()
+{
+    FSideBrowser->LockCategorySelection();
+}
+
+void TMainLayoutManager::UnlockCategorySelection()
+{
+    FSideBrowser->UnlockCategorySelection();
+}
+
+bool TMainLayoutManager::TaskAssistantVisible() const
+{
+    return FTaskAssistant && FTaskAssistant->PaneVisible();
+}
+
+void TMainLayoutManager::SetTaskAssistantVisible(bool Visible)
+{
+    if (FTaskAssistant)
+        FTaskAssistant->SetVisible(Visible);
 }
 
 void TMainLayoutManager::SplitterMoved()

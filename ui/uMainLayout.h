@@ -3,10 +3,12 @@
 // The layout manager of the main window: the entry browser in the browse panel, the side browser in the
 // left panel with its splitter (minimised or normal, its width), the last category or bookmark set
 // browsed with the entry current in it, all kept in the settings store under "Layout" (this user, this
-// computer), and the refresh of the commands' enabled states.
+// computer); the task pane and the toolbar, which keep their own settings; and the refresh of the
+// commands' enabled states over the entry browser, the task pane and the toolbar, in that order.
 
 #include "fEntryBrowser.h"
 #include "fMain.h"
+#include "uCommandLinks.h"
 
 #include <QPointer>
 #include <QString>
@@ -15,7 +17,10 @@
 #include <memory>
 
 class QWidget;
+class TClientDataSet;
 class TdmConnection;
+class TGenericTaskAssistant;
+class TToolbarAssistant;
 class TGenericBrowser;
 class TMainLayoutManager;
 
@@ -39,6 +44,17 @@ public:
     virtual int CurrentCode() const = 0;
     // Makes Code current (nothing for -1), which lists it in the entry browser.
     virtual void SelectCode(int Code) = 0;
+
+    // The category browser: its selection held while the categories are managed, the tree built
+    // again from the categories afterwards with the category that was current.
+    virtual void LockSelection() {}
+    virtual void RebuildTree() {}
+    virtual void UnlockSelection() {}
+    // The bookmark-set browser: its list let go of its record set while it is placed and shown, taken
+    // back afterwards; its sets read again from Data (the bookmark-set manager's record set).
+    virtual void DetachDataset() {}
+    virtual void AttachDataset() {}
+    virtual void ReloadFrom(const TClientDataSet& Data) { (void)Data; }
 };
 
 // Makes the form of one kind of side browser, parented to Parent and driving Host.
@@ -83,6 +99,13 @@ public:
     void BrowseBookmarkSet(int Code);
     // The bookmark-set browser's current set; -1 while it is not open.
     int GetCurrentBookmarkSet() const;
+    // Around the category management dialog: nothing while the category browser is not open.
+    void LockCategorySelection();
+    void RebuildCategoryTree();
+    void UnlockCategorySelection();
+    // After the bookmark-set manager stored changes: the open bookmark-set browser reads its sets again
+    // from Data and the entry that was current in the set is current again.
+    void ReloadBookmarkSets(const TClientDataSet& Data);
 
     void LoadSettings();
     void SaveSettings();
@@ -109,6 +132,8 @@ protected:
     static constexpr unsigned AllKinds = (1u << sbCategories) | (1u << sbBooks) | (1u << sbBookmarkSets);
     ISideBrowserForm* GetForm(int Kind);
     void CloseForm(int Kind);
+    // A menu item of the main window or of the entry browser, found by name; nothing when it is missing.
+    void SetItemEnabled(const QString& Name, bool Enabled, bool OfEntryBrowser = false);
     void RememberSetEntry();
     void GoToLastSetEntry();
 
@@ -148,19 +173,36 @@ public:
     TfrmLorvaneMain& Window() const noexcept { return FWindow; }
     TfrmEntryBrowser* EntryBrowser() const { return FEntryBrowser; }
     TGenericBrowser& SideBrowser() const noexcept { return *FSideBrowser; }
+    TGenericTaskAssistant& TaskPane() const noexcept { return *FTaskAssistant; }
+    TToolbarAssistant& Toolbar() const noexcept { return *FToolbarAssistant; }
+    const TCommandLinks& Commands() const noexcept { return FCommands; }
+    // What the enabling rules of the toolbar and the task pane read, as the window stands.
+    TCommandStates CommandStates() const;
 
-    void RegisterToolbarButtons() override {}
+    void RegisterToolbarButtons() override;
     void LoadLayout() override;
     void SaveLayout();
+    // The entry browser's commands, then the task pane's labels, then the toolbar buttons.
     void RefreshActionStates() override;
     void EnterSearchMode() override;
-    void SetToolbarCapacity(int) override {}
+    void SetToolbarCapacity(int Count) override;
     void RefreshEntryBrowser() override;
-    ITaskAssistantSettings* TaskAssistant() override { return nullptr; }
-    IToolbarSettings* ToolbarAssistant() override { return nullptr; }
+    ITaskAssistantSettings* TaskAssistant() override;
+    IToolbarSettings* ToolbarAssistant() override;
 
     // Kind 1 categories, 2 books, 3 bookmark sets; restores a minimised side panel.
-    void ShowSideBrowser(int Kind);
+    void ShowSideBrowser(int Kind) override;
+    int VisibleSideBrowser() const override { return FSideBrowser->VisibleBrowser; }
+    // The category browser, when open, is made again from the tree as it is now, with the category
+    // that was current in it.
+    void RebuildCategoryTree() override;
+    void LockCategorySelection() override;
+    void UnlockCategorySelection() override;
+    bool TaskAssistantVisible() const override;
+    void SetTaskAssistantVisible(bool Visible) override;
+    // The open bookmark-set browser takes the saved sets, its current set staying current, and the entry
+    // browser goes back to its current entry.
+    void ReloadBookmarkSets(const TClientDataSet& Sets) override;
     // After the splitter moved: a width other than the minimised 1 is remembered.
     void SplitterMoved();
 
@@ -170,7 +212,10 @@ public:
 
 private:
     TfrmLorvaneMain& FWindow;
+    TCommandLinks FCommands;
     std::unique_ptr<TGenericBrowser> FSideBrowser;
+    std::unique_ptr<TGenericTaskAssistant> FTaskAssistant;
+    std::unique_ptr<TToolbarAssistant> FToolbarAssistant;
     QPointer<TfrmEntryBrowser> FEntryBrowser;
     bool FSaved = false;
 };

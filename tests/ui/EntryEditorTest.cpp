@@ -366,7 +366,8 @@ TEST_F(EntryEditorTest, ANewEntryOfTheMonitoredFolderMovesItsFilesIntoItsOwnFold
     entry->FolderFiles().SelectAll();
     TfrmEntry& editor = Open(entry, true);
     EXPECT_TRUE(editor.MonitoringSuspended());
-    EXPECT_FALSE(Main->NotifyMonitoredFolderChanges());
+    EXPECT_TRUE(Main->MonitoringSuspended());
+    EXPECT_TRUE(Main->NotifyMonitoredFolderChanges()) << "the setting is not the editor's";
 
     // A refused save leaves everything in the monitored folder.
     editor.edTitle->setText(u"From the monitored folder"_s);
@@ -385,11 +386,12 @@ TEST_F(EntryEditorTest, ANewEntryOfTheMonitoredFolderMovesItsFilesIntoItsOwnFold
     EXPECT_EQ(entry->FolderFiles().SelectedCount(), 2);
     EXPECT_FALSE(entry->IsModified());
     EXPECT_FALSE(editor.btnSave->isEnabled());
-    EXPECT_FALSE(Main->NotifyMonitoredFolderChanges()) << "on again only when the editor goes";
+    EXPECT_TRUE(Main->MonitoringSuspended()) << "held off until the editor goes";
 
     Main->FCleanupTemporaryFiles = 1; // at exit: the files stay for the reopen below
     editor.close();
     delete Editor.data();
+    EXPECT_FALSE(Main->MonitoringSuspended());
     EXPECT_TRUE(Main->NotifyMonitoredFolderChanges());
 
     QDir(own).removeRecursively();

@@ -6,6 +6,7 @@
 #include "fBookBrowser.h"
 #include "fEntryBrowser.h"
 #include "fMain.h"
+#include "fManageMonitoredFolder.h"
 #include "fOpenEntries.h"
 #include "fPreferences.h"
 #include "fRestoreDatabase.h"
@@ -26,6 +27,7 @@
 #include "DialogDriver.h"
 #include "FakeUiServices.h"
 #include "FrameLabel.h"
+#include "ResBtBtn.h"
 #include "StringResources.h"
 #include "TestDatabase.h"
 #include "TestEnv.h"
@@ -225,6 +227,23 @@ TEST_F(LorvaneProgramTest, AFullStartShowsTheMainWindowAndComesToTheFrontForALat
             EXPECT_TRUE(QTest::qWaitFor([&] { return !caption.isEmpty(); }));
             EXPECT_EQ(caption, u"Exports / e-Mail"_s) << "the settings open at the page asked for";
             EXPECT_NE(dmMain->Categories()->FindByCode(1), nullptr) << "the tree is loaded";
+            // The monitored-folder dialog holds the watch off while open, offers Clear, and gives the
+            // watch back as the user left it, a stop of the user's included.
+            for (const bool stopped : {false, true}) {
+                stopped ? window->StopMonitoring() : window->StartMonitoring();
+                bool watchedWhileOpen = true;
+                bool clearOffered = false;
+                WhenModal<TfrmManageMonitoredFolder>([&](TfrmManageMonitoredFolder* Dialog) {
+                    watchedWhileOpen = window->IsMonitoring();
+                    clearOffered = Dialog->btnClear->isEnabled();
+                    Dialog->btnClose->click();
+                });
+                UiServices().ManageMonitoredFolder();
+                EXPECT_FALSE(watchedWhileOpen);
+                EXPECT_TRUE(clearOffered);
+                EXPECT_EQ(window->IsMonitoring(), !stopped);
+            }
+            window->StartMonitoring();
             EXPECT_FALSE(dmMain->SystemImages()->Icon(GetShellIconIndex(u"a.txt"_s, 0)).isNull());
 
             // The window went to the tray; a later start brings it back.

@@ -2,89 +2,35 @@
 // width, the last category browsed with its entry, search mode and a minimised start, kept from one
 // window to the next.
 
-#include "uMainLayout.h"
+#include "MainLayoutWorld.h"
 
 #include "CustomDrawnSplitter.h"
-#include "FakeCoreUiServices.h"
-#include "LorvaneProgram.h"
-#include "TestDatabase.h"
-#include "TestEnv.h"
-#include "bClasses.h"
-#include "dConnectionVL.h"
-#include "dDB.h"
-#include "dMainVL.h"
-#include "fEntryBrowser.h"
+#include "DialogDriver.h"
+#include "fCategories.h"
 
+#include "DropDownPanel.h"
+#include "ResBtBtn.h"
+#include "dataset/ClientDataSet.h"
+#include "fBookmarkSetBrowser.h"
+#include "fTaskAssistant.h"
+#include "uToolbarAssistant.h"
+
+#include <QDir>
+#include <QFile>
 #include <QFrame>
-#include <QLabel>
-#include <QTest>
-
-#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-// A category browser that lists the category it is given and keeps it as its current one.
-class TTestCategoryBrowser final : public ISideBrowserForm
-{
-public:
-    TTestCategoryBrowser(QWidget* Parent, TGenericBrowser& Host) : FHost(Host), FWidget(new QLabel(Parent)) {}
-    QWidget* Widget() override { return FWidget; }
-    int CurrentCode() const override { return FCode; }
-    void SelectCode(int Code) override
-    {
-        FCode = Code;
-        FHost.BrowseCategory(Code);
-    }
-
-private:
-    TGenericBrowser& FHost;
-    QLabel* FWidget;
-    int FCode = -1;
-};
-
 struct TStoredLayout
 {
     int State, Width, Visible, LastCategory, LastCategoryEntry;
     friend bool operator==(const TStoredLayout&, const TStoredLayout&) = default;
 };
 
-class MainLayoutTest : public FreshEnvTest
+class MainLayoutTest : public MainLayoutWorld
 {
 protected:
-    void SetUp() override
-    {
-        Main = std::make_unique<TdmMain>(Gateway, TLorvaneProgram::MainModuleHooks());
-        ASSERT_TRUE(Main->IsInitialized());
-        Gateway.GetConnection().Execute(
-            u"INSERT INTO Entries (Code, GUID, Title, Category, DateCreated, DateModified) VALUES "
-            "(1, 'G', 'One', 1, '2024-03-01 10:00:00', '2024-03-01 10:00:00'), "
-            "(2, 'G', 'Two', 1, '2024-03-02 10:00:00', '2024-03-02 10:00:00'), "
-            "(3, 'G', 'Three', 1, '2024-03-03 10:00:00', '2024-03-03 10:00:00')"_s);
-    }
-    void TearDown() override
-    {
-        Window.reset();
-        Main.reset();
-    }
-
-    // The window with the layout manager, shown (which loads the layout).
-    TMainLayoutManager& Shown()
-    {
-        TMainWindowParts parts;
-        parts.CreateLayout = [this](TfrmLorvaneMain& Owner) -> std::unique_ptr<IMainWindowLayout> {
-            TMainLayoutParts layoutParts;
-            layoutParts.SideBrowsers[sbCategories] = [](QWidget* Parent, TGenericBrowser& Host) {
-                return std::make_unique<TTestCategoryBrowser>(Parent, Host);
-            };
-            return std::make_unique<TMainLayoutManager>(Owner, Gateway, std::move(layoutParts));
-        };
-        Window = std::make_unique<TfrmLorvaneMain>(std::move(parts));
-        Window->resize(900, 600);
-        Window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
-        return static_cast<TMainLayoutManager&>(*Window->LayoutManager);
-    }
     // Closes the window, which saves the layout, and reads what was stored.
     TStoredLayout ClosedAndStored()
     {
@@ -110,13 +56,6 @@ protected:
         });
     }
     TCustomDrawnSplitter& Splitter() const { return *Window->splitterVertical; }
-
-    FakeCoreUiServices Ui;
-    const QString FileName = TestDatabase::MakeFresh();
-    TdmConnection Gateway{nullptr, FileName};
-    TdmDB DB;
-    std::unique_ptr<TdmMain> Main;
-    std::unique_ptr<TfrmLorvaneMain> Window;
 };
 } // namespace
 
@@ -211,4 +150,169 @@ TEST_F(MainLayoutTest, TheSplitterHintsNameTheBrowserShownAndWhatTheButtonWillDo
               (QStringList{u"Drag to resize Bookmark Browser"_s, u"Click to minimize Bookmark Browser"_s}));
     layout.EnterSearchMode();
     EXPECT_EQ(hints(), (QStringList{QString(), QString()}));
+}
+
+namespace {
+// One state of the window and the commands it leaves enabled.
+struct TStateCase
+{
+    const char* Name;
+    int Browser;          // the side browser shown
+    bool Listed;          // its category or set listed (three entries)
+    int Marks;            // entries marked
+    bool FolderFile;      // the monitored folder holds a file
+    const char* Expected; // 1 enabled, 0 disabled, over StateColumns in order
+};
+
+// Menu items, toolbar buttons and task labels whose rules differ.
+const QStringList StateColumns = {
+    u"miBrowseByCategory"_s,
+    u"miBrowseByBookmarkSet"_s,
+    u"miSort"_s,
+    u"btn_SelectedMerge"_s,
+    u"btn_SelectedDelete"_s,
+    u"btn_BookmarkRemove"_s,
+    u"btn_AddMonitoredFolderToEntry"_s,
+    u"btn_NewEntryFromMonitoredFolder"_s,
+    u"btn_BrowseCategories"_s,
+    u"btn_SortByTitle"_s,
+    u"laCurrentEntryView"_s,
+    u"laCurrentEntryGoToCategory"_s,
+    u"laMonitoredCurrentEntry"_s,
+    u"laSelectAll"_s,
+    u"laSelectNone"_s,
+    u"laCategoriesExpand"_s,
+    u"laBookmarksRemove"_s,
+    u"laBrowseBookmarks"_s,
+};
+} // namespace
+
+TEST_F(MainLayoutTest, RefreshActionStatesSetsMenuItemsToolbarButtonsAndTaskLabelsAlike)
+{
+    Gateway.GetConnection().Execute(
+        u"INSERT INTO Bookmarks (BookmarkSet, Entry, Ordering) VALUES (1, 1, 1), (1, 2, 2), (1, 3, 3)"_s);
+    // clang-format off
+    const TStateCase cases[] = {
+        //                                            menu   toolbar    labels
+        {"categories, nothing listed",  1, false, 0, false, "011" "0000001" "00000101"},
+        {"a category listed",           1, true,  0, false, "011" "0000001" "10010101"},
+        {"one mark",                    1, true,  1, false, "011" "0100001" "10011101"},
+        {"two marks",                   1, true,  2, false, "011" "1100001" "10011101"},
+        {"folder data, listed",         1, true,  0, true,  "011" "0001101" "10110101"},
+        {"folder data, nothing listed", 1, false, 0, true,  "011" "0000101" "00000101"},
+        {"bookmark sets, two marks",    3, true,  2, false, "100" "1110010" "11011010"},
+        {"search mode",                 0, false, 0, false, "111" "0000011" "00000001"},
+    };
+    // clang-format on
+    for (const TStateCase& row : cases) {
+        SCOPED_TRACE(row.Name);
+        // Each row starts with nothing browsed, whatever the last window left.
+        Store(u"Last category browsed"_s, -1);
+        Store(u"Last bookmark set browsed"_s, -1);
+        TMainLayoutManager& layout = Shown();
+        const QFileInfoList old = QDir(dmMain->MonitoredFolder()).entryInfoList(QDir::Files);
+        for (const QFileInfo& file : old)
+            QFile::remove(file.absoluteFilePath());
+        if (row.FolderFile) {
+            QFile file(dmMain->MonitoredFolder() + u"note.txt"_s);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("text");
+        }
+        // Every button on the toolbar, so that each has its widget.
+        QList<TToolbarButtonChoice> all = layout.Toolbar().Buttons();
+        for (TToolbarButtonChoice& button : all)
+            button.Visible = true;
+        layout.Toolbar().SetButtons(all);
+        if (row.Browser == 0)
+            layout.EnterSearchMode();
+        else
+            layout.ShowSideBrowser(row.Browser);
+        if (row.Listed)
+            layout.SideBrowser().Form(row.Browser)->SelectCode(1);
+        for (int i = 0; i < row.Marks; ++i)
+            layout.EntryBrowser()->SetRowMarked(i, true);
+        layout.RefreshActionStates();
+
+        QString actual;
+        for (const QString& name : StateColumns) {
+            bool enabled = false;
+            if (name.startsWith(u"mi"_s))
+                enabled = Item(name)->isEnabled();
+            else if (name.startsWith(u"btn_"_s))
+                enabled = layout.Toolbar().ButtonWidget(name)->isEnabled();
+            else
+                for (TDropDownPanelWLabels* panel : layout.TaskPane().TaskPane()->Panels())
+                    if (const int index = panel->Lines().IndexOfName(name); index >= 0)
+                        enabled = panel->LabelEnabled(index);
+            actual += enabled ? u'1' : u'0';
+        }
+        EXPECT_EQ(actual.toStdString(), QString::fromLatin1(row.Expected).toStdString());
+        Window.reset();
+    }
+}
+
+TEST_F(MainLayoutTest, TheBookmarkSetBrowserIsPlacedDetachedAndReloadsKeepingItsEntry)
+{
+    Gateway.GetConnection().Execute(
+        u"INSERT INTO Bookmarks (BookmarkSet, Entry, Ordering) VALUES (1, 1, 1), (1, 2, 2), (1, 3, 3)"_s);
+    TMainLayoutManager& layout = Shown();
+    // Nothing to reload, lock or rebuild while those browsers are not open.
+    TClientDataSet sets;
+    layout.SideBrowser().ReloadBookmarkSets(sets);
+    layout.ShowSideBrowser(sbBookmarkSets);
+    layout.SideBrowser().LockCategorySelection();
+    layout.SideBrowser().RebuildCategoryTree();
+    layout.SideBrowser().UnlockCategorySelection();
+    EXPECT_EQ(SideCalls, (QStringList{u"detach"_s, u"select -1"_s, u"attach"_s}));
+
+    SideCalls.clear();
+    layout.SideBrowser().Form(sbBookmarkSets)->SelectCode(1);
+    layout.EntryBrowser()->LocateEntry(2);
+    layout.SideBrowser().ReloadBookmarkSets(sets);
+    EXPECT_EQ(SideCalls, (QStringList{u"select 1"_s, u"reload"_s}));
+    EXPECT_EQ(layout.EntryBrowser()->GetCurrentEntryCode(), 2);
+    EXPECT_EQ(layout.SideBrowser().GetCurrentBookmarkSet(), 1);
+
+    SideCalls.clear();
+    layout.ShowSideBrowser(sbCategories);
+    layout.SideBrowser().LockCategorySelection();
+    layout.SideBrowser().RebuildCategoryTree();
+    layout.SideBrowser().UnlockCategorySelection();
+    EXPECT_EQ(SideCalls, (QStringList{u"lock"_s, u"rebuild"_s, u"unlock"_s}));
+}
+
+TEST_F(MainLayoutTest, TheProgramsBookmarkSetBrowserReloadsTheSetsTheManagerSaved)
+{
+    BookmarkSetBrowser = [this](QWidget* Parent, TGenericBrowser& Host) {
+        return CreateBookmarkSetSideBrowser(Parent, Host, Gateway);
+    };
+    TMainLayoutManager& layout = Shown();
+    layout.ShowSideBrowser(sbBookmarkSets);
+    auto* shown = qobject_cast<TfrmBookmarkSetBrowser*>(layout.SideBrowser().Form(sbBookmarkSets)->Widget());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->GetDataset().RecordCount(), 1);
+
+    Gateway.GetConnection().Execute(
+        u"INSERT INTO BookmarkSets (Code, GUID, Name, Description) VALUES (2000, 'G', 'Travel', '')"_s);
+    TfrmBookmarkSetBrowser saved(Gateway);
+    ASSERT_EQ(saved.GetDataset().RecordCount(), 2);
+    layout.SideBrowser().ReloadBookmarkSets(saved.GetDataset());
+    EXPECT_EQ(shown->GetDataset().RecordCount(), 2);
+    EXPECT_EQ(layout.SideBrowser().GetCurrentBookmarkSet(), 1);
+}
+
+TEST_F(MainLayoutTest, TheCategoryManagerLeavesTheCategoryBrowserMadeAnewOnTheSameCategoryAndEntry)
+{
+    TMainLayoutManager& layout = Shown();
+    layout.SideBrowser().Form(sbCategories)->SelectCode(1);
+    layout.EntryBrowser()->LocateEntry(2);
+    const QPointer<QWidget> before = layout.SideBrowser().Form(sbCategories)->Widget();
+    WhenModal<TfrmCategories>([](TfrmCategories* Dialog) { Dialog->reject(); });
+    Window->miManageCategories->trigger();
+    EXPECT_TRUE(before.isNull()) << "the form of the former tree is gone";
+    ISideBrowserForm* after = layout.SideBrowser().Form(sbCategories);
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->CurrentCode(), 1);
+    EXPECT_EQ(layout.EntryBrowser()->GetCurrentEntryCode(), 2);
+    EXPECT_FALSE(Window->miBrowseByCategory->isEnabled()) << "the category browser shows";
 }

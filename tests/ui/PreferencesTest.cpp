@@ -49,6 +49,8 @@ public:
         if (Value == 3 || Value == 4)
             Layout = Value;
     }
+    bool PaneVisible() const override { return true; }
+    void SetVisible(bool) override {}
     bool IsPanelVisible(int Index) const override { return Visible.value(Index); }
     void SetPanelVisible(int Index, bool Value) override
     {

@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -54,13 +55,15 @@ protected:
         QDesktopServices::setUrlHandler(u"https"_s, &Recorder, "Open");
         QDesktopServices::setUrlHandler(u"http"_s, &Recorder, "Open");
         Main = std::make_unique<TfrmLorvaneMain>();
-        frmLorvaneMain = Main.get();
+        MainScope.emplace(Main.get());
         Schemes = new TSchemeCounter(Main.get());
     }
     void TearDown() override
     {
         QDesktopServices::unsetUrlHandler(u"https"_s);
         QDesktopServices::unsetUrlHandler(u"http"_s);
+        // The global goes before the window, so no later test meets it dangling.
+        MainScope.reset();
         Main.reset();
     }
 
@@ -81,6 +84,7 @@ protected:
 
     TUrlRecorder Recorder;
     std::unique_ptr<TfrmLorvaneMain> Main;
+    std::optional<TfrmLorvaneMainScope> MainScope;
     TSchemeCounter* Schemes = nullptr;
 };
 } // namespace

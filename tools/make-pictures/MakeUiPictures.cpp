@@ -7,7 +7,8 @@
 // folder or a quick note, paste as text or HTML; 16 x 16) and its buttons' pictures: the open folder
 // "BMP_FOLDER_OPEN_16X14", the disk "BMP_DISK_BLUE_NORMAL_15x14" and the red arrow
 // "BMP_ARROWUP_FAT_RED_NORMAL"; the recycle bin icon "ICO_RECYCLE_BIN_FULL_16x16" of the monitored
-// folder's dialog, with its own transparency. Argument: the repository's root folder.
+// folder's dialog, with its own transparency; the pictures of the main window's toolbar buttons
+// (16 x 16). Argument: the repository's root folder.
 #include <QDir>
 #include <QFont>
 #include <QGuiApplication>
@@ -125,17 +126,23 @@ QImage MagnifyingGlass()
     });
 }
 
+// A gear of eight teeth around (8, 8), as wide as the picture; the painter is left translated.
+void DrawGear(QPainter& p)
+{
+    p.translate(8, 8);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(96, 104, 120));
+    for (int tooth = 0; tooth < 8; ++tooth) {
+        p.drawRect(QRectF(-1.5, -7.5, 3, 4));
+        p.rotate(45);
+    }
+    p.drawEllipse(QRectF(-5.5, -5.5, 11, 11));
+}
+
 QImage Gear()
 {
     return Small([](QPainter& p) {
-        p.translate(8, 8);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(96, 104, 120));
-        for (int tooth = 0; tooth < 8; ++tooth) {
-            p.drawRect(QRectF(-1.5, -7.5, 3, 4));
-            p.rotate(45);
-        }
-        p.drawEllipse(QRectF(-5.5, -5.5, 11, 11));
+        DrawGear(p);
         p.setBrush(QColor(226, 230, 238));
         p.drawEllipse(QRectF(-2, -2, 4, 4));
     });
@@ -299,6 +306,288 @@ QImage RecycleBinFull()
     });
 }
 
+// ---- the toolbar's button pictures (16 x 16), made from a few shared parts -----------------------------
+
+// A sheet of paper, the page of an entry.
+void DrawSheet(QPainter& p, const QRectF& Box)
+{
+    p.setPen(QPen(QColor(110, 120, 140), 1));
+    p.setBrush(QColor(255, 255, 255));
+    p.drawRect(Box);
+    p.setPen(QPen(QColor(150, 170, 200), 1));
+    for (double y = Box.top() + 3; y < Box.bottom() - 1; y += 2.5)
+        p.drawLine(QPointF(Box.left() + 2, y), QPointF(Box.right() - 2, y));
+}
+
+// Two sheets, one over the other: the marked entries.
+void DrawSheets(QPainter& p)
+{
+    DrawSheet(p, QRectF(1.5, 0.5, 9, 11));
+    DrawSheet(p, QRectF(4.5, 3.5, 9, 11));
+}
+
+// A small arrow pointing right, at Y.
+void DrawRightArrow(QPainter& p, double Y, const QColor& Colour)
+{
+    p.setPen(QPen(Colour.darker(150), 1));
+    p.setBrush(Colour);
+    p.drawPolygon(
+        QPolygonF({QPointF(8.5, Y - 1.5), QPointF(11.5, Y - 1.5), QPointF(11.5, Y - 4), QPointF(15.5, Y),
+                   QPointF(11.5, Y + 4), QPointF(11.5, Y + 1.5), QPointF(8.5, Y + 1.5)}));
+}
+
+// The red cross of a removal, in the lower right corner.
+void DrawCross(QPainter& p)
+{
+    p.setPen(QPen(QColor(200, 30, 30), 2.2, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(9.5, 9.5), QPointF(14.5, 14.5));
+    p.drawLine(QPointF(14.5, 9.5), QPointF(9.5, 14.5));
+}
+
+// A bookmark ribbon.
+void DrawRibbon(QPainter& p, double Left)
+{
+    p.setPen(QPen(QColor(120, 20, 40), 1));
+    p.setBrush(QColor(210, 40, 70));
+    p.drawPolygon(QPolygonF({QPointF(Left, 0.5), QPointF(Left + 6, 0.5), QPointF(Left + 6, 13.5),
+                             QPointF(Left + 3, 10.5), QPointF(Left, 13.5)}));
+}
+
+// A small tree of categories: a root and two children.
+void DrawTree(QPainter& p)
+{
+    p.setPen(QPen(QColor(90, 90, 90), 1));
+    p.drawLine(QPointF(4, 5), QPointF(4, 12.5));
+    p.drawLine(QPointF(4, 8.5), QPointF(8, 8.5));
+    p.drawLine(QPointF(4, 12.5), QPointF(8, 12.5));
+    DrawFolder(p, QRectF(0.5, 0.5, 7, 5));
+    DrawFolder(p, QRectF(8.5, 5.5, 7, 5));
+    DrawFolder(p, QRectF(8.5, 10, 7, 5));
+}
+
+QImage Letters(const QString& Top, const QString& Bottom, bool Down)
+{
+    return Small([=](QPainter& p) {
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(7);
+        font.setBold(true);
+        p.setFont(font);
+        p.setPen(QColor(24, 52, 104));
+        p.drawText(QRectF(0, 0, 9, 8), Qt::AlignCenter, Top);
+        p.drawText(QRectF(0, 8, 9, 8), Qt::AlignCenter, Bottom);
+        p.setPen(QPen(QColor(0, 120, 0), 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawLine(QPointF(12.5, 1.5), QPointF(12.5, 14));
+        const double tip = Down ? 14.5 : 1.5, back = Down ? 11 : 5;
+        p.drawPolyline(QPolygonF({QPointF(10, back), QPointF(12.5, tip), QPointF(15, back)}));
+    });
+}
+
+QImage Clock(bool Reverse)
+{
+    return Small([=](QPainter& p) {
+        p.setPen(QPen(QColor(40, 60, 110), 1.2));
+        p.setBrush(QColor(255, 255, 255));
+        p.drawEllipse(QRectF(0.5, 0.5, 11, 11));
+        p.drawLine(QPointF(6, 6), QPointF(6, 2.5));
+        p.drawLine(QPointF(6, 6), QPointF(8.5, 7.5));
+        p.setPen(QPen(QColor(0, 120, 0), 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawLine(QPointF(13, 4), QPointF(13, 15));
+        const double tip = Reverse ? 4 : 15, back = Reverse ? 7 : 12;
+        p.drawPolyline(QPolygonF({QPointF(11, back), QPointF(13, tip), QPointF(15, back)}));
+    });
+}
+
+QImage Calendar()
+{
+    return Small([](QPainter& p) {
+        p.setPen(QPen(QColor(60, 70, 90), 1));
+        p.setBrush(QColor(255, 255, 255));
+        p.drawRect(QRectF(0.5, 2.5, 11, 10));
+        p.setBrush(QColor(200, 50, 50));
+        p.drawRect(QRectF(0.5, 2.5, 11, 3));
+        p.setPen(QPen(QColor(120, 120, 140), 1));
+        for (double x : {3.0, 6.0, 9.0})
+            for (double y : {8.0, 10.5})
+                p.drawPoint(QPointF(x, y));
+        p.setPen(QPen(QColor(0, 120, 0), 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawLine(QPointF(13.5, 4), QPointF(13.5, 15));
+        p.drawPolyline(QPolygonF({QPointF(11.5, 12), QPointF(13.5, 15), QPointF(15.5, 12)}));
+    });
+}
+
+QImage Envelope()
+{
+    return Small([](QPainter& p) {
+        DrawSheets(p);
+        p.setPen(QPen(QColor(120, 90, 30), 1));
+        p.setBrush(QColor(250, 230, 170));
+        p.drawRect(QRectF(5.5, 8.5, 10, 7));
+        p.drawPolyline(QPolygonF({QPointF(5.5, 8.5), QPointF(10.5, 12.5), QPointF(15.5, 8.5)}));
+    });
+}
+
+QImage Merge()
+{
+    return Small([](QPainter& p) {
+        DrawSheet(p, QRectF(0.5, 0.5, 6, 7));
+        DrawSheet(p, QRectF(0.5, 8.5, 6, 7));
+        DrawSheet(p, QRectF(10.5, 4.5, 5, 8));
+        p.setPen(QPen(QColor(0, 120, 0), 1.5, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(7, 4), QPointF(9.5, 8));
+        p.drawLine(QPointF(7, 12), QPointF(9.5, 8));
+    });
+}
+
+QImage Delete()
+{
+    return Small([](QPainter& p) {
+        DrawSheets(p);
+        DrawCross(p);
+    });
+}
+
+QImage MoveToCategory()
+{
+    return Small([](QPainter& p) {
+        DrawSheet(p, QRectF(0.5, 0.5, 7, 9));
+        DrawFolder(p, QRectF(6.5, 7.5, 9, 8));
+        DrawRightArrow(p, 4, QColor(40, 150, 40));
+    });
+}
+
+QImage ExportHtml()
+{
+    return Small([](QPainter& p) {
+        DrawSheets(p);
+        p.setPen(QPen(QColor(200, 60, 20), 1.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPolyline(QPolygonF({QPointF(8, 9), QPointF(6, 12), QPointF(8, 15)}));
+        p.drawPolyline(QPolygonF({QPointF(12, 9), QPointF(14, 12), QPointF(12, 15)}));
+    });
+}
+
+QImage MonitoredFolder(const std::function<void(QPainter&)>& Badge)
+{
+    return Small([=](QPainter& p) {
+        DrawFolder(p, QRectF(0.5, 1.5, 12, 10));
+        Badge(p);
+    });
+}
+
+QImage BrowseCategories()
+{
+    return Small([](QPainter& p) { DrawTree(p); });
+}
+
+QImage BrowseBookmarks()
+{
+    return Small([](QPainter& p) {
+        DrawSheet(p, QRectF(3.5, 2.5, 11, 13));
+        DrawRibbon(p, 1.5);
+    });
+}
+
+QImage ManageCategories()
+{
+    return Small([](QPainter& p) {
+        DrawTree(p);
+        p.translate(6, 6);
+        p.scale(0.6, 0.6);
+        DrawGear(p);
+    });
+}
+
+QImage ManageBookmarks()
+{
+    return Small([](QPainter& p) {
+        DrawRibbon(p, 0.5);
+        DrawRibbon(p, 5.5);
+        p.setPen(QPen(QColor(60, 70, 90), 1));
+        p.setBrush(QColor(190, 196, 206));
+        p.drawRect(QRectF(11.5, 2.5, 4, 11));
+    });
+}
+
+QImage BookmarkAdd(int Sets)
+{
+    return Small([=](QPainter& p) {
+        DrawRibbon(p, 1.5);
+        if (Sets > 0)
+            DrawRibbon(p, 5.5);
+        if (Sets > 1) {
+            p.setPen(QPen(QColor(0, 90, 0), 1));
+            p.setBrush(QColor(255, 255, 255));
+            p.drawRect(QRectF(8.5, 7.5, 7, 8));
+        }
+        DrawPlus(p);
+    });
+}
+
+QImage BookmarkRemove()
+{
+    return Small([](QPainter& p) {
+        DrawRibbon(p, 1.5);
+        DrawCross(p);
+    });
+}
+
+QImage TaskPane()
+{
+    return Small([](QPainter& p) {
+        p.setPen(QPen(QColor(60, 70, 90), 1));
+        p.setBrush(QColor(255, 255, 255));
+        p.drawRect(QRectF(0.5, 1.5, 15, 13));
+        p.setBrush(QColor(80, 120, 200));
+        p.drawRect(QRectF(0.5, 1.5, 15, 2.5));
+        p.setBrush(QColor(230, 236, 250));
+        p.drawRect(QRectF(9.5, 4, 6, 10.5));
+        p.setPen(QPen(QColor(40, 80, 180), 1));
+        for (double y : {6.5, 9.0, 11.5})
+            p.drawLine(QPointF(11, y), QPointF(14, y));
+    });
+}
+
+QImage OpenEntries()
+{
+    return Small([](QPainter& p) {
+        for (const double offset : {0.0, 3.0, 6.0}) {
+            p.setPen(QPen(QColor(60, 70, 90), 1));
+            p.setBrush(QColor(255, 255, 255));
+            p.drawRect(QRectF(0.5 + offset, 0.5 + offset, 9, 8));
+            p.setBrush(QColor(80, 120, 200));
+            p.drawRect(QRectF(0.5 + offset, 0.5 + offset, 9, 2));
+        }
+    });
+}
+
+QImage SendToTray()
+{
+    return Small([](QPainter& p) {
+        p.setPen(QPen(QColor(60, 70, 90), 1));
+        p.setBrush(QColor(190, 196, 206));
+        p.drawRect(QRectF(0.5, 11.5, 15, 4));
+        p.setBrush(QColor(80, 120, 200));
+        p.drawRect(QRectF(11.5, 12.5, 3, 2));
+        p.setPen(QPen(QColor(0, 120, 0), 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawLine(QPointF(4, 2), QPointF(11, 9));
+        p.drawPolyline(QPolygonF({QPointF(7, 9), QPointF(11, 9), QPointF(11, 5)}));
+    });
+}
+
+QImage HelpContents()
+{
+    return Small([](QPainter& p) {
+        p.setPen(QPen(QColor(20, 50, 120), 1));
+        p.setBrush(QColor(60, 110, 210));
+        p.drawEllipse(QRectF(0.5, 0.5, 15, 15));
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(12);
+        font.setBold(true);
+        p.setFont(font);
+        p.setPen(QColor(255, 255, 255));
+        p.drawText(QRectF(0, 0, 16, 16), Qt::AlignCenter, QStringLiteral("?"));
+    });
+}
+
 bool Save(const QImage& Picture, const QString& File)
 {
     if (!Picture.save(File, "PNG")) {
@@ -340,7 +629,53 @@ int main(int argc, char** argv)
                     {"BMP_FOLDER_OPEN_16X14", FolderOpen()},
                     {"BMP_DISK_BLUE_NORMAL_15x14", DiskBlue()},
                     {"BMP_ARROWUP_FAT_RED_NORMAL", ArrowUpFatRed()},
-                    {"ICO_RECYCLE_BIN_FULL_16x16", RecycleBinFull()}};
+                    {"ICO_RECYCLE_BIN_FULL_16x16", RecycleBinFull()},
+                    {"BMP_MONITORED_FOLDER_PASTE", MonitoredFolder([](QPainter& p) {
+                         p.translate(4, 3);
+                         p.scale(0.75, 0.75);
+                         DrawClipboard(p);
+                     })},
+                    {"BMP_MONITORED_FOLDER_ADD_TO_ENTRY", MonitoredFolder([](QPainter& p) {
+                         DrawSheet(p, QRectF(10.5, 5.5, 5, 10));
+                         DrawRightArrow(p, 8, QColor(40, 150, 40));
+                     })},
+                    {"BMP_MONITORED_FOLDER_MANAGE", MonitoredFolder([](QPainter& p) {
+                         p.setPen(QPen(QColor(60, 70, 90), 1.6, Qt::SolidLine, Qt::RoundCap));
+                         p.drawLine(QPointF(9, 15), QPointF(15, 9));
+                         p.setBrush(QColor(96, 104, 120));
+                         p.drawEllipse(QRectF(12.5, 6.5, 3, 3));
+                     })},
+                    {"BMP_MONITORED_FOLDER_EXPLORE", MonitoredFolder([](QPainter& p) {
+                         p.setPen(QPen(QColor(40, 60, 110), 1.4));
+                         p.setBrush(QColor(200, 225, 250));
+                         p.drawEllipse(QRectF(7.5, 6.5, 6, 6));
+                         p.setPen(QPen(QColor(90, 60, 30), 2.4, Qt::SolidLine, Qt::RoundCap));
+                         p.drawLine(QPointF(13, 12), QPointF(15, 14.5));
+                     })},
+                    {"BMP_MONITORED_FOLDER_CLEAR", MonitoredFolder([](QPainter& p) { DrawCross(p); })},
+                    {"BMP_SELECTED_MERGE", Merge()},
+                    {"BMP_SELECTED_DELETE", Delete()},
+                    {"BMP_SELECTED_MOVE_TO_CATEGORY", MoveToCategory()},
+                    {"BMP_SELECTED_EMAIL", Envelope()},
+                    {"BMP_SELECTED_EXPORT_HTML", ExportHtml()},
+                    {"BMP_BROWSE_CATEGORIES", BrowseCategories()},
+                    {"BMP_BROWSE_BOOKMARKS", BrowseBookmarks()},
+                    {"BMP_BROWSE_SEARCH", MagnifyingGlass()},
+                    {"BMP_MANAGE_CATEGORIES", ManageCategories()},
+                    {"BMP_MANAGE_BOOKMARKS", ManageBookmarks()},
+                    {"BMP_BOOKMARK_ADD", BookmarkAdd(0)},
+                    {"BMP_BOOKMARK_ADD_TO_SET", BookmarkAdd(1)},
+                    {"BMP_BOOKMARK_ADD_TO_NEW_SET", BookmarkAdd(2)},
+                    {"BMP_BOOKMARK_REMOVE", BookmarkRemove()},
+                    {"BMP_SORT_LAST_MODIFIED", Calendar()},
+                    {"BMP_SORT_CREATION_ORDER", Clock(false)},
+                    {"BMP_SORT_CREATION_ORDER_REVERSE", Clock(true)},
+                    {"BMP_SORT_TITLE", Letters(QStringLiteral("A"), QStringLiteral("Z"), true)},
+                    {"BMP_VIEW_TASK_ASSISTANT", TaskPane()},
+                    {"BMP_VIEW_OPEN_ENTRIES", OpenEntries()},
+                    {"BMP_APP_SEND_TO_TRAYBAR", SendToTray()},
+                    {"BMP_APP_SETTINGS", Gear()},
+                    {"BMP_HELP_CONTENTS", HelpContents()}};
     for (const auto& [name, picture] : pictures)
         if (!Save(picture, root.filePath(QStringLiteral("resources/ui/%1.png").arg(QLatin1String(name)))))
             return 1;

@@ -125,6 +125,16 @@ void ShootLorvane(TShooter& Shooter)
                 preferences.hide();
 
                 ShootCategoryDialogs(Shooter, &window);
+
+                // The main window wider, with its toolbar, side panel, entry list and task pane over a
+                // search result with two marked entries.
+                window.resize(1100, 700);
+                browser->btnSearchClick();
+                browser->SetRowMarked(0, true);
+                browser->SetRowMarked(1, true);
+                window.RefreshActionStates();
+                Shooter.Shoot(window, QStringLiteral("Lorvane-frmLorvaneMain-layout.png"));
+
                 ShootOpenEntries(Shooter, &window);
             } catch (...) {
                 failure = std::current_exception();

@@ -1,0 +1,104 @@
+#include "uCommandLinks.h"
+
+#include "fEntryBrowser.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QWidget>
+
+namespace {
+bool InsideEntryBrowser(const QObject* Object, const QObject* Top)
+{
+    for (const QObject* parent = Object->parent(); parent && parent != Top; parent = parent->parent())
+        if (qobject_cast<const TfrmEntryBrowser*>(parent))
+            return true;
+    return false;
+}
+
+// The item named Name under Root: an action of that name, else the own item of a submenu of that name.
+// With OutsideBrowsers, items inside an entry browser under Root do not count.
+QAction* FindNamed(QObject& Root, const QString& Name, bool OutsideBrowsers)
+{
+    if (Name.isEmpty())
+        return nullptr;
+    for (QAction* item : Root.findChildren<QAction*>(Name))
+        if (!OutsideBrowsers || !InsideEntryBrowser(item, &Root))
+            return item;
+    for (QMenu* menu : Root.findChildren<QMenu*>(Name))
+        if (!OutsideBrowsers || !InsideEntryBrowser(menu, &Root))
+            return menu->menuAction();
+    return nullptr;
+}
+} // namespace
+
+bool RuleHolds(TCommandRule Rule, const TCommandStates& States, const QAction* Item)
+{
+    switch (Rule) {
+    case TCommandRule::Always:
+        return true;
+    case TCommandRule::CurrentEntry:
+        return States.HasCurrentEntry;
+    case TCommandRule::Rows:
+        return States.ResultCount > 0;
+    case TCommandRule::NotCategoriesWithEntry:
+        return States.VisibleBrowser != 1 && States.HasCurrentEntry;
+    case TCommandRule::Folder:
+        return States.FolderHasData;
+    case TCommandRule::FolderWithEntry:
+        return States.FolderHasData && States.HasCurrentEntry;
+    case TCommandRule::Marked:
+        return States.Marked > 0;
+    case TCommandRule::TwoMarked:
+        return States.Marked > 1;
+    case TCommandRule::MarkedInBookmarkSet:
+        return States.VisibleBrowser == 3 && States.Marked > 0;
+    case TCommandRule::Categories:
+        return States.VisibleBrowser == 1;
+    case TCommandRule::TrayIcon:
+        return States.TrayIconSetting;
+    case TCommandRule::Sort:
+        return States.VisibleBrowser != 3 && !(Item && Item->isChecked());
+    }
+    return false;
+}
+
+bool CommandUsable(const QAction* Item)
+{
+    return Item && (Item->isEnabled() || !Item->isVisible());
+}
+
+QAction* TCommandLinks::Find(const TCommandRef& Ref) const
+{
+    if (Ref.OfEntryBrowser) {
+        QWidget* browser = FEntryBrowser ? FEntryBrowser() : nullptr;
+        if (!browser)
+            return nullptr;
+        QAction* item = FindNamed(*browser, Ref.Item, false);
+        return item ? item : FindNamed(*browser, Ref.Action, false);
+    }
+    QAction* item = FindNamed(FWindow, Ref.Item, true);
+    return item ? item : FindNamed(FWindow, Ref.Action, true);
+}
+
+QAction* TCommandLink::Resolve(const TCommandLinks& Links)
+{
+    if (!FItem && !FRef.IsEmpty())
+        FItem = Links.Find(FRef);
+    return FItem;
+}
+
+bool TCommandLink::Enabled(const TCommandLinks& Links, const TCommandStates& States)
+{
+    QAction* item = Resolve(Links);
+    // A link that runs no menu item (the category tree's expand and collapse) goes by its rule alone.
+    if (FRef.IsEmpty())
+        return RuleHolds(FRule, States, nullptr);
+    return CommandUsable(item) && RuleHolds(FRule, States, item);
+}
+
+void TCommandLink::Run(const TCommandLinks& Links)
+{
+    // A hidden item runs; a disabled one does not, whichever way it is reached.
+    if (QAction* item = Resolve(Links); CommandUsable(item))
+        item->trigger();
+}
