@@ -4,8 +4,11 @@
 #include "dDB.h"
 #include "dMainMenus.h"
 #include "dMainVL.h"
+#include "fBookBrowser.h"
 #include "fEntry.h"
+#include "fOpenEntries.h"
 #include "fPreferences.h"
+#include "fSelectEntry.h"
 #include "fSplash.h"
 #include "fStatusBar.h"
 #include "uMainLayout.h"
@@ -147,7 +150,14 @@ void TLorvaneProgram::CreateMainWindow()
     TMainWindowParts parts;
     TdmConnection* connection = FConnection.get();
     parts.CreateLayout = [connection](TfrmLorvaneMain& Window) -> std::unique_ptr<IMainWindowLayout> {
-        return std::make_unique<TMainLayoutManager>(Window, *connection);
+        TMainLayoutParts layoutParts;
+        layoutParts.SideBrowsers[sbBooks] = [connection](QWidget* Parent, TGenericBrowser&) {
+            return CreateBookBrowser(*connection, Parent);
+        };
+        auto layout = std::make_unique<TMainLayoutManager>(Window, *connection, std::move(layoutParts));
+        // After a search the focus stays in the window of open entries while it shows.
+        layout->EntryBrowser()->IsOpenEntriesWindowShowing = &IsOpenEntriesWindowShowing;
+        return layout;
     };
     parts.CreatePreferences = [](QWidget* Owner) -> std::unique_ptr<QDialog> {
         return std::make_unique<TFrmPreferences>(ProgramPreferencesParts(), Owner);
@@ -168,6 +178,9 @@ void TLorvaneProgram::CreateMainWindow()
         QWidget* parent = Host ? qobject_cast<QWidget*>(Host) : window.data();
         return new TfrmEntry(parent);
     });
+    // The window of open entries has no owner: the registry of open entries frees it.
+    FServices->SetOpenEntriesHostFactory([]() -> QObject* { return new TfrmOpenEntries; });
+    FServices->SetEntryPicker([](int& Code, int Refused) { return SelectEntryDialog(Code, Refused); });
     // The dialog holds the watch off while it is open; that is no stop of the user's, so its close
     // never starts a watch the user stopped meanwhile, and nothing touches the notification setting.
     TMonitoredFolderCommands commands;

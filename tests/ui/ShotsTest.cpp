@@ -55,6 +55,8 @@ TEST_F(FreshEnvTest, ShotsPictureEveryWindowAndLeaveTheUsersDataAlone)
     expected.append({QStringLiteral("Lorvane-frmEditCategory.png"), QSize()});
     expected.append({QStringLiteral("Lorvane-frmSelectCategories.png"), QSize(380, 440)});
     expected.append({QStringLiteral("Lorvane-frmLorvaneMain-layout.png"), QSize(1100, 700)});
+    expected.append({QStringLiteral("Lorvane-FrmSelectEntry.png"), QSize(640, 440)});
+    expected.append({QStringLiteral("Lorvane-frmOpenEntries.png"), QSize()});
     expected.append({QStringLiteral("uninstall-frmUninstall.png"), QSize()});
     ASSERT_EQ(files.size(), expected.size());
     QList<QImage> pictures;

@@ -6,6 +6,7 @@
 #include "EntryDialogShots.h"
 #include "EntryShots.h"
 #include "MruListShots.h"
+#include "OpenEntriesShots.h"
 #include "ShotSupport.h"
 
 #include "FileProperties.h"
@@ -133,6 +134,8 @@ void ShootLorvane(TShooter& Shooter)
                 browser->SetRowMarked(1, true);
                 window.RefreshActionStates();
                 Shooter.Shoot(window, QStringLiteral("Lorvane-frmLorvaneMain-layout.png"));
+
+                ShootOpenEntries(Shooter, &window);
             } catch (...) {
                 failure = std::current_exception();
             }
