@@ -247,6 +247,13 @@ void TfrmOpenEntries::hideEvent(QHideEvent* Event)
 
 void TfrmOpenEntries::closeEvent(QCloseEvent* Event)
 {
+    // The user's close box hides the window with every editor and its changes as they are; a close
+    // from the program (the session ending) closes the entries, asking about each unsaved one.
+    if (Event->spontaneous()) {
+        Event->ignore();
+        hide();
+        return;
+    }
     if (!CloseOpenEntries()) {
         Event->ignore();
         return;

@@ -24,6 +24,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -31,6 +32,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QTest>
+#include <QtTest/qtestspontaneevent.h>
 
 #include <gtest/gtest.h>
 
@@ -245,6 +247,26 @@ TEST_F(OpenEntriesHostTest, ClosingItAsksEachUnsavedEditorAndCancelKeepsEveryEnt
             DeleteLaterNow();
         }
     }
+}
+
+TEST_F(OpenEntriesHostTest, TheCloseBoxHidesTheWindowWithEveryEditorAndItsChanges)
+{
+    TfrmOpenEntries& host = OpenAll();
+    host.ShowOpenEntry(Codes[1]);
+    host.GetActiveEditor()->edTitle->setText(u"Changed"_s);
+    Ui.ClearMessages();
+    QCloseEvent closeBox;
+    QSpontaneKeyEvent::setSpontaneous(&closeBox);           // as the window system sends it
+    QCoreApplication::instance()->notify(&host, &closeBox); // sendEvent would drop the flag
+    EXPECT_FALSE(closeBox.isAccepted());
+    EXPECT_FALSE(host.isVisible());
+    EXPECT_TRUE(Ui.BoxTexts().isEmpty()) << "nothing asked";
+    EXPECT_EQ(Registry().Count(), 3);
+    EXPECT_EQ(host.FindEditor(Codes[1])->edTitle->text(), u"Changed"_s);
+    Ui.QueueAnswer(TMsgDlgBtn::mbNo);
+    host.close();
+    EXPECT_EQ(Registry().Count(), 0);
+    DeleteLaterNow();
 }
 
 TEST_F(OpenEntriesHostTest, TheHostFreesItsEditorsAndTheRegistryTheEntriesWhicheverGoesFirst)
