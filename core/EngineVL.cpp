@@ -1626,12 +1626,13 @@ void TOpenEntries::ShowEmbedded(TEntryData* Entry, bool IsNew)
 void TOpenEntries::ShowModal(TEntryData* Entry, bool IsNew)
 {
     std::unique_ptr<TEntryData> owned(Entry);
-    if (auto* shown = qobject_cast<IEntryEditor*>(FModalEditor.data())) {
-        shown->DoFormClose();
-        if (FModalEntry) { // its close handler did not take its entry
-            shown->SetEntryData(nullptr);
-            FModalEntry.reset();
-        }
+    // One modal editor at a time: closing the one shown from here would leave its window's loop
+    // running under the next one's, so the request is refused and the one shown stays as it is.
+    if (FModalEditor) {
+        if (Entry == FModalEntry.get())
+            owned.release();
+        WarningBox(StringResources::SEntryEditorAlreadyOpen());
+        return;
     }
     std::unique_ptr<QObject> editorObject(UiServices().CreateEntryEditor(nullptr));
     IEntryEditor& editor = EditorOf(editorObject.get());

@@ -750,7 +750,8 @@ class TEntryManager;
 // embedded in the one host window, which exists exactly while an entry is open, and the registry owns
 // the entries. With it off, one modal editor is shown at a time; its entry is not in the list (and
 // does not count for FindEntry or AnyOpenEntryModified) and the registry frees it when the editor has
-// closed, if the editor's close handler has not done so.
+// closed, if the editor's close handler has not done so. While the modal editor is shown, a request to
+// show another entry is refused with a warning (that entry is freed) and the editor shown stays.
 class TOpenEntries final
 {
 public:

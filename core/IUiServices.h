@@ -60,8 +60,9 @@ public:
     // The settings dialog, opened at the page of that name ("laMail" the mail settings).
     virtual void ShowPreferences(const QString& Page) = 0;
     // The entry picker: the user searches for and highlights one stored entry. True on Select, with its
-    // code in Code; false on Cancel, leaving Code as it was.
-    virtual bool SelectEntry(int& Code) = 0;
+    // code in Code; false on Cancel, leaving Code as it was. The entry Refused (0: none), the one that
+    // files to be moved come from, cannot be selected.
+    virtual bool SelectEntry(int& Code, int Refused) = 0;
     // The merge dialog over the values of the entries to merge, in their order: true on "Merge!", with
     // the values chosen for the merged entry in Merged (a title and a category always among them, the
     // category's path filled in); false on Cancel, leaving Merged as it was.

@@ -565,6 +565,12 @@ QString SOpenEntriesModifiedCannotExit()
                           "close (or save) them before exiting the application.");
 }
 
+QString SEntryEditorAlreadyOpen()
+{
+    return QStringLiteral(
+        "An entry is already open for editing. Close it first, and then open the next entry.");
+}
+
 QString SMonitoredFolderChanged()
 {
     return QStringLiteral("Monitored folder files have changed.\nTo view monitored folder contents, select "

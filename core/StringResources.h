@@ -124,6 +124,8 @@ QString SMailError();       // %1 the error's message
 // The main window and its tray icon.
 QString STrayIconTip();
 QString SOpenEntriesModifiedCannotExit();
+// Another entry is asked for while the one entry editor window is open.
+QString SEntryEditorAlreadyOpen();
 QString SMonitoredFolderChanged();
 // The main menu.
 QString SConfirmClearFolder();        // %1 the folder

@@ -4,10 +4,13 @@
 #include "dDB.h"
 #include "dMainMenus.h"
 #include "dMainVL.h"
+#include "fBookBrowser.h"
 #include "fBookmarkSetBrowser.h"
 #include "fCategoryBrowser.h"
 #include "fEntry.h"
+#include "fOpenEntries.h"
 #include "fPreferences.h"
+#include "fSelectEntry.h"
 #include "fSplash.h"
 #include "fStatusBar.h"
 #include "uMainLayout.h"
@@ -151,10 +154,16 @@ void TLorvaneProgram::CreateMainWindow()
     parts.CreateLayout = [connection](TfrmLorvaneMain& Window) -> std::unique_ptr<IMainWindowLayout> {
         TMainLayoutParts layoutParts;
         layoutParts.SideBrowsers[sbCategories] = CreateCategorySideBrowser;
+        layoutParts.SideBrowsers[sbBooks] = [connection](QWidget* Parent, TGenericBrowser&) {
+            return CreateBookBrowser(*connection, Parent);
+        };
         layoutParts.SideBrowsers[sbBookmarkSets] = [connection](QWidget* Parent, TGenericBrowser& Host) {
             return CreateBookmarkSetSideBrowser(Parent, Host, *connection);
         };
-        return std::make_unique<TMainLayoutManager>(Window, *connection, std::move(layoutParts));
+        auto layout = std::make_unique<TMainLayoutManager>(Window, *connection, std::move(layoutParts));
+        // After a search the focus stays in the window of open entries while it shows.
+        layout->EntryBrowser()->IsOpenEntriesWindowShowing = &IsOpenEntriesWindowShowing;
+        return layout;
     };
     parts.CreatePreferences = [](QWidget* Owner) -> std::unique_ptr<QDialog> {
         return std::make_unique<TFrmPreferences>(ProgramPreferencesParts(), Owner);
@@ -175,6 +184,9 @@ void TLorvaneProgram::CreateMainWindow()
         QWidget* parent = Host ? qobject_cast<QWidget*>(Host) : window.data();
         return new TfrmEntry(parent);
     });
+    // The window of open entries has no owner: the registry of open entries frees it.
+    FServices->SetOpenEntriesHostFactory([]() -> QObject* { return new TfrmOpenEntries; });
+    FServices->SetEntryPicker([](int& Code, int Refused) { return SelectEntryDialog(Code, Refused); });
     // The dialog holds the watch off while it is open; that is no stop of the user's, so its close
     // never starts a watch the user stopped meanwhile, and nothing touches the notification setting.
     TMonitoredFolderCommands commands;

@@ -362,11 +362,12 @@ bool TdmMainMenus::ConfirmTakingFilesOut(bool Move)
 bool TdmMainMenus::PickTargetEntry(int& Code)
 {
     int picked = 0;
-    if (!UiServices().SelectEntry(picked))
-        return false;
     // Into the entry they come from, each file would be renamed with a code prefix and the entry stored
-    // again: nothing the user can want.
-    if (const TEntryData* entry = FPopupFolderFiles->Entry(); entry && entry->Code() == picked) {
+    // again: nothing the user can want. The picker refuses it.
+    const TEntryData* source = FPopupFolderFiles->Entry();
+    if (!UiServices().SelectEntry(picked, source ? source->Code() : 0))
+        return false;
+    if (source && source->Code() == picked) {
         ShowMessage(StringResources::SFilesAlreadyInEntry());
         return false;
     }

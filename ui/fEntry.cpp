@@ -590,8 +590,14 @@ bool TfrmEntry::FormCloseQuery()
 {
     if (!FEntry || !FEntry->IsModified())
         return true;
-    switch (MessageDlg(StringResources::SConfirmSaveEntryChanges(), TMsgDlgType::mtConfirmation,
-                       TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo | TMsgDlgBtn::mbCancel)) {
+    return CloseQueryAnswered(MessageDlg(StringResources::SConfirmSaveEntryChanges(),
+                                         TMsgDlgType::mtConfirmation,
+                                         TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo | TMsgDlgBtn::mbCancel));
+}
+
+bool TfrmEntry::CloseQueryAnswered(TMsgDlgBtn Answer)
+{
+    switch (Answer) {
     case TMsgDlgBtn::mbNo:
         return true;
     case TMsgDlgBtn::mbYes:
@@ -599,9 +605,20 @@ bool TfrmEntry::FormCloseQuery()
     default:
         return false;
     }
-    if (FEntry->FolderFiles().SelectedCount() == 0)
+    if (FEntry && FEntry->FolderFiles().SelectedCount() == 0)
         return Refuse(StringResources::SNoFilesSelected(), TMsgDlgType::mtInformation);
-    return SaveEntry();
+    return !FEntry || SaveEntry();
+}
+
+bool TfrmEntry::CloseAnswered(TMsgDlgBtn Answer)
+{
+    if (FClosed)
+        return true;
+    if (FEntry && FEntry->IsModified() && !CloseQueryAnswered(Answer))
+        return false;
+    FClosed = true;
+    FormClose();
+    return true;
 }
 
 void TfrmEntry::FormClose()

@@ -72,6 +72,10 @@ public:
     void ShowModal() override;
     // Closes the editor; the close question decides.
     void DoFormClose() override;
+    // Closes the editor as the close question answered Answer would, without asking: an unmodified
+    // entry closes, No closes without saving, Yes saves first (a refusal or a failed store, each said
+    // so, keeps it open), Cancel keeps it. True when it closed.
+    bool CloseAnswered(TMsgDlgBtn Answer);
 
     TEntryData* Entry() const noexcept { return FEntry; }
     bool IsNewEntry() const noexcept { return FNewEntry; }
@@ -194,6 +198,8 @@ private:
     void LeaveMonitoredFolder();
     // The close question and the close, once.
     bool CloseEditor();
+    // What the close question's Answer means for a modified entry: true when it may close.
+    bool CloseQueryAnswered(TMsgDlgBtn Answer);
     TFrmStatusBar* HostForm() const;
     // The controls that change the entry, for the read-only state.
     QList<QObject*> ModifyingCommands() const;

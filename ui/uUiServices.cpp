@@ -84,11 +84,11 @@ void TUiServices::RefreshEntryBrowser()
         FRefreshEntryBrowser();
 }
 
-bool TUiServices::SelectEntry(int& Code)
+bool TUiServices::SelectEntry(int& Code, int Refused)
 {
     if (!FSelectEntry)
         throw Exception(QStringLiteral("The entry picker is not available."));
-    return FSelectEntry(Code);
+    return FSelectEntry(Code, Refused);
 }
 
 bool TUiServices::ShowMergeDialog(const QList<TMergeEntryValues>& Entries, TMergeEntryValues& Merged)

@@ -22,7 +22,10 @@ public:
     }
     void SetEntryBrowserRefresh(std::function<void()> Refresh) { FRefreshEntryBrowser = std::move(Refresh); }
     void SetOpenEntriesHostFactory(std::function<QObject*()> Factory) { FCreateHost = std::move(Factory); }
-    void SetEntryPicker(std::function<bool(int& Code)> Picker) { FSelectEntry = std::move(Picker); }
+    void SetEntryPicker(std::function<bool(int& Code, int Refused)> Picker)
+    {
+        FSelectEntry = std::move(Picker);
+    }
     void SetMonitoredFolderCommands(TMonitoredFolderCommands Commands)
     {
         FFolderCommands = std::move(Commands);
@@ -43,7 +46,7 @@ public:
     void ManageMonitoredFolder() override;
     void ShowPreferences(const QString& Page) override;
     // Raises Exception until the picker was handed over.
-    bool SelectEntry(int& Code) override;
+    bool SelectEntry(int& Code, int Refused) override;
     bool ShowMergeDialog(const QList<TMergeEntryValues>& Entries, TMergeEntryValues& Merged) override;
     bool ShowMailDialog(const QStringList& Attachments, const QString& Body) override;
     void RefreshEntryBrowser() override;
@@ -54,7 +57,7 @@ private:
     std::function<void(const QString&, const QString&)> FShowTrayBalloon;
     std::function<void()> FRefreshEntryBrowser;
     std::function<void(const QString&)> FShowPreferences;
-    std::function<bool(int&)> FSelectEntry;
+    std::function<bool(int&, int)> FSelectEntry;
     std::function<QObject*()> FCreateHost;
     std::function<QObject*(QObject*)> FCreateEditor;
     TMonitoredFolderCommands FFolderCommands;

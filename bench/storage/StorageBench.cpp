@@ -197,7 +197,7 @@ public:
     bool QuickNote(QString&) override { return false; }
     void ManageMonitoredFolder() override {}
     void ShowPreferences(const QString&) override {}
-    bool SelectEntry(int&) override { return false; }
+    bool SelectEntry(int&, int) override { return false; }
     bool ShowMergeDialog(const QList<TMergeEntryValues>&, TMergeEntryValues&) override { return false; }
     bool ShowMailDialog(const QStringList&, const QString&) override { return false; }
     void RefreshEntryBrowser() override {}

@@ -1,6 +1,7 @@
 // The registry of open entries with test editors and host windows: who owns the entries and the
 // windows in embedded and in modal mode, and what the editors are told.
 #include "EntryFixture.h"
+#include "StringResources.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -139,24 +140,32 @@ TEST_F(OpenEntriesTest, AModalEntryIsFreedAlsoWhenItsEditorNeverHandsItBack)
     EXPECT_TRUE(Ui.Editors()[1].isNull());
 }
 
-TEST_F(OpenEntriesTest, ShowingAnotherModalEntryClosesTheEditorShownFirst)
+TEST_F(OpenEntriesTest, AnotherEntryAskedForWhileTheModalEditorShowsIsRefusedAndTheEditorStays)
 {
     std::shared_ptr<bool> freedFirst, freedSecond;
     TEntryData* first = Make(freedFirst);
     TEntryData* second = Make(freedSecond);
-    bool firstGoneBeforeSecondShown = false;
+    const QString code = QString::number(first->Code());
+    QStringList firstCalls;
     Ui.OnShowModal = [&](FakeEntryEditor& Editor) {
-        if (Editor.Entry() == first) {
-            Ui.OnShowModal = [&](FakeEntryEditor&) { firstGoneBeforeSecondShown = *freedFirst; };
-            Registry().ShowEntry(second, false);
-        }
+        Ui.QueueAnswer(TMsgDlgBtn::mbOK);
+        Registry().ShowEntry(second, false); // another entry
+        Ui.QueueAnswer(TMsgDlgBtn::mbOK);
+        Registry().ShowEntry(first, false); // the very entry shown
+        EXPECT_TRUE(*freedSecond);
+        EXPECT_FALSE(*freedFirst);
+        EXPECT_EQ(Registry().ModalEditor(), &Editor);
+        EXPECT_EQ(Editor.Entry(), first);
+        firstCalls = Editor.Calls;
     };
     Registry().ShowEntry(first, false);
-    EXPECT_TRUE(firstGoneBeforeSecondShown);
-    EXPECT_TRUE(*freedSecond);
-    ASSERT_EQ(Ui.Editors().size(), 2);
+    EXPECT_EQ(Ui.BoxTexts(), QStringList(2, StringResources::SEntryEditorAlreadyOpen()));
+    EXPECT_EQ(firstCalls,
+              (QStringList{u"SetEntryData "_s + code, u"SetReadOnly 0"_s, u"SetEditMode"_s, u"ShowModal"_s}))
+        << "the editor shown was neither closed nor shown again";
+    ASSERT_EQ(Ui.Editors().size(), 1) << "no second editor was made";
     EXPECT_TRUE(Ui.Editors()[0].isNull());
-    EXPECT_TRUE(Ui.Editors()[1].isNull());
+    EXPECT_TRUE(*freedFirst);
     EXPECT_EQ(Registry().ModalEditor(), nullptr);
 }
 

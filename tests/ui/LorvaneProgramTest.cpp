@@ -3,11 +3,16 @@
 #include "LorvaneProgram.h"
 #include "dMainMenus.h"
 #include "fBackupDatabase.h"
+#include "fBookBrowser.h"
+#include "fEntryBrowser.h"
 #include "fMain.h"
 #include "fManageMonitoredFolder.h"
+#include "fOpenEntries.h"
 #include "fPreferences.h"
 #include "fRestoreDatabase.h"
+#include "fSelectEntry.h"
 #include "fSplash.h"
+#include "uMainLayout.h"
 
 #include "EngineVL.h"
 #include "IUiServices.h"
@@ -444,4 +449,37 @@ TEST_F(LorvaneProgramTest, ARestoreEndsTheRunWithoutWritingItsStateOverTheRestor
                         u"SELECT count(*) FROM Settings WHERE _Values LIKE '%Recent categories used=1%'"_s);
     ASSERT_TRUE(recent.Step());
     EXPECT_EQ(recent.Int64(0), 0) << "nor the recent categories of the former database";
+}
+
+TEST_F(LorvaneProgramTest, TheProgramGivesTheCoreItsEntryPickerAndWindowOfOpenEntriesAndTheSidePanelItsBooks)
+{
+    ConfigKeys::SetDatabaseInitialized(true);
+    TestDatabase::MakeFresh();
+    TLorvaneProgram program(Runtime.path());
+    const TStartupResult result = Start(program, [&] {
+        auto& layout = static_cast<TMainLayoutManager&>(*frmLorvaneMain->LayoutManager);
+        EXPECT_TRUE(bool(layout.EntryBrowser()->IsOpenEntriesWindowShowing));
+        layout.ShowSideBrowser(sbBooks);
+        ISideBrowserForm* books = layout.SideBrowser().Form(sbBooks);
+        EXPECT_TRUE(books && qobject_cast<TfrmBookBrowser*>(books->Widget()));
+
+        const std::unique_ptr<QObject> host(UiServices().CreateOpenEntriesHost());
+        EXPECT_NE(qobject_cast<TfrmOpenEntries*>(host.get()), nullptr);
+        EXPECT_EQ(host->parent(), nullptr);
+
+        dmMain->FPersistentEntrySelection = false;
+        QPointer<TFrmSelectEntry> picker;
+        WhenModal<TFrmSelectEntry>([&](TFrmSelectEntry* Dialog) {
+            picker = Dialog;
+            EXPECT_EQ(Dialog->RefusedEntry(), 12);
+            EXPECT_EQ(Dialog->parentWidget(), frmLorvaneMain);
+            Dialog->reject();
+        });
+        int code = 5;
+        EXPECT_FALSE(UiServices().SelectEntry(code, 12));
+        EXPECT_EQ(code, 5);
+        EXPECT_TRUE(picker.isNull()) << "made for the call and freed after it";
+        return 0;
+    });
+    EXPECT_EQ(result.Outcome, TStartupOutcome::Ran);
 }

@@ -557,6 +557,9 @@ TEST_F(MainMenusTest, CutsMovesAndCopiesAskAndRefuseAsTheListRequires)
             if (shown.What == FakeUiServices::Shown::Box) {
                 EXPECT_EQ(shown.Type, shown.Text == all || shown.Text == same ? TMsgDlgType::mtInformation
                                                                               : TMsgDlgType::mtConfirmation);
+            } else if (shown.What == FakeUiServices::Shown::PickEntry) {
+                EXPECT_EQ(shown.Text, c.List == &entryFiles ? u"12"_s : QString())
+                    << "the picker refuses the entry the files come from";
             }
         }
         EXPECT_EQ(FolderTree(entryFolder).size(), 3) << "the menu itself moves no file";

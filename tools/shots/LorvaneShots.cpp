@@ -6,6 +6,7 @@
 #include "EntryDialogShots.h"
 #include "EntryShots.h"
 #include "MruListShots.h"
+#include "OpenEntriesShots.h"
 #include "ShotSupport.h"
 #include "SideBrowserShots.h"
 
@@ -135,6 +136,7 @@ void ShootLorvane(TShooter& Shooter)
                 window.RefreshActionStates();
                 Shooter.Shoot(window, QStringLiteral("Lorvane-frmLorvaneMain-layout.png"));
 
+                ShootOpenEntries(Shooter, &window);
                 ShootSideBrowsers(Shooter, window);
             } catch (...) {
                 failure = std::current_exception();

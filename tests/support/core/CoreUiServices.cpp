@@ -67,9 +67,9 @@ void TCoreUiServices::ShowPreferences(const QString& Page)
     Fake().ShowPreferences(Page);
 }
 
-bool TCoreUiServices::SelectEntry(int& Code)
+bool TCoreUiServices::SelectEntry(int& Code, int Refused)
 {
-    return Fake().SelectEntry(Code);
+    return Fake().SelectEntry(Code, Refused);
 }
 
 void TCoreUiServices::RefreshEntryBrowser()

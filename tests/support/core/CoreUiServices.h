@@ -20,7 +20,7 @@ public:
     bool QuickNote(QString& Text) override;
     void ManageMonitoredFolder() override;
     void ShowPreferences(const QString& Page) override;
-    bool SelectEntry(int& Code) override;
+    bool SelectEntry(int& Code, int Refused) override;
     bool ShowMergeDialog(const QList<TMergeEntryValues>& Entries, TMergeEntryValues& Merged) override;
     bool ShowMailDialog(const QStringList& Attachments, const QString& Body) override;
     void RefreshEntryBrowser() override;

@@ -19,6 +19,8 @@ FakeCoreUiServices* FakeCoreUiServices::Current()
 
 QObject* FakeCoreUiServices::CreateOpenEntriesHost()
 {
+    if (MakeHost)
+        return MakeHost();
     auto* host = new FakeOpenEntriesHost;
     FHosts.append(host);
     return host;

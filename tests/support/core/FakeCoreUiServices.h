@@ -93,6 +93,9 @@ public:
     // When set, makes the editors in place of the fakes (the user interface's tests give their real
     // editor); those are not listed in Editors.
     std::function<QObject*(QObject* Host)> MakeEditor;
+    // When set, makes the host windows in place of the fakes (the user interface's tests give their
+    // real window); those are not listed in Hosts.
+    std::function<QObject*()> MakeHost;
 
     QObject* CreateOpenEntriesHost();
     QObject* CreateEntryEditor(QObject* Host);

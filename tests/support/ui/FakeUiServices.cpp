@@ -123,9 +123,10 @@ void FakeUiServices::ShowPreferences(const QString& Page)
     FShown.append(Shown{Shown::Preferences, {}, Page, TMsgDlgType::mtInformation, {}});
 }
 
-bool FakeUiServices::SelectEntry(int& Code)
+bool FakeUiServices::SelectEntry(int& Code, int Refused)
 {
-    FShown.append(Shown{Shown::PickEntry, {}, {}, TMsgDlgType::mtInformation, {}});
+    const QString refused = Refused != 0 ? QString::number(Refused) : QString();
+    FShown.append(Shown{Shown::PickEntry, {}, refused, TMsgDlgType::mtInformation, {}});
     if (FEntries.isEmpty()) {
         ADD_FAILURE() << "the entry picker was shown with no entry queued";
         return false;

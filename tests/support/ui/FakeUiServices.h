@@ -34,7 +34,7 @@ public:
             QuickNote,       // QuickNote
             MonitoredFolder, // ManageMonitoredFolder
             Preferences,     // ShowPreferences: Text the page
-            PickEntry,       // SelectEntry
+            PickEntry,       // SelectEntry: Text the entry refused, when one is
             Refresh,         // RefreshEntryBrowser
             Merge,           // the merge dialog (FakeCoreUiServices): Text the entries' titles, one a line
             Mail             // the mail dialog (FakeCoreUiServices): Text the attachments, one a line
@@ -78,7 +78,7 @@ public:
     bool QuickNote(QString& Text);
     void ManageMonitoredFolder();
     void ShowPreferences(const QString& Page);
-    bool SelectEntry(int& Code);
+    bool SelectEntry(int& Code, int Refused);
     void RefreshEntryBrowser();
 
 protected:

@@ -1,0 +1,110 @@
+#include "fBookBrowser.h"
+
+#include "CustomDrawnSplitter.h"
+#include "FancyGrids.h"
+#include "dBooks.h"
+#include "uFormColours.h"
+
+#include <QFrame>
+#include <QPointer>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+QFrame* NewPanel(const QString& Name, QWidget* Parent)
+{
+    auto* panel = new QFrame(Parent);
+    panel->setObjectName(Name);
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    return panel;
+}
+
+TFancierDBGrid* NewGrid(const QString& Name, QFrame* Panel)
+{
+    auto* grid = new TFancierDBGrid(Panel);
+    grid->setObjectName(Name);
+    grid->SetOptions(TDBGridOption::dgTitles | TDBGridOption::dgRowSelect | TDBGridOption::dgColLines |
+                     TDBGridOption::dgRowLines | TDBGridOption::dgColumnResize);
+    Panel->layout()->addWidget(grid);
+    return grid;
+}
+
+class TBookBrowserForm final : public ISideBrowserForm
+{
+public:
+    explicit TBookBrowserForm(TfrmBookBrowser* Form) : FForm(Form) {}
+    QWidget* Widget() override { return FForm; }
+    int CurrentCode() const override { return FForm ? FForm->GetCurrentBook() : -1; }
+    void SelectCode(int Code) override
+    {
+        if (FForm)
+            FForm->SelectBook(Code);
+    }
+
+private:
+    QPointer<TfrmBookBrowser> FForm; // the host frees it
+};
+} // namespace
+
+std::unique_ptr<ISideBrowserForm> CreateBookBrowser(TdmConnection& Connection, QWidget* Parent)
+{
+    return std::make_unique<TBookBrowserForm>(new TfrmBookBrowser(Connection, Parent));
+}
+
+TfrmBookBrowser::TfrmBookBrowser(TdmConnection& Connection, QWidget* Parent)
+    : QWidget(Parent), FBooks(std::make_unique<TdmBooks>(Connection))
+{
+    setObjectName(u"frmBookBrowser"_s);
+    setWindowTitle(u"Book Browser"_s);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    splitter = new TCustomDrawnSplitter(Qt::Vertical, this);
+    splitter->setObjectName(u"splitter"_s);
+    layout->addWidget(splitter);
+
+    paTop = NewPanel(u"paTop"_s, splitter);
+    grBooks = NewGrid(u"grBooks"_s, paTop);
+    grBooks->AddColumn({u"name"_s, u"Book title"_s, 329, {}});
+    Panel1 = NewPanel(u"Panel1"_s, splitter);
+    grBookEntries = NewGrid(u"grBookEntries"_s, Panel1);
+
+    splitter->addWidget(paTop);
+    splitter->addWidget(Panel1);
+    splitter->SetControl(paTop);
+    splitter->SetMinSize(50);
+    splitter->SetShowButton(true);
+    splitter->setChildrenCollapsible(false);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({145, 200});
+
+    FBooks->LoadBooks();
+    grBooks->SetDataSet(&FBooks->cdsBooks);
+}
+
+TfrmBookBrowser::~TfrmBookBrowser()
+{
+    // The grid lets go of the books before they go.
+    grBooks->SetDataSet(nullptr);
+}
+
+void TfrmBookBrowser::showEvent(QShowEvent* Event)
+{
+    QWidget::showEvent(Event);
+    if (!Event->spontaneous())
+        ApplyColourScheme();
+}
+
+void TfrmBookBrowser::ApplyColourScheme()
+{
+    if (dmMain) {
+        const TColourScheme& colours = dmMain->Colours();
+        ApplyFormColours(*this, colours);
+        splitter->SetArrowColor(colours.FColourSplitterArrow);
+        splitter->SetButtonColor(colours.FColourSplitterButton);
+        splitter->SetButtonColorHigh(colours.FColourSplitterButtonHigh);
+    }
+    ApplyColourSchemeToForm(this);
+}

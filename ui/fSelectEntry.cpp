@@ -1,0 +1,167 @@
+#include "fSelectEntry.h"
+
+#include "CtrlUtil.h"
+#include "MessageDlg.h"
+#include "ResBtBtn.h"
+#include "StringResources.h"
+#include "dConnectionVL.h"
+#include "dMainVL.h"
+#include "fMain.h"
+
+#include "dataset/ClientDataSet.h"
+#include "system/Exceptions.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHideEvent>
+#include <QLineEdit>
+#include <QScopeGuard>
+#include <QVBoxLayout>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+QPointer<TFrmSelectEntry> FrmSelectEntry;
+
+TFrmSelectEntry::TFrmSelectEntry(TdmConnection& Connection, QWidget* Parent)
+    : TFrmStatusBar(Parent), FConnection(Connection)
+{
+    setObjectName(u"FrmSelectEntry"_s);
+    setWindowTitle(u"Select an Lorvane entry"_s);
+    setProperty("HelpContext", 1000);
+    setMinimumSize(540, 320);
+    resize(640, 440);
+
+    auto* body = new QWidget(this);
+    auto* layout = new QVBoxLayout(body);
+    paBrowse = new QFrame(body);
+    paBrowse->setObjectName(u"paBrowse"_s);
+    paBrowse->setFocusPolicy(Qt::StrongFocus);
+    auto* browse = new QVBoxLayout(paBrowse);
+    browse->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(paBrowse, 1);
+
+    btnSelect = new TResBitBtn(u"Select"_s, body);
+    btnSelect->setObjectName(u"btnSelect"_s);
+    btnSelect->SetResourceId(u"BMP_OK"_s);
+    btnSelect->setStatusTip(u"Selects the currently highlighted entry and proceeds to the cut / copy "
+                            "operation you started"_s);
+    btnSelect->setEnabled(false);
+    btnSelect->setAutoDefault(false);
+    connect(btnSelect, &QPushButton::clicked, this, &QDialog::accept);
+    btnCancel = new TResBitBtn(u"Cancel"_s, body);
+    btnCancel->setObjectName(u"btnCancel"_s);
+    btnCancel->SetResourceId(u"BMP_ARROWUP_FAT_RED_NORMAL"_s);
+    btnCancel->setStatusTip(u"Cancels the cut / copy files operation"_s);
+    btnCancel->setAutoDefault(false);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(btnSelect);
+    buttons->addWidget(btnCancel);
+    layout->addLayout(buttons);
+    AddAboveHintBar(body, 1);
+    setFocusProxy(paBrowse);
+    FormCreate();
+}
+
+TFrmSelectEntry::~TFrmSelectEntry()
+{
+    DestroyForm();
+}
+
+void TFrmSelectEntry::FormCreate()
+{
+    TFrmStatusBar::FormCreate();
+    FBrowser = new TfrmEntryBrowser(FConnection, paBrowse);
+    // Nothing of the main window follows what happens in here; Select follows every new result, also
+    // one without rows.
+    FBrowser->OnRefreshActionStates = [this] { EntryPickerDataChanged(); };
+    FBrowser->SetViewActionsEnabled(false);
+    FBrowser->SetMarkingEnabled(false);
+    paBrowse->layout()->addWidget(FBrowser);
+    FBrowser->show();
+    FBrowser->HideEntryFiles();
+}
+
+int TFrmSelectEntry::GetSelectedEntryCode() const
+{
+    return FBrowser->GetCurrentEntryCode();
+}
+
+void TFrmSelectEntry::EntryPickerDataChanged()
+{
+    const TClientDataSet* result = FBrowser->GetResultSet();
+    btnSelect->setEnabled(result && result->Active() && result->RecordCount() > 0);
+}
+
+void TFrmSelectEntry::FormShow()
+{
+    // Read on every show: a kept picker opens again where it was last closed.
+    LoadPlacement();
+    TFrmStatusBar::FormShow();
+    FocusControlIfPossible(FBrowser->edSearch);
+}
+
+void TFrmSelectEntry::hideEvent(QHideEvent* Event)
+{
+    TFrmStatusBar::hideEvent(Event);
+    // A kept picker is hidden, not destroyed: its placement is written now.
+    if (!Event->spontaneous())
+        SavePlacement();
+}
+
+void TFrmSelectEntry::FormKeyDown(int& Key, Qt::KeyboardModifiers Shift)
+{
+    TFrmStatusBar::FormKeyDown(Key, Shift);
+    if (Key == Qt::Key_Escape && Shift == Qt::NoModifier) {
+        // In the search box Esc hides the search bar; the browser sees to that.
+        if (QApplication::focusWidget() == FBrowser->edSearch)
+            return;
+        Key = 0;
+        reject();
+    } else if (Key == Qt::Key_F && IsCtrlOnly(Shift)) {
+        Key = 0;
+        FBrowser->ShowSearchBar();
+    }
+}
+
+void TFrmSelectEntry::done(int Result)
+{
+    if (Result == QDialog::Accepted) {
+        const int code = GetSelectedEntryCode();
+        if (code == 0)
+            return;
+        if (FRefusedEntry != 0 && code == FRefusedEntry) {
+            MessageDlg(StringResources::SFilesAlreadyInEntry(), TMsgDlgType::mtInformation, TMsgDlgBtn::mbOK,
+                       this);
+            return;
+        }
+    }
+    TFrmStatusBar::done(Result);
+}
+
+bool SelectEntryDialog(int& Code, int Refused, QWidget* Owner)
+{
+    if (!dmMain)
+        throw Exception(u"The entry picker needs the main data module."_s);
+    if (!Owner)
+        Owner = frmLorvaneMain;
+    if (!dmMain->FPersistentEntrySelection || !FrmSelectEntry)
+        FrmSelectEntry = new TFrmSelectEntry(dmMain->Connection(), Owner);
+    const QPointer<TFrmSelectEntry> picker = FrmSelectEntry;
+    // Tested again once the picker has closed: the setting may have changed meanwhile.
+    const auto release = qScopeGuard([&picker] {
+        if (!dmMain || !dmMain->FPersistentEntrySelection) {
+            delete picker.data();
+            FrmSelectEntry = nullptr;
+        }
+    });
+    picker->SetRefusedEntry(Refused);
+    if (picker->exec() != QDialog::Accepted || !picker)
+        return false;
+    Code = picker->GetSelectedEntryCode();
+    return true;
+}
