@@ -309,6 +309,7 @@ QVariantList TVeltraneSearchOptions::BuildSearchRequest(const TCategories* Tree)
     request.append(FSearchInDateRange);
     request.append(FFromDate.startOfDay());
     request.append(FToDate.startOfDay());
+    request.append(QVariant(FCustomParameters));
     return request;
 }
 

@@ -60,7 +60,7 @@ public:
         siCategoryNames = 5
     };
     // The number of values of a search request.
-    static constexpr int RequestSize = 18;
+    static constexpr int RequestSize = 19;
 
     // Titles, keywords and comments; no categories, no dates, empty texts, both flags off, operator 0.
     TVeltraneSearchOptions() = default;
@@ -81,10 +81,11 @@ public:
     // each code once. A code that Tree does not hold (or no Tree) stays, with nothing added.
     QString GetSearchCategoryListText(const TCategories* Tree) const;
 
-    // The 18 values of a search request, in order: custom select, from, where, tail; the keys; the
+    // The 19 values of a search request, in order: custom select, from, where, tail; the keys; the
     // operator (integer); GetSearchCategoryListText(Tree); include sub-categories; all categories; the
     // six search-in flags (titles, keywords, comments, file names, source, category names); the date
-    // range flag; the first and the last date of the range as local date-times at midnight.
+    // range flag; the first and the last date of the range as local date-times at midnight; the values
+    // of the custom parts' placeholders (a list).
     QVariantList BuildSearchRequest(const TCategories* Tree) const;
 
     // Read or write "Settings\Search options" in the scope the caller selected, inside the caller's
@@ -106,6 +107,8 @@ public:
     QString FCustomTail;      // appended after the conditions
     QString FCustomSelect;    // replaces the select list
     QString FCustomFrom;      // replaces the from clause
+    // Values bound to the placeholders ?1, ?2, ... of the custom parts, in order; never stored.
+    QVariantList FCustomParameters;
 };
 
 // ---- Colour schemes --------------------------------------------------------------------------------

@@ -82,7 +82,8 @@ TVeltraneSearchOptions TdmSearch::BookmarkSetBrowse(int BookmarkSetCode)
     options.FCustomFrom = QStringLiteral("FROM %1 INNER JOIN %2 ON %3 = %4")
                               .arg(B::Table, E::Table, Schema::Qualified(B::Table, B::Entry),
                                    Schema::Qualified(E::Table, E::Code));
-    options.FCustomWhere =
-        QStringLiteral("WHERE %1 = %2").arg(Schema::Qualified(B::Table, B::BookmarkSet)).arg(BookmarkSetCode);
+    // The set's code is a bound value, never text of the statement.
+    options.FCustomWhere = QStringLiteral("WHERE %1 = ?1").arg(Schema::Qualified(B::Table, B::BookmarkSet));
+    options.FCustomParameters = {BookmarkSetCode};
     return options;
 }

@@ -91,7 +91,8 @@ enum
     InDateRange = 15,
     FromDate = 16,
     ToDate = 17,
-    Size = 18
+    CustomParameters = 18,
+    Size = 19
 };
 }
 
@@ -284,6 +285,9 @@ QVariantList TdmServerData::SearchEntries(int UserCode, const QVariantList& Requ
             QStringLiteral("A search request holds %1 values; %2 given.").arg(int(Size)).arg(Request.size()));
     const QString customWhere = Request[CustomWhere].toString();
     TSqlParameters parameters;
+    // The custom parts' own values take the first placeholders.
+    for (const QVariant& value : Request[CustomParameters].toList())
+        parameters.Add(value);
     QString keyCondition, candidates;
     if (customWhere.isEmpty()) {
         TSearchScope scope;

@@ -60,7 +60,7 @@ public:
     // compared ignoring letter case and accents, whatever user added it.
     void AddMRUItem(const QVariantList& Request);
 
-    // The search. Request: the 18 values of TVeltraneSearchOptions::BuildSearchRequest. Reply: [0,
+    // The search. Request: the 19 values of TVeltraneSearchOptions::BuildSearchRequest. Reply: [0,
     // entries packet, entry-files packet], or [2, Null, Null] when the keys cannot be parsed. The
     // entries packet has the standard select list (SearchSelectList) unless the request brings its own;
     // the entry-files packet holds every column of the entry files of the entries found (of every entry

@@ -5,6 +5,8 @@
 #include "dMainMenus.h"
 #include "dMainVL.h"
 #include "fBookBrowser.h"
+#include "fBookmarkSetBrowser.h"
+#include "fCategoryBrowser.h"
 #include "fEntry.h"
 #include "fOpenEntries.h"
 #include "fPreferences.h"
@@ -151,8 +153,12 @@ void TLorvaneProgram::CreateMainWindow()
     TdmConnection* connection = FConnection.get();
     parts.CreateLayout = [connection](TfrmLorvaneMain& Window) -> std::unique_ptr<IMainWindowLayout> {
         TMainLayoutParts layoutParts;
+        layoutParts.SideBrowsers[sbCategories] = CreateCategorySideBrowser;
         layoutParts.SideBrowsers[sbBooks] = [connection](QWidget* Parent, TGenericBrowser&) {
             return CreateBookBrowser(*connection, Parent);
+        };
+        layoutParts.SideBrowsers[sbBookmarkSets] = [connection](QWidget* Parent, TGenericBrowser& Host) {
+            return CreateBookmarkSetSideBrowser(Parent, Host, *connection);
         };
         auto layout = std::make_unique<TMainLayoutManager>(Window, *connection, std::move(layoutParts));
         // After a search the focus stays in the window of open entries while it shows.

@@ -7,11 +7,11 @@
 #include "dBookmarkSets.h"
 #include "uFormColours.h"
 #include "uMainLayout.h"
+#include "uSideBrowserForm.h"
 
 #include "dataset/ClientDataSet.h"
 
 #include <QPainter>
-#include <QPointer>
 #include <QScopeGuard>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -24,39 +24,6 @@ const QString NameField = u"name"_s;
 const QString NoSetsText = u" < No bookmark sets found > "_s;
 constexpr int RowHeight = 16;
 constexpr int GridHelpContext = 5;
-
-// The bookmark-set browser as the side-browser host drives it. The host deletes the widget; this adapter
-// only refers to it.
-class TBookmarkSetSideBrowser final : public ISideBrowserForm
-{
-public:
-    explicit TBookmarkSetSideBrowser(TfrmBookmarkSetBrowser* Form) : FForm(Form) {}
-    QWidget* Widget() override { return FForm; }
-    int CurrentCode() const override { return FForm ? FForm->GetCurrentSetCode() : -1; }
-    void SelectCode(int Code) override
-    {
-        if (FForm)
-            FForm->LocateSet(Code);
-    }
-    void DetachDataset() override
-    {
-        if (FForm)
-            FForm->DetachDataset();
-    }
-    void AttachDataset() override
-    {
-        if (FForm)
-            FForm->AttachDataset();
-    }
-    void ReloadFrom(const TClientDataSet& Data) override
-    {
-        if (FForm)
-            FForm->ReloadFrom(Data);
-    }
-
-private:
-    QPointer<TfrmBookmarkSetBrowser> FForm;
-};
 } // namespace
 
 TfrmBookmarkSetBrowser::TfrmBookmarkSetBrowser(TdmConnection& Connection, QWidget* Parent)
@@ -213,5 +180,7 @@ std::unique_ptr<ISideBrowserForm> CreateBookmarkSetSideBrowser(QWidget* Parent, 
 {
     auto* form = new TfrmBookmarkSetBrowser(Connection, Parent);
     form->OnBrowseSet = [&Host](int Code) { Host.BrowseBookmarkSet(Code); };
-    return std::make_unique<TBookmarkSetSideBrowser>(form);
+    return std::make_unique<
+        TSideBrowserForm<TfrmBookmarkSetBrowser, &TfrmBookmarkSetBrowser::GetCurrentSetCode,
+                         &TfrmBookmarkSetBrowser::LocateSet>>(form);
 }

@@ -108,13 +108,14 @@ TEST_F(SearchOptionsTreeTest, SubCategoriesAreAddedOnceInPreOrder)
         << "without a tree the codes stay as chosen";
 }
 
-TEST_F(SearchOptionsTreeTest, TheRequestHoldsItsEighteenValuesInOrder)
+TEST_F(SearchOptionsTreeTest, TheRequestHoldsItsNineteenValuesInOrder)
 {
     TVeltraneSearchOptions options;
     options.FCustomSelect = u"s"_s;
     options.FCustomFrom = u"f"_s;
     options.FCustomWhere = u"w"_s;
     options.FCustomTail = u"t"_s;
+    options.FCustomParameters = {7, u"x"_s};
     options.FKeys = u"alpha beta"_s;
     options.FKeysOperator = 1;
     options.SetCategoryListText(u"5"_s);
@@ -143,7 +144,8 @@ TEST_F(SearchOptionsTreeTest, TheRequestHoldsItsEighteenValuesInOrder)
                                 true,
                                 true,
                                 QDateTime(QDate(2006, 3, 7), QTime(0, 0)),
-                                QDateTime(QDate(2007, 12, 31), QTime(0, 0))};
+                                QDateTime(QDate(2007, 12, 31), QTime(0, 0)),
+                                QVariant(QVariantList{7, u"x"_s})};
     ASSERT_EQ(request.size(), TVeltraneSearchOptions::RequestSize);
     for (int i = 0; i < TVeltraneSearchOptions::RequestSize; ++i) {
         EXPECT_EQ(request[i], expected[i]) << "element " << i;

@@ -99,7 +99,12 @@ TEST_F(dSearchTest, ABookmarkSetComesInItsOrderWhileTheBookmarkSetsAreShown)
     Search.SetBookmarkSetsShown([&] { return shown; });
 
     const TVeltraneSearchOptions browse = TdmSearch::BookmarkSetBrowse(1001);
-    EXPECT_EQ(browse.FCustomWhere, u"WHERE Bookmarks.BookmarkSet = 1001"_s);
+    // The set's code travels as a bound value, not as text of the statement.
+    EXPECT_EQ(browse.FCustomWhere, u"WHERE Bookmarks.BookmarkSet = ?1"_s);
+    EXPECT_EQ(browse.FCustomParameters, QVariantList{1001});
+    TVeltraneSearchOptions hostile = browse;
+    hostile.FCustomParameters = {u"1001 OR 1 = 1"_s};
+    EXPECT_FALSE(Search.RunSearch(hostile)) << "a value is only ever a value";
     ASSERT_TRUE(Search.RunSearch(browse));
     EXPECT_EQ(Column(Search.cdsSearch, u"Code"), (QStringList{u"1002"_s, u"1001"_s, u"1003"_s, u"1001"_s}));
     EXPECT_EQ(Search.cdsSearch.IndexFieldNames(), u"Ordering"_s);

@@ -8,7 +8,8 @@
 // "BMP_FOLDER_OPEN_16X14", the disk "BMP_DISK_BLUE_NORMAL_15x14" and the red arrow
 // "BMP_ARROWUP_FAT_RED_NORMAL"; the recycle bin icon "ICO_RECYCLE_BIN_FULL_16x16" of the monitored
 // folder's dialog, with its own transparency; the pictures of the main window's toolbar buttons
-// (16 x 16). Argument: the repository's root folder.
+// (16 x 16); the bookmark-set manager's "BMP_REC_ADD", "BMP_REC_DELETE" and
+// "BMP_PENCIL_OVER_FOLDER_NORMAL". Argument: the repository's root folder.
 #include <QDir>
 #include <QFont>
 #include <QGuiApplication>
@@ -275,6 +276,42 @@ QImage DiskBlue()
             p.drawRect(QRectF(2.5, 7.5, 10, 6));
         },
         QSize(15, 14));
+}
+
+// The bookmark-set manager's buttons: a new record (green plus), a deleted one (red cross), and a
+// pencil over a folder (edit).
+QImage RecordAdd()
+{
+    return Small([](QPainter& p) {
+        p.setPen(QPen(QColor(20, 96, 20), 1));
+        p.setBrush(QColor(60, 170, 60));
+        p.drawPolygon(
+            QPolygonF({QPointF(6.5, 2.5), QPointF(9.5, 2.5), QPointF(9.5, 6.5), QPointF(13.5, 6.5),
+                       QPointF(13.5, 9.5), QPointF(9.5, 9.5), QPointF(9.5, 13.5), QPointF(6.5, 13.5),
+                       QPointF(6.5, 9.5), QPointF(2.5, 9.5), QPointF(2.5, 6.5), QPointF(6.5, 6.5)}));
+    });
+}
+
+QImage RecordDelete()
+{
+    return Small([](QPainter& p) {
+        p.setPen(QPen(QColor(190, 30, 30), 3, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(4, 4), QPointF(12, 12));
+        p.drawLine(QPointF(12, 4), QPointF(4, 12));
+    });
+}
+
+QImage PencilOverFolder()
+{
+    return Small([](QPainter& p) {
+        p.setPen(QPen(QColor(150, 110, 20), 1));
+        p.setBrush(QColor(240, 200, 90));
+        p.drawRect(QRectF(1.5, 6.5, 11, 7));
+        p.setPen(QPen(QColor(40, 40, 120), 1));
+        p.setBrush(QColor(90, 110, 200));
+        p.drawPolygon(QPolygonF(
+            {QPointF(12.5, 1.5), QPointF(14.5, 3.5), QPointF(7.5, 10.5), QPointF(5, 11), QPointF(5.5, 8.5)}));
+    });
 }
 
 QImage ArrowUpFatRed()
@@ -675,7 +712,10 @@ int main(int argc, char** argv)
                     {"BMP_VIEW_OPEN_ENTRIES", OpenEntries()},
                     {"BMP_APP_SEND_TO_TRAYBAR", SendToTray()},
                     {"BMP_APP_SETTINGS", Gear()},
-                    {"BMP_HELP_CONTENTS", HelpContents()}};
+                    {"BMP_HELP_CONTENTS", HelpContents()},
+                    {"BMP_REC_ADD", RecordAdd()},
+                    {"BMP_REC_DELETE", RecordDelete()},
+                    {"BMP_PENCIL_OVER_FOLDER_NORMAL", PencilOverFolder()}};
     for (const auto& [name, picture] : pictures)
         if (!Save(picture, root.filePath(QStringLiteral("resources/ui/%1.png").arg(QLatin1String(name)))))
             return 1;

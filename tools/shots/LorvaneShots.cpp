@@ -8,6 +8,7 @@
 #include "MruListShots.h"
 #include "OpenEntriesShots.h"
 #include "ShotSupport.h"
+#include "SideBrowserShots.h"
 
 #include "FileProperties.h"
 #include "LorvaneProgram.h"
@@ -136,6 +137,7 @@ void ShootLorvane(TShooter& Shooter)
                 Shooter.Shoot(window, QStringLiteral("Lorvane-frmLorvaneMain-layout.png"));
 
                 ShootOpenEntries(Shooter, &window);
+                ShootSideBrowsers(Shooter, window);
             } catch (...) {
                 failure = std::current_exception();
             }

@@ -15,6 +15,7 @@ const QStringList& PreferencesPages();
 // (EntryShots.h), the dialogs of the entry commands (EntryDialogShots.h), the database maintenance
 // dialogs (DatabaseDialogShots.h), then "Lorvane-FrmPreferences-<label>.png", each page of the settings
 // dialog (PreferencesPages), then the category dialogs (CategoryDialogShots.h), then the entry picker
-// and the window of open entries (OpenEntriesShots.h). Throws Exception when the program does not start
-// or a file cannot be written.
+// and the window of open entries (OpenEntriesShots.h), then the side browsers and the bookmark-set
+// windows (SideBrowserShots.h). Throws Exception when the program does not start or a file cannot be
+// written.
 void ShootLorvane(TShooter& Shooter);

@@ -1,0 +1,62 @@
+#include "SideBrowserShots.h"
+
+#include "ShotSupport.h"
+
+#include "dBookmarkSets.h"
+#include "dConnectionVL.h"
+#include "fBookmarkSetBrowser.h"
+#include "fBookmarkSetManager.h"
+#include "fCategoryBrowser.h"
+#include "fEditBookmarkSet.h"
+#include "fMain.h"
+#include "fSelectBookmarkSet.h"
+#include "uMainLayout.h"
+
+#include "system/Exceptions.h"
+
+namespace {
+template <class T> T& SideBrowser(TMainLayoutManager& Layout, int Kind)
+{
+    ISideBrowserForm* form = Layout.SideBrowser().Form(Kind);
+    T* widget = form ? qobject_cast<T*>(form->Widget()) : nullptr;
+    if (!widget)
+        throw Exception(QStringLiteral("The side panel does not show browser %1").arg(Kind));
+    return *widget;
+}
+} // namespace
+
+void ShootSideBrowsers(TShooter& Shooter, TfrmLorvaneMain& Window)
+{
+    auto* layout = dynamic_cast<TMainLayoutManager*>(Window.LayoutManager.get());
+    if (!layout || !dmConnection)
+        throw Exception(QStringLiteral("The main window has no layout"));
+    {
+        TdmBookmarkSets sets(*dmConnection);
+        sets.CreateBookmarkSet(QStringLiteral("Trip to Venice"), QStringLiteral("Trains and hotels"));
+        sets.CreateBookmarkSet(QStringLiteral("Release"), QStringLiteral("What to do before a release"));
+    }
+
+    layout->ShowSideBrowser(sbCategories);
+    Shooter.Shoot(SideBrowser<TfrmCategoryBrowser>(*layout, sbCategories),
+                  QStringLiteral("Lorvane-frmCategoryBrowser.png"));
+    layout->ShowSideBrowser(sbBookmarkSets);
+    Shooter.Shoot(SideBrowser<TfrmBookmarkSetBrowser>(*layout, sbBookmarkSets),
+                  QStringLiteral("Lorvane-frmBookmarkSetBrowser.png"));
+    layout->ShowSideBrowser(sbCategories);
+
+    TfrmBookmarkSetManager manager(*dmConnection, &Window);
+    manager.show();
+    Shooter.Shoot(manager, QStringLiteral("Lorvane-frmBookmarkSetManager.png"));
+    TFrmEditBookmarkSet edit(&manager);
+    edit.SetNewMode(true);
+    edit.SetName(QStringLiteral("< New bookmark set >"));
+    edit.show();
+    Shooter.Shoot(edit, QStringLiteral("Lorvane-FrmEditBookmarkSet.png"));
+    edit.hide();
+    manager.hide();
+
+    TFrmSelectBookmarkSet select(*dmConnection, &Window);
+    select.show();
+    Shooter.Shoot(select, QStringLiteral("Lorvane-FrmSelectBookmarkSet.png"));
+    select.hide();
+}
