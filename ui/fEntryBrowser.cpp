@@ -893,6 +893,8 @@ void TfrmEntryBrowser::UpdateActionStates()
 {
     acEN_MergeEntries->setEnabled(GetMarkedCount() > 1);
     miEN_MarkedEntries->setEnabled(GetMarkedCount() > 0);
+    // Kept current here too, not only when the menu opens: the toolbar and the task pane follow it.
+    acEN_GoToCategory->setEnabled(VisibleSideBrowser() != sbCategories);
 }
 
 void TfrmEntryBrowser::ShowSearchBar()

@@ -143,6 +143,7 @@ TEST_F(EntryCommandsTest, TheMenuFollowsTheRowTheMarksAndTheSideBrowser)
         SCOPED_TRACE(side.Kind);
         Layout().ShowSideBrowser(side.Kind);
         Listed();
+        EXPECT_EQ(browser.acEN_GoToCategory->isEnabled(), side.GoToCategory) << "before the menu opens";
         ASSERT_TRUE(browser.popEntriesPopup());
         EXPECT_EQ(Enabled(u"miGoToCategory"_s), side.GoToCategory);
         EXPECT_EQ(Visible(u"miRemoveBookmarks"_s), side.RemoveBookmarks);
