@@ -173,9 +173,7 @@ void TfrmCategories::ApplyColourScheme()
     if (dmMain) {
         const TColourScheme& colours = dmMain->Colours();
         ApplyFormColours(*this, colours);
-        tv->SetColorGradientStart(colours.FColourHighlightStart);
-        tv->SetColorGradientEnd(colours.FColourHighlightEnd);
-        tv->InvalidateGrid();
+        ApplyTreeColours(*tv, colours);
     }
     ApplyColourSchemeToForm(this);
 }

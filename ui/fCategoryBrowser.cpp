@@ -234,11 +234,11 @@ void TfrmCategoryBrowser::ApplyColourScheme()
     if (dmMain) {
         const TColourScheme& colours = dmMain->Colours();
         ApplyFormColours(*this, colours);
-        tv->SetColorGradientStart(colours.FColourHighlightStart);
-        tv->SetColorGradientEnd(colours.FColourHighlightEnd);
         FListFontColor = colours.FColourListFont;
+        ApplyTreeColours(*tv, colours);
+    } else {
+        tv->InvalidateGrid();
     }
-    tv->InvalidateGrid();
     ApplyColourSchemeToForm(this);
 }
 

@@ -1,5 +1,6 @@
 #include "uFormColours.h"
 
+#include "BTreeView.h"
 #include "CoolMenu.h"
 #include "Gui.h"
 
@@ -13,4 +14,11 @@ void ApplyFormColours(QWidget& Form, const TColourScheme& Colours)
     form.setColor(QPalette::WindowText, ToQColor(Colours.FColourFormFont));
     Form.setPalette(form);
     SetCoolMenuColors(&Form, Colours.FColourMenuPen, Colours.FColourMenuBrush);
+}
+
+void ApplyTreeColours(TBTreeView& Tree, const TColourScheme& Colours)
+{
+    Tree.SetColorGradientStart(Colours.FColourHighlightStart);
+    Tree.SetColorGradientEnd(Colours.FColourHighlightEnd);
+    Tree.InvalidateGrid();
 }
