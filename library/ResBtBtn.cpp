@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <initializer_list>
 
 namespace {
@@ -123,6 +124,21 @@ void TResBitBtn::SetMargin(int Value)
 {
     FMargin = Value;
     update();
+}
+
+QSize TResBitBtn::sizeHint() const
+{
+    QSize hint = QPushButton::sizeHint();
+    const QImage glyph = FResourceId.isEmpty() ? QImage() : LoadBitmapResource(FResourceId);
+    if (glyph.isNull())
+        return hint;
+    // The margin, the glyph, 6 pixels, the caption, and the margin again on the right.
+    const int margin = FMargin == -1 ? DefaultMargin : FMargin;
+    const int painted =
+        margin + glyph.width() + 6 + fontMetrics().horizontalAdvance(ShownCaption(text())) + margin;
+    hint.setWidth(std::max(hint.width(), painted));
+    hint.setHeight(std::max(hint.height(), glyph.height() + 6));
+    return hint;
 }
 
 void TResBitBtn::paintEvent(QPaintEvent*)

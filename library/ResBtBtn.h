@@ -82,6 +82,9 @@ public:
     bool Hot() const { return FLook.Hot(); }
     bool Down() const { return FLook.Down(); }
 
+    // Wide enough for the glyph and the whole caption as they are painted, in a layout too.
+    QSize sizeHint() const override;
+
 protected:
     void paintEvent(QPaintEvent* Event) override;
     void enterEvent(QEnterEvent* Event) override;

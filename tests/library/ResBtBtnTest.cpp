@@ -3,6 +3,7 @@
 
 #include "ResBtBtnTestSupport.h"
 
+#include <QHBoxLayout>
 #include <QSignalSpy>
 
 #include <functional>
@@ -139,6 +140,22 @@ TEST(ResBtBtnTest, TheGlyphSitsAtTheMarginAndTheCaptionAfterIt)
     EXPECT_TRUE(ShowsGlyph(shown, glyph, 7, 5, [](TColor C) { return C; }));
     Mouse(b.Btn, QEvent::MouseButtonRelease, QPoint(50, 12));
     EXPECT_FALSE(b.Btn.Down());
+}
+
+TEST(ResBtBtnTest, ALaidOutButtonShowsItsWholeCaptionAfterItsGlyph)
+{
+    QWidget row;
+    auto* layout = new QHBoxLayout(&row);
+    auto* button = new TResBitBtn(QStringLiteral("Save and close"), &row);
+    button->SetResourceId(Arrow);
+    layout->addWidget(button);
+    layout->addStretch(1);
+    row.resize(600, 40);
+    row.show();
+    layout->activate();
+    const int caption = button->fontMetrics().horizontalAdvance(button->text());
+    EXPECT_GE(button->width(), 6 + 16 + 6 + caption) << "margin, glyph, gap and the whole caption";
+    EXPECT_LE(button->sizeHint().width(), 6 + 16 + 6 + caption + 6 + 40) << "and not much more";
 }
 
 TEST(ResBtBtnTest, ADisabledButtonShowsGreyTextAndAGreyedGlyph)
