@@ -57,8 +57,8 @@ TEST_F(FreshEnvTest, ShotsPictureEveryWindowAndLeaveTheUsersDataAlone)
     expected.append({QStringLiteral("Lorvane-frmLorvaneMain-layout.png"), QSize(1100, 700)});
     expected.append({QStringLiteral("Lorvane-FrmSelectEntry.png"), QSize(640, 440)});
     expected.append({QStringLiteral("Lorvane-frmOpenEntries.png"), QSize()});
-    for (const char* name : {"frmCategoryBrowser", "frmBookmarkSetBrowser", "frmBookmarkSetManager",
-                             "FrmEditBookmarkSet", "FrmSelectBookmarkSet"})
+    for (const char* name : {"frmCategoryBrowser", "frmBookmarkSetBrowser", "frmBookBrowser",
+                             "frmBookmarkSetManager", "FrmEditBookmarkSet", "FrmSelectBookmarkSet"})
         expected.append({QStringLiteral("Lorvane-%1.png").arg(QLatin1String(name)), QSize()});
     expected.append({QStringLiteral("uninstall-frmUninstall.png"), QSize()});
     ASSERT_EQ(files.size(), expected.size());

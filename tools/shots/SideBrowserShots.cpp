@@ -4,6 +4,7 @@
 
 #include "dBookmarkSets.h"
 #include "dConnectionVL.h"
+#include "fBookBrowser.h"
 #include "fBookmarkSetBrowser.h"
 #include "fBookmarkSetManager.h"
 #include "fCategoryBrowser.h"
@@ -42,6 +43,9 @@ void ShootSideBrowsers(TShooter& Shooter, TfrmLorvaneMain& Window)
     layout->ShowSideBrowser(sbBookmarkSets);
     Shooter.Shoot(SideBrowser<TfrmBookmarkSetBrowser>(*layout, sbBookmarkSets),
                   QStringLiteral("Lorvane-frmBookmarkSetBrowser.png"));
+    layout->ShowSideBrowser(sbBooks);
+    Shooter.Shoot(SideBrowser<TfrmBookBrowser>(*layout, sbBooks),
+                  QStringLiteral("Lorvane-frmBookBrowser.png"));
     layout->ShowSideBrowser(sbCategories);
 
     TfrmBookmarkSetManager manager(*dmConnection, &Window);
