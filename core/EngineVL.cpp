@@ -2155,7 +2155,6 @@ bool TEntryManager::AddFolderFilesToEntry(TFolderFiles& Files, int EntryCode, bo
     }
     const TdmMain& main = MainModule();
     TEntryData* target = FOpenEntries->FindEntry(EntryCode);
-    const bool wasOpen = target != nullptr;
     std::unique_ptr<TEntryData> loaded;
     Files.SuspendWatching();
     const auto resume = qScopeGuard([&] {
@@ -2190,8 +2189,6 @@ bool TEntryManager::AddFolderFilesToEntry(TFolderFiles& Files, int EntryCode, bo
     } catch (const Exception&) { // reported where it happened
         return false;
     }
-    if (wasOpen)
-        loaded.reset();
     return true;
 }
 

@@ -31,11 +31,6 @@ const QString BookmarkSetsTable = QStringLiteral("bookmarksets");
 // The set that SetCode -1 stands for.
 constexpr int DefaultSetCode = 1;
 
-TDataPacket PacketAt(const QVariantList& Reply, int Index)
-{
-    return Reply.at(Index).value<TDataPacket>();
-}
-
 // The set's module, loaded; nullptr (after the warning) when the set does not exist.
 std::unique_ptr<TdmBookmarkSets> LoadedSet(TdmConnection& Connection, int SetCode)
 {
@@ -86,15 +81,16 @@ TdmBookmarkSets::TdmBookmarkSets(TdmConnection& Connection, QObject* Parent)
 
 void TdmBookmarkSets::LoadBookmarkSets()
 {
-    cdsBookMarksets.SetData(PacketAt(FConnection.FetchBookmarkSets(), 0));
+    QVariantList reply = FConnection.FetchBookmarkSets();
+    cdsBookMarksets.SetData(TakeReplyPacket(reply, 0));
     cdsBookMarksets.SetIndexFieldNames(Fields::Name);
 }
 
 void TdmBookmarkSets::LoadBookmarkSet(int Code)
 {
-    const QVariantList reply = FConnection.FetchBookmarkSet(Code);
-    cdsBookmarks.SetData(PacketAt(reply, 1));
-    cdsBookMarksets.SetData(PacketAt(reply, 0));
+    QVariantList reply = FConnection.FetchBookmarkSet(Code);
+    cdsBookmarks.SetData(TakeReplyPacket(reply, 1));
+    cdsBookMarksets.SetData(TakeReplyPacket(reply, 0));
     cdsBookmarks.SetIndexFieldNames(Fields::Ordering);
 }
 

@@ -16,15 +16,14 @@ TdmConnection* dmConnection = nullptr;
 
 namespace {
 constexpr int NotADatabase = 26; // SQLite's SQLITE_NOTADB
-
-// The packet of a reply element, checked.
-TDataPacket PacketAt(const QVariantList& reply, int index)
-{
-    if (index >= reply.size() || reply[index].metaType() != QMetaType::fromType<TDataPacket>())
-        throw EDataSetError(QStringLiteral("The reply lacks the packet %1.").arg(index));
-    return reply[index].value<TDataPacket>();
-}
 } // namespace
+
+TDataPacket TakeReplyPacket(QVariantList& Reply, int Index)
+{
+    if (Index >= Reply.size() || Reply[Index].metaType() != QMetaType::fromType<TDataPacket>())
+        throw EDataSetError(QStringLiteral("The reply lacks the packet %1.").arg(Index));
+    return std::move(*static_cast<TDataPacket*>(Reply[Index].data()));
+}
 
 TdmConnection::TdmConnection(QObject* owner, QString fileName)
     : QObject(owner), FFileName(std::move(fileName))
@@ -212,9 +211,9 @@ void TdmConnection::FetchQueries(const QList<TQueryRequest>& Sql, const QList<TC
     for (qsizetype i = 0; i < Sql.size(); ++i)
         if (!DataSets[i])
             throw EDataSetError(QStringLiteral("The record set %1 is missing.").arg(i));
-    const QVariantList reply = Call([&](TdmServerData& s) { return s.FetchQueries(Sql); });
+    QVariantList reply = Call([&](TdmServerData& s) { return s.FetchQueries(Sql); });
     for (int i = 0; i < Sql.size(); ++i)
-        DataSets[i]->SetData(PacketAt(reply, i));
+        DataSets[i]->SetData(TakeReplyPacket(reply, i));
 }
 
 // --- the search -------------------------------------------------------------------------------------------

@@ -25,6 +25,10 @@ struct TQueryRequest
     QVariantList Params;
 };
 
+// Takes the packet out of a reply element (no copy of its rows); raises EDataSetError when the element
+// is missing or holds no packet.
+TDataPacket TakeReplyPacket(QVariantList& Reply, int Index);
+
 // The database gateway: the only way from the rest of the program to the database. It owns the one
 // connection, on the embedded database file; there is no server, login or password. The connection
 // opens with the first call (or TestConnection) and stays open until CloseDatabase or the gateway goes.

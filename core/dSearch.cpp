@@ -11,14 +11,6 @@
 
 namespace {
 const QString OrderingField = Schema::Bookmarks::Ordering;
-
-// Takes the packet out of a reply element, so the record set gets its rows without a copy.
-TDataPacket TakePacket(QVariantList& reply, int index)
-{
-    if (index >= reply.size() || reply[index].metaType() != QMetaType::fromType<TDataPacket>())
-        throw EDataSetError(QStringLiteral("The reply lacks the packet %1.").arg(index));
-    return std::move(*static_cast<TDataPacket*>(reply[index].data()));
-}
 } // namespace
 
 TdmSearch::TdmSearch(TdmConnection& Connection, QObject* Owner) : QObject(Owner), FConnection(Connection)
@@ -47,8 +39,8 @@ bool TdmSearch::RunSearch(const TVeltraneSearchOptions& Options, const TCategori
                                 TMsgDlgBtn::mbOK);
         return false;
     }
-    TDataPacket entries = TakePacket(reply, 1);
-    TDataPacket files = TakePacket(reply, 2);
+    TDataPacket entries = TakeReplyPacket(reply, 1);
+    TDataPacket files = TakeReplyPacket(reply, 2);
     // The order of the former result may name a field this one lacks.
     cdsSearch.SetIndexFieldNames(QString());
     cdsEntryFiles.SetData(std::move(files));

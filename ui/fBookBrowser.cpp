@@ -4,9 +4,9 @@
 #include "FancyGrids.h"
 #include "dBooks.h"
 #include "uFormColours.h"
+#include "uSideBrowserForm.h"
 
 #include <QFrame>
-#include <QPointer>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -31,27 +31,13 @@ TFancierDBGrid* NewGrid(const QString& Name, QFrame* Panel)
     Panel->layout()->addWidget(grid);
     return grid;
 }
-
-class TBookBrowserForm final : public ISideBrowserForm
-{
-public:
-    explicit TBookBrowserForm(TfrmBookBrowser* Form) : FForm(Form) {}
-    QWidget* Widget() override { return FForm; }
-    int CurrentCode() const override { return FForm ? FForm->GetCurrentBook() : -1; }
-    void SelectCode(int Code) override
-    {
-        if (FForm)
-            FForm->SelectBook(Code);
-    }
-
-private:
-    QPointer<TfrmBookBrowser> FForm; // the host frees it
-};
 } // namespace
 
 std::unique_ptr<ISideBrowserForm> CreateBookBrowser(TdmConnection& Connection, QWidget* Parent)
 {
-    return std::make_unique<TBookBrowserForm>(new TfrmBookBrowser(Connection, Parent));
+    return std::make_unique<
+        TSideBrowserForm<TfrmBookBrowser, &TfrmBookBrowser::GetCurrentBook, &TfrmBookBrowser::SelectBook>>(
+        new TfrmBookBrowser(Connection, Parent));
 }
 
 TfrmBookBrowser::TfrmBookBrowser(TdmConnection& Connection, QWidget* Parent)

@@ -70,6 +70,8 @@ TfrmCategories::TfrmCategories(QWidget* Parent) : TFrmStatusBar(Parent)
     btnSave->setEnabled(false);
     btnCancel =
         DialogButton(u"Exit"_s, u"btnCancel"_s, this, u"Exits without saving changes to categories"_s);
+    connect(btnNewPeer, &QPushButton::clicked, this, &TfrmCategories::NewPeerCategory);
+    connect(btnNewChild, &QPushButton::clicked, this, &TfrmCategories::NewChildCategory);
     connect(btnEdit, &QPushButton::clicked, this, &TfrmCategories::miEditClick);
     connect(btnDelete, &QPushButton::clicked, this, &TfrmCategories::miDeleteClick);
     connect(btnSave, &QPushButton::clicked, this, &TfrmCategories::btnSaveClick);
@@ -163,9 +165,6 @@ void TfrmCategories::FormShow()
 {
     TFrmStatusBar::FormShow();
     ApplyColourScheme();
-    connect(btnNewPeer, &QPushButton::clicked, this, &TfrmCategories::NewPeerCategory, Qt::UniqueConnection);
-    connect(btnNewChild, &QPushButton::clicked, this, &TfrmCategories::NewChildCategory,
-            Qt::UniqueConnection);
 }
 
 void TfrmCategories::ApplyColourScheme()

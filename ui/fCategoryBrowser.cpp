@@ -137,6 +137,7 @@ void TfrmCategoryBrowser::FillTree()
 {
     {
         TTreeViewUpdate update(tv);
+        tv->Clear();
         if (dmMain && dmMain->Categories())
             FillCategoryTree(tv->Nodes(), *dmMain->Categories());
         tv->ExpandAll();
@@ -146,16 +147,9 @@ void TfrmCategoryBrowser::FillTree()
 
 void TfrmCategoryBrowser::RebuildTree()
 {
-    {
-        TTreeViewUpdate update(tv);
-        SaveCollapsedCategories();
-        FDropNode = nullptr;
-        tv->Clear();
-        if (dmMain && dmMain->Categories())
-            FillCategoryTree(tv->Nodes(), *dmMain->Categories());
-        tv->ExpandAll();
-    }
-    LoadCollapsedCategories();
+    SaveCollapsedCategories();
+    FDropNode = nullptr; // before its node goes
+    FillTree();
 }
 
 void TfrmCategoryBrowser::LockSelection()
@@ -180,9 +174,9 @@ int TfrmCategoryBrowser::GetCurrentCategoryCode() const
 
 void TfrmCategoryBrowser::SelectCategory(int Code)
 {
-    if (Code == -1 || !CategoryOf(tv->FindNodeByData(Code)))
-        return;
-    tv->GotoNode(tv->FindNodeByData(Code));
+    TBTreeViewNode* node = Code == -1 ? nullptr : tv->FindNodeByData(Code);
+    if (CategoryOf(node))
+        tv->GotoNode(node);
 }
 
 TBTreeViewNode* TfrmCategoryBrowser::NodeAt(int X, int Y) const

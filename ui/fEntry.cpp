@@ -273,7 +273,6 @@ void TfrmEntry::FormCreate()
 {
     FAcceptsDrops = true;
     FEmbedded = false;
-    FMonitoringSuspended = false;
     TFrmStatusBar::FormCreate();
     FSourceObserver =
         std::make_unique<TEditMRUListObserver>(edSource, dmMain ? dmMain->SourceMRU() : nullptr, false);
@@ -297,7 +296,6 @@ void TfrmEntry::FormDestroy()
     FKeywordsObserver.reset();
     // The watch comes back as it was; the notification setting was never touched.
     FMonitoringSuspension.reset();
-    FMonitoringSuspended = false;
     TFrmStatusBar::FormDestroy();
 }
 
@@ -318,7 +316,6 @@ void TfrmEntry::SetEntryData(TEntryData* Entry)
         Entry->GetFolder().compare(dmMain->MonitoredFolder(), Qt::CaseInsensitive) == 0 &&
         !FMonitoringSuspension) {
         FMonitoringSuspension = dmMain->SuspendMonitoring();
-        FMonitoringSuspended = true;
     }
 }
 

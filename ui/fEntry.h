@@ -81,7 +81,7 @@ public:
     bool IsNewEntry() const noexcept { return FNewEntry; }
     bool IsEmbedded() const noexcept { return FEmbedded; }
     bool IsReadOnly() const noexcept { return FReadOnly; }
-    bool MonitoringSuspended() const noexcept { return FMonitoringSuspended; }
+    bool MonitoringSuspended() const noexcept { return FMonitoringSuspension != nullptr; }
 
     // ---- the entry
     void ShowEntryData();
@@ -205,7 +205,6 @@ private:
     QList<QObject*> ModifyingCommands() const;
 
     bool FAcceptsDrops = true;
-    bool FMonitoringSuspended = false;
     std::unique_ptr<TMonitoringSuspension> FMonitoringSuspension;
     bool FNewEntry = false;
     TEntryData* FEntry = nullptr;

@@ -579,7 +579,6 @@ void TfrmEntryBrowser::btnSearchClick()
     // Keys that do not parse are not adopted: the warning shows once and the former search stays.
     if (parses) {
         dmMain->SearchOptions() = options;
-        FSearchOptions = options;
         ClearMarks();
     }
     if (!text.trimmed().isEmpty() && dmMain->RecentSearchesMRU())
@@ -1358,7 +1357,6 @@ bool TfrmEntryBrowser::popEntriesPopup()
     miPasswordProtect->setVisible(FViewActionsEnabled && !isProtected);
     UpdateActionStates();
     const int visible = VisibleSideBrowser();
-    acEN_GoToCategory->setEnabled(visible != sbCategories);
     const QString select =
         IsRowMarked(gr->Row()) ? u"Unselect highlighted entry"_s : u"Select highlighted entry"_s;
     acEN_SelectThis->setText(select);
@@ -1544,8 +1542,8 @@ void TfrmEntryBrowser::miMailClick()
 void TfrmEntryBrowser::miHTMLExportClick()
 {
     const QList<int> codes = GetMarkedEntryCodes();
-    if (!Manager() || codes.isEmpty() ||
-        RefuseOpenEntries(codes, StringResources::SEntriesOpenCloseBeforeExporting()))
+    // The export itself refuses entries open in an editor.
+    if (!Manager() || codes.isEmpty())
         return;
     // The rows of the page come in the list's order.
     QList<THtmlExportEntry> rows;

@@ -80,7 +80,6 @@ void TfrmOpenEntries::FormCreate()
 {
     FAcceptsDrops = true;
     FCurrentCode = -1;
-    FRemovingCode = -1;
     TFrmStatusBar::FormCreate();
 }
 
@@ -147,8 +146,6 @@ void TfrmOpenEntries::ShowOpenEntry(int Code)
 
 void TfrmOpenEntries::RemoveOpenEntry(int Code)
 {
-    FRemovingCode = Code;
-    const auto done = qScopeGuard([this] { FRemovingCode = -1; });
     const QList<QAction*> items = miOpenEntries->actions();
     for (auto item = items.crbegin(); item != items.crend(); ++item)
         if (CodeOfItem(*item) == Code)
@@ -161,7 +158,7 @@ void TfrmOpenEntries::RemoveOpenEntry(int Code)
     const TOpenEntries* registry = Registry();
     for (int i = registry ? registry->Count() - 1 : -1; i >= 0; --i) {
         const int code = registry->GetItem(i)->Entry()->Code();
-        if (code != FRemovingCode) {
+        if (code != Code) {
             ShowOpenEntry(code);
             break;
         }

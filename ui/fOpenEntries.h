@@ -89,7 +89,6 @@ private:
     void UnmergeMenu();
 
     bool FAcceptsDrops = true;
-    int FRemovingCode = -1;
     int FCurrentCode = -1;
     QStackedLayout* FStack = nullptr;
     QActionGroup* FEntryItems = nullptr;

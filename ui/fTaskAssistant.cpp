@@ -7,6 +7,7 @@
 
 #include <QBoxLayout>
 #include <QFrame>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -391,6 +392,9 @@ void TGenericTaskAssistant::ApplyDefaultPanels()
 
 void TGenericTaskAssistant::LoadSettings()
 {
+    // One layout of the pane for all its panels.
+    BeginPanelUpdate();
+    const auto ended = qScopeGuard([this] { EndPanelUpdate(); });
     InPaneSettings([&](ISettingsManager& Store) {
         SetLayout(Store.ReadInteger(PaneLayoutValue, LayoutRight, OpenedSettingsKey));
         SetVisible(Store.ReadBool(PaneVisibleValue, true, OpenedSettingsKey));
@@ -405,8 +409,6 @@ void TGenericTaskAssistant::LoadSettings()
             FTaskPane->Panels()[i]->SetExpanded(
                 Store.ReadBool(TfrmTaskAssistant::PanelSettingsName(i), true, OpenedSettingsKey));
     });
-    BeginPanelUpdate();
-    EndPanelUpdate();
 }
 
 void TGenericTaskAssistant::SaveSettings()

@@ -166,15 +166,20 @@ void TToolbarAssistant::RegisterToolbarButtons()
     ApplyDefaultToolbar();
 }
 
+bool TToolbarAssistant::DefaultVisibility(const TToolbarAssistantButton& Description)
+{
+    // A button as designed; the separator kept hidden by default hidden; other separators as they are.
+    if (!Description.IsSeparator())
+        return Description.DefaultVisible;
+    return Description.Name != SeparatorCaption + QString::number(HiddenSeparator) && Description.Visible;
+}
+
 void TToolbarAssistant::ApplyDefaultToolbar()
 {
     FOrder.clear();
     for (const auto& description : FButtons) {
         FOrder.append(description.get());
-        if (!description->IsSeparator())
-            description->Visible = description->DefaultVisible;
-        else if (description->Name == SeparatorCaption + QString::number(HiddenSeparator))
-            description->Visible = false;
+        description->Visible = DefaultVisibility(*description);
     }
 }
 
@@ -330,14 +335,8 @@ QList<TToolbarButtonChoice> TToolbarAssistant::Buttons() const
 QList<TToolbarButtonChoice> TToolbarAssistant::DefaultButtons() const
 {
     QList<TToolbarButtonChoice> choices;
-    for (const auto& description : FButtons) {
-        bool visible = description->Visible;
-        if (!description->IsSeparator())
-            visible = description->DefaultVisible;
-        else if (description->Name == SeparatorCaption + QString::number(HiddenSeparator))
-            visible = false;
-        choices.append(ChoiceOf(*description, visible));
-    }
+    for (const auto& description : FButtons)
+        choices.append(ChoiceOf(*description, DefaultVisibility(*description)));
     return choices;
 }
 

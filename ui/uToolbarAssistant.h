@@ -80,6 +80,8 @@ private:
     void RegisterMenuItemButton(const QString& Name, const QString& Caption, const TCommandRef& Command,
                                 const QString& Bitmap, bool DefaultVisible, TCommandRule Rule);
     void AddSeparator(bool DefaultVisible);
+    // Whether the default toolbar shows the description.
+    static bool DefaultVisibility(const TToolbarAssistantButton& Description);
     // Shows or hides the button of Index (-1: of every visible description) by the capacity.
     void ApplyCapacity(int Index);
     void ApplyButtonState(TToolbarAssistantButton& Description);

@@ -82,6 +82,17 @@ qint64 SizeIn(const QString& Folder, QStringList* Failures)
     return total;
 }
 
+// Whether anything below the folder has a size: stops at the first such file.
+bool AnySizeIn(const QString& Folder)
+{
+    QList<TFolderEntry> entries;
+    Read(Folder, entries, nullptr);
+    for (const TFolderEntry& entry : entries)
+        if (entry.Kind == TEntryKind::Folder ? AnySizeIn(Join(Folder, entry.Name)) : entry.Size != 0)
+            return true;
+    return false;
+}
+
 bool DeleteEmptyIn(const QString& Folder, QStringList* Failures)
 {
     QList<TFolderEntry> entries;
@@ -175,7 +186,8 @@ qint64 GetFolderSize(const QString& Folder, QStringList* Failures)
 
 bool IsFolderSizeZero(const QString& Folder)
 {
-    return GetFolderSize(Folder) == 0;
+    QString top;
+    return !StartWalk(Folder, top, nullptr) || !AnySizeIn(top);
 }
 
 QDateTime FileTimeToLocalDateTime(const timespec& FileTime)

@@ -34,7 +34,8 @@ bool DeleteEmptyFolders(const QString& Folder, QStringList* Failures = nullptr);
 // full); 0 for a refused folder.
 qint64 GetFolderSize(const QString& Folder, QStringList* Failures = nullptr);
 
-// GetFolderSize(Folder) == 0: a folder holding only empty files counts as empty.
+// GetFolderSize(Folder) == 0, found without adding up more than needed: a folder holding only empty
+// files counts as empty.
 bool IsFolderSizeZero(const QString& Folder);
 
 // A file time (seconds and nanoseconds since the epoch) as a local date-time.
