@@ -1,12 +1,19 @@
 #include "mail/SmtpClient.h"
 
+#include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QUrl>
 
 #include <curl/curl.h>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <mutex>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace SmtpClient {
 namespace {
@@ -68,6 +75,8 @@ struct TExchange
     bool StartTlsAccepted = false;
     QByteArray FailedCommand;
     QString FailedReply;
+    int ConnectTimeoutMs = 0;
+    QString ConnectFailure; // why the last TCP connect failed, when it did
 
     void Sent(QByteArrayView Data);
     void Received(QByteArrayView Data);
@@ -183,6 +192,8 @@ QString FailureText(CURLcode Code, const char* Detail, const TExchange& Exchange
     case CURLE_COULDNT_RESOLVE_HOST:
         return QStringLiteral("The mail server \"%1\" was not found.").arg(Server.Host);
     case CURLE_COULDNT_CONNECT:
+        return QStringLiteral("No connection to the mail server %1: %2")
+            .arg(server, Exchange.ConnectFailure.isEmpty() ? detail : Exchange.ConnectFailure);
     case CURLE_OPERATION_TIMEDOUT:
         return QStringLiteral("No connection to the mail server %1: %2").arg(server, detail);
     default:
@@ -200,6 +211,51 @@ EMailError::TKind FailureKind(const TExchange& Exchange)
     if (Exchange.FailedCommand.toUpper().startsWith("MAIL FROM:") && Exchange.FailedReply.startsWith(u"530"))
         return EMailError::TKind::LoginRequired;
     return EMailError::TKind::Other;
+}
+
+// The TCP connect, made here so that its time-out covers the connect alone: libcurl's connect time-out
+// also runs through the server's greeting, EHLO, STARTTLS and the login, which get the reply time-out.
+curl_socket_t OpenConnectedSocket(void* Data, curlsocktype Purpose, curl_sockaddr* Address)
+{
+    TExchange& exchange = *static_cast<TExchange*>(Data);
+    if (Purpose != CURLSOCKTYPE_IPCXN)
+        return CURL_SOCKET_BAD;
+    const int socket =
+        ::socket(Address->family, Address->socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, Address->protocol);
+    if (socket < 0) {
+        exchange.ConnectFailure = QString::fromLocal8Bit(std::strerror(errno));
+        return CURL_SOCKET_BAD;
+    }
+    int error = 0;
+    if (::connect(socket, &Address->addr, Address->addrlen) != 0) {
+        error = errno;
+        if (error == EINPROGRESS) {
+            const QDeadlineTimer deadline(exchange.ConnectTimeoutMs);
+            pollfd wait{socket, POLLOUT, 0};
+            int ready = 0;
+            do
+                ready = ::poll(&wait, 1, int(deadline.remainingTime()));
+            while (ready < 0 && errno == EINTR);
+            socklen_t size = sizeof error;
+            if (ready == 0)
+                error = ETIMEDOUT;
+            else if (ready < 0 || ::getsockopt(socket, SOL_SOCKET, SO_ERROR, &error, &size) != 0)
+                error = errno;
+        }
+    }
+    if (error != 0) {
+        exchange.ConnectFailure =
+            error == ETIMEDOUT ? QStringLiteral("no answer within %1 ms").arg(exchange.ConnectTimeoutMs)
+                               : QString::fromLocal8Bit(std::strerror(error));
+        ::close(socket);
+        return CURL_SOCKET_BAD;
+    }
+    return socket;
+}
+
+int AlreadyConnected(void*, curl_socket_t, curlsocktype)
+{
+    return CURL_SOCKOPT_ALREADY_CONNECTED;
 }
 
 struct TCurlCleanup
@@ -330,7 +386,13 @@ TSmtpResult Send(const TMailMessage& Message, const TSmtpOptions& Options)
     SetOption(handle, CURLOPT_UPLOAD, 1L, "upload");
     SetOption(handle, CURLOPT_READFUNCTION, &ReadMessage, "message");
     SetOption(handle, CURLOPT_READDATA, static_cast<void*>(&exchange), "message");
-    SetOption(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(Options.ConnectTimeoutMs), "time-out");
+    exchange.ConnectTimeoutMs = Options.ConnectTimeoutMs;
+    SetOption(handle, CURLOPT_OPENSOCKETFUNCTION, &OpenConnectedSocket, "connection");
+    SetOption(handle, CURLOPT_OPENSOCKETDATA, static_cast<void*>(&exchange), "connection");
+    SetOption(handle, CURLOPT_SOCKOPTFUNCTION, &AlreadyConnected, "connection");
+    // From the connect to the login the server answers within the reply time-out.
+    SetOption(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(Options.ResponseTimeoutSeconds) * 1000L,
+              "time-out");
     SetOption(handle, CURLOPT_SERVER_RESPONSE_TIMEOUT, static_cast<long>(Options.ResponseTimeoutSeconds),
               "time-out");
     SetOption(handle, CURLOPT_LOW_SPEED_LIMIT, 1L, "time-out");

@@ -479,6 +479,29 @@ TEST_F(MailExchangeTest, ALoginGoesOnlyOverAnEncryptedConnection)
     }
 }
 
+TEST_F(MailExchangeTest, TheConnectTimeOutCoversTheConnectAloneNotASlowGreeting)
+{
+    // As the mail dialog sends: a second for the connect; the server then greets after 1.5 s.
+    TSmtpTestServer::TConfig config;
+    config.GreetingDelayMs = 1500;
+    TSmtpTestServer server(config);
+    TSmtpOptions options = OptionsFor(server);
+    options.ConnectTimeoutMs = 1000;
+    ASSERT_NO_THROW(SmtpClient::Send(SimpleMessage(), options));
+    ASSERT_EQ(server.Messages().size(), 1);
+
+    // A reply that never comes still ends the exchange, after the reply time-out.
+    config.GreetingDelayMs = 2500;
+    TSmtpTestServer silent(config);
+    options = OptionsFor(silent);
+    options.ConnectTimeoutMs = 1000;
+    options.ResponseTimeoutSeconds = 1;
+    const QString error = SendError(SimpleMessage(), options);
+    EXPECT_TRUE(
+        error.contains(QStringLiteral("No connection to the mail server 127.0.0.1:%1").arg(silent.Port())))
+        << error.toStdString();
+}
+
 TEST_F(MailExchangeTest, AServerThatDoesNotListenIsReportedWithItsAddress)
 {
     quint16 port = 0;
