@@ -281,7 +281,7 @@ void TfrmEntryBrowser::CreateComponents()
 
 void TfrmEntryBrowser::CreateMenus()
 {
-    auto item = [this](QMenu* Menu, const QString& Name, const QString& Caption, const QString& Hint) {
+    auto item = [](QMenu* Menu, const QString& Name, const QString& Caption, const QString& Hint) {
         auto* action = Menu->addAction(Caption);
         action->setObjectName(Name);
         action->setStatusTip(Hint);

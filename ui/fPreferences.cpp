@@ -655,8 +655,8 @@ void TFrmPreferences::CreatePages()
             if (Button == Qt::LeftButton)
                 grToobarButtonsMouseDown(X, Y, Handled);
         };
-        grToobarButtons->OnBeginDrag = [this](TObedientScrollingGrid* Grid, Qt::MouseButton, TShiftState, int,
-                                              int) {
+        grToobarButtons->OnBeginDrag = [](TObedientScrollingGrid* Grid, Qt::MouseButton, TShiftState, int,
+                                          int) {
             // The row travels within this grid only; the data names nothing outside it.
             auto* drag = new QDrag(Grid);
             auto* data = new QMimeData;
