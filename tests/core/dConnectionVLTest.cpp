@@ -457,14 +457,13 @@ TEST_F(GatewayTest, CategoryCountsFollowEveryWriteAndEqualARecount)
             Scalar(QStringLiteral("SELECT count(*) FROM CategoryEntryCounts WHERE Entries <= 0")).toInt(), 0);
         return ColumnValues(packet, QStringLiteral("Occurences"));
     };
-    const auto entryRows = [&](int code) {
-        TClientDataSet rows;
+    const auto loadEntry = [&](TClientDataSet& rows, int code) {
         rows.SetData(PacketAt(Gateway.FetchEntry(code), 0));
-        return rows;
     };
 
     // New entries through the change log: three in Work, one in Projects, one without a category.
-    TClientDataSet added = entryRows(0);
+    TClientDataSet added;
+    loadEntry(added, 0);
     for (const auto& [code, category] :
          {std::pair{1001, 1001}, {1002, 1001}, {1003, 1001}, {1004, 1003}, {1005, 0}}) {
         added.Append();
@@ -481,7 +480,8 @@ TEST_F(GatewayTest, CategoryCountsFollowEveryWriteAndEqualARecount)
     // An entry moved to another category, one given a category, one losing its category, one only
     // retitled; then one deleted.
     for (const auto& [code, category] : {std::pair{1001, 1002}, {1005, 1002}, {1004, 0}, {1002, -1}}) {
-        TClientDataSet rows = entryRows(code);
+        TClientDataSet rows;
+        loadEntry(rows, code);
         rows.Edit();
         if (category > 0)
             rows.FieldByName(u"Category")->SetAsInteger(category);
@@ -492,13 +492,15 @@ TEST_F(GatewayTest, CategoryCountsFollowEveryWriteAndEqualARecount)
         Gateway.ApplyEntries({DeltaOf(rows), QVariant()});
     }
     EXPECT_EQ(expectRecount("update"), (QVariantList{0, 2, 2, 0}));
-    TClientDataSet gone = entryRows(1003);
+    TClientDataSet gone;
+    loadEntry(gone, 1003);
     gone.Delete();
     Gateway.ApplyEntries({DeltaOf(gone), QVariant()});
     EXPECT_EQ(expectRecount("delete"), (QVariantList{0, 1, 2, 0}));
 
     // An apply that fails on its second row changes no count.
-    TClientDataSet failing = entryRows(0);
+    TClientDataSet failing;
+    loadEntry(failing, 0);
     for (int code : {1010, 1001}) { // 1001 exists already
         failing.Append();
         failing.FieldByName(u"Code")->SetAsInteger(code);
