@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -540,6 +541,23 @@ TEST_F(GatewayTest, CategoryCountsFollowEveryWriteAndEqualARecount)
     EXPECT_EQ(expectRecount("categories"), (QVariantList{1, 2, 0, 0}));
     Gateway.SetEntriesCategory(QStringLiteral("1001,1005,1020"), 1004);
     EXPECT_EQ(expectRecount("into the new category"), (QVariantList{0, 0, 0, 3}));
+
+    // Reading the counts reads no entry, so it costs the same however many entries there are.
+    QStringList statements;
+    {
+        StatementTrace trace(Gateway.GetConnection());
+        Gateway.FetchCategories(0);
+        statements = trace.Statements();
+    }
+    const auto fetch = std::find_if(statements.begin(), statements.end(), [](const QString& statement) {
+        return statement.contains(QStringLiteral("FROM Categories"));
+    });
+    ASSERT_NE(fetch, statements.end());
+    QStringList plan;
+    SqlStatement explain(Gateway.GetConnection(), QStringLiteral("EXPLAIN QUERY PLAN ") + *fetch);
+    while (explain.Step())
+        plan.append(explain.Text(3));
+    EXPECT_FALSE(plan.join(u'\n').contains(QStringLiteral("Entries "))) << plan.join(u'\n').toStdString();
 }
 
 TEST_F(GatewayTest, AddMRUItemIgnoresCaseAccentsAndTheUserWhoTypedIt)
