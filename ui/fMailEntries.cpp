@@ -51,10 +51,15 @@ QList<QComboBox*> Recipients(const TfrmMailEntries& Form)
 
 // ---- TfrmMailEntries --------------------------------------------------------------------------------
 
+namespace {
+constexpr int HelpContext = 57;
+} // namespace
+
 TfrmMailEntries::TfrmMailEntries(QWidget* Parent) : TFrmStatusBar(Parent)
 {
     setObjectName(u"frmMailEntries"_s);
     setWindowTitle(u"E-mail selected entries"_s);
+    setProperty("HelpContext", HelpContext);
     resize(560, 440);
 
     auto* fields = new QWidget(this);

@@ -49,10 +49,15 @@ void FillWithValues(QComboBox* Combo, const QList<TMergeEntryValues>& Entries,
 }
 } // namespace
 
+namespace {
+constexpr int HelpContext = 46;
+} // namespace
+
 TfrmMergeEntries::TfrmMergeEntries(QWidget* Parent) : TFrmStatusBar(Parent)
 {
     setObjectName(u"frmMergeEntries"_s);
     setWindowTitle(u"Merge entries"_s);
+    setProperty("HelpContext", HelpContext);
     resize(520, 500);
 
     auto* body = new QWidget(this);

@@ -43,10 +43,15 @@ bool AnyEntryOpen()
 }
 } // namespace
 
+namespace {
+constexpr int HelpContext = 59;
+} // namespace
+
 TFrmRestoreDatabase::TFrmRestoreDatabase(QWidget* Parent) : TFrmPersistent(Parent)
 {
     setObjectName(u"FrmRestoreDatabase"_s);
     setWindowTitle(u"Restore Lorvane Database"_s);
+    setProperty("HelpContext", HelpContext);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Text(u"Restoring a database from a backup file means that all current data in Lorvane "
                            "database will be overwritten by data that may be older."_s,
