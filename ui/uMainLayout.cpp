@@ -449,9 +449,10 @@ TCommandStates TMainLayoutManager::CommandStates() const
         states.HasCurrentEntry = FEntryBrowser->GetCurrentEntryCode() != 0;
     }
     states.VisibleBrowser = FSideBrowser->VisibleBrowser;
+    // Without a tray "Send to tray bar" could hide the window for good: the setting then counts as off.
+    states.TrayIconOn = FWindow.ClosesToTray();
     if (dmMain) {
         states.FolderHasData = !IsFolderSizeZero(dmMain->MonitoredFolder());
-        states.TrayIconSetting = dmMain->ShowTrayIcon();
     }
     return states;
 }
@@ -517,9 +518,8 @@ void TMainLayoutManager::RebuildCategoryTree()
 {
     if (!FSideBrowser->Form(sbCategories))
         return;
-    // Closing records the current category and entry; the new form selects them again.
-    FSideBrowser->CloseSideBrowsers(1u << sbCategories);
-    FSideBrowser->ShowCategoryBrowser();
+    // The same form reads the tree again; the entry list, its current entry and its marks stay.
+    FSideBrowser->RebuildCategoryTree();
     RefreshActionStates();
 }
 
