@@ -20,6 +20,8 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+constexpr int HelpContext = 57;
+
 // Scope 0 of the combo histories: this user, on all computers.
 constexpr int HistoryScope = 0;
 constexpr int ConnectTimeoutMs = 1000;
@@ -50,10 +52,6 @@ QList<QComboBox*> Recipients(const TfrmMailEntries& Form)
 } // namespace
 
 // ---- TfrmMailEntries --------------------------------------------------------------------------------
-
-namespace {
-constexpr int HelpContext = 57;
-} // namespace
 
 TfrmMailEntries::TfrmMailEntries(QWidget* Parent) : TFrmStatusBar(Parent)
 {

@@ -21,6 +21,8 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+constexpr int HelpContext = 46;
+
 QLabel* Explanation(const QString& Text, QWidget* Parent)
 {
     auto* label = new QLabel(Text, Parent);
@@ -47,10 +49,6 @@ void FillWithValues(QComboBox* Combo, const QList<TMergeEntryValues>& Entries,
             Combo->addItem(entry.*Field);
     Combo->setCurrentIndex(Combo->count() > 0 ? 0 : -1);
 }
-} // namespace
-
-namespace {
-constexpr int HelpContext = 46;
 } // namespace
 
 TfrmMergeEntries::TfrmMergeEntries(QWidget* Parent) : TFrmStatusBar(Parent)

@@ -18,6 +18,8 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+constexpr int HelpContext = 59;
+
 QLabel* Text(const QString& Text, QWidget* Parent, bool Bold = false)
 {
     auto* label = new QLabel(Text, Parent);
@@ -41,10 +43,6 @@ bool AnyEntryOpen()
     const TEntryManager* manager = dmMain ? dmMain->EntryManager() : nullptr;
     return manager && (manager->OpenEntries().Count() > 0 || manager->OpenEntries().ModalEditor());
 }
-} // namespace
-
-namespace {
-constexpr int HelpContext = 59;
 } // namespace
 
 TFrmRestoreDatabase::TFrmRestoreDatabase(QWidget* Parent) : TFrmPersistent(Parent)

@@ -449,7 +449,8 @@ TCommandStates TMainLayoutManager::CommandStates() const
         states.HasCurrentEntry = FEntryBrowser->GetCurrentEntryCode() != 0;
     }
     states.VisibleBrowser = FSideBrowser->VisibleBrowser;
-    // Without a tray "Send to tray bar" could hide the window for good: the setting then counts as off.
+    // On a desktop without a tray "Send to tray bar" can do nothing: the setting counts as off there, as
+    // it does for closing.
     states.TrayIconOn = FWindow.ClosesToTray();
     if (dmMain) {
         states.FolderHasData = !IsFolderSizeZero(dmMain->MonitoredFolder());
