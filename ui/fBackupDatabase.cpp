@@ -19,10 +19,15 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+constexpr int HelpContext = 58;
+} // namespace
+
 TfrmBackupDatabase::TfrmBackupDatabase(QWidget* Parent) : TFrmPersistent(Parent)
 {
     setObjectName(u"frmBackupDatabase"_s);
     setWindowTitle(u"Backup Lorvane Database"_s);
+    setProperty("HelpContext", HelpContext);
     auto* layout = new QVBoxLayout(this);
     auto* text =
         new QLabel(u"Click \"Backup\" if you wish to create a backup copy of Lorvane database. You can use "

@@ -123,10 +123,7 @@ TfrmEntryBrowser::TfrmEntryBrowser(TdmConnection& Connection, QWidget* Parent)
         if (TfrmLorvaneMain* window = MainWindow())
             window->RefreshActionStates();
     };
-    OnShowPreferences = [this](const QString&) {
-        if (TfrmLorvaneMain* window = MainWindow())
-            window->PostShowSettings();
-    };
+    OnShowPreferences = [](const QString& Page) { UiServices().ShowPreferences(Page); };
     CreateComponents();
     CreateMenus();
 
@@ -307,7 +304,7 @@ void TfrmEntryBrowser::CreateMenus()
                &TfrmEntryBrowser::acEN_EditEntryExecute);
     acEN_ExploreEntry =
         action(u"acEN_ExploreEntry"_s, u"Explore entry folder"_s,
-               u"Extracts entry from database and opens its folder contents in Windows Exlporer"_s,
+               u"Extracts entry from database and opens its folder contents in the file manager"_s,
                &TfrmEntryBrowser::acEN_ExploreEntryExecute);
     acEN_GoToCategory =
         action(u"acEN_GoToCategory"_s, u"Go to containing category"_s,
@@ -534,19 +531,26 @@ bool TfrmEntryBrowser::eventFilter(QObject* Watched, QEvent* Event)
 {
     if (Event->type() == QEvent::KeyPress && Watched->isWidgetType()) {
         auto* receiver = static_cast<QWidget*>(Watched);
-        if (receiver == this || isAncestorOf(receiver)) {
+        // A window that previews keys hands them on itself, after its own (EmbeddedKeyDown).
+        if ((receiver == this || isAncestorOf(receiver)) && !qobject_cast<const TFrmPersistent*>(window())) {
             const auto* press = static_cast<const QKeyEvent*>(Event);
             int key = press->key();
-            if (receiver == edSearch && key == Qt::Key_Escape) {
-                HideSearchBar();
-                return true;
-            }
-            FormKeyDown(key, press->modifiers());
+            EmbeddedKeyDown(key, press->modifiers(), receiver);
             if (key == 0)
                 return true;
         }
     }
     return QWidget::eventFilter(Watched, Event);
+}
+
+void TfrmEntryBrowser::EmbeddedKeyDown(int& Key, Qt::KeyboardModifiers Shift, QWidget* Receiver)
+{
+    if (Receiver == edSearch && Key == Qt::Key_Escape) {
+        Key = 0;
+        HideSearchBar();
+        return;
+    }
+    FormKeyDown(Key, Shift);
 }
 
 void TfrmEntryBrowser::FormKeyDown(int& Key, Qt::KeyboardModifiers Shift)

@@ -21,6 +21,8 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+constexpr int HelpContext = 46;
+
 QLabel* Explanation(const QString& Text, QWidget* Parent)
 {
     auto* label = new QLabel(Text, Parent);
@@ -53,6 +55,7 @@ TfrmMergeEntries::TfrmMergeEntries(QWidget* Parent) : TFrmStatusBar(Parent)
 {
     setObjectName(u"frmMergeEntries"_s);
     setWindowTitle(u"Merge entries"_s);
+    setProperty("HelpContext", HelpContext);
     resize(520, 500);
 
     auto* body = new QWidget(this);

@@ -301,18 +301,30 @@ TEST_F(MainLayoutTest, TheProgramsBookmarkSetBrowserReloadsTheSetsTheManagerSave
     EXPECT_EQ(layout.SideBrowser().GetCurrentBookmarkSet(), 1);
 }
 
-TEST_F(MainLayoutTest, TheCategoryManagerLeavesTheCategoryBrowserMadeAnewOnTheSameCategoryAndEntry)
+TEST_F(MainLayoutTest, TheCategoryManagerRebuildsTheLockedTreeOfTheSameBrowserAndTheListKeepsItsMarks)
 {
     TMainLayoutManager& layout = Shown();
     layout.SideBrowser().Form(sbCategories)->SelectCode(1);
-    layout.EntryBrowser()->LocateEntry(2);
+    TfrmEntryBrowser& entries = *layout.EntryBrowser();
+    entries.LocateEntry(2);
+    entries.SetRowMarked(0, true);
+    entries.SetRowMarked(2, true);
+    const QList<int> marked = entries.GetMarkedEntryCodes();
+    ASSERT_EQ(marked.size(), 2);
     const QPointer<QWidget> before = layout.SideBrowser().Form(sbCategories)->Widget();
-    WhenModal<TfrmCategories>([](TfrmCategories* Dialog) { Dialog->reject(); });
-    Window->miManageCategories->trigger();
-    EXPECT_TRUE(before.isNull()) << "the form of the former tree is gone";
-    ISideBrowserForm* after = layout.SideBrowser().Form(sbCategories);
-    ASSERT_NE(after, nullptr);
-    EXPECT_EQ(after->CurrentCode(), 1);
-    EXPECT_EQ(layout.EntryBrowser()->GetCurrentEntryCode(), 2);
-    EXPECT_FALSE(Window->miBrowseByCategory->isEnabled()) << "the category browser shows";
+    SideCalls.clear();
+    for (const bool saved : {false, true}) {
+        SCOPED_TRACE(saved ? "saved" : "cancelled");
+        WhenModal<TfrmCategories>(
+            [saved](TfrmCategories* Dialog) { saved ? Dialog->accept() : Dialog->reject(); });
+        Window->miManageCategories->trigger();
+        EXPECT_EQ(SideCalls, (QStringList{u"lock"_s, u"rebuild"_s, u"unlock"_s})) << "and no browse";
+        SideCalls.clear();
+        ASSERT_FALSE(before.isNull()) << "the browser stays";
+        EXPECT_EQ(layout.SideBrowser().Form(sbCategories)->Widget(), before.data());
+        EXPECT_EQ(layout.SideBrowser().Form(sbCategories)->CurrentCode(), 1);
+        EXPECT_EQ(entries.GetCurrentEntryCode(), 2);
+        EXPECT_EQ(entries.GetMarkedEntryCodes(), marked);
+        EXPECT_FALSE(Window->miBrowseByCategory->isEnabled()) << "the category browser shows";
+    }
 }
