@@ -48,7 +48,7 @@ TfrmBackupDatabase::TfrmBackupDatabase(QWidget* Parent) : TFrmPersistent(Parent)
     connect(btnBrowseFolder, &QPushButton::clicked, this, &TfrmBackupDatabase::btnBrowseFolderClick);
     connect(btnBackup, &QPushButton::clicked, this, &TfrmBackupDatabase::btnBackupClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    setFixedSize(440, sizeHint().height());
+    FixDialogWidth(*this, 440);
     btnCancel->setFocus();
     FormCreate();
 }

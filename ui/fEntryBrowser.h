@@ -139,6 +139,9 @@ public:
     QRect GetMarkRect(int Row) const;
     void RepaintMarkArea(int Row);
     void OpenCurrentEntry();
+    // The width of a row of the list in a grid of Font that shows all of its expanded parts side by
+    // side: the captions, the source, its creation date. Narrower rows give up the date.
+    static int WholeRowWidth(const QFont& Font);
     // Moves the marked entries to the category (the engine checks the rights, refreshes and tells).
     void MoveMarkedEntriesToCategory(int CategoryCode);
     // The row under a bookmark being dragged, painted with the lighter gradient; -1 none.

@@ -111,7 +111,6 @@ TfrmMergeEntries::TfrmMergeEntries(QWidget* Parent) : TFrmStatusBar(Parent)
     btnSelectCategory->SetBitmapNormal(u"BMP_ARROWDN_CYAN_NORMAL"_s);
     btnSelectCategory->SetBitmapHighlighted(u"BMP_ARROWDN_CYAN_HIGHLIGHTED"_s);
     btnSelectCategory->SetBitmapDown(u"BMP_ARROWDN_CYAN_DOWN"_s);
-    btnSelectCategory->setFixedSize(btnSelectCategory->size());
     coSource = Combo(gbSeparate, u"coSource"_s, true);
     meComments = new QPlainTextEdit(gbSeparate);
     meComments->setObjectName(u"meComments"_s);

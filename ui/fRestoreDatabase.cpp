@@ -71,7 +71,7 @@ TFrmRestoreDatabase::TFrmRestoreDatabase(QWidget* Parent) : TFrmPersistent(Paren
     connect(btnBrowseFile, &QPushButton::clicked, this, &TFrmRestoreDatabase::btnBrowseFileClick);
     connect(btnRestore, &QPushButton::clicked, this, &TFrmRestoreDatabase::btnRestoreClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    setFixedSize(440, sizeHint().height());
+    FixDialogWidth(*this, 440);
     btnCancel->setFocus();
     FormCreate();
 }

@@ -36,7 +36,7 @@ TFrmShrinkDatabase::TFrmShrinkDatabase(QWidget* Parent) : QDialog(Parent)
     layout->addLayout(ButtonRow({btnSave, btnCancel}));
     connect(btnSave, &QPushButton::clicked, this, &TFrmShrinkDatabase::btnSaveClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    setFixedSize(360, sizeHint().height());
+    FixDialogWidth(*this, 360);
     btnCancel->setFocus();
 }
 

@@ -11,6 +11,7 @@
 #include "MruLists.h"
 #include "ObedientStringGrid.h"
 #include "ResBtBtn.h"
+#include "ResSpeedBtn3State.h"
 #include "StringResources.h"
 #include "dConnectionVL.h"
 #include "dDB.h"
@@ -29,6 +30,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QFile>
@@ -457,8 +459,14 @@ TEST_F(EntryEditorTest, AStoredEntryReopensWithTheSameFieldsAndFiles)
     EXPECT_TRUE(editor.btnSave->isEnabled());
     EXPECT_TRUE(editor.miSave->isEnabled());
 
-    // The category from the shared menu, popped up by this editor.
-    editor.btnSelectCategoryClick();
+    // The category from the shared menu, popped up by a click on the arrow where the editor draws it
+    // (at the right end of the category's panel, as large as its picture).
+    QCoreApplication::processEvents();
+    TResSpeedBtn3State& arrow = *editor.btnSelectCategory;
+    EXPECT_EQ(arrow.size(), LoadBitmapResource(arrow.BitmapNormal()).size());
+    const QPoint drawn = arrow.mapTo(&editor, arrow.rect().center());
+    ASSERT_EQ(editor.childAt(drawn), &arrow);
+    QTest::mouseClick(editor.childAt(drawn), Qt::LeftButton, {}, arrow.rect().center());
     QMenu* menu = Menus->popCategories.get();
     ASSERT_TRUE(menu->isVisible());
     QAction* alpha = nullptr;

@@ -5,6 +5,7 @@
 #include "MainLayoutWorld.h"
 
 #include "CustomDrawnSplitter.h"
+#include "DBOwnerDrawnGrid.h"
 #include "DialogDriver.h"
 #include "fCategories.h"
 
@@ -15,6 +16,7 @@
 #include "fTaskAssistant.h"
 #include "uToolbarAssistant.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFrame>
@@ -69,6 +71,34 @@ TEST_F(MainLayoutTest, AFirstStartShowsTheCategoryBrowserNormalAtItsDesignedWidt
     EXPECT_TRUE(layout.EntryBrowser()->isVisible());
     EXPECT_EQ(layout.EntryBrowser()->parentWidget(), Window->paBrowse);
     EXPECT_EQ(ClosedAndStored(), (TStoredLayout{2, 249, 1, -1, 0}));
+}
+
+TEST_F(MainLayoutTest, AtItsFirstSizeTheListBesideTheSideBrowserAndTheTaskPaneShowsWholeRows)
+{
+    TMainLayoutManager& layout = Shown();
+    const QFont font = Window->font();
+    // A laptop's screen holds the first size; the list then shows every part of its expanded row.
+    const QSize first = TfrmLorvaneMain::FirstSize(QRect(0, 0, 1280, 800), font);
+    EXPECT_LE(first.width(), 1280);
+    EXPECT_LE(first.height(), 800);
+    Window->resize(first);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(Window->paLeft->isVisible());
+    ASSERT_TRUE(Window->paTaskAssistant->isVisible());
+    const TDBOwnerDrawnGrid& rows = *layout.EntryBrowser()->gr;
+    EXPECT_EQ(rows.font(), font);
+    EXPECT_GE(rows.viewport()->width(), TfrmEntryBrowser::WholeRowWidth(font));
+    // Never larger than the screen's free area, never smaller than the window's minimum.
+    const struct
+    {
+        QRect Available;
+        QSize Size;
+    } screens[] = {{QRect(0, 0, 800, 600), QSize(800, 600)},
+                   {QRect(0, 0, 640, 480), QSize(700, 520)},
+                   {QRect(0, 30, 1920, 1050), first}};
+    for (const auto& screen : screens)
+        EXPECT_EQ(TfrmLorvaneMain::FirstSize(screen.Available, font), screen.Size)
+            << screen.Available.width();
 }
 
 TEST_F(MainLayoutTest, TheWidthTheCategoryAndItsEntryComeBackAtTheNextStart)
