@@ -21,6 +21,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <csignal>
 #include <functional>
 
@@ -60,7 +61,8 @@ protected:
                         u"SELECT Name, Type, FileSize FROM EntryFiles WHERE Entry = ?1 ORDER BY Name"_s);
         st.Bind(1, Code);
         while (st.Step())
-            rows.append(u"%1 %2 %3"_s.arg(st.Text(0)).arg(st.Int64(1)).arg(st.Int64(2)));
+            rows.append(
+                u"%1 %2 %3"_s.arg(st.Text(0), QString::number(st.Int64(1)), QString::number(st.Int64(2))));
         return rows;
     }
 
@@ -430,7 +432,8 @@ TEST_F(EntryStorageTest, ADatabaseErrorReachesTheCallerAndTheEntryStaysModified)
 {
     auto entry = NewEntry();
     Fill(*entry, {{u"a.txt"_s, "a"}});
-    entry->SetTitle(QString(200, u'x')); // longer than the column takes
+    // A value the row refuses, found only by the database.
+    entry->RecordSet().FieldByName(u"GUID")->SetAsString(QString(40, u'g'));
     EXPECT_THROW(entry->Save(), EDatabaseError);
     EXPECT_EQ(Scalar(u"SELECT count(*) FROM Entries"_s).toInt(), 0);
     EXPECT_TRUE(entry->IsModified());
@@ -462,13 +465,6 @@ const QList<QByteArray> KeptNames = {"a\\b.txt",       "c:notes.txt", "..\\up.tx
                                      "two\nlines.txt", "-rf",         "--help",     "\xc3\xa4 note.txt"};
 const QList<QByteArray> RefusedNames = {"caf\xe9.txt", "start\x01.txt"};
 
-QString Shown(const QList<QByteArray>& Names)
-{
-    QStringList shown;
-    for (const QByteArray& name : Names)
-        shown.append(ShellFiles::DisplayName(ShellFiles::DecodeName(name)));
-    return shown.join(u'\n');
-}
 } // namespace
 
 TEST_F(EntryStorageTest, OddNamesComeBackByteForByteThroughTwoChangesAndUnkeepableOnesStayOutByName)
@@ -491,8 +487,12 @@ TEST_F(EntryStorageTest, OddNamesComeBackByteForByteThroughTwoChangesAndUnkeepab
     Ui.QueueAnswer(TMsgDlgBtn::mbOK);
     ASSERT_TRUE(entry->Save());
     // One message names every file left out, with what would not show made visible; the rest is stored.
-    EXPECT_EQ(BoxTexts(),
-              QStringList{SFilesNotStorable().arg(Shown(RefusedNames) + u"\nsub\\folder/bad\\xFF.txt"_s)});
+    const QString head = SFilesNotStorable().arg(QString());
+    ASSERT_EQ(BoxTexts().size(), 1);
+    ASSERT_TRUE(BoxTexts()[0].startsWith(head)) << BoxTexts()[0].toStdString();
+    QStringList listed = BoxTexts()[0].mid(head.size()).split(u'\n');
+    listed.sort();
+    EXPECT_EQ(listed, (QStringList{u"caf\\xE9.txt"_s, u"start\\x01.txt"_s, u"sub\\folder/bad\\xFF.txt"_s}));
     QStringList rows;
     for (auto it = expected.cbegin(); it != expected.cend(); ++it)
         if (!it.key().contains('/'))
@@ -500,10 +500,21 @@ TEST_F(EntryStorageTest, OddNamesComeBackByteForByteThroughTwoChangesAndUnkeepab
                                           it.value() == "<folder>" ? u"2"_s : u"1"_s,
                                           QString::number(it.value() == "<folder>" ? 0 : it.value().size())));
     rows.sort();
-    EXPECT_EQ(StoredFileRows(entry->Code()), rows);
-    // What was left out stays in the working folder; what was stored left it.
-    QMap<QByteArray, QByteArray> left = RawFolderTree(folder);
-    EXPECT_EQ(left.keys(), (QList<QByteArray>{"caf\xe9.txt", "start\x01.txt"}));
+    QStringList stored = StoredFileRows(entry->Code());
+    stored.sort();
+    EXPECT_EQ(stored, rows);
+    // What was left out stays in the working folder (a folder holding such a file too); the rest left it.
+    const QString folderName = u"sub\\folder"_s;
+    EXPECT_EQ(RawFolderTree(folder), (QMap<QByteArray, QByteArray>{{"caf\xe9.txt", "first caf\xe9.txt"},
+                                                                   {"start\x01.txt", "first start\x01.txt"},
+                                                                   {"sub\\folder", "<folder>"},
+                                                                   {"sub\\folder/bad\xff.txt", "bad"},
+                                                                   {"sub\\folder/in%1side.txt", "inside"}}));
+    // Such files are deleted by their names as the folder gives them.
+    for (const QByteArray& name : RefusedNames)
+        EXPECT_TRUE(ShellFiles::RemoveEntry(folder, ShellFiles::DecodeName(name)));
+    EXPECT_TRUE(ShellFiles::RemoveEntry(folder, folderName));
+    EXPECT_TRUE(RawFolderTree(folder).isEmpty());
     const int code = entry->Code();
     entry.reset();
     Ui.ClearMessages();
@@ -513,11 +524,10 @@ TEST_F(EntryStorageTest, OddNamesComeBackByteForByteThroughTwoChangesAndUnkeepab
         SCOPED_TRACE(round);
         auto loaded = Load(code);
         const QString working = loaded->GetFolder();
-        QMap<QByteArray, QByteArray> extracted = RawFolderTree(working);
-        for (const QByteArray& name : RefusedNames)
-            extracted.remove(name); // left from the first store
-        EXPECT_EQ(extracted, expected);
-        EXPECT_EQ(loaded->FolderFiles().SelectedCount(), KeptNames.size() + 1);
+        EXPECT_EQ(RawFolderTree(working), expected);
+        EXPECT_EQ(loaded->FolderFiles().SelectedCount(),
+                  std::count_if(expected.keyBegin(), expected.keyEnd(),
+                                [](const QByteArray& Name) { return !Name.contains('/'); }));
         EXPECT_FALSE(loaded->IsModified());
         const QByteArray changed = KeptNames[round * 2];
         expected[changed] = "changed " + QByteArray::number(round);
