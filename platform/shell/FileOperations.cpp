@@ -137,15 +137,18 @@ QString ResolveExisting(const QString& Path)
 
 // ---- walking down without links -----------------------------------------------------------------------
 
+// Opens the folder Name in At, never through a link; Make makes it first when it is missing. PassOnly
+// opens it only to go further down (O_PATH), which needs no read permission.
 bool OpenFolderAt(int At, const QByteArray& Name, const QString& Shown, TFd& Folder, QString* Error,
-                  bool Make = false)
+                  bool Make = false, bool PassOnly = false)
 {
     const QByteArray& name = Name;
     // A folder the program makes is its owner's alone.
     if (Make && ::mkdirat(At, name.constData(), 0700) != 0 && errno != EEXIST)
         return Fail(Error,
                     QStringLiteral("Could not make the folder \"%1\": %2").arg(Shown, ErrnoText(errno)));
-    TFd fd(::openat(At, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    TFd fd(::openat(At, name.constData(),
+                    (PassOnly ? O_PATH : O_RDONLY) | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!fd.Valid()) {
         const int code = errno;
         struct stat info
@@ -179,10 +182,11 @@ bool OpenWithoutLinks(const QString& Path, TFd& Opened, QString* Error, bool Mak
     if (!OpenPath(QStringLiteral("/"), fd, Error))
         return false;
     QString shown;
-    for (const QString& name : Path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        shown += QLatin1Char('/') + name;
+    const QStringList names = Path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        shown += QLatin1Char('/') + names[i];
         TFd next;
-        if (!OpenFolderAt(fd.Get(), EncodeName(name), shown, next, Error, Make))
+        if (!OpenFolderAt(fd.Get(), EncodeName(names[i]), shown, next, Error, Make, i + 1 < names.size()))
             return false;
         fd = std::move(next);
     }

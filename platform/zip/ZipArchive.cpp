@@ -96,6 +96,9 @@ public:
     TArchiveWriter(const TArchiveWriter&) = delete;
     TArchiveWriter& operator=(const TArchiveWriter&) = delete;
 
+    // The paths of the files and folders Add left out for their names.
+    const QStringList& Refused() const noexcept { return FRefused; }
+
     // Adds Path (a plain name in Folder) as the member MemberName: a file, or a folder with its tree.
     // A name the archive cannot keep is left out and listed in Refused.
     void Add(const QString& Folder, const QString& Name, const QString& MemberName)
@@ -188,8 +191,6 @@ private:
     QByteArray FPassword;
     int FLevel;
     int FMembers = 0;
-
-public:
     QStringList FRefused;
 };
 
@@ -337,6 +338,9 @@ public:
     TArchiveReader(const TArchiveReader&) = delete;
     TArchiveReader& operator=(const TArchiveReader&) = delete;
 
+    // The stored names of the members Members() left out as leaving the folder.
+    const QStringList& Refused() const noexcept { return FRefused; }
+
     // Every member, checked.
     QList<TMember> Members()
     {
@@ -475,9 +479,7 @@ private:
     }
 
     zip_t* FArchive = nullptr;
-
-public:
-    QStringList FRefused; // the names of the members Members() left out
+    QStringList FRefused;
 };
 } // namespace
 
@@ -506,7 +508,7 @@ int CreateArchive(const QString& ZipFileName, const QString& BaseFolder, const Q
         writer.Add(BaseFolder, item.Name, item.Name);
     }
     if (Refused)
-        *Refused = writer.FRefused;
+        *Refused = writer.Refused();
     return writer.Close();
 }
 
@@ -522,9 +524,13 @@ TExtractResult ExtractArchive(const QString& ZipFileName, const QString& TargetF
     QList<TMember> members = reader.Members();
     members.removeIf([&](const TMember& m) { return !Selected(m, Selection); });
     TExtractResult result;
-    for (const QString& name : std::as_const(reader.FRefused))
-        if (TMember refused; (refused.Parts = QStringList{name}, Selected(refused, Selection)))
+    // A member left out is named when the selection would have taken it.
+    for (const QString& name : reader.Refused()) {
+        TMember refused;
+        refused.Parts = QStringList{name};
+        if (Selected(refused, Selection))
             result.Refused.append(name);
+    }
 
     qint64 needed = 0;
     for (const TMember& member : members)

@@ -504,16 +504,22 @@ TEST_F(EntryStorageTest, OddNamesComeBackByteForByteThroughTwoChangesAndUnkeepab
     stored.sort();
     EXPECT_EQ(stored, rows);
     // What was left out stays in the working folder (a folder holding such a file too); the rest left it.
-    const QString folderName = u"sub\\folder"_s;
     EXPECT_EQ(RawFolderTree(folder), (QMap<QByteArray, QByteArray>{{"caf\xe9.txt", "first caf\xe9.txt"},
                                                                    {"start\x01.txt", "first start\x01.txt"},
                                                                    {"sub\\folder", "<folder>"},
                                                                    {"sub\\folder/bad\xff.txt", "bad"},
                                                                    {"sub\\folder/in%1side.txt", "inside"}}));
-    // Such files are deleted by their names as the folder gives them.
+    // The file list's Delete and the clean-up of the working folder reach such files by their bytes.
+    TFolderFiles& files = entry->FolderFiles();
+    files.RescanFolder();
+    files.SelectNone();
     for (const QByteArray& name : RefusedNames)
-        EXPECT_TRUE(ShellFiles::RemoveEntry(folder, ShellFiles::DecodeName(name)));
-    EXPECT_TRUE(ShellFiles::RemoveEntry(folder, folderName));
+        files.SetSelectedByName(ShellFiles::DecodeName(name), true);
+    EXPECT_EQ(files.SelectedCount(), RefusedNames.size());
+    files.DeleteSelectedFiles();
+    EXPECT_EQ(RawFolderTree(folder).keys(),
+              (QList<QByteArray>{"sub\\folder", "sub\\folder/bad\xff.txt", "sub\\folder/in%1side.txt"}));
+    entry->EmptyWorkingFolder();
     EXPECT_TRUE(RawFolderTree(folder).isEmpty());
     const int code = entry->Code();
     entry.reset();
