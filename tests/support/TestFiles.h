@@ -17,8 +17,8 @@ QByteArray ReadFile(const QString& Path);
 QMap<QString, QByteArray> FolderTree(const QString& Folder);
 
 // Every entry below Root, one line each, sorted: its path relative to Root, its kind, and a file's
-// size and checksum (its time when it is large), a link's target, a folder's permissions. Links are
-// not followed.
+// size and checksum (its time when it is large), a link's target, a folder's permissions; a FIFO, a
+// socket or a device only as there. Links are not followed.
 QStringList TreeSnapshot(const QString& Root);
 
 // An environment variable set (or removed, for a null Value) while it lives.
