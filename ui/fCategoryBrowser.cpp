@@ -59,12 +59,6 @@ TfrmCategoryBrowser::TfrmCategoryBrowser(QWidget* Parent) : QWidget(Parent)
     tv->SetAllowSelection(false);
     layout->addWidget(tv);
 
-    MainEntryBrowser = []() -> TfrmEntryBrowser* {
-        const auto* layout =
-            frmLorvaneMain ? dynamic_cast<const TMainLayoutManager*>(frmLorvaneMain->LayoutManager.get())
-                           : nullptr;
-        return layout ? layout->EntryBrowser() : nullptr;
-    };
     tv->OnSelectCell = [this](TObedientScrollingGrid*, int, int ARow, bool&) { tvSelectCell(ARow); };
     tv->OnGetNodeCaption = [this](TBTreeView*, TBTreeViewNode* Node, QString& Text) {
         if (const TCategory* category = CategoryOf(Node))
@@ -293,6 +287,7 @@ std::unique_ptr<ISideBrowserForm> CreateCategorySideBrowser(QWidget* Parent, TGe
 {
     auto* form = new TfrmCategoryBrowser(Parent);
     form->OnBrowseCategory = [&Host](int Code) { Host.BrowseCategory(Code); };
+    form->MainEntryBrowser = [&Host] { return Host.EntryBrowser(); };
     return std::make_unique<
         TSideBrowserForm<TfrmCategoryBrowser, &TfrmCategoryBrowser::GetCurrentCategoryCode,
                          &TfrmCategoryBrowser::SelectCategory>>(form);

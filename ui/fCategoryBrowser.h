@@ -60,8 +60,8 @@ public:
 
     // Lists a category in the entry browser (the side-browser host's BrowseCategory).
     std::function<void(int Code)> OnBrowseCategory;
-    // The main window's entry browser, whose grid is the one source of entry drops; by default the one
-    // of frmLorvaneMain's layout.
+    // The main window's entry browser, whose grid is the one source of entry drops; the side-browser
+    // host's, as CreateCategorySideBrowser sets it (without one, no entry drops are taken).
     std::function<TfrmEntryBrowser*()> MainEntryBrowser;
 
     TBTreeView* tv = nullptr;

@@ -4,6 +4,7 @@
 #include "dMainVL.h"
 #include "fStatusBar.h"
 #include "shell/FolderWatcher.h"
+#include "uMainWindowInterfaces.h"
 #include "uTrayIcon.h"
 
 #include <QImage>
@@ -23,105 +24,12 @@ class QFrame;
 class QMenu;
 class QPainter;
 class QSessionManager;
-class TClientDataSet;
 class TCoolMenu;
 class TCoolPopupMenu;
 class TCustomDrawnSplitter;
 class TDropComboTarget;
 class TEntryData;
 class TfrmLorvaneMain;
-
-// The task pane as the settings dialog edits it: the side it docks to and which of its nine panels
-// show (0 "Create new entry" to 8 "Sorting").
-class ITaskAssistantSettings
-{
-public:
-    virtual ~ITaskAssistantSettings() = default;
-    // 3 left, 4 right; 0 while no valid side was set.
-    virtual int PaneLayout() const = 0;
-    // Only 3 and 4 are taken; the pane moves at once.
-    virtual void SetLayout(int Value) = 0;
-    // The pane shown or hidden (the View menu's "Task Assistant" and the toolbar toggle it).
-    virtual bool PaneVisible() const = 0;
-    virtual void SetVisible(bool Value) = 0;
-    virtual bool IsPanelVisible(int Index) const = 0;
-    virtual void SetPanelVisible(int Index, bool Visible) = 0;
-    // Brackets a run of SetPanelVisible calls: the pane lays itself out once, at the outermost end.
-    virtual void BeginPanelUpdate() = 0;
-    virtual void EndPanelUpdate() = 0;
-    // Every panel visible; all expanded but "Monitored folder", "Categories" and "Sorting".
-    virtual void ApplyDefaultPanels() = 0;
-};
-
-// One button of the toolbar, or a separator (caption "(Separator)", no bitmap), as the settings dialog
-// lists it.
-struct TToolbarButtonChoice
-{
-    QString Name;    // the button's name, unique
-    QString Caption; // what names it in the settings dialog
-    QString Bitmap;  // its picture resource; empty for a separator
-    bool Visible = true;
-
-    friend bool operator==(const TToolbarButtonChoice&, const TToolbarButtonChoice&) = default;
-};
-
-// The toolbar as the settings dialog edits it: every registered button in toolbar order, each shown or
-// not.
-class IToolbarSettings
-{
-public:
-    virtual ~IToolbarSettings() = default;
-    // The buttons in their present order, visible or not.
-    virtual QList<TToolbarButtonChoice> Buttons() const = 0;
-    // The same buttons in the default order with the default visibility.
-    virtual QList<TToolbarButtonChoice> DefaultButtons() const = 0;
-    // The order and visibility of Buttons (the same names, reordered) become the toolbar's, which is
-    // built again at once.
-    virtual void SetButtons(const QList<TToolbarButtonChoice>& Buttons) = 0;
-};
-
-// What fills the main area of the main window: its layout manager, owner of the entry browser, the
-// side browsers, the task pane and the toolbar buttons. The window makes it in its creation and calls
-// it at the moments named below; it frees it in its destruction, right after the window's placement
-// was saved, and the layout then saves its own settings.
-class IMainWindowLayout
-{
-public:
-    virtual ~IMainWindowLayout() = default;
-    // Once, right after the layout was made.
-    virtual void RegisterToolbarButtons() = 0;
-    // Once, at the window's first show.
-    virtual void LoadLayout() = 0;
-    // At every show of the window and after every change of the monitored folder's contents: the
-    // enabled states of the entry browser's commands, the task pane's labels and the toolbar buttons.
-    virtual void RefreshActionStates() = 0;
-    // Ctrl+F.
-    virtual void EnterSearchMode() = 0;
-    // At every resize: how many toolbar buttons fit beside the logo.
-    virtual void SetToolbarCapacity(int Count) = 0;
-    // The entry browser runs its search again, keeping its selection.
-    virtual void RefreshEntryBrowser() = 0;
-    // The task pane and the toolbar, for the settings dialog; nullptr for a layout without one.
-    virtual ITaskAssistantSettings* TaskAssistant() = 0;
-    virtual IToolbarSettings* ToolbarAssistant() = 0;
-
-    // ---- what the main menu asks of the layout (a layout without the part does nothing)
-    // The side browser of Kind: 1 categories, 2 books, 3 bookmark sets.
-    virtual void ShowSideBrowser(int Kind) { (void)Kind; }
-    // Which side browser shows; 0 none.
-    virtual int VisibleSideBrowser() const { return 0; }
-    // While the category manager is open the category browser does not browse; afterwards it shows
-    // the tree as it is now, with the category that was current before, when that one is still there.
-    virtual void LockCategorySelection() {}
-    virtual void UnlockCategorySelection() {}
-    virtual void RebuildCategoryTree() {}
-    // After the bookmark-set manager saved: the bookmark-set browser, when open, takes Sets as its sets
-    // and the entry browser returns to the entry that was current.
-    virtual void ReloadBookmarkSets(const TClientDataSet& Sets) { (void)Sets; }
-    // The task pane shown or hidden.
-    virtual bool TaskAssistantVisible() const { return false; }
-    virtual void SetTaskAssistantVisible(bool Visible) { (void)Visible; }
-};
 
 // What the main window is made with. A part left empty is the program's own: the desktop's tray, no
 // layout (the main area shows its panels empty), no settings dialog.

@@ -3,6 +3,7 @@
 #include "DropDownPanel.h"
 #include "Gui.h"
 #include "bClasses.h"
+#include "fMain.h"
 #include "uLayoutSettings.h"
 
 #include <QBoxLayout>

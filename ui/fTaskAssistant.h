@@ -7,8 +7,8 @@
 // user and all computers).
 
 #include "dMainVL.h"
-#include "fMain.h"
 #include "uCommandLinks.h"
+#include "uMainWindowInterfaces.h"
 
 #include <QList>
 #include <QPointer>
@@ -20,6 +20,7 @@
 
 class QScrollArea;
 class TDropDownPanelWLabels;
+class TfrmLorvaneMain;
 
 class TfrmTaskAssistant final : public QWidget, public IColourSchemeClient
 {

@@ -6,6 +6,7 @@
 #include "bClasses.h"
 #include "dSearch.h"
 #include "fEntryBrowser.h"
+#include "fMain.h"
 #include "fTaskAssistant.h"
 #include "uLayoutSettings.h"
 #include "uToolbarAssistant.h"
@@ -51,6 +52,11 @@ TGenericBrowser::~TGenericBrowser() = default;
 ISideBrowserForm* TGenericBrowser::Form(int Kind) const
 {
     return Kind >= sbCategories && Kind <= sbBookmarkSets ? FForms[Kind].get() : nullptr;
+}
+
+TfrmEntryBrowser* TGenericBrowser::EntryBrowser() const
+{
+    return FLayoutManager.EntryBrowser();
 }
 
 ISideBrowserForm* TGenericBrowser::GetForm(int Kind)

@@ -7,8 +7,8 @@
 // commands' enabled states over the entry browser, the task pane and the toolbar, in that order.
 
 #include "fEntryBrowser.h"
-#include "fMain.h"
 #include "uCommandLinks.h"
+#include "uMainWindowInterfaces.h"
 
 #include <QPointer>
 #include <QString>
@@ -23,6 +23,7 @@ class TGenericTaskAssistant;
 class TToolbarAssistant;
 class TGenericBrowser;
 class TMainLayoutManager;
+class TfrmLorvaneMain;
 
 // Which side browser shows.
 enum TSideBrowserKind : int
@@ -31,30 +32,6 @@ enum TSideBrowserKind : int
     sbCategories = 1,
     sbBooks = 2,
     sbBookmarkSets = 3,
-};
-
-// One side browser form as the host drives it: it lists its items and, when its current item changes,
-// makes the entry browser list that item through the host.
-class ISideBrowserForm
-{
-public:
-    virtual ~ISideBrowserForm() = default;
-    virtual QWidget* Widget() = 0;
-    // The code of the current category, book or bookmark set; -1 without one.
-    virtual int CurrentCode() const = 0;
-    // Makes Code current (nothing for -1), which lists it in the entry browser.
-    virtual void SelectCode(int Code) = 0;
-
-    // The category browser: its selection held while the categories are managed, the tree built
-    // again from the categories afterwards with the category that was current.
-    virtual void LockSelection() {}
-    virtual void RebuildTree() {}
-    virtual void UnlockSelection() {}
-    // The bookmark-set browser: its list let go of its record set while it is placed and shown, taken
-    // back afterwards; its sets read again from Data (the bookmark-set manager's record set).
-    virtual void DetachDataset() {}
-    virtual void AttachDataset() {}
-    virtual void ReloadFrom(const TClientDataSet& Data) { (void)Data; }
 };
 
 // Makes the form of one kind of side browser, parented to Parent and driving Host.
@@ -124,6 +101,8 @@ public:
     int LastBookmarkSetEntry() const noexcept { return FLastBookmarkSetEntry; }
     // The open form of a kind, or null.
     ISideBrowserForm* Form(int Kind) const;
+    // The entry browser of the layout the host belongs to; nullptr while it has none.
+    TfrmEntryBrowser* EntryBrowser() const;
 
     // The forms' makers, by kind (1..3); without one that kind shows an empty panel.
     TSideBrowserFactory Factories[4];

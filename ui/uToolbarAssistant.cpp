@@ -3,6 +3,7 @@
 #include "FormKit.h"
 #include "ResBtBtn.h"
 #include "bClasses.h"
+#include "fMain.h"
 #include "uLayoutSettings.h"
 
 #include <QAction>

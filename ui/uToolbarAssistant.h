@@ -5,8 +5,8 @@
 // user and all computers). Each button runs a menu item of the main window or of its entry browser;
 // buttons that do not fit beside the logo are hidden.
 
-#include "fMain.h"
 #include "uCommandLinks.h"
+#include "uMainWindowInterfaces.h"
 
 #include <QList>
 #include <QString>
@@ -15,6 +15,7 @@
 #include <vector>
 
 class TBTransparentButton;
+class TfrmLorvaneMain;
 
 // One description: a button made from a menu item, or a separator (caption "(Separator)", no bitmap,
 // no command).

@@ -6,7 +6,7 @@
 // one page at a time and runs Load and Save over all of them.
 
 #include "dMainVL.h"
-#include "fMain.h"
+#include "uMainWindowInterfaces.h"
 
 #include <QColor>
 #include <QHash>
