@@ -17,6 +17,7 @@ QAction* NewAction(const TActionRow& Row, QObject* Parent, const TMenuBuildOptio
             action->setShortcutContext(Qt::WidgetShortcut);
     }
     action->setCheckable(Row.Checkable || (Row.Runs && Row.Runs->isCheckable()));
+    QObject* receiver = Options.Receiver ? Options.Receiver : Parent;
     if (QAction* runs = Row.Runs) {
         const auto follow = [action, runs] {
             action->setEnabled(runs->isEnabled());
@@ -24,10 +25,10 @@ QAction* NewAction(const TActionRow& Row, QObject* Parent, const TMenuBuildOptio
         };
         follow();
         QObject::connect(runs, &QAction::changed, action, follow);
-        QObject::connect(action, &QAction::triggered, runs, [runs] { runs->trigger(); });
+        QObject::connect(action, &QAction::triggered, receiver, [runs] { runs->trigger(); });
     }
     if (Row.Handler)
-        QObject::connect(action, &QAction::triggered, Parent, Row.Handler);
+        QObject::connect(action, &QAction::triggered, receiver, Row.Handler);
     if (Row.Item)
         *Row.Item = action;
     return action;
@@ -111,10 +112,12 @@ void AddMenuRows(QWidget* Menu, std::initializer_list<TActionRow> Rows, const TM
     Q_ASSERT(open.size() == 1);
 }
 
-void AddActionRows(QObject* Owner, std::initializer_list<TActionRow> Rows)
+void AddActionRows(QObject* Owner, std::initializer_list<TActionRow> Rows, QObject* Receiver)
 {
+    TMenuBuildOptions options;
+    options.Receiver = Receiver;
     for (const TActionRow& row : Rows) {
         Q_ASSERT(row.Kind == TActionRowKind::Item);
-        NewAction(row, Owner, {});
+        NewAction(row, Owner, options);
     }
 }

@@ -10,6 +10,7 @@
 //         MenuSeparator(u"N1"_s),
 //         SubMenu(u"miSelect"_s, u"Select..."_s, &miSelect),
 //         {u"miSelectAll"_s, u"All"_s, u"Selects all files"_s, QKeySequence(u"Ctrl+A"_s), ...},
+//         {u"miClose"_s, u"Close"_s, QString(), NoKeys, [this] { Close(); }},
 //         EndSubMenu(),
 //     });
 
@@ -51,6 +52,15 @@ struct TActionRow
     QMenu** Menu = nullptr;
 };
 
+// A row's handler that runs Method of Object.
+template <class T> std::function<void()> Run(T* Object, void (T::*Method)())
+{
+    return [Object, Method] { (Object->*Method)(); };
+}
+
+// A row's keys when it has none.
+inline const QKeySequence NoKeys{};
+
 // A separator, named when Name is given.
 TActionRow MenuSeparator(const QString& Name = {}, QAction** Item = nullptr);
 // A sub-menu with this caption; its own item (in the menu above it) gets Hint.
@@ -65,10 +75,14 @@ struct TMenuBuildOptions
     bool KeysShownOnly = false;
     // A sub-menu's own item gets the sub-menu's name too.
     bool NameSubMenuItems = false;
+    // What the items' handlers, and their runs of the actions they stand for, are connected under (they
+    // end with it): the window that owns the menu; the menu an item is in when none.
+    QObject* Receiver = nullptr;
 };
 
 // Adds the rows' items to Menu (a QMenu or a QMenuBar), each a child of the menu it is in.
 void AddMenuRows(QWidget* Menu, std::initializer_list<TActionRow> Rows,
                  const TMenuBuildOptions& Options = {});
-// Makes the rows' actions, children of Owner and in no menu (an action list); only item rows.
-void AddActionRows(QObject* Owner, std::initializer_list<TActionRow> Rows);
+// Makes the rows' actions, children of Owner and in no menu (an action list); only item rows. Their
+// handlers are connected under Receiver (Owner when none).
+void AddActionRows(QObject* Owner, std::initializer_list<TActionRow> Rows, QObject* Receiver = nullptr);

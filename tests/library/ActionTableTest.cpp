@@ -193,3 +193,37 @@ TEST(ActionTable, AnItemThatRunsAnActionFollowsItsStates)
     EXPECT_EQ(viewed, 1);
     EXPECT_EQ(sorted, 1);
 }
+
+TEST(ActionTable, TheItemsRunUnderTheirReceiverAndEndWithIt)
+{
+    TMenuWindow w;
+    auto* window = new QObject;
+    auto* list = new QObject;
+    QAction* act = nullptr;
+    QMenu* menu = nullptr;
+    QAction* own = nullptr;
+    QAction* standsFor = nullptr;
+    int acted = 0;
+    int owned = 0;
+    AddActionRows(list, {{u"acAct"_s, u"Act"_s, QString(), NoKeys, [&] { ++acted; }, &act}}, window);
+    AddMenuRows(w.Bar,
+                {
+                    SubMenu(u"miMenu"_s, u"Menu"_s, &menu),
+                    {u"miOwn"_s, u"Own"_s, QString(), NoKeys, [&] { ++owned; }, &own},
+                    {u"miAct"_s, u"Act"_s, QString(), NoKeys, nullptr, &standsFor, act},
+                    EndSubMenu(),
+                },
+                {.Receiver = window});
+    ChooseFromBar(w.Bar, menu, own);
+    ChooseFromBar(w.Bar, menu, standsFor);
+    EXPECT_EQ(owned, 1);
+    EXPECT_EQ(acted, 1);
+    // Gone with the receiver, the items run nothing, though they and the action are still there.
+    delete window;
+    ChooseFromBar(w.Bar, menu, own);
+    ChooseFromBar(w.Bar, menu, standsFor);
+    act->trigger();
+    EXPECT_EQ(owned, 1);
+    EXPECT_EQ(acted, 1);
+    delete list;
+}
