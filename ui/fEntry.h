@@ -190,6 +190,9 @@ protected:
 
 private:
     void CreateComponents();
+    void CreateActionsMenu();
+    void CreateToolBar();
+    void WatchFieldTexts();
     // The clipboard into the working folder in that mode (0: the setting); the folder is read again.
     void PasteIntoEntry(quint8 Mode);
     // After files arrived in the working folder: the list reads it again and Names are selected.

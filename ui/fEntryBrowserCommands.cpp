@@ -1,5 +1,6 @@
 #include "fEntryBrowser.h"
 
+#include "ActionTable.h"
 #include "CoolMenu.h"
 #include "DBOwnerDrawnGrid.h"
 #include "EngineVL.h"
@@ -78,228 +79,202 @@ template <class Call> bool Reported(Call&& Body)
 
 void TfrmEntryBrowser::CreateMenus()
 {
-    auto item = [](QMenu* Menu, const QString& Name, const QString& Caption, const QString& Hint) {
-        auto* action = Menu->addAction(Caption);
-        action->setObjectName(Name);
-        action->setStatusTip(Hint);
-        return action;
-    };
+    CreateEntryActions();
+    CreateEntryMenu();
+    CreateEntryFilesMenu();
+}
 
-    // The actions: each command defined once, run by its menu item, the toolbar and the task pane.
-    alEntries = new QObject(this);
-    alEntries->setObjectName(u"alEntries"_s);
-    const auto action = [this](const QString& Name, const QString& Caption, const QString& Hint,
-                               void (TfrmEntryBrowser::*Execute)()) {
-        auto* result = new QAction(Caption, alEntries);
-        result->setObjectName(Name);
-        result->setStatusTip(Hint);
-        connect(result, &QAction::triggered, this, [this, Execute] { (this->*Execute)(); });
-        return result;
-    };
-    acEN_ViewEntry = action(u"acEN_ViewEntry"_s, u"View entry"_s,
-                            u"Views currently highlighted entry (opens it with its associated application)"_s,
-                            &TfrmEntryBrowser::acEN_ViewEntryExecute);
-    acEN_EditEntry =
-        action(u"acEN_EditEntry"_s, u"Edit entry"_s, u"Allows editing of the entry data and embedded files"_s,
-               &TfrmEntryBrowser::acEN_EditEntryExecute);
-    acEN_ExploreEntry =
-        action(u"acEN_ExploreEntry"_s, u"Explore entry folder"_s,
-               u"Extracts entry from database and opens its folder contents in the file manager"_s,
-               &TfrmEntryBrowser::acEN_ExploreEntryExecute);
-    acEN_GoToCategory =
-        action(u"acEN_GoToCategory"_s, u"Go to containing category"_s,
-               u"Browse the category containing this entry"_s, &TfrmEntryBrowser::acEN_GoToCategoryExecute);
-    acEN_AddPassword = action(u"acEN_AddPassword"_s, u"Password protect this entry"_s,
-                              u"Password protect this entry"_s, &TfrmEntryBrowser::acEN_AddPasswordExecute);
-    acEN_RemovePassword =
-        action(u"acEN_RemovePassword"_s, u"Remove password from this entry"_s,
-               u"Remove password from this entry"_s, &TfrmEntryBrowser::acEN_RemovePasswordExecute);
-    acEN_ExtractEntries = action(u"acEN_ExtractEntries"_s, u"Extract marked entries"_s,
-                                 u"Extracts marked entries to default folders"_s,
-                                 &TfrmEntryBrowser::acEN_ExtractEntriesExecute);
-    acEN_MergeEntries = action(u"acEN_MergeEntries"_s, u"Merge marked entries"_s,
-                               u"Merges marked entries into a new, single entry"_s,
-                               &TfrmEntryBrowser::acEN_MergeEntriesExecute);
-    acEN_DeleteEntries = action(u"acEN_DeleteEntries"_s, u"Delete marked entries"_s,
-                                u"Permanently deletes the marked entries from the database"_s,
-                                &TfrmEntryBrowser::acEN_DeleteEntriesExecute);
-    acEN_SelectThis = action(u"acEN_SelectThis"_s, u"Select highlighted entry"_s,
-                             u"Click to select highlighted entry"_s, &TfrmEntryBrowser::ToggleCurrentMark);
-    acEN_SelectAll =
-        action(u"acEN_SelectAll"_s, u"Select all"_s, u"Selects all entries"_s, &TfrmEntryBrowser::MarkAll);
-    acEN_SelectNone = action(u"acEN_SelectNone"_s, u"Select none"_s, u"Deselects all entries"_s,
-                             &TfrmEntryBrowser::UnmarkAll);
-    acEN_InvertSelection = action(u"acEN_InvertSelection"_s, u"Invert selection"_s,
-                                  u"Inverts the current selection"_s, &TfrmEntryBrowser::InvertMarks);
-    acEN_ToggleAutoExpand = action(u"acEN_ToggleAutoExpand"_s, u"Auto expand highlighted entry"_s,
-                                   u"Toggles auto expand highlighted entry on / off"_s,
-                                   &TfrmEntryBrowser::acEN_ToggleAutoExpandExecute);
-    acEN_ToggleAutoExpand->setCheckable(true);
-    const struct
-    {
-        QAction** Action;
-        QString Name;
-        QString Caption;
-    } sorts[] = {
-        {&acEN_SortByLastModifiedDesc, u"acEN_SortByLastModifiedDesc"_s, u"Sort by \"last modified\" date"_s},
-        {&acEN_SortByCreationOrderAsc, u"acEN_SortByCreationOrderAsc"_s, u"Sort by creation order"_s},
-        {&acEN_SortByCreationOrderDesc, u"acEN_SortByCreationOrderDesc"_s,
-         u"Sort by reverse creation order"_s},
-        {&acEN_SortByTitle, u"acEN_SortByTitle"_s, u"Sort by title"_s},
-    };
-    for (int order = 0; order < int(std::size(sorts)); ++order) {
-        auto* sortAction = new QAction(sorts[order].Caption, alEntries);
-        sortAction->setObjectName(sorts[order].Name);
-        sortAction->setCheckable(true);
-        connect(sortAction, &QAction::triggered, this, [this, order] { acEN_SortByXXXExecute(order); });
-        *sorts[order].Action = sortAction;
-        FSortActions.append(sortAction);
-    }
+// The actions: each command defined once, run by its menu item, the toolbar and the task pane.
+void TfrmEntryBrowser::CreateEntryActions()
+{
+    const auto sortBy = [this](int Order) { return [this, Order] { acEN_SortByXXXExecute(Order); }; };
+    using B = TfrmEntryBrowser;
+    alEntries = Named(new QObject(this), u"alEntries"_s);
+    AddActionRows(
+        alEntries,
+        {
+            {u"acEN_ViewEntry"_s, u"View entry"_s,
+             u"Views currently highlighted entry (opens it with its associated application)"_s, NoKeys,
+             Run(this, &B::acEN_ViewEntryExecute), &acEN_ViewEntry},
+            {u"acEN_EditEntry"_s, u"Edit entry"_s, u"Allows editing of the entry data and embedded files"_s,
+             NoKeys, Run(this, &B::acEN_EditEntryExecute), &acEN_EditEntry},
+            {u"acEN_ExploreEntry"_s, u"Explore entry folder"_s,
+             u"Extracts entry from database and opens its folder contents in the file manager"_s, NoKeys,
+             Run(this, &B::acEN_ExploreEntryExecute), &acEN_ExploreEntry},
+            {u"acEN_GoToCategory"_s, u"Go to containing category"_s,
+             u"Browse the category containing this entry"_s, NoKeys, Run(this, &B::acEN_GoToCategoryExecute),
+             &acEN_GoToCategory},
+            {u"acEN_AddPassword"_s, u"Password protect this entry"_s, u"Password protect this entry"_s,
+             NoKeys, Run(this, &B::acEN_AddPasswordExecute), &acEN_AddPassword},
+            {u"acEN_RemovePassword"_s, u"Remove password from this entry"_s,
+             u"Remove password from this entry"_s, NoKeys, Run(this, &B::acEN_RemovePasswordExecute),
+             &acEN_RemovePassword},
+            {u"acEN_ExtractEntries"_s, u"Extract marked entries"_s,
+             u"Extracts marked entries to default folders"_s, NoKeys,
+             Run(this, &B::acEN_ExtractEntriesExecute), &acEN_ExtractEntries},
+            {u"acEN_MergeEntries"_s, u"Merge marked entries"_s,
+             u"Merges marked entries into a new, single entry"_s, NoKeys,
+             Run(this, &B::acEN_MergeEntriesExecute), &acEN_MergeEntries},
+            {u"acEN_DeleteEntries"_s, u"Delete marked entries"_s,
+             u"Permanently deletes the marked entries from the database"_s, NoKeys,
+             Run(this, &B::acEN_DeleteEntriesExecute), &acEN_DeleteEntries},
+            {u"acEN_SelectThis"_s, u"Select highlighted entry"_s, u"Click to select highlighted entry"_s,
+             NoKeys, Run(this, &B::ToggleCurrentMark), &acEN_SelectThis},
+            {u"acEN_SelectAll"_s, u"Select all"_s, u"Selects all entries"_s, NoKeys, Run(this, &B::MarkAll),
+             &acEN_SelectAll},
+            {u"acEN_SelectNone"_s, u"Select none"_s, u"Deselects all entries"_s, NoKeys,
+             Run(this, &B::UnmarkAll), &acEN_SelectNone},
+            {u"acEN_InvertSelection"_s, u"Invert selection"_s, u"Inverts the current selection"_s, NoKeys,
+             Run(this, &B::InvertMarks), &acEN_InvertSelection},
+            {u"acEN_ToggleAutoExpand"_s, u"Auto expand highlighted entry"_s,
+             u"Toggles auto expand highlighted entry on / off"_s, NoKeys,
+             Run(this, &B::acEN_ToggleAutoExpandExecute), &acEN_ToggleAutoExpand, nullptr, true},
+            // The sorts, in the order of their numbers.
+            {u"acEN_SortByLastModifiedDesc"_s, u"Sort by \"last modified\" date"_s, QString(), NoKeys,
+             sortBy(0), &acEN_SortByLastModifiedDesc, nullptr, true},
+            {u"acEN_SortByCreationOrderAsc"_s, u"Sort by creation order"_s, QString(), NoKeys, sortBy(1),
+             &acEN_SortByCreationOrderAsc, nullptr, true},
+            {u"acEN_SortByCreationOrderDesc"_s, u"Sort by reverse creation order"_s, QString(), NoKeys,
+             sortBy(2), &acEN_SortByCreationOrderDesc, nullptr, true},
+            {u"acEN_SortByTitle"_s, u"Sort by title"_s, QString(), NoKeys, sortBy(3), &acEN_SortByTitle,
+             nullptr, true},
+        },
+        this);
+    FSortActions = {acEN_SortByLastModifiedDesc, acEN_SortByCreationOrderAsc, acEN_SortByCreationOrderDesc,
+                    acEN_SortByTitle};
+}
 
-    // A menu item of an action runs it and follows its enabled and checked states.
-    const auto linked = [this, &item](QMenu* Menu, const QString& Name, QAction* Action,
-                                      const QString& Caption, const QString& Hint) {
-        QAction* result = item(Menu, Name, Caption, Hint);
-        result->setCheckable(Action->isCheckable());
-        const auto follow = [result, Action] {
-            result->setEnabled(Action->isEnabled());
-            result->setChecked(Action->isChecked());
-        };
-        follow();
-        connect(Action, &QAction::changed, result, follow);
-        connect(result, &QAction::triggered, this, [Action] { Action->trigger(); });
-        return result;
-    };
-    // A menu item with its own handler.
-    const auto clicked = [this, &item](QMenu* Menu, const QString& Name, const QString& Caption,
-                                       const QString& Hint, void (TfrmEntryBrowser::*Click)()) {
-        QAction* result = item(Menu, Name, Caption, Hint);
-        connect(result, &QAction::triggered, this, [this, Click] { (this->*Click)(); });
-        return result;
-    };
-    const auto separator = [](QMenu* Menu, const QString& Name) { return Named(Menu->addSeparator(), Name); };
-
+// The entries' menu. An item of an action runs it and follows its enabled and checked states.
+void TfrmEntryBrowser::CreateEntryMenu()
+{
+    using B = TfrmEntryBrowser;
     popEntries = Named(new TCoolPopupMenu(this), u"popEntries"_s);
     popEntries->setProperty("HelpContext", 3);
-    miViewentry =
-        linked(popEntries, u"miViewentry"_s, acEN_ViewEntry, u"View entry"_s, acEN_ViewEntry->statusTip());
-    miEditEntry =
-        linked(popEntries, u"miEditEntry"_s, acEN_EditEntry, u"Edit entry"_s, acEN_EditEntry->statusTip());
-    miExploreEntryFolder = linked(popEntries, u"miExploreEntryFolder"_s, acEN_ExploreEntry,
-                                  u"Explore entry folder"_s, acEN_ExploreEntry->statusTip());
-    miGoToCategory = linked(popEntries, u"miGoToCategory"_s, acEN_GoToCategory,
-                            u"Go to containing category"_s, acEN_GoToCategory->statusTip());
-    miPasswordProtect = linked(popEntries, u"miPasswordProtect"_s, acEN_AddPassword,
-                               u"Password protect this entry"_s, acEN_AddPassword->statusTip());
-    miRemovePassword = linked(popEntries, u"miRemovePassword"_s, acEN_RemovePassword,
-                              u"Remove password from this entry"_s, acEN_RemovePassword->statusTip());
-    N1 = separator(popEntries, u"N1"_s);
-    miAddClipboardContents =
-        clicked(popEntries, u"miAddClipboardContents"_s, u"Add clipboard contents"_s,
-                u"Adds clipboard contents to this entry"_s, &TfrmEntryBrowser::miAddClipboardContentsClick);
-    miAddClipboardContentsAsHTML =
-        clicked(popEntries, u"miAddClipboardContentsAsHTML"_s, u"Add clipboard contents (as HTML)"_s,
-                u"Adds clipboard contents (in HTML format) to this entry"_s,
-                &TfrmEntryBrowser::miAddClipboardContentsAsHTMLClick);
-    miAddClipboardContentsAsPlainText = clicked(
-        popEntries, u"miAddClipboardContentsAsPlainText"_s, u"Add clipboard contents (as plain text)"_s,
-        u"Adds clipboard contents (in plain text format) to this entry"_s,
-        &TfrmEntryBrowser::miAddClipboardContentsAsPlainTextClick);
-    miAddMonitoredFolderFiles = clicked(
-        popEntries, u"miAddMonitoredFolderFiles"_s, u"Add monitored folder files"_s,
-        u"Add monitored folder files to this entry"_s, &TfrmEntryBrowser::miAddMonitoredFolderFilesClick);
-    miSeparator1 = separator(popEntries, u"miSeparator1"_s);
+    AddMenuRows(
+        popEntries,
+        {
+            {u"miViewentry"_s, u"View entry"_s, acEN_ViewEntry->statusTip(), NoKeys, nullptr, &miViewentry,
+             acEN_ViewEntry},
+            {u"miEditEntry"_s, u"Edit entry"_s, acEN_EditEntry->statusTip(), NoKeys, nullptr, &miEditEntry,
+             acEN_EditEntry},
+            {u"miExploreEntryFolder"_s, u"Explore entry folder"_s, acEN_ExploreEntry->statusTip(), NoKeys,
+             nullptr, &miExploreEntryFolder, acEN_ExploreEntry},
+            {u"miGoToCategory"_s, u"Go to containing category"_s, acEN_GoToCategory->statusTip(), NoKeys,
+             nullptr, &miGoToCategory, acEN_GoToCategory},
+            {u"miPasswordProtect"_s, u"Password protect this entry"_s, acEN_AddPassword->statusTip(), NoKeys,
+             nullptr, &miPasswordProtect, acEN_AddPassword},
+            {u"miRemovePassword"_s, u"Remove password from this entry"_s, acEN_RemovePassword->statusTip(),
+             NoKeys, nullptr, &miRemovePassword, acEN_RemovePassword},
+            MenuSeparator(u"N1"_s, &N1),
+            {u"miAddClipboardContents"_s, u"Add clipboard contents"_s,
+             u"Adds clipboard contents to this entry"_s, NoKeys, Run(this, &B::miAddClipboardContentsClick),
+             &miAddClipboardContents},
+            {u"miAddClipboardContentsAsHTML"_s, u"Add clipboard contents (as HTML)"_s,
+             u"Adds clipboard contents (in HTML format) to this entry"_s, NoKeys,
+             Run(this, &B::miAddClipboardContentsAsHTMLClick), &miAddClipboardContentsAsHTML},
+            {u"miAddClipboardContentsAsPlainText"_s, u"Add clipboard contents (as plain text)"_s,
+             u"Adds clipboard contents (in plain text format) to this entry"_s, NoKeys,
+             Run(this, &B::miAddClipboardContentsAsPlainTextClick), &miAddClipboardContentsAsPlainText},
+            {u"miAddMonitoredFolderFiles"_s, u"Add monitored folder files"_s,
+             u"Add monitored folder files to this entry"_s, NoKeys,
+             Run(this, &B::miAddMonitoredFolderFilesClick), &miAddMonitoredFolderFiles},
+            MenuSeparator(u"miSeparator1"_s, &miSeparator1),
 
-    miEN_MarkedEntries = Named(popEntries->addMenu(u"Selected entries..."_s), u"miEN_MarkedEntries"_s);
-    QMenu* marked = miEN_MarkedEntries;
-    Extractselectedentries1 = linked(marked, u"Extractselectedentries1"_s, acEN_ExtractEntries, u"Extract"_s,
-                                     u"Extracts selected entries to default folders"_s);
-    miMergeSelected = linked(marked, u"miMergeSelected"_s, acEN_MergeEntries, u"Merge"_s,
-                             u"Merges selected entries into a new, single entry"_s);
-    miMoveToCategory = clicked(marked, u"miMoveToCategory"_s, u"Move to category..."_s,
-                               u"Move all selected entries to a category you will be asked to specify"_s,
-                               &TfrmEntryBrowser::miMoveToCategoryClick);
-    miDeleteSelected = linked(marked, u"miDeleteSelected"_s, acEN_DeleteEntries, u"Delete"_s,
-                              u"Permanently deletes the selected entries from the database"_s);
-    miSeparatorMail = separator(marked, u"miSeparatorMail"_s);
-    miMail = clicked(marked, u"miMail"_s, u"Send by e-Mail"_s, u"Sends selected entries by e-mail"_s,
-                     &TfrmEntryBrowser::miMailClick);
-    miHTMLExport =
-        clicked(marked, u"miHTMLExport"_s, u"Export to an .HTML file"_s,
-                u"Exports selected entries to an HTML file"_s, &TfrmEntryBrowser::miHTMLExportClick);
-    miSeparatorBookmark1 = separator(marked, u"miSeparatorBookmark1"_s);
-    miAddToDefaultBookmarks = clicked(marked, u"miAddToDefaultBookmarks"_s, u"Add bookmarks"_s,
-                                      u"Adds the selected enrties to the default bookmark set"_s,
-                                      &TfrmEntryBrowser::miAddToDefaultBookmarksClick);
-    miAddToExistingBookmarkSet =
-        clicked(marked, u"miAddToExistingBookmarkSet"_s, u"Add to existing bookmark set"_s,
-                u"Adds selected entries to an existing bookmark set which you will be asked to specify"_s,
-                &TfrmEntryBrowser::miAddToExistingBookmarkSetClick);
-    miAddToNewBookmarkSet = clicked(marked, u"miAddToNewBookmarkSet"_s, u"Add to new bookmark set"_s,
-                                    u"Create a new bookmark set and add the selected entries to it"_s,
-                                    &TfrmEntryBrowser::miAddToNewBookmarkSetClick);
-    miSeparatorBookmark2 = separator(marked, u"miSeparatorBookmark2"_s);
-    miRemoveBookmarks = clicked(marked, u"miRemoveBookmarks"_s, u"Remove bookmarks"_s,
-                                u"Removes the selected entries from the current bookmark set"_s,
-                                &TfrmEntryBrowser::miRemoveBookmarksClick);
+            SubMenu(u"miEN_MarkedEntries"_s, u"Selected entries..."_s, &miEN_MarkedEntries),
+            {u"Extractselectedentries1"_s, u"Extract"_s, u"Extracts selected entries to default folders"_s,
+             NoKeys, nullptr, &Extractselectedentries1, acEN_ExtractEntries},
+            {u"miMergeSelected"_s, u"Merge"_s, u"Merges selected entries into a new, single entry"_s, NoKeys,
+             nullptr, &miMergeSelected, acEN_MergeEntries},
+            {u"miMoveToCategory"_s, u"Move to category..."_s,
+             u"Move all selected entries to a category you will be asked to specify"_s, NoKeys,
+             Run(this, &B::miMoveToCategoryClick), &miMoveToCategory},
+            {u"miDeleteSelected"_s, u"Delete"_s,
+             u"Permanently deletes the selected entries from the database"_s, NoKeys, nullptr,
+             &miDeleteSelected, acEN_DeleteEntries},
+            MenuSeparator(u"miSeparatorMail"_s, &miSeparatorMail),
+            {u"miMail"_s, u"Send by e-Mail"_s, u"Sends selected entries by e-mail"_s, NoKeys,
+             Run(this, &B::miMailClick), &miMail},
+            {u"miHTMLExport"_s, u"Export to an .HTML file"_s, u"Exports selected entries to an HTML file"_s,
+             NoKeys, Run(this, &B::miHTMLExportClick), &miHTMLExport},
+            MenuSeparator(u"miSeparatorBookmark1"_s, &miSeparatorBookmark1),
+            {u"miAddToDefaultBookmarks"_s, u"Add bookmarks"_s,
+             u"Adds the selected enrties to the default bookmark set"_s, NoKeys,
+             Run(this, &B::miAddToDefaultBookmarksClick), &miAddToDefaultBookmarks},
+            {u"miAddToExistingBookmarkSet"_s, u"Add to existing bookmark set"_s,
+             u"Adds selected entries to an existing bookmark set which you will be asked to specify"_s,
+             NoKeys, Run(this, &B::miAddToExistingBookmarkSetClick), &miAddToExistingBookmarkSet},
+            {u"miAddToNewBookmarkSet"_s, u"Add to new bookmark set"_s,
+             u"Create a new bookmark set and add the selected entries to it"_s, NoKeys,
+             Run(this, &B::miAddToNewBookmarkSetClick), &miAddToNewBookmarkSet},
+            MenuSeparator(u"miSeparatorBookmark2"_s, &miSeparatorBookmark2),
+            {u"miRemoveBookmarks"_s, u"Remove bookmarks"_s,
+             u"Removes the selected entries from the current bookmark set"_s, NoKeys,
+             Run(this, &B::miRemoveBookmarksClick), &miRemoveBookmarks},
+            EndSubMenu(),
 
-    miSelect = Named(popEntries->addMenu(u"Select..."_s), u"miSelect"_s);
-    miSelectHighlightedEntry =
-        linked(miSelect, u"miSelectHighlightedEntry"_s, acEN_SelectThis, u"(De-) select highlighted entry"_s,
-               u"Click to select highlighted entry"_s);
-    miSelectAllEntries =
-        linked(miSelect, u"miSelectAllEntries"_s, acEN_SelectAll, u"All"_s, u"Selects all entries"_s);
-    miSelectNoneEntries =
-        linked(miSelect, u"miSelectNoneEntries"_s, acEN_SelectNone, u"None"_s, u"Deselects all entries"_s);
-    miInvertSelectionEntries = linked(miSelect, u"miInvertSelectionEntries"_s, acEN_InvertSelection,
-                                      u"Invert selection"_s, u"Inverts the current selection"_s);
-    // The grid's own keys run these; the menu only shows them.
-    miSelectAllEntries->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
-    miSelectNoneEntries->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
-    miInvertSelectionEntries->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
-    for (QAction* shown : {miSelectAllEntries, miSelectNoneEntries, miInvertSelectionEntries})
-        shown->setShortcutContext(Qt::WidgetShortcut);
-    miSeparator3 = separator(popEntries, u"miSeparator3"_s);
-    Autoexpandselectedentry1 = linked(popEntries, u"Autoexpandselectedentry1"_s, acEN_ToggleAutoExpand,
-                                      u"Auto expand highlighted entry"_s, acEN_ToggleAutoExpand->statusTip());
-    miSort = Named(popEntries->addMenu(u"Sort by..."_s), u"miSort"_s);
-    miSortByDate =
-        linked(miSort, u"miSortByDate"_s, acEN_SortByLastModifiedDesc, u"Last modified date"_s, {});
-    miSortByCreationOrder =
-        linked(miSort, u"miSortByCreationOrder"_s, acEN_SortByCreationOrderAsc, u"Creation order"_s, {});
-    miSortByReverseCreationOrder = linked(miSort, u"miSortByReverseCreationOrder"_s,
-                                          acEN_SortByCreationOrderDesc, u"Reverse creation order"_s, {});
-    miSortByTitle = linked(miSort, u"miSortByTitle"_s, acEN_SortByTitle, u"Title"_s, {});
+            // The grid's own keys run these; the menu only shows them.
+            SubMenu(u"miSelect"_s, u"Select..."_s, &miSelect),
+            {u"miSelectHighlightedEntry"_s, u"(De-) select highlighted entry"_s,
+             u"Click to select highlighted entry"_s, NoKeys, nullptr, &miSelectHighlightedEntry,
+             acEN_SelectThis},
+            {u"miSelectAllEntries"_s, u"All"_s, u"Selects all entries"_s, QKeySequence(Qt::CTRL | Qt::Key_A),
+             nullptr, &miSelectAllEntries, acEN_SelectAll},
+            {u"miSelectNoneEntries"_s, u"None"_s, u"Deselects all entries"_s,
+             QKeySequence(Qt::CTRL | Qt::Key_D), nullptr, &miSelectNoneEntries, acEN_SelectNone},
+            {u"miInvertSelectionEntries"_s, u"Invert selection"_s, u"Inverts the current selection"_s,
+             QKeySequence(Qt::CTRL | Qt::Key_I), nullptr, &miInvertSelectionEntries, acEN_InvertSelection},
+            EndSubMenu(),
+            MenuSeparator(u"miSeparator3"_s, &miSeparator3),
+            {u"Autoexpandselectedentry1"_s, u"Auto expand highlighted entry"_s,
+             acEN_ToggleAutoExpand->statusTip(), NoKeys, nullptr, &Autoexpandselectedentry1,
+             acEN_ToggleAutoExpand},
+            SubMenu(u"miSort"_s, u"Sort by..."_s, &miSort),
+            {u"miSortByDate"_s, u"Last modified date"_s, QString(), NoKeys, nullptr, &miSortByDate,
+             acEN_SortByLastModifiedDesc},
+            {u"miSortByCreationOrder"_s, u"Creation order"_s, QString(), NoKeys, nullptr,
+             &miSortByCreationOrder, acEN_SortByCreationOrderAsc},
+            {u"miSortByReverseCreationOrder"_s, u"Reverse creation order"_s, QString(), NoKeys, nullptr,
+             &miSortByReverseCreationOrder, acEN_SortByCreationOrderDesc},
+            {u"miSortByTitle"_s, u"Title"_s, QString(), NoKeys, nullptr, &miSortByTitle, acEN_SortByTitle},
+            EndSubMenu(),
+        },
+        {.KeysShownOnly = true, .Receiver = this});
     popEntries->HookItems();
     gr->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(gr, &QWidget::customContextMenuRequested, this, [this](const QPoint& At) {
         if (popEntriesPopup())
             popEntries->popup(gr->mapToGlobal(At));
     });
+}
 
+// The menu of the current entry's files.
+void TfrmEntryBrowser::CreateEntryFilesMenu()
+{
     popEntryFiles = Named(new TCoolPopupMenu(this), u"popEntryFiles"_s);
-    miOpenCurrent = item(popEntryFiles, u"miOpenCurrent"_s, u"Open highlighted file"_s,
-                         u"Opens the currently highlighted file with its associated application"_s);
-    connect(miOpenCurrent, &QAction::triggered, this, &TfrmEntryBrowser::miOpenCurrentClick);
-    Named(popEntryFiles->addSeparator(), u"miSeparator11"_s);
-    miSelectFiles = Named(popEntryFiles->addMenu(u"Select..."_s), u"miSelectFiles"_s);
-    miSelectHighlightedFile = item(miSelectFiles, u"miSelectHighlightedFile"_s,
-                                   u"(De-) select highlighted file"_s, u"Click to select highlighted file"_s);
-    connect(miSelectHighlightedFile, &QAction::triggered, this, [this] { FEntryFiles->ToggleCurrent(); });
-    miSelectAllFiles =
-        item(miSelectFiles, u"miSelectAllFiles"_s, u"Select all"_s, u"Selects all files in current entry"_s);
-    connect(miSelectAllFiles, &QAction::triggered, this, [this] { FEntryFiles->SelectAll(); });
-    miSelectNoneFiles = item(miSelectFiles, u"miSelectNoneFiles"_s, u"Select none"_s,
-                             u"Deselects all files in current entry"_s);
-    connect(miSelectNoneFiles, &QAction::triggered, this, [this] { FEntryFiles->SelectNone(); });
-    miInvertSelectionFiles = item(miSelectFiles, u"miInvertSelectionFiles"_s, u"Invert selection"_s,
-                                  u"Inverts the current selection of files"_s);
-    connect(miInvertSelectionFiles, &QAction::triggered, this, [this] { FEntryFiles->InvertSelection(); });
-    Named(popEntryFiles->addSeparator(), u"miSeparator12"_s);
-    miExtractSelected =
-        item(popEntryFiles, u"miExtractSelected"_s, u"Extract selected file(s)"_s,
-             u"Extracts the selected entry files and opens the folder into which the files are extracted"_s);
-    connect(miExtractSelected, &QAction::triggered, this, &TfrmEntryBrowser::miExtractSelectedClick);
+    AddMenuRows(
+        popEntryFiles,
+        {
+            {u"miOpenCurrent"_s, u"Open highlighted file"_s,
+             u"Opens the currently highlighted file with its associated application"_s, NoKeys,
+             [this] { miOpenCurrentClick(); }, &miOpenCurrent},
+            MenuSeparator(u"miSeparator11"_s),
+            SubMenu(u"miSelectFiles"_s, u"Select..."_s, &miSelectFiles),
+            {u"miSelectHighlightedFile"_s, u"(De-) select highlighted file"_s,
+             u"Click to select highlighted file"_s, NoKeys, [this] { FEntryFiles->ToggleCurrent(); },
+             &miSelectHighlightedFile},
+            {u"miSelectAllFiles"_s, u"Select all"_s, u"Selects all files in current entry"_s, NoKeys,
+             [this] { FEntryFiles->SelectAll(); }, &miSelectAllFiles},
+            {u"miSelectNoneFiles"_s, u"Select none"_s, u"Deselects all files in current entry"_s, NoKeys,
+             [this] { FEntryFiles->SelectNone(); }, &miSelectNoneFiles},
+            {u"miInvertSelectionFiles"_s, u"Invert selection"_s, u"Inverts the current selection of files"_s,
+             NoKeys, [this] { FEntryFiles->InvertSelection(); }, &miInvertSelectionFiles},
+            EndSubMenu(),
+            MenuSeparator(u"miSeparator12"_s),
+            {u"miExtractSelected"_s, u"Extract selected file(s)"_s,
+             u"Extracts the selected entry files and opens the folder into which the files are extracted"_s,
+             NoKeys, [this] { miExtractSelectedClick(); }, &miExtractSelected},
+        },
+        {.Receiver = this});
     popEntryFiles->HookItems();
     connect(popEntryFiles, &QMenu::aboutToShow, this, &TfrmEntryBrowser::popEntryFilesPopup);
     grEntryFiles->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -60,6 +60,7 @@ public:
 private:
     struct TTaskLabel;
     void CreateComponents();
+    void CreateLabels();
 
     const TCommandLinks& FLinks;
     QList<TDropDownPanelWLabels*> FPanels;
