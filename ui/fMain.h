@@ -377,13 +377,9 @@ protected:
 
 private:
     void CreateMenus();
-    // A menu item named Name, with its hint, added to Menu (without one, an item of the window that is
-    // never shown), running Handler; Keys are shown beside it, the key preview handles them.
-    QAction* NewItem(QMenu* Menu, const QString& Name, const QString& Caption, const QString& Hint,
-                     void (TfrmLorvaneMain::*Handler)(), const QKeySequence& Keys = {});
-    QMenu* NewMenu(const QString& Name, const QString& Caption, const QString& Hint = {});
-    QAction* NewSeparator(QMenu* Menu, const QString& Name);
     void CreateMainMenu();
+    void CreateEntriesMenus();
+    void CreateProgramMenus();
     // The watch as the user's switch and the suspensions want it; Restart starts a running watch anew.
     void ApplyWatch(bool Restart);
     void MonitoringSuspensionChanged(bool Suspended);
