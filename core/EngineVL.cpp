@@ -32,6 +32,8 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <numeric>
+#include <utility>
 
 namespace {
 // The columns of the categories record set (TdmConnection::FetchCategories), matched ignoring case.
@@ -711,6 +713,14 @@ void TFolderFiles::RescanFolder()
     }
 }
 
+QString WatchRefusedNotice(const QString& Folder, const QString& Reason)
+{
+    static bool told = false;
+    if (std::exchange(told, true))
+        return {};
+    return StringResources::SFolderWatchRefused().arg(QDir::toNativeSeparators(Folder), Reason);
+}
+
 void TFolderFiles::WatchFolder()
 {
     if ((FEntry && !FEntry->WatchFolder()) || FFolder.isEmpty())
@@ -722,6 +732,12 @@ void TFolderFiles::WatchFolder()
         // time than the rescan compares.
         QObject::connect(FShellNotify.get(), &TFolderWatcher::Changed, FShellNotify.get(),
                          [this](const QList<TFolderWatcher::TChange>&) { FolderChanged(); });
+        QObject::connect(FShellNotify.get(), &TFolderWatcher::WatchRefused, FShellNotify.get(),
+                         [](const QString& Folder, const QString& Reason) {
+                             const QString notice = WatchRefusedNotice(Folder, Reason);
+                             if (!notice.isEmpty() && InstalledUiServices)
+                                 InstalledUiServices->ShowErrorHint(notice);
+                         });
     }
     FShellNotify->Start(FFolder);
 }
@@ -743,6 +759,11 @@ void TFolderFiles::SuspendWatching()
 bool TFolderFiles::IsWatching() const
 {
     return FShellNotify && FShellNotify->IsActive();
+}
+
+QString TFolderFiles::WatchRefusal() const
+{
+    return FShellNotify ? FShellNotify->Refusal() : QString();
 }
 
 void TFolderFiles::ClearModified()

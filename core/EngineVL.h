@@ -217,6 +217,11 @@ void FillCategoryTree(TBTreeViewNodes& Nodes, const TCategories& Categories);
 class TEntryData;
 class TFolderWatcher;
 
+// What tells the user that the system refused to watch Folder for Reason: the watches of the file lists
+// and of the monitored folder go on without it, and the user is told once a run. The text the first
+// time, an empty one afterwards.
+QString WatchRefusedNotice(const QString& Folder, const QString& Reason);
+
 // The kinds of TEntryItem (the Type column of EntryFiles).
 inline constexpr quint8 EntryItemFile = 1;
 inline constexpr quint8 EntryItemFolder = 2;
@@ -374,6 +379,9 @@ public:
     void SuspendWatching();
     void ResumeWatching() { WatchFolder(); }
     bool IsWatching() const;
+    // Why the system refused to watch a folder of the tree since the watch began (the user is told
+    // once a run, with ShowErrorHint); empty when none was refused or nothing is watched.
+    QString WatchRefusal() const;
 
     void SetModified() { FModified = true; }
     // Not modified; the present selection becomes the saved one.

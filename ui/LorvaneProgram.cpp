@@ -175,6 +175,10 @@ void TLorvaneProgram::CreateMainWindow()
         if (window)
             window->ShowTrayBalloon(Text, Title);
     });
+    FServices->SetMainErrorHint([window](const QString& Text) {
+        if (window)
+            window->ShowErrorHint(Text);
+    });
     FServices->SetEntryBrowserRefresh([window] {
         if (window)
             window->RefreshEntryBrowser();
