@@ -463,15 +463,54 @@ void TGenericFiles::SetSelected(int Index, bool Value)
     if (Index < 0 || Index >= Count())
         return;
     bool changed = true;
-    if (!Value)
-        FSelection.removeAll(Index);
-    else if (FSelection.contains(Index))
+    if (!Value) {
+        if (IsSelected(Index)) {
+            FSelection.removeOne(Index);
+            FSelected[size_t(Index)] = false;
+        }
+    } else if (IsSelected(Index)) {
         changed = false;
-    else
+    } else {
         FSelection.append(Index);
+        if (FSelected.size() < FItems.size())
+            FSelected.resize(FItems.size());
+        FSelected[size_t(Index)] = true;
+    }
     if (changed && OnSelectionChange)
         OnSelectionChange(*this);
     Notify({TFilesNotificationKind::Item, Index});
+}
+
+void TGenericFiles::SetSelection(const QList<int>& Indexes)
+{
+    FSelection.clear();
+    FSelection.reserve(Indexes.size());
+    FSelected.assign(FItems.size(), false);
+    for (const int index : Indexes)
+        if (index >= 0 && index < Count() && !FSelected[size_t(index)]) {
+            FSelected[size_t(index)] = true;
+            FSelection.append(index);
+        }
+}
+
+void TGenericFiles::DeselectWhere(const std::function<bool(int Index)>& Deselect)
+{
+    std::vector<int> deselected;
+    for (int i = 0; i < Count(); ++i)
+        if (Deselect(i))
+            deselected.push_back(i);
+    if (deselected.empty())
+        return;
+    for (const int index : deselected)
+        if (IsSelected(index))
+            FSelected[size_t(index)] = false;
+    FSelection.removeIf([this](int Index) { return !IsSelected(Index); });
+    // What SetSelected(i, false) tells for each of them: a deselection always counts as a change.
+    for (const int index : deselected) {
+        if (OnSelectionChange)
+            OnSelectionChange(*this);
+        Notify({TFilesNotificationKind::Item, index});
+    }
 }
 
 void TGenericFiles::SetSelectedByName(const QString& Name, bool Value)
@@ -483,22 +522,33 @@ void TGenericFiles::SetSelectedByName(const QString& Name, bool Value)
 
 void TGenericFiles::SelectAll()
 {
-    FSelection.clear();
-    for (int i = 0; i < Count(); ++i)
-        FSelection.append(i);
+    FSelection.resize(Count());
+    std::iota(FSelection.begin(), FSelection.end(), 0);
+    FSelected.assign(FItems.size(), true);
     Notify({TFilesNotificationKind::All, -1});
 }
 
 void TGenericFiles::SelectNone()
 {
     FSelection.clear();
+    FSelected.clear();
     Notify({TFilesNotificationKind::All, -1});
 }
 
 void TGenericFiles::InvertSelection()
 {
+    // Item by item, as SetSelected(i, !IsSelected(i)) would: the selected ones go, the others join in
+    // the order of the items, and each of them counts as a change.
+    QList<int> inverted;
     for (int i = 0; i < Count(); ++i)
-        SetSelected(i, !IsSelected(i));
+        if (!IsSelected(i))
+            inverted.append(i);
+    SetSelection(inverted);
+    for (int i = 0; i < Count(); ++i) {
+        if (OnSelectionChange)
+            OnSelectionChange(*this);
+        Notify({TFilesNotificationKind::Item, i});
+    }
 }
 
 void TGenericFiles::AddObserver(std::unique_ptr<IFilesObserver> Observer)
@@ -533,16 +583,20 @@ void TGenericFiles::DropItems()
 {
     FItems.clear();
     FSelection.clear();
+    FSelected.clear();
 }
 
 void TGenericFiles::RemoveItem(int Index)
 {
     if (Index < 0 || Index >= Count())
         return;
-    FSelection.removeAll(Index);
+    if (IsSelected(Index))
+        FSelection.removeOne(Index);
     for (int& selected : FSelection)
         if (selected > Index)
             --selected;
+    if (size_t(Index) < FSelected.size())
+        FSelected.erase(FSelected.begin() + Index);
     FItems.erase(FItems.begin() + Index);
 }
 
@@ -576,6 +630,14 @@ QString WithTrailingSlash(const QString& Folder)
     return Folder.endsWith(QLatin1Char('/')) ? Folder : Folder + QLatin1Char('/');
 }
 
+// A last-write time as the instant it is, in UTC: lists only compare the times, and a conversion to
+// local time for every file of a large folder would cost more than listing it.
+QDateTime FileTimeInstant(const timespec& FileTime)
+{
+    return QDateTime::fromMSecsSinceEpoch(qint64(FileTime.tv_sec) * 1000 + FileTime.tv_nsec / 1000000,
+                                          Qt::UTC);
+}
+
 // The items of Folder as the file system lists them.
 std::vector<std::unique_ptr<TEntryItem>> ReadItems(const QString& Folder)
 {
@@ -585,12 +647,15 @@ std::vector<std::unique_ptr<TEntryItem>> ReadItems(const QString& Folder)
         return items;
     for (const ShellFiles::TFolderEntry& entry : entries) {
         auto item = std::make_unique<TEntryItem>();
-        const QString path = Folder + entry.Name;
         item->FName = entry.Name;
-        item->FIconIndex = GetSearchRecIconIndex(QFileInfo(path));
+        // The icon of what a link leads to; the listing has the rest (a size only for a regular file).
+        const bool folder =
+            entry.Kind == ShellFiles::TEntryKind::Folder ||
+            (entry.Kind == ShellFiles::TEntryKind::Link && QFileInfo(Folder + entry.Name).isDir());
+        item->FIconIndex = GetShellIconIndex(entry.Name, folder ? IconKindFolder : 0);
         item->FKind = entry.Kind == ShellFiles::TEntryKind::Folder ? EntryItemFolder : EntryItemFile;
-        item->FSize = GetFileSizeByName(path);
-        item->FDate = FileTimeToLocalDateTime(entry.Modified);
+        item->FSize = entry.Size;
+        item->FDate = FileTimeInstant(entry.Modified);
         if (!item->FDate.isValid())
             item->FDate = QDateTime::currentDateTime();
         items.push_back(std::move(item));
@@ -662,14 +727,6 @@ void TFolderFiles::ScanFolder(const QString& Folder)
         WatchFolder();
 }
 
-int TFolderFiles::IndexOfExactly(const QString& Name) const
-{
-    for (int i = 0; i < Count(); ++i)
-        if (FItems[size_t(i)]->FName == Name)
-            return i;
-    return -1;
-}
-
 void TFolderFiles::RescanFolder()
 {
     // Names are compared as the file system does, letter case counting.
@@ -680,32 +737,43 @@ void TFolderFiles::RescanFolder()
     TFolderFiles scan;
     scan.ScanFolder(FFolder);
     QSet<QString> scanned;
+    scanned.reserve(scan.Count());
     for (const auto& found : scan.FItems)
         scanned.insert(found->FName);
+    // The first item of each name.
+    QHash<QString, int> listed;
+    listed.reserve(Count());
+    for (int i = Count() - 1; i >= 0; --i)
+        listed.insert(FItems[size_t(i)]->FName, i);
     const bool autoSelect = dmMain && dmMain->FAutoSelectAddedFiles;
     for (auto& found : scan.FItems) {
-        const int index = IndexOfExactly(found->FName);
-        if (index < 0) {
+        const auto index = listed.constFind(found->FName);
+        if (index == listed.cend()) {
             FModified = true;
             if (autoSelect)
                 selected.insert(found->FName);
+            listed.insert(found->FName, Count());
             FItems.push_back(std::move(found));
             continue;
         }
-        ShellFiles::TFolderEntry now;
-        if (ShellFiles::StatEntry(FFolder + found->FName, now) &&
-            FileTimeToLocalDateTime(now.Modified) > FItems[size_t(index)]->FDate)
+        // The scan has just read the file's time.
+        if (found->FDate > FItems[size_t(*index)]->FDate)
             FModified = true;
     }
-    for (int i = Count() - 1; i >= 0; --i)
-        if (!scanned.contains(FItems[size_t(i)]->FName)) {
-            FModified = true;
-            FItems.erase(FItems.begin() + i);
-        }
-    FSelection.clear();
+    const auto gone =
+        std::remove_if(FItems.begin(), FItems.end(), [&](const std::unique_ptr<TEntryItem>& Item) {
+            return !scanned.contains(Item->FName);
+        });
+    if (gone != FItems.end()) {
+        FModified = true;
+        FItems.erase(gone, FItems.end());
+    }
+    // Selected from the last item to the first.
+    QList<int> selection;
     for (int i = Count() - 1; i >= 0; --i)
         if (selected.contains(FItems[size_t(i)]->FName))
-            FSelection.append(i);
+            selection.append(i);
+    SetSelection(selection);
     if (FModified) {
         Notify({TFilesNotificationKind::Reload, -1});
         if (FEntry)
@@ -739,7 +807,10 @@ void TFolderFiles::WatchFolder()
                                  InstalledUiServices->ShowErrorHint(notice);
                          });
     }
-    FShellNotify->Start(FFolder);
+    // A watch of the folder that runs already knows what a new one would read again (the whole tree),
+    // as when an entry's folder is watched from its scan and then resumed.
+    if (!FShellNotify->IsWatching(FFolder))
+        FShellNotify->Start(FFolder);
 }
 
 void TFolderFiles::FolderChanged()
@@ -776,10 +847,10 @@ bool TFolderFiles::SelectionChanged() const
 {
     if (FSelection.size() != FSavedSelection.size())
         return true;
-    for (int index : FSelection)
-        if (!FSavedSelection.contains(index))
-            return true;
-    return false;
+    // The same number of indexes, each at most once in either: the same set when every saved one is
+    // selected.
+    return !std::all_of(FSavedSelection.cbegin(), FSavedSelection.cend(),
+                        [this](int Index) { return IsSelected(Index); });
 }
 
 qint64 TFolderFiles::GetSelectedSize() const
@@ -794,16 +865,18 @@ void TFolderFiles::DeleteSelectedFiles()
 {
     if (FFolder.isEmpty())
         return;
+    // From the last item to the first; the items deleted go from the list together.
     bool deleted = false;
     for (int i = Count() - 1; i >= 0; --i) {
         if (!IsSelected(i))
             continue;
         // A file that cannot be deleted comes back with the next rescan.
         ShellDeleteFile(FFolder, FItems[size_t(i)]->FName, false, true, false);
-        RemoveItem(i);
+        FItems[size_t(i)].reset();
         deleted = true;
     }
-    FSelection.clear();
+    FItems.erase(std::remove(FItems.begin(), FItems.end(), nullptr), FItems.end());
+    SetSelection({});
     if (deleted)
         SyncSelectionWithEntry();
     Notify({TFilesNotificationKind::Reload, -1});
@@ -818,10 +891,11 @@ void TFolderFiles::Sort(quint8 Mode)
         selected.insert(FItems[size_t(index)].get());
     TEntryItemSorter sorter(FItems, Mode);
     ShellSortList(sorter);
-    FSelection.clear();
+    QList<int> selection;
     for (int i = 0; i < Count(); ++i)
         if (selected.contains(FItems[size_t(i)].get()))
-            FSelection.append(i);
+            selection.append(i);
+    SetSelection(selection);
     Notify({TFilesNotificationKind::Refresh, -1});
 }
 
@@ -872,11 +946,19 @@ void TFolderFiles::SyncSelectionWithEntry()
     TEntryFiles& stored = FEntry->EntryFiles();
     BeginUpdate();
     const auto unlock = qScopeGuard([this] { EndUpdate(); });
-    for (int i = 0; i < Count(); ++i)
-        if (!stored.Contains(FItems[size_t(i)]->FName))
-            SetSelected(i, false);
+    // Contains ignores letter case: a name is in a list when its lowered form is one of the list's.
+    const auto loweredNames = [](const TGenericFiles& Files) {
+        QSet<QString> names;
+        names.reserve(Files.Count());
+        for (int i = 0; i < Files.Count(); ++i)
+            names.insert(Files.GetItem(i)->FName.toLower());
+        return names;
+    };
+    const QSet<QString> storedNames = loweredNames(stored);
+    DeselectWhere([&](int Index) { return !storedNames.contains(FItems[size_t(Index)]->FName.toLower()); });
+    const QSet<QString> folderNames = loweredNames(*this);
     for (int j = stored.Count() - 1; j >= 0; --j)
-        if (!Contains(stored.GetItem(j)->FName))
+        if (!folderNames.contains(stored.GetItem(j)->FName.toLower()))
             stored.RemoveItem(j);
 }
 
@@ -950,15 +1032,24 @@ QString TEntryItemSorter::Key(const TEntryItem& Item) const
     }
 }
 
+TEntryItemSorter::TEntryItemSorter(std::vector<std::unique_ptr<TEntryItem>>& List, quint8 Mode)
+    : FList(List), FMode(Mode)
+{
+    FKeys.reserve(FList.size());
+    for (const auto& item : FList)
+        FKeys.push_back(Key(*item));
+}
+
 int TEntryItemSorter::Compare(int I, int J)
 {
-    const int order = Key(*FList[size_t(I)]).compare(Key(*FList[size_t(J)]), Qt::CaseSensitive);
+    const int order = FKeys[size_t(I)].compare(FKeys[size_t(J)], Qt::CaseSensitive);
     return order > 0 ? -1 : (order < 0 ? 1 : 0);
 }
 
 void TEntryItemSorter::Exchange(int I, int J)
 {
     std::swap(FList[size_t(I)], FList[size_t(J)]);
+    std::swap(FKeys[size_t(I)], FKeys[size_t(J)]);
 }
 
 // --- TEntryData ------------------------------------------------------------------------------------------

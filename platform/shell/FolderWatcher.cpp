@@ -80,9 +80,10 @@ bool TFolderWatcher::Start(const QString& Folder)
 {
     Stop();
     FRoot = QDir::cleanPath(Folder);
-    TListing listing;
-    if (FRoot.isEmpty() || !ReadListing(QString(), listing))
+    const int root = FRoot.isEmpty() ? -1 : OpenFolder(FRoot, true);
+    if (root < 0)
         return false;
+    ::close(root);
     FDescriptor = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (FDescriptor < 0) {
         Refused(FRoot, errno); // the user's instances are used up
@@ -109,6 +110,15 @@ void TFolderWatcher::Stop()
     FTouched.clear();
     FRescans.clear();
     FRefusal.clear();
+}
+
+bool TFolderWatcher::IsWatching(const QString& Folder) const
+{
+    if (!FActive || QDir::cleanPath(Folder) != FRoot)
+        return false;
+    const auto root = FFolders.constFind(QString());
+    return FRefusal.isEmpty() && root != FFolders.cend() && root->Watch >= 0 &&
+           FWatches.contains(root->Watch);
 }
 
 bool TFolderWatcher::IsPending() const

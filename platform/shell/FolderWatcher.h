@@ -64,6 +64,9 @@ public:
     void Stop();
     bool IsActive() const noexcept { return FActive; }
     const QString& Folder() const noexcept { return FRoot; }
+    // The watch runs on Folder, the system refused none of its folders and still watches Folder itself
+    // (it was not deleted or moved away): a new start would find nothing the watch does not know.
+    bool IsWatching(const QString& Folder) const;
     // The time from the first change of a burst to its report.
     void SetBurstInterval(int Milliseconds) { FTimer.setInterval(Milliseconds); }
 

@@ -183,8 +183,20 @@ TEST_F(FolderWatcherTest, ABurstOfChangesIsReportedOnceAndAStoppedWatchReportsNo
     StartWatching();
     EXPECT_EQ(ChangesAfter([&] { QFile::remove(Root + QStringLiteral("/late.txt")); }),
               (QList<TChange>{{TChangeKind::ItemDeleted, u"late.txt"_s, {}}}));
+    // A watch of a folder is what a new start would give until the folder itself goes.
+    Watcher.Stop();
+    QDir(Root).removeRecursively();
+    WriteFile(At("docs/a.txt"), "a");
+    StartWatching();
+    EXPECT_TRUE(Watcher.IsWatching(Root + u'/'));
+    EXPECT_FALSE(Watcher.IsWatching(Env.Root()));
+    EXPECT_EQ(ChangesAfter([&] { QDir(Root).removeRecursively(); }),
+              (QList<TChange>{{TChangeKind::FolderDeleted, u"docs"_s, {}}}));
+    EXPECT_TRUE(Watcher.IsActive());
+    EXPECT_FALSE(Watcher.IsWatching(Root));
     EXPECT_FALSE(Watcher.Start(Root + QStringLiteral("/missing")));
     EXPECT_FALSE(Watcher.IsActive());
+    EXPECT_FALSE(Watcher.IsWatching(Root + QStringLiteral("/missing")));
 }
 
 TEST_F(FolderWatcherTest, ATreeTakesOneSystemWatchPerFolderHoweverManyFilesItHolds)
@@ -234,6 +246,7 @@ TEST_F(FolderWatcherTest, AWatchTheSystemRefusesIsToldOnceAndTheOtherFoldersStay
     QSignalSpy refused(&Watcher, &TFolderWatcher::WatchRefused);
     ASSERT_TRUE(Watcher.Start(Root));
     EXPECT_TRUE(Watcher.IsActive());
+    EXPECT_FALSE(Watcher.IsWatching(Root)) << "a new start would try the refused folders again";
     EXPECT_EQ(Watcher.Refusal(), WatchLimitReason());
     EXPECT_EQ(Watches(), 3);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !refused.isEmpty(); }, WaitLimit));
