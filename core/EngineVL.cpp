@@ -466,19 +466,42 @@ void TGenericFiles::SetSelected(int Index, bool Value)
     if (!Value) {
         if (IsSelected(Index)) {
             FSelection.removeOne(Index);
-            FSelected[size_t(Index)] = false;
+            MarkSelected(Index, false);
         }
     } else if (IsSelected(Index)) {
         changed = false;
     } else {
         FSelection.append(Index);
-        if (FSelected.size() < FItems.size())
-            FSelected.resize(FItems.size());
-        FSelected[size_t(Index)] = true;
+        MarkSelected(Index, true);
     }
     if (changed && OnSelectionChange)
         OnSelectionChange(*this);
     Notify({TFilesNotificationKind::Item, Index});
+}
+
+void TGenericFiles::MarkSelected(int Index, bool Value)
+{
+    if (FSelected.size() < FItems.size())
+        FSelected.resize(FItems.size());
+    if (FSelected[size_t(Index)] == Value)
+        return;
+    FSelected[size_t(Index)] = Value;
+    const bool saved = size_t(Index) < FSaved.size() && FSaved[size_t(Index)];
+    FDifferences += Value != saved ? 1 : -1;
+}
+
+void TGenericFiles::CountDifferences()
+{
+    FDifferences = 0;
+    for (size_t i = 0; i < std::max(FSelected.size(), FSaved.size()); ++i)
+        if ((i < FSelected.size() && FSelected[i]) != (i < FSaved.size() && FSaved[i]))
+            ++FDifferences;
+}
+
+void TGenericFiles::SaveSelection()
+{
+    FSaved = FSelected;
+    FDifferences = 0;
 }
 
 void TGenericFiles::SetSelection(const QList<int>& Indexes)
@@ -491,6 +514,7 @@ void TGenericFiles::SetSelection(const QList<int>& Indexes)
             FSelected[size_t(index)] = true;
             FSelection.append(index);
         }
+    CountDifferences();
 }
 
 void TGenericFiles::DeselectWhere(const std::function<bool(int Index)>& Deselect)
@@ -502,8 +526,7 @@ void TGenericFiles::DeselectWhere(const std::function<bool(int Index)>& Deselect
     if (deselected.empty())
         return;
     for (const int index : deselected)
-        if (IsSelected(index))
-            FSelected[size_t(index)] = false;
+        MarkSelected(index, false);
     FSelection.removeIf([this](int Index) { return !IsSelected(Index); });
     // What SetSelected(i, false) tells for each of them: a deselection always counts as a change.
     for (const int index : deselected) {
@@ -525,6 +548,7 @@ void TGenericFiles::SelectAll()
     FSelection.resize(Count());
     std::iota(FSelection.begin(), FSelection.end(), 0);
     FSelected.assign(FItems.size(), true);
+    CountDifferences();
     Notify({TFilesNotificationKind::All, -1});
 }
 
@@ -532,6 +556,7 @@ void TGenericFiles::SelectNone()
 {
     FSelection.clear();
     FSelected.clear();
+    CountDifferences();
     Notify({TFilesNotificationKind::All, -1});
 }
 
@@ -584,6 +609,7 @@ void TGenericFiles::DropItems()
     FItems.clear();
     FSelection.clear();
     FSelected.clear();
+    CountDifferences();
 }
 
 void TGenericFiles::RemoveItem(int Index)
@@ -598,6 +624,7 @@ void TGenericFiles::RemoveItem(int Index)
     if (size_t(Index) < FSelected.size())
         FSelected.erase(FSelected.begin() + Index);
     FItems.erase(FItems.begin() + Index);
+    CountDifferences(); // the saved indexes stay where they were
 }
 
 void TGenericFiles::EndUpdate()
@@ -722,7 +749,7 @@ void TFolderFiles::ScanFolder(const QString& Folder)
     FItems = ReadItems(FFolder);
     SelectAll();
     SyncSelectionWithEntry();
-    FSavedSelection = FSelection;
+    SaveSelection();
     if (FEntry)
         WatchFolder();
 }
@@ -840,17 +867,12 @@ QString TFolderFiles::WatchRefusal() const
 void TFolderFiles::ClearModified()
 {
     FModified = false;
-    FSavedSelection = FSelection;
+    SaveSelection();
 }
 
 bool TFolderFiles::SelectionChanged() const
 {
-    if (FSelection.size() != FSavedSelection.size())
-        return true;
-    // The same number of indexes, each at most once in either: the same set when every saved one is
-    // selected.
-    return !std::all_of(FSavedSelection.cbegin(), FSavedSelection.cend(),
-                        [this](int Index) { return IsSelected(Index); });
+    return SelectionDiffers();
 }
 
 qint64 TFolderFiles::GetSelectedSize() const

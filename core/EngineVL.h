@@ -340,6 +340,10 @@ protected:
     // SetSelected(i, false) for every item i where Deselect holds, in the order of the items, in one
     // pass over the selection.
     void DeselectWhere(const std::function<bool(int Index)>& Deselect);
+    // The saved selection becomes the selection; SelectionDiffers tells, at once, whether they differ
+    // since (as sets of indexes: the saved ones stay where they were when items go).
+    void SaveSelection();
+    bool SelectionDiffers() const noexcept { return FDifferences > 0; }
 
     int FItemIndex = -1;
     QString FMainDocument;
@@ -348,6 +352,15 @@ protected:
     QList<int> FSelection;       // in the order selected
     std::vector<bool> FSelected; // by index: in FSelection (shorter than the list where the rest is not)
     int FUpdateCount = 0;
+
+private:
+    // Selects or deselects Index in FSelected, keeping count of the differences to the saved selection.
+    void MarkSelected(int Index, bool Value);
+    // Counts them anew after many flags changed.
+    void CountDifferences();
+
+    std::vector<bool> FSaved; // the saved selection by index
+    int FDifferences = 0;     // indexes selected in one of FSelected and FSaved only
 };
 
 // The files and folders directly inside a folder. A list that belongs to an entry (its working folder)
@@ -425,7 +438,6 @@ private:
     TEntryData* FEntry;
     QString FFolder;
     bool FModified = false;
-    QList<int> FSavedSelection;
     std::unique_ptr<TFolderWatcher> FShellNotify;
 };
 

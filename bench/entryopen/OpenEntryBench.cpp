@@ -2,8 +2,10 @@
 // streamed out of its row and extracted, the file lists read and selected against the stored list, the
 // folder watched, and the editor shown with the folder's grid painted. Two shapes: every file directly
 // in the entry (a list of 200 000 items), and the files in 200 folders of 1 000 (a list of 200 items, a
-// watched tree of 201 folders). The anchor, measured in the same run, lists the same trees with
-// QDirIterator (names and sizes). Ends with the figure line.
+// watched tree of 201 folders); the figure is the slower of the two. The anchor, measured in the same
+// run, lists the same trees with QDirIterator (names and sizes). Then, in the editor of the list of
+// 200 000 items, Ctrl+I in its grid inverts the selection (every item told to the entry and its
+// editor) until the grid has painted. Ends with the figure line.
 #include "BenchFigures.h"
 #include "DatabaseCreator.h"
 #include "EngineVL.h"
@@ -15,6 +17,8 @@
 #include "fOpenEntries.h"
 #include "uUiServices.h"
 
+#include "ObedientStringGrid.h"
+
 #include "dataset/ClientDataSet.h"
 #include "system/AppPaths.h"
 
@@ -23,6 +27,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QUuid>
 
@@ -121,12 +126,15 @@ struct TProgram
         host->repaint();
     }
 
-    // Closes the entry and empties its working folder for the next open.
+    // Closes the entry, its changes of the selection forgotten (no question), and empties its working
+    // folder for the next open.
     void Close(int Code) const
     {
         TOpenEntries& open = Main->EntryManager()->OpenEntries();
-        while (open.Count() > 0)
+        while (open.Count() > 0) {
+            open.GetItem(0)->Entry()->ClearModified();
             open.CloseOpenEntry(open.GetItem(0)->Entry());
+        }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QDir(Main->ExtractFolder() + QString::number(Code)).removeRecursively();
     }
@@ -158,6 +166,28 @@ void BM_Open(benchmark::State& State)
         State.SetIterationTime(Seconds(timer));
         f.Program->Close(code);
     }
+}
+
+// Ctrl+I in the file grid of the open editor of the flat entry, until the grid has painted.
+void BM_Invert(benchmark::State& State)
+{
+    TFixture& f = *TheFixture;
+    if (f.Program->Main->EntryManager()->OpenEntries().Count() == 0)
+        f.Program->Open(f.Codes[0]);
+    auto* host = qobject_cast<QWidget*>(f.Program->Main->EntryManager()->OpenEntries().Host());
+    auto* editor = host ? host->findChild<TfrmEntry*>() : nullptr;
+    if (!editor || !editor->grFolderFiles)
+        qFatal("no editor with a file grid");
+    TObedientScrollingGrid& grid = *editor->grFolderFiles;
+    for (auto _ : State) {
+        QElapsedTimer timer;
+        timer.start();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_I, Qt::ControlModifier);
+        QApplication::sendEvent(&grid, &press);
+        grid.viewport()->repaint();
+        State.SetIterationTime(Seconds(timer));
+    }
+    State.counters["selected"] = double(editor->Entry()->FolderFiles().SelectedCount());
 }
 
 // The anchor: the same tree listed with names and sizes.
@@ -221,8 +251,10 @@ int main(int argc, char** argv)
         add("BM_Open", BM_Open, shape);
         add("BM_List", BM_List, shape);
     }
+    add("BM_Invert", BM_Invert, 0);
     TFigureReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    fixture.Program->Close(fixture.Codes[0]);
     fixture.Program.reset();
     TheFixture = nullptr;
     benchmark::Shutdown();
@@ -234,6 +266,7 @@ int main(int argc, char** argv)
                1000.0;
     };
     std::printf("median open: flat %.3f s, tree %.3f s\n", median("BM_Open", 0), median("BM_Open", 1));
+    std::printf("median Ctrl+I over 200 000 items: %.3f s\n", median("BM_Invert", 0));
     std::printf("anchor list_200k_files_flat_s = %.3f s\n", median("BM_List", 0));
     std::printf("anchor list_200k_files_tree_s = %.3f s\n", median("BM_List", 1));
     std::printf("figure open_200k_files_s = %.3f s\n", std::max(median("BM_Open", 0), median("BM_Open", 1)));
