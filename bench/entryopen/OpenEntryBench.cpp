@@ -2,13 +2,18 @@
 // streamed out of its row and extracted, the file lists read and selected against the stored list, the
 // folder watched, and the editor shown with the folder's grid painted. Two shapes: every file directly
 // in the entry (a list of 200 000 items), and the files in 200 folders of 1 000 (a list of 200 items, a
-// watched tree of 201 folders); the figure is the slower of the two. The anchor, measured in the same
-// run, lists the same trees with QDirIterator (names and sizes). Then, in the editor of the list of
-// 200 000 items, Ctrl+I in its grid inverts the selection (every item told to the entry and its
-// editor) until the grid has painted. Ends with the figure line.
-#include "BenchFigures.h"
+// watched tree of 201 folders); the figure is the slower of the two. Its anchor, in paired rounds with
+// it, lists the same tree with QDirIterator (names and sizes). Then, with both entries open, Ctrl+I in
+// each editor's grid inverts the selection (each item told to the entry and its editor) until the grid
+// has painted: 200 000 items beside 200. Ends with the figure line.
+//
+// Each round makes 200 000 files and empties them again: where the disk discards on every delete, run
+// it on a tmpfs (TMPDIR=/dev/shm).
+#include "BenchPairs.h"
 #include "DatabaseCreator.h"
 #include "EngineVL.h"
+#include "ObedientStringGrid.h"
+#include "WidgetBenchFigures.h"
 #include "dConnectionVL.h"
 #include "dDB.h"
 #include "dMainMenus.h"
@@ -16,8 +21,6 @@
 #include "fEntry.h"
 #include "fOpenEntries.h"
 #include "uUiServices.h"
-
-#include "ObedientStringGrid.h"
 
 #include "dataset/ClientDataSet.h"
 #include "system/AppPaths.h"
@@ -33,6 +36,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -43,7 +47,11 @@ using namespace Qt::StringLiterals;
 namespace {
 constexpr int FileCount = 200000;
 constexpr int TreeFolders = 200;
-constexpr int Repetitions = 5;
+enum TShape
+{
+    Flat,
+    Tree
+};
 
 double Seconds(const QElapsedTimer& Timer)
 {
@@ -51,11 +59,12 @@ double Seconds(const QElapsedTimer& Timer)
 }
 
 // Files of a few dozen bytes each, every one directly in Folder or in one of TreeFolders folders.
-void MakeFiles(const QString& Folder, bool Tree)
+void MakeFiles(const QString& Folder, TShape Shape)
 {
     for (int i = 0; i < FileCount; ++i) {
-        const QString sub = Tree ? u"part %1/"_s.arg(i % TreeFolders, 3, 10, QLatin1Char('0')) : QString();
-        if (i < TreeFolders && Tree)
+        const QString sub =
+            Shape == Tree ? u"part %1/"_s.arg(i % TreeFolders, 3, 10, QLatin1Char('0')) : QString();
+        if (Shape == Tree && i < TreeFolders)
             QDir().mkpath(Folder + sub);
         QFile file(Folder + sub + u"file %1.txt"_s.arg(i, 6, 10, QLatin1Char('0')));
         if (!file.open(QIODevice::WriteOnly) ||
@@ -64,7 +73,24 @@ void MakeFiles(const QString& Folder, bool Tree)
     }
 }
 
-// What the editor and the window of open entries need of the program.
+// The anchor: the tree listed with names and sizes.
+qint64 ListTree(const QString& Folder)
+{
+    qint64 bytes = 0;
+    QStringList names;
+    QDirIterator it(Folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        names.append(it.fileName());
+        bytes += it.fileInfo().size();
+    }
+    if (names.size() < FileCount)
+        qFatal("the tree holds %lld entries only", qlonglong(names.size()));
+    return bytes;
+}
+
+// What the editor and the window of open entries need of the program, over a fresh database.
 struct TProgram
 {
     explicit TProgram(const QString& Home)
@@ -83,7 +109,7 @@ struct TProgram
         if (!Main->IsInitialized())
             qFatal("the main data module did not initialise");
         Main->FNotifyEntryChanges = false;
-        Main->FEditMultipleEntries = true; // the editor embedded in the window of open entries
+        Main->FEditMultipleEntries = true; // the editors embedded in the window of open entries
         Menus = std::make_unique<TdmMainMenus>();
     }
     ~TProgram()
@@ -115,25 +141,39 @@ struct TProgram
         return entry.Code();
     }
 
-    // The entry opened as the user opens it, until its editor has painted.
+    TOpenEntries& Registry() const { return Main->EntryManager()->OpenEntries(); }
+
+    // The entry opened as the user opens it, until the window of open entries has painted.
     void Open(int Code) const
     {
         Main->EntryManager()->EditEntry(Code, false);
         QApplication::processEvents();
-        auto* host = qobject_cast<QWidget*>(Main->EntryManager()->OpenEntries().Host());
-        if (!host || Main->EntryManager()->OpenEntries().Count() != 1)
+        auto* host = qobject_cast<QWidget*>(Registry().Host());
+        if (!host || !Registry().FindEntry(Code))
             qFatal("the entry did not open");
         host->repaint();
     }
 
-    // Closes the entry, its changes of the selection forgotten (no question), and empties its working
-    // folder for the next open.
+    // The editor of the open entry Code.
+    TfrmEntry& Editor(int Code) const
+    {
+        auto* host = qobject_cast<QWidget*>(Registry().Host());
+        const QList<TfrmEntry*> editors = host ? host->findChildren<TfrmEntry*>() : QList<TfrmEntry*>();
+        const auto editor = std::find_if(editors.cbegin(), editors.cend(), [&](const TfrmEntry* E) {
+            return E->Entry() && E->Entry()->Code() == Code;
+        });
+        if (editor == editors.cend() || !(*editor)->grFolderFiles)
+            qFatal("no editor with a file grid for entry %d", Code);
+        return **editor;
+    }
+
+    // Closes the entry, a change of its selection forgotten (no question), and empties its working
+    // folder.
     void Close(int Code) const
     {
-        TOpenEntries& open = Main->EntryManager()->OpenEntries();
-        while (open.Count() > 0) {
-            open.GetItem(0)->Entry()->ClearModified();
-            open.CloseOpenEntry(open.GetItem(0)->Entry());
+        if (TEntryData* entry = Registry().FindEntry(Code)) {
+            entry->ClearModified();
+            Registry().CloseOpenEntry(entry);
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QDir(Main->ExtractFolder() + QString::number(Code)).removeRecursively();
@@ -148,127 +188,79 @@ struct TProgram
 
 struct TFixture
 {
+    TFixture()
+    {
+        std::setvbuf(stdout, nullptr, _IOLBF, 0); // each line as it comes, also into a file
+        Program = std::make_unique<TProgram>(Home.path());
+        for (const TShape shape : {Flat, Tree}) {
+            QElapsedTimer timer;
+            timer.start();
+            Folders[shape] = Home.path() + (shape == Tree ? u"/tree/"_s : u"/flat/"_s);
+            QDir().mkpath(Folders[shape]);
+            MakeFiles(Folders[shape], shape);
+            const double made = Seconds(timer);
+            Codes[shape] = Program->Store(Folders[shape]);
+            std::printf("%s: %d files made in %.1f s, stored in %.1f s\n", shape == Tree ? "tree" : "flat",
+                        FileCount, made, Seconds(timer) - made);
+        }
+    }
+    ~TFixture()
+    {
+        for (const int code : Codes)
+            Program->Close(code);
+    }
+
     QTemporaryDir Home;
-    QString Folders[2]; // flat, tree
+    QString Folders[2];
     int Codes[2] = {0, 0};
     std::unique_ptr<TProgram> Program;
 };
 TFixture* TheFixture = nullptr;
 
+// The entry of one shape opened, beside its tree listed.
 void BM_Open(benchmark::State& State)
 {
     TFixture& f = *TheFixture;
-    const int code = f.Codes[State.range(0)];
-    for (auto _ : State) {
-        QElapsedTimer timer;
-        timer.start();
-        f.Program->Open(code);
-        State.SetIterationTime(Seconds(timer));
-        f.Program->Close(code);
-    }
+    const auto shape = TShape(State.range(0));
+    BenchPairs::RunRounds(State, {{"list", [&] { benchmark::DoNotOptimize(ListTree(f.Folders[shape])); }},
+                                  {"open", [&] { f.Program->Open(f.Codes[shape]); },
+                                   [&] { f.Program->Close(f.Codes[shape]); }}});
 }
+BENCHMARK(BM_Open)->Arg(Flat)->Arg(Tree)->Unit(benchmark::kMillisecond)->Iterations(BenchPairs::MinRounds);
 
-// Ctrl+I in the file grid of the open editor of the flat entry, until the grid has painted.
+// Ctrl+I in the file grid of each open editor, until the grid has painted: 200 items, 200 000 items.
 void BM_Invert(benchmark::State& State)
 {
     TFixture& f = *TheFixture;
-    if (f.Program->Main->EntryManager()->OpenEntries().Count() == 0)
-        f.Program->Open(f.Codes[0]);
-    auto* host = qobject_cast<QWidget*>(f.Program->Main->EntryManager()->OpenEntries().Host());
-    auto* editor = host ? host->findChild<TfrmEntry*>() : nullptr;
-    if (!editor || !editor->grFolderFiles)
-        qFatal("no editor with a file grid");
-    TObedientScrollingGrid& grid = *editor->grFolderFiles;
-    for (auto _ : State) {
-        QElapsedTimer timer;
-        timer.start();
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_I, Qt::ControlModifier);
-        QApplication::sendEvent(&grid, &press);
-        grid.viewport()->repaint();
-        State.SetIterationTime(Seconds(timer));
-    }
-    State.counters["selected"] = double(editor->Entry()->FolderFiles().SelectedCount());
+    const auto side = [&](const char* Name, TShape Shape) -> BenchPairs::Side {
+        if (!f.Program->Registry().FindEntry(f.Codes[Shape]))
+            f.Program->Open(f.Codes[Shape]);
+        TObedientScrollingGrid* grid = f.Program->Editor(f.Codes[Shape]).grFolderFiles;
+        return {Name, [grid] {
+                    QKeyEvent press(QEvent::KeyPress, Qt::Key_I, Qt::ControlModifier);
+                    QApplication::sendEvent(grid, &press);
+                    grid->viewport()->repaint();
+                }};
+    };
+    BenchPairs::RunRounds(State, {side("items_200", Tree), side("items_200k", Flat)});
 }
-
-// The anchor: the same tree listed with names and sizes.
-void BM_List(benchmark::State& State)
-{
-    TFixture& f = *TheFixture;
-    for (auto _ : State) {
-        QElapsedTimer timer;
-        timer.start();
-        qint64 bytes = 0;
-        QStringList names;
-        QDirIterator it(f.Folders[State.range(0)], QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            it.next();
-            names.append(it.fileName());
-            bytes += it.fileInfo().size();
-        }
-        benchmark::DoNotOptimize(bytes);
-        State.SetIterationTime(Seconds(timer));
-        State.counters["entries"] = double(names.size());
-    }
-}
+BENCHMARK(BM_Invert)->Unit(benchmark::kMillisecond)->Iterations(BenchPairs::MinRounds);
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    std::setvbuf(stdout, nullptr, _IOLBF, 0); // each line as it comes, also into a file
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-
-    TFixture fixture;
-    TheFixture = &fixture;
-    fixture.Program = std::make_unique<TProgram>(fixture.Home.path());
-    for (int shape = 0; shape < 2; ++shape) {
-        QElapsedTimer timer;
-        timer.start();
-        fixture.Folders[shape] = fixture.Home.path() + (shape ? u"/tree/"_s : u"/flat/"_s);
-        QDir().mkpath(fixture.Folders[shape]);
-        MakeFiles(fixture.Folders[shape], shape == 1);
-        const double made = Seconds(timer);
-        fixture.Codes[shape] = fixture.Program->Store(fixture.Folders[shape]);
-        std::printf("%s: %d files made in %.1f s, stored in %.1f s\n", shape ? "tree" : "flat", FileCount,
-                    made, Seconds(timer) - made);
-        std::fflush(stdout);
-    }
-
-    const auto add = [&](const char* Name, void (*Function)(benchmark::State&), int Shape) {
-        benchmark::RegisterBenchmark(Name, Function)
-            ->Arg(Shape)
-            ->Iterations(1)
-            ->Repetitions(Repetitions)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond);
-    };
-    for (int shape = 0; shape < 2; ++shape) {
-        add("BM_Open", BM_Open, shape);
-        add("BM_List", BM_List, shape);
-    }
-    add("BM_Invert", BM_Invert, 0);
-    TFigureReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    fixture.Program->Close(fixture.Codes[0]);
-    fixture.Program.reset();
-    TheFixture = nullptr;
-    benchmark::Shutdown();
-
-    // The median of the repetitions, in seconds.
-    const auto median = [&](const char* Name, int Shape) {
-        return reporter.Ms[std::string(Name) + "/" + std::to_string(Shape) +
-                           "/iterations:1/repeats:" + std::to_string(Repetitions) + "/manual_time_median"] /
-               1000.0;
-    };
-    std::printf("median open: flat %.3f s, tree %.3f s\n", median("BM_Open", 0), median("BM_Open", 1));
-    std::printf("median Ctrl+I over 200 000 items: %.3f s\n", median("BM_Invert", 0));
-    std::printf("anchor list_200k_files_flat_s = %.3f s\n", median("BM_List", 0));
-    std::printf("anchor list_200k_files_tree_s = %.3f s\n", median("BM_List", 1));
-    std::printf("figure open_200k_files_s = %.3f s\n", std::max(median("BM_Open", 0), median("BM_Open", 1)));
-    return 0;
+    return RunWidgetBenchmarks(argc, argv, TheFixture, [](TFigureReporter& reporter) {
+        const auto counter = [&](const std::string& Name) { return reporter.Counters[Name]; };
+        const std::string flat = "BM_Open/0/iterations:5/", tree = "BM_Open/1/iterations:5/",
+                          invert = "BM_Invert/iterations:5/";
+        std::printf("open: flat %.3f s (%.1f x its listing), tree %.3f s (%.1f x its listing)\n",
+                    counter(flat + "open_ms") / 1000, counter(flat + "open_ratio"),
+                    counter(tree + "open_ms") / 1000, counter(tree + "open_ratio"));
+        std::printf("Ctrl+I: 200 items %.3f ms, 200 000 items %.3f ms\n", counter(invert + "items_200_ms"),
+                    counter(invert + "items_200k_ms"));
+        std::printf("anchor list_200k_files_flat_s = %.3f s\n", counter(flat + "list_ms") / 1000);
+        std::printf("anchor list_200k_files_tree_s = %.3f s\n", counter(tree + "list_ms") / 1000);
+        std::printf("figure open_200k_files_s = %.3f s\n",
+                    std::max(counter(flat + "open_ms"), counter(tree + "open_ms")) / 1000);
+    });
 }
