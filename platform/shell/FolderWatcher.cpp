@@ -1,7 +1,8 @@
 #include "shell/FolderWatcher.h"
 
+#include "shell/FileOperations.h"
+
 #include <QDir>
-#include <QFile>
 #include <QSocketNotifier>
 
 #include <algorithm>
@@ -58,7 +59,7 @@ bool LessByPath(const TFolderWatcher::TChange& A, const TFolderWatcher::TChange&
 // A folder as a descriptor for the *at() calls, links refused below the watched folder.
 int OpenFolder(const QString& Path, bool FollowLink)
 {
-    return ::open(QFile::encodeName(Path).constData(),
+    return ::open(ShellFiles::EncodeName(Path).constData(),
                   O_RDONLY | O_DIRECTORY | O_CLOEXEC | (FollowLink ? 0 : O_NOFOLLOW));
 }
 } // namespace
@@ -162,7 +163,7 @@ bool TFolderWatcher::ReadListing(const QString& Relative, TListing& Listing) con
         node.Modified = st.st_mtim;
         node.Device = st.st_dev;
         node.Inode = st.st_ino;
-        Listing.insert(QFile::decodeName(name), node);
+        Listing.insert(ShellFiles::DecodeName(QByteArray(name)), node);
     }
     ::closedir(dir);
     return true;
@@ -174,7 +175,7 @@ bool TFolderWatcher::ReadNode(const QString& Relative, const QString& Name, TNod
     {
     };
     const QString path = Absolute(Join(Relative, Name));
-    if (::fstatat(AT_FDCWD, QFile::encodeName(path).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    if (::fstatat(AT_FDCWD, ShellFiles::EncodeName(path).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return false;
     Node.Folder = S_ISDIR(st.st_mode);
     Node.Size = S_ISREG(st.st_mode) ? qint64(st.st_size) : 0;
@@ -192,7 +193,7 @@ void TFolderWatcher::AddTree(const QString& Relative)
         const QString folder = folders.takeLast();
         const QString path = Absolute(folder);
         TFolderState state;
-        state.Watch = ::inotify_add_watch(FDescriptor, QFile::encodeName(path).constData(),
+        state.Watch = ::inotify_add_watch(FDescriptor, ShellFiles::EncodeName(path).constData(),
                                           WatchMask | (folder.isEmpty() ? 0 : IN_DONT_FOLLOW));
         if (state.Watch < 0)
             Refused(path, errno);
@@ -299,7 +300,7 @@ void TFolderWatcher::ReadEvents()
                 continue;
             }
             if (event.len > 0 && name[0] != '\0') {
-                FTouched[*watch].insert(QFile::decodeName(name));
+                FTouched[*watch].insert(ShellFiles::DecodeName(QByteArray(name)));
                 touched = true;
             } else if (watch->isEmpty() && (event.mask & (IN_DELETE_SELF | IN_MOVE_SELF))) {
                 FRescans.insert(QString()); // the watched folder itself went

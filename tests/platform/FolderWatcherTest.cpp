@@ -5,6 +5,7 @@
 #include "TestFiles.h"
 #include "WatchLimit.h"
 
+#include "shell/FileOperations.h"
 #include "shell/FolderWatcher.h"
 
 #include <QCoreApplication>
@@ -15,8 +16,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <ostream>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using TChange = TFolderWatcher::TChange;
@@ -94,6 +100,20 @@ TEST_F(FolderWatcherTest, EachKindOfChangeIsReportedByComparingListings)
         return [=](FolderWatcherTest& t) { WriteFile(t.At(Path), Data); };
     };
     const auto none = [](FolderWatcherTest&) {};
+    // Names as the file system holds them, bytes that are not UTF-8 among them; as the shell names them.
+    const auto rawPath = [](const FolderWatcherTest& t, const char* Name) {
+        return QByteArray(t.Root.toUtf8() + '/' + Name);
+    };
+    const auto writeRaw = [=](const char* Name, QByteArray Data) {
+        return [=](FolderWatcherTest& t) {
+            const int fd =
+                ::open(rawPath(t, Name).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+            ASSERT_GE(fd, 0) << std::strerror(errno);
+            EXPECT_EQ(::write(fd, Data.constData(), size_t(Data.size())), Data.size());
+            ::close(fd);
+        };
+    };
+    const auto raw = [](const char* Name) { return ShellFiles::DecodeName(QByteArray(Name)); };
     const Case cases[] = {
         {"file made", none, {{write("new.txt", "n"), {{TChangeKind::ItemCreated, u"new.txt"_s, {}}}}}},
         {"file deleted",
@@ -144,6 +164,17 @@ TEST_F(FolderWatcherTest, EachKindOfChangeIsReportedByComparingListings)
          {{[](FolderWatcherTest& t) { QFile::rename(t.At("a.txt"), t.At("docs/a.txt")); },
            {{TChangeKind::ItemRenamed, u"docs/a.txt"_s, u"a.txt"_s},
             {TChangeKind::FolderUpdated, u"docs"_s, {}}}}}},
+        {"names that are not UTF-8, two alike but for one byte",
+         writeRaw("caf\xe9.txt", "a"),
+         {{writeRaw("caf\xe8.txt", "b"), {{TChangeKind::ItemCreated, raw("caf\xe8.txt"), {}}}},
+          {writeRaw("caf\xe9.txt", "more"), {{TChangeKind::ItemUpdated, raw("caf\xe9.txt"), {}}}},
+          {[=](FolderWatcherTest& t) {
+               ASSERT_EQ(
+                   ::rename(rawPath(t, "caf\xe8.txt").constData(), rawPath(t, "d\xfcr.txt").constData()), 0);
+           },
+           {{TChangeKind::ItemRenamed, raw("d\xfcr.txt"), raw("caf\xe8.txt")}}},
+          {[=](FolderWatcherTest& t) { ASSERT_EQ(::unlink(rawPath(t, "caf\xe9.txt").constData()), 0); },
+           {{TChangeKind::ItemDeleted, raw("caf\xe9.txt"), {}}}}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
