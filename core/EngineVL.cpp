@@ -1752,6 +1752,8 @@ void TOpenEntries::ShowEmbedded(TEntryData* Entry, bool IsNew)
         return;
     }
     std::unique_ptr<TEntryData> owned(Entry);
+    // Until the editor shows the entry's files, however many they are.
+    const std::unique_ptr<ICursorRestore> busy = UiServices().BusyCursor(crHourGlass);
     // The host window exists only while it holds an open entry.
     const auto keepHost = qScopeGuard([this] { ReleaseHostWhenEmpty(); });
     if (!FHost) {
@@ -1780,6 +1782,8 @@ void TOpenEntries::ShowModal(TEntryData* Entry, bool IsNew)
         WarningBox(StringResources::SEntryEditorAlreadyOpen());
         return;
     }
+    // Until the editor holds the entry's files, however many they are; not while the user works in it.
+    std::unique_ptr<ICursorRestore> busy = UiServices().BusyCursor(crHourGlass);
     std::unique_ptr<QObject> editorObject(UiServices().CreateEntryEditor(nullptr));
     IEntryEditor& editor = EditorOf(editorObject.get());
     FModalEditor = editorObject.get();
@@ -1796,6 +1800,7 @@ void TOpenEntries::ShowModal(TEntryData* Entry, bool IsNew)
     });
     editor.SetEntryData(Entry);
     SetMode(editor, *Entry, IsNew);
+    busy.reset();
     editor.ShowModal();
 }
 
@@ -1936,6 +1941,8 @@ std::unique_ptr<TEntryData> TEntryManager::CreateEntry(bool WatchFolder)
 
 std::unique_ptr<TEntryData> TEntryManager::LoadEntry(int Code)
 {
+    // An entry of many files takes a while: its extraction, listing and watch.
+    const std::unique_ptr<ICursorRestore> busy = UiServices().BusyCursor(crHourGlass);
     auto entry = NewEntryData(true, Code);
     entry->FolderFiles().SuspendWatching();
     Storage().ExtractEntry(*entry);
