@@ -130,6 +130,13 @@ TfrmLorvaneMain::TfrmLorvaneMain(TMainWindowParts Parts, QWidget* Parent)
     sn = new TFolderWatcher(this);
     sn->setObjectName(u"sn"_s);
     connect(sn, &TFolderWatcher::Changed, this, &TfrmLorvaneMain::FolderContentsChange);
+    connect(sn, &TFolderWatcher::WatchRefused, this, [this](const QString& Folder, const QString& Reason) {
+        const QString notice = WatchRefusedNotice(Folder, Reason);
+        if (notice.isEmpty())
+            return;
+        ShowErrorHint(notice);
+        ShowTrayBalloon(notice, StringResources::SEntryCommandBalloonTitle());
+    });
     FFolderBurst.setSingleShot(true);
     FFolderBurst.setInterval(MonitoredFolderBurst);
     connect(&FFolderBurst, &QTimer::timeout, this, &TfrmLorvaneMain::MonitoredFolderChanged);

@@ -215,10 +215,13 @@ public:
     // holds until the next Start, whatever suspensions come and go. "Start monitoring folder" is enabled
     // while the watch is off, "Stop monitoring folder" while it is on. A folder that cannot be read
     // leaves the watch off. Each burst of changes (files made, deleted, renamed or written) gives one
-    // notice (when the notification setting is on) and one refresh of the commands.
+    // notice (when the notification setting is on) and one refresh of the commands. A folder of the
+    // tree that the system refuses to watch is told in the hint bar and as a balloon, once a run.
     void StartMonitoring();
     void StopMonitoring();
     bool IsMonitoring() const;
+    // A burst of the monitored folder waits for its end: its notice and refresh are still to come.
+    bool IsMonitoredFolderBurstPending() const { return FFolderBurst.isActive(); }
     bool MonitoringStoppedByUser() const noexcept { return FMonitoringStoppedByUser; }
 
     // ---- the menu's commands
