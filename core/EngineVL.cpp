@@ -32,6 +32,8 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <numeric>
+#include <utility>
 
 namespace {
 // The columns of the categories record set (TdmConnection::FetchCategories), matched ignoring case.
@@ -461,15 +463,77 @@ void TGenericFiles::SetSelected(int Index, bool Value)
     if (Index < 0 || Index >= Count())
         return;
     bool changed = true;
-    if (!Value)
-        FSelection.removeAll(Index);
-    else if (FSelection.contains(Index))
+    if (!Value) {
+        if (IsSelected(Index)) {
+            FSelection.removeOne(Index);
+            MarkSelected(Index, false);
+        }
+    } else if (IsSelected(Index)) {
         changed = false;
-    else
+    } else {
         FSelection.append(Index);
+        MarkSelected(Index, true);
+    }
     if (changed && OnSelectionChange)
         OnSelectionChange(*this);
     Notify({TFilesNotificationKind::Item, Index});
+}
+
+void TGenericFiles::MarkSelected(int Index, bool Value)
+{
+    if (FSelected.size() < FItems.size())
+        FSelected.resize(FItems.size());
+    if (FSelected[size_t(Index)] == Value)
+        return;
+    FSelected[size_t(Index)] = Value;
+    const bool saved = size_t(Index) < FSaved.size() && FSaved[size_t(Index)];
+    FDifferences += Value != saved ? 1 : -1;
+}
+
+void TGenericFiles::CountDifferences()
+{
+    FDifferences = 0;
+    for (size_t i = 0; i < std::max(FSelected.size(), FSaved.size()); ++i)
+        if ((i < FSelected.size() && FSelected[i]) != (i < FSaved.size() && FSaved[i]))
+            ++FDifferences;
+}
+
+void TGenericFiles::SaveSelection()
+{
+    FSaved = FSelected;
+    FDifferences = 0;
+}
+
+void TGenericFiles::SetSelection(const QList<int>& Indexes)
+{
+    FSelection.clear();
+    FSelection.reserve(Indexes.size());
+    FSelected.assign(FItems.size(), false);
+    for (const int index : Indexes)
+        if (index >= 0 && index < Count() && !FSelected[size_t(index)]) {
+            FSelected[size_t(index)] = true;
+            FSelection.append(index);
+        }
+    CountDifferences();
+}
+
+void TGenericFiles::DeselectWhere(const std::function<bool(int Index)>& Deselect)
+{
+    std::vector<int> deselected;
+    for (int i = 0; i < Count(); ++i)
+        if (Deselect(i))
+            deselected.push_back(i);
+    if (deselected.empty())
+        return;
+    for (const int index : deselected)
+        MarkSelected(index, false);
+    FSelection.removeIf([this](int Index) { return !IsSelected(Index); });
+    // What SetSelected(i, false) tells for each of them: a deselection always counts as a change.
+    for (const int index : deselected) {
+        if (OnSelectionChange)
+            OnSelectionChange(*this);
+        Notify({TFilesNotificationKind::Item, index});
+    }
 }
 
 void TGenericFiles::SetSelectedByName(const QString& Name, bool Value)
@@ -481,22 +545,35 @@ void TGenericFiles::SetSelectedByName(const QString& Name, bool Value)
 
 void TGenericFiles::SelectAll()
 {
-    FSelection.clear();
-    for (int i = 0; i < Count(); ++i)
-        FSelection.append(i);
+    FSelection.resize(Count());
+    std::iota(FSelection.begin(), FSelection.end(), 0);
+    FSelected.assign(FItems.size(), true);
+    CountDifferences();
     Notify({TFilesNotificationKind::All, -1});
 }
 
 void TGenericFiles::SelectNone()
 {
     FSelection.clear();
+    FSelected.clear();
+    CountDifferences();
     Notify({TFilesNotificationKind::All, -1});
 }
 
 void TGenericFiles::InvertSelection()
 {
+    // Item by item, as SetSelected(i, !IsSelected(i)) would: the selected ones go, the others join in
+    // the order of the items, and each of them counts as a change.
+    QList<int> inverted;
     for (int i = 0; i < Count(); ++i)
-        SetSelected(i, !IsSelected(i));
+        if (!IsSelected(i))
+            inverted.append(i);
+    SetSelection(inverted);
+    for (int i = 0; i < Count(); ++i) {
+        if (OnSelectionChange)
+            OnSelectionChange(*this);
+        Notify({TFilesNotificationKind::Item, i});
+    }
 }
 
 void TGenericFiles::AddObserver(std::unique_ptr<IFilesObserver> Observer)
@@ -531,17 +608,23 @@ void TGenericFiles::DropItems()
 {
     FItems.clear();
     FSelection.clear();
+    FSelected.clear();
+    CountDifferences();
 }
 
 void TGenericFiles::RemoveItem(int Index)
 {
     if (Index < 0 || Index >= Count())
         return;
-    FSelection.removeAll(Index);
+    if (IsSelected(Index))
+        FSelection.removeOne(Index);
     for (int& selected : FSelection)
         if (selected > Index)
             --selected;
+    if (size_t(Index) < FSelected.size())
+        FSelected.erase(FSelected.begin() + Index);
     FItems.erase(FItems.begin() + Index);
+    CountDifferences(); // the saved indexes stay where they were
 }
 
 void TGenericFiles::EndUpdate()
@@ -574,6 +657,14 @@ QString WithTrailingSlash(const QString& Folder)
     return Folder.endsWith(QLatin1Char('/')) ? Folder : Folder + QLatin1Char('/');
 }
 
+// A last-write time as the instant it is, in UTC: lists only compare the times, and a conversion to
+// local time for every file of a large folder would cost more than listing it.
+QDateTime FileTimeInstant(const timespec& FileTime)
+{
+    return QDateTime::fromMSecsSinceEpoch(qint64(FileTime.tv_sec) * 1000 + FileTime.tv_nsec / 1000000,
+                                          Qt::UTC);
+}
+
 // The items of Folder as the file system lists them.
 std::vector<std::unique_ptr<TEntryItem>> ReadItems(const QString& Folder)
 {
@@ -583,12 +674,15 @@ std::vector<std::unique_ptr<TEntryItem>> ReadItems(const QString& Folder)
         return items;
     for (const ShellFiles::TFolderEntry& entry : entries) {
         auto item = std::make_unique<TEntryItem>();
-        const QString path = Folder + entry.Name;
         item->FName = entry.Name;
-        item->FIconIndex = GetSearchRecIconIndex(QFileInfo(path));
+        // The icon of what a link leads to; the listing has the rest (a size only for a regular file).
+        const bool folder =
+            entry.Kind == ShellFiles::TEntryKind::Folder ||
+            (entry.Kind == ShellFiles::TEntryKind::Link && QFileInfo(Folder + entry.Name).isDir());
+        item->FIconIndex = GetShellIconIndex(entry.Name, folder ? IconKindFolder : 0);
         item->FKind = entry.Kind == ShellFiles::TEntryKind::Folder ? EntryItemFolder : EntryItemFile;
-        item->FSize = GetFileSizeByName(path);
-        item->FDate = FileTimeToLocalDateTime(entry.Modified);
+        item->FSize = entry.Size;
+        item->FDate = FileTimeInstant(entry.Modified);
         if (!item->FDate.isValid())
             item->FDate = QDateTime::currentDateTime();
         items.push_back(std::move(item));
@@ -655,7 +749,7 @@ void TFolderFiles::ScanFolder(const QString& Folder)
     FItems = ReadItems(FFolder);
     SelectAll();
     SyncSelectionWithEntry();
-    FSavedSelection = FSelection;
+    SaveSelection();
     if (FEntry)
         WatchFolder();
 }
@@ -678,37 +772,56 @@ void TFolderFiles::RescanFolder()
     TFolderFiles scan;
     scan.ScanFolder(FFolder);
     QSet<QString> scanned;
+    scanned.reserve(scan.Count());
     for (const auto& found : scan.FItems)
         scanned.insert(found->FName);
+    // The first item of each name.
+    QHash<QString, int> listed;
+    listed.reserve(Count());
+    for (int i = Count() - 1; i >= 0; --i)
+        listed.insert(FItems[size_t(i)]->FName, i);
     const bool autoSelect = dmMain && dmMain->FAutoSelectAddedFiles;
     for (auto& found : scan.FItems) {
-        const int index = IndexOfExactly(found->FName);
-        if (index < 0) {
+        const auto index = listed.constFind(found->FName);
+        if (index == listed.cend()) {
             FModified = true;
             if (autoSelect)
                 selected.insert(found->FName);
+            listed.insert(found->FName, Count());
             FItems.push_back(std::move(found));
             continue;
         }
-        ShellFiles::TFolderEntry now;
-        if (ShellFiles::StatEntry(FFolder + found->FName, now) &&
-            FileTimeToLocalDateTime(now.Modified) > FItems[size_t(index)]->FDate)
+        // The scan has just read the file's time.
+        if (found->FDate > FItems[size_t(*index)]->FDate)
             FModified = true;
     }
-    for (int i = Count() - 1; i >= 0; --i)
-        if (!scanned.contains(FItems[size_t(i)]->FName)) {
-            FModified = true;
-            FItems.erase(FItems.begin() + i);
-        }
-    FSelection.clear();
+    const auto gone =
+        std::remove_if(FItems.begin(), FItems.end(), [&](const std::unique_ptr<TEntryItem>& Item) {
+            return !scanned.contains(Item->FName);
+        });
+    if (gone != FItems.end()) {
+        FModified = true;
+        FItems.erase(gone, FItems.end());
+    }
+    // Selected from the last item to the first.
+    QList<int> selection;
     for (int i = Count() - 1; i >= 0; --i)
         if (selected.contains(FItems[size_t(i)]->FName))
-            FSelection.append(i);
+            selection.append(i);
+    SetSelection(selection);
     if (FModified) {
         Notify({TFilesNotificationKind::Reload, -1});
         if (FEntry)
             FEntry->NotifyObservers();
     }
+}
+
+QString WatchRefusedNotice(const QString& Folder, const QString& Reason)
+{
+    static bool told = false;
+    if (std::exchange(told, true))
+        return {};
+    return StringResources::SFolderWatchRefused().arg(QDir::toNativeSeparators(Folder), Reason);
 }
 
 void TFolderFiles::WatchFolder()
@@ -722,8 +835,17 @@ void TFolderFiles::WatchFolder()
         // time than the rescan compares.
         QObject::connect(FShellNotify.get(), &TFolderWatcher::Changed, FShellNotify.get(),
                          [this](const QList<TFolderWatcher::TChange>&) { FolderChanged(); });
+        QObject::connect(FShellNotify.get(), &TFolderWatcher::WatchRefused, FShellNotify.get(),
+                         [](const QString& Folder, const QString& Reason) {
+                             const QString notice = WatchRefusedNotice(Folder, Reason);
+                             if (!notice.isEmpty() && InstalledUiServices)
+                                 InstalledUiServices->ShowErrorHint(notice);
+                         });
     }
-    FShellNotify->Start(FFolder);
+    // A watch of the folder that runs already knows what a new one would read again (the whole tree),
+    // as when an entry's folder is watched from its scan and then resumed.
+    if (!FShellNotify->IsWatching(FFolder))
+        FShellNotify->Start(FFolder);
 }
 
 void TFolderFiles::FolderChanged()
@@ -745,20 +867,20 @@ bool TFolderFiles::IsWatching() const
     return FShellNotify && FShellNotify->IsActive();
 }
 
+QString TFolderFiles::WatchRefusal() const
+{
+    return FShellNotify ? FShellNotify->Refusal() : QString();
+}
+
 void TFolderFiles::ClearModified()
 {
     FModified = false;
-    FSavedSelection = FSelection;
+    SaveSelection();
 }
 
 bool TFolderFiles::SelectionChanged() const
 {
-    if (FSelection.size() != FSavedSelection.size())
-        return true;
-    for (int index : FSelection)
-        if (!FSavedSelection.contains(index))
-            return true;
-    return false;
+    return SelectionDiffers();
 }
 
 qint64 TFolderFiles::GetSelectedSize() const
@@ -773,16 +895,18 @@ void TFolderFiles::DeleteSelectedFiles()
 {
     if (FFolder.isEmpty())
         return;
+    // From the last item to the first; the items deleted go from the list together.
     bool deleted = false;
     for (int i = Count() - 1; i >= 0; --i) {
         if (!IsSelected(i))
             continue;
         // A file that cannot be deleted comes back with the next rescan.
         ShellDeleteFile(FFolder, FItems[size_t(i)]->FName, false, true, false);
-        RemoveItem(i);
+        FItems[size_t(i)].reset();
         deleted = true;
     }
-    FSelection.clear();
+    FItems.erase(std::remove(FItems.begin(), FItems.end(), nullptr), FItems.end());
+    SetSelection({});
     if (deleted)
         SyncSelectionWithEntry();
     Notify({TFilesNotificationKind::Reload, -1});
@@ -797,10 +921,11 @@ void TFolderFiles::Sort(quint8 Mode)
         selected.insert(FItems[size_t(index)].get());
     TEntryItemSorter sorter(FItems, Mode);
     ShellSortList(sorter);
-    FSelection.clear();
+    QList<int> selection;
     for (int i = 0; i < Count(); ++i)
         if (selected.contains(FItems[size_t(i)].get()))
-            FSelection.append(i);
+            selection.append(i);
+    SetSelection(selection);
     Notify({TFilesNotificationKind::Refresh, -1});
 }
 
@@ -851,11 +976,19 @@ void TFolderFiles::SyncSelectionWithEntry()
     TEntryFiles& stored = FEntry->EntryFiles();
     BeginUpdate();
     const auto unlock = qScopeGuard([this] { EndUpdate(); });
-    for (int i = 0; i < Count(); ++i)
-        if (!stored.Contains(FItems[size_t(i)]->FName))
-            SetSelected(i, false);
+    // Contains ignores letter case: a name is in a list when its lowered form is one of the list's.
+    const auto loweredNames = [](const TGenericFiles& Files) {
+        QSet<QString> names;
+        names.reserve(Files.Count());
+        for (int i = 0; i < Files.Count(); ++i)
+            names.insert(Files.GetItem(i)->FName.toLower());
+        return names;
+    };
+    const QSet<QString> storedNames = loweredNames(stored);
+    DeselectWhere([&](int Index) { return !storedNames.contains(FItems[size_t(Index)]->FName.toLower()); });
+    const QSet<QString> folderNames = loweredNames(*this);
     for (int j = stored.Count() - 1; j >= 0; --j)
-        if (!Contains(stored.GetItem(j)->FName))
+        if (!folderNames.contains(stored.GetItem(j)->FName.toLower()))
             stored.RemoveItem(j);
 }
 
@@ -929,15 +1062,24 @@ QString TEntryItemSorter::Key(const TEntryItem& Item) const
     }
 }
 
+TEntryItemSorter::TEntryItemSorter(std::vector<std::unique_ptr<TEntryItem>>& List, quint8 Mode)
+    : FList(List), FMode(Mode)
+{
+    FKeys.reserve(FList.size());
+    for (const auto& item : FList)
+        FKeys.push_back(Key(*item));
+}
+
 int TEntryItemSorter::Compare(int I, int J)
 {
-    const int order = Key(*FList[size_t(I)]).compare(Key(*FList[size_t(J)]), Qt::CaseSensitive);
+    const int order = FKeys[size_t(I)].compare(FKeys[size_t(J)], Qt::CaseSensitive);
     return order > 0 ? -1 : (order < 0 ? 1 : 0);
 }
 
 void TEntryItemSorter::Exchange(int I, int J)
 {
     std::swap(FList[size_t(I)], FList[size_t(J)]);
+    std::swap(FKeys[size_t(I)], FKeys[size_t(J)]);
 }
 
 // --- TEntryData ------------------------------------------------------------------------------------------
@@ -1610,6 +1752,8 @@ void TOpenEntries::ShowEmbedded(TEntryData* Entry, bool IsNew)
         return;
     }
     std::unique_ptr<TEntryData> owned(Entry);
+    // Until the editor shows the entry's files, however many they are.
+    const std::unique_ptr<ICursorRestore> busy = UiServices().BusyCursor(crHourGlass);
     // The host window exists only while it holds an open entry.
     const auto keepHost = qScopeGuard([this] { ReleaseHostWhenEmpty(); });
     if (!FHost) {
@@ -1638,6 +1782,8 @@ void TOpenEntries::ShowModal(TEntryData* Entry, bool IsNew)
         WarningBox(StringResources::SEntryEditorAlreadyOpen());
         return;
     }
+    // Until the editor holds the entry's files, however many they are; not while the user works in it.
+    std::unique_ptr<ICursorRestore> busy = UiServices().BusyCursor(crHourGlass);
     std::unique_ptr<QObject> editorObject(UiServices().CreateEntryEditor(nullptr));
     IEntryEditor& editor = EditorOf(editorObject.get());
     FModalEditor = editorObject.get();
@@ -1654,6 +1800,7 @@ void TOpenEntries::ShowModal(TEntryData* Entry, bool IsNew)
     });
     editor.SetEntryData(Entry);
     SetMode(editor, *Entry, IsNew);
+    busy.reset();
     editor.ShowModal();
 }
 
@@ -1794,6 +1941,8 @@ std::unique_ptr<TEntryData> TEntryManager::CreateEntry(bool WatchFolder)
 
 std::unique_ptr<TEntryData> TEntryManager::LoadEntry(int Code)
 {
+    // An entry of many files takes a while: its extraction, listing and watch.
+    const std::unique_ptr<ICursorRestore> busy = UiServices().BusyCursor(crHourGlass);
     auto entry = NewEntryData(true, Code);
     entry->FolderFiles().SuspendWatching();
     Storage().ExtractEntry(*entry);

@@ -217,6 +217,11 @@ void FillCategoryTree(TBTreeViewNodes& Nodes, const TCategories& Categories);
 class TEntryData;
 class TFolderWatcher;
 
+// What tells the user that the system refused to watch Folder for Reason: the watches of the file lists
+// and of the monitored folder go on without it, and the user is told once a run. The text the first
+// time, an empty one afterwards.
+QString WatchRefusedNotice(const QString& Folder, const QString& Reason);
+
 // The kinds of TEntryItem (the Type column of EntryFiles).
 inline constexpr quint8 EntryItemFile = 1;
 inline constexpr quint8 EntryItemFolder = 2;
@@ -229,7 +234,7 @@ struct TEntryItem
     quint8 FKind = EntryItemFile;
     QString FName;    // without a path
     qint64 FSize = 0; // bytes; 0 for a folder
-    QDateTime FDate;  // last-write time (folder lists only)
+    QDateTime FDate;  // last-write time, in UTC (folder lists only; compared, never shown)
 };
 
 // What a list tells its observers.
@@ -278,7 +283,10 @@ public:
     // The item at ItemIndex, or nullptr when that is outside the list.
     TEntryItem* GetCurrentItem() const { return GetItem(FItemIndex); }
     int ItemIndex() const noexcept { return FItemIndex; }
-    bool IsSelected(int Index) const { return FSelection.contains(Index); }
+    bool IsSelected(int Index) const
+    {
+        return Index >= 0 && size_t(Index) < FSelected.size() && FSelected[size_t(Index)];
+    }
     int SelectedCount() const { return int(FSelection.size()); }
     const QList<int>& Selection() const noexcept { return FSelection; }
     // The first item with exactly that name, else the first whose name equals it ignoring letter case;
@@ -327,13 +335,32 @@ protected:
     void AddItem(std::unique_ptr<TEntryItem> Item) { FItems.push_back(std::move(Item)); }
     // Drops every item and the selection; observers stay.
     void DropItems();
+    // The selection becomes Indexes (in that order, each inside the list and once); nothing is told.
+    void SetSelection(const QList<int>& Indexes);
+    // SetSelected(i, false) for every item i where Deselect holds, in the order of the items, in one
+    // pass over the selection.
+    void DeselectWhere(const std::function<bool(int Index)>& Deselect);
+    // The saved selection becomes the selection; SelectionDiffers tells, at once, whether they differ
+    // since (as sets of indexes: the saved ones stay where they were when items go).
+    void SaveSelection();
+    bool SelectionDiffers() const noexcept { return FDifferences > 0; }
 
     int FItemIndex = -1;
     QString FMainDocument;
     std::vector<std::unique_ptr<TEntryItem>> FItems;
     std::vector<std::unique_ptr<IFilesObserver>> FObservers;
-    QList<int> FSelection;
+    QList<int> FSelection;       // in the order selected
+    std::vector<bool> FSelected; // by index: in FSelection (shorter than the list where the rest is not)
     int FUpdateCount = 0;
+
+private:
+    // Selects or deselects Index in FSelected, keeping count of the differences to the saved selection.
+    void MarkSelected(int Index, bool Value);
+    // Counts them anew after many flags changed.
+    void CountDifferences();
+
+    std::vector<bool> FSaved; // the saved selection by index
+    int FDifferences = 0;     // indexes selected in one of FSelected and FSaved only
 };
 
 // The files and folders directly inside a folder. A list that belongs to an entry (its working folder)
@@ -374,6 +401,9 @@ public:
     void SuspendWatching();
     void ResumeWatching() { WatchFolder(); }
     bool IsWatching() const;
+    // Why the system refused to watch a folder of the tree since the watch began (the user is told
+    // once a run, with ShowErrorHint); empty when none was refused or nothing is watched.
+    QString WatchRefusal() const;
 
     void SetModified() { FModified = true; }
     // Not modified; the present selection becomes the saved one.
@@ -411,7 +441,6 @@ private:
     TEntryData* FEntry;
     QString FFolder;
     bool FModified = false;
-    QList<int> FSavedSelection;
     std::unique_ptr<TFolderWatcher> FShellNotify;
 };
 
@@ -443,12 +472,11 @@ private:
 // Sorts a list of items for TFolderFiles::Sort with the library's shell sort: keys are the kind and the
 // name (mode 0), the name (1) or the size (2, as a number), compared as text, letter case counting;
 // since the sort exchanges a pair when Compare is above 0, the order is descending.
+// The keys are made once, when the sorter is made, and travel with their items.
 class TEntryItemSorter final : public ISortableList
 {
 public:
-    TEntryItemSorter(std::vector<std::unique_ptr<TEntryItem>>& List, quint8 Mode) : FList(List), FMode(Mode)
-    {
-    }
+    TEntryItemSorter(std::vector<std::unique_ptr<TEntryItem>>& List, quint8 Mode);
     int Compare(int I, int J) override;
     void Exchange(int I, int J) override;
     int Low() override { return 0; }
@@ -458,6 +486,7 @@ private:
     QString Key(const TEntryItem& Item) const;
     std::vector<std::unique_ptr<TEntryItem>>& FList;
     quint8 FMode;
+    std::vector<QString> FKeys; // of the items of FList, in its order
 };
 
 // A form whose drop targets must not take what is dragged out of its own file grid: the file grids

@@ -40,6 +40,10 @@ public:
     virtual TMsgDlgBtn MessageDlg(const QString& Text, TMsgDlgType Type, TMsgDlgButtons Buttons) = 0;
     // A balloon notice on the tray icon; without a tray icon nothing shows.
     virtual void ShowTrayBalloon(const QString& Text, const QString& Title) = 0;
+    // A problem the user should know of without a box to answer: a line in the hint bar of the active
+    // window (the main window's when the active one has none) and a balloon on the tray icon when there
+    // is one. Services that show no hints need not override it.
+    virtual void ShowErrorHint(const QString& /*Text*/) {}
     // Shows Cursor (crHourGlass or crAppStart) over the application until the returned object goes,
     // also when an exception leaves the scope.
     virtual std::unique_ptr<ICursorRestore> BusyCursor(Qt::CursorShape Cursor) = 0;

@@ -629,6 +629,13 @@ QString SMonitoredFolderChanged()
                           "\"Monitored folder -> Manage files\" from the main menu of the application.");
 }
 
+QString SFolderWatchRefused()
+{
+    return QStringLiteral(
+        "Changes in %1 are not followed: the system refused to watch it (%2). Programs that "
+        "watch many files may have used up your inotify watches (fs.inotify.max_user_watches).");
+}
+
 QString SConfirmClearFolder()
 {
     return QStringLiteral("Are you sure you want to clear folder:\r\n%1 ?");

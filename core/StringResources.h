@@ -139,6 +139,8 @@ QString SOpenEntriesModifiedCannotExit();
 // Another entry is asked for while the one entry editor window is open.
 QString SEntryEditorAlreadyOpen();
 QString SMonitoredFolderChanged();
+// %1 the folder the system refused to watch, %2 the system's reason.
+QString SFolderWatchRefused();
 // The main menu.
 QString SConfirmClearFolder();        // %1 the folder
 QString SMonitoredFolderNotCleared(); // %1 why the folder is refused

@@ -201,6 +201,10 @@ void TLorvaneProgram::CreateMainWindow()
         if (window)
             window->ShowTrayBalloon(Text, Title);
     });
+    FServices->SetMainErrorHint([window](const QString& Text) {
+        if (window)
+            window->ShowErrorHint(Text);
+    });
     FServices->SetEntryBrowserRefresh([window] {
         if (window)
             window->RefreshEntryBrowser();

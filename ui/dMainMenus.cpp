@@ -1,5 +1,6 @@
 #include "dMainMenus.h"
 
+#include "ActionTable.h"
 #include "EngineVL.h"
 #include "FileProperties.h"
 #include "IUiServices.h"
@@ -25,32 +26,6 @@ QString Caption(const QString& Name)
 {
     QString caption = Name;
     return caption.replace(u'&', u"&&"_s);
-}
-
-QAction* AddItem(QMenu* Menu, const QString& Name, const QString& Caption, const QString& Hint = {},
-                 const QKeySequence& Shortcut = {})
-{
-    QAction* item = Menu->addAction(Caption);
-    item->setObjectName(Name);
-    item->setStatusTip(Hint);
-    item->setShortcut(Shortcut);
-    return item;
-}
-
-QAction* AddSeparator(QMenu* Menu, const QString& Name)
-{
-    QAction* item = Menu->addSeparator();
-    item->setObjectName(Name);
-    return item;
-}
-
-QMenu* AddSubMenu(QMenu* Menu, const QString& Name, const QString& Caption)
-{
-    auto* sub = new QMenu(Caption, Menu);
-    sub->setObjectName(Name);
-    sub->menuAction()->setObjectName(Name);
-    Menu->addMenu(sub);
-    return sub;
 }
 
 bool AskYesNo(const QString& Text)
@@ -180,58 +155,59 @@ void TdmMainMenus::DrawCategoryMenuItem(QAction* Item, QPainter& Canvas, const Q
 
 void TdmMainMenus::BuildFolderFilesMenu()
 {
-    QMenu* menu = popFolderFiles.get();
-    const auto onClick = [this](QAction* Item, void (TdmMainMenus::*Handler)()) {
-        connect(Item, &QAction::triggered, this, Handler);
-    };
-    onClick(AddItem(menu, u"miFFOpenHighlighted"_s, u"Open this file"_s,
-                    u"Open highlighted file with its associated application"_s),
-            &TdmMainMenus::miFFOpenHighlightedClick);
-    AddSeparator(menu, u"N1"_s);
-    QMenu* select = AddSubMenu(menu, u"Select2"_s, u"Select..."_s);
-    onClick(AddItem(select, u"miFFSelectHighlightedFile"_s, u"Select highlighted file"_s,
-                    u"Select currently highlighted file"_s),
-            &TdmMainMenus::miFFSelectHighlightedFileClick);
-    onClick(AddItem(select, u"miFFSelectAll"_s, u"All"_s, u"Select all files"_s, QKeySequence(u"Ctrl+A"_s)),
-            &TdmMainMenus::miFFSelectAllClick);
-    onClick(
-        AddItem(select, u"miFFSelectNone"_s, u"None"_s, u"Deselect all files"_s, QKeySequence(u"Ctrl+D"_s)),
-        &TdmMainMenus::miFFSelectNoneClick);
-    onClick(AddItem(select, u"miFFInvertSelection"_s, u"Invert selection"_s, u"Invert selection"_s,
-                    QKeySequence(u"Ctrl+I"_s)),
-            &TdmMainMenus::miFFInvertSelectionClick);
-    QMenu* sort = AddSubMenu(menu, u"Sort1"_s, u"Sort"_s);
-    onClick(
-        AddItem(sort, u"miSortFFByTypeName"_s, u"By type + name"_s, u"Sorts file list by type + filename"_s),
-        &TdmMainMenus::miSortFFByTypeNameClick);
-    onClick(AddItem(sort, u"miSortFFByName"_s, u"By name"_s, u"Sorts file list by filename"_s),
-            &TdmMainMenus::miSortFFByNameClick);
-    onClick(AddItem(sort, u"miSortFFBySize"_s, u"By size"_s, u"Sorts file list by filesize"_s),
-            &TdmMainMenus::miSortFFBySizeClick);
-    AddSeparator(menu, u"N3"_s);
-    QMenu* selected = AddSubMenu(menu, u"miSelectedFiles"_s, u"Selected files"_s);
-    onClick(AddItem(selected, u"miFFCutIntoNewEntry"_s, u"Cut files and create a NEW entry"_s,
-                    u"Creates a new entry from the selected files (REMOVES them from current entry)"_s),
-            &TdmMainMenus::miFFCutIntoNewEntryClick);
-    onClick(
-        AddItem(selected, u"miFFCopyIntoNewEntry"_s, u"Copy files and create a NEW entry"_s,
-                u"Creates a new entry from the selected files (does NOT remove them from current entry)"_s),
-        &TdmMainMenus::miFFCopyIntoNewEntryClick);
-    AddSeparator(selected, u"miSelectedFilesSeparator1"_s);
-    onClick(AddItem(selected, u"miFFMoveFilesToEntry"_s, u"Move to another existing entry"_s,
-                    u"Removes these files from current entry and adds them to another existing entry"_s),
-            &TdmMainMenus::miFFMoveFilesToEntryClick);
-    onClick(AddItem(selected, u"miFFCopyFilesToEntry"_s, u"Copy to another existing entry"_s,
-                    u"Adds selected files them to another existing entry"_s),
-            &TdmMainMenus::miFFCopyFilesToEntryClick);
-    AddSeparator(selected, u"miFFSeparator"_s);
-    onClick(AddItem(selected, u"miFFDelete"_s, u"Delete"_s, u"Delete all selected files from disk"_s),
-            &TdmMainMenus::miFFDeleteClick);
-    AddSeparator(menu, u"N4"_s);
-    onClick(AddItem(menu, u"miFFRenameFile"_s, u"Rename this file"_s), &TdmMainMenus::miFFRenameFileClick);
-    AddSeparator(menu, u"N2"_s);
-    onClick(AddItem(menu, u"miFFFileProperties"_s, u"Properties of this file"_s),
-            &TdmMainMenus::miFFFilePropertiesClick);
+    using M = TdmMainMenus;
+    AddMenuRows(
+        popFolderFiles.get(),
+        {
+            {u"miFFOpenHighlighted"_s, u"Open this file"_s,
+             u"Open highlighted file with its associated application"_s, NoKeys,
+             Run(this, &M::miFFOpenHighlightedClick)},
+            MenuSeparator(u"N1"_s),
+            SubMenu(u"Select2"_s, u"Select..."_s),
+            {u"miFFSelectHighlightedFile"_s, u"Select highlighted file"_s,
+             u"Select currently highlighted file"_s, NoKeys, Run(this, &M::miFFSelectHighlightedFileClick)},
+            {u"miFFSelectAll"_s, u"All"_s, u"Select all files"_s, QKeySequence(u"Ctrl+A"_s),
+             Run(this, &M::miFFSelectAllClick)},
+            {u"miFFSelectNone"_s, u"None"_s, u"Deselect all files"_s, QKeySequence(u"Ctrl+D"_s),
+             Run(this, &M::miFFSelectNoneClick)},
+            {u"miFFInvertSelection"_s, u"Invert selection"_s, u"Invert selection"_s,
+             QKeySequence(u"Ctrl+I"_s), Run(this, &M::miFFInvertSelectionClick)},
+            EndSubMenu(),
+            SubMenu(u"Sort1"_s, u"Sort"_s),
+            {u"miSortFFByTypeName"_s, u"By type + name"_s, u"Sorts file list by type + filename"_s, NoKeys,
+             Run(this, &M::miSortFFByTypeNameClick)},
+            {u"miSortFFByName"_s, u"By name"_s, u"Sorts file list by filename"_s, NoKeys,
+             Run(this, &M::miSortFFByNameClick)},
+            {u"miSortFFBySize"_s, u"By size"_s, u"Sorts file list by filesize"_s, NoKeys,
+             Run(this, &M::miSortFFBySizeClick)},
+            EndSubMenu(),
+            MenuSeparator(u"N3"_s),
+            SubMenu(u"miSelectedFiles"_s, u"Selected files"_s),
+            {u"miFFCutIntoNewEntry"_s, u"Cut files and create a NEW entry"_s,
+             u"Creates a new entry from the selected files (REMOVES them from current entry)"_s, NoKeys,
+             Run(this, &M::miFFCutIntoNewEntryClick)},
+            {u"miFFCopyIntoNewEntry"_s, u"Copy files and create a NEW entry"_s,
+             u"Creates a new entry from the selected files (does NOT remove them from current entry)"_s,
+             NoKeys, Run(this, &M::miFFCopyIntoNewEntryClick)},
+            MenuSeparator(u"miSelectedFilesSeparator1"_s),
+            {u"miFFMoveFilesToEntry"_s, u"Move to another existing entry"_s,
+             u"Removes these files from current entry and adds them to another existing entry"_s, NoKeys,
+             Run(this, &M::miFFMoveFilesToEntryClick)},
+            {u"miFFCopyFilesToEntry"_s, u"Copy to another existing entry"_s,
+             u"Adds selected files them to another existing entry"_s, NoKeys,
+             Run(this, &M::miFFCopyFilesToEntryClick)},
+            MenuSeparator(u"miFFSeparator"_s),
+            {u"miFFDelete"_s, u"Delete"_s, u"Delete all selected files from disk"_s, NoKeys,
+             Run(this, &M::miFFDeleteClick)},
+            EndSubMenu(),
+            MenuSeparator(u"N4"_s),
+            {u"miFFRenameFile"_s, u"Rename this file"_s, QString(), NoKeys,
+             Run(this, &M::miFFRenameFileClick)},
+            MenuSeparator(u"N2"_s),
+            {u"miFFFileProperties"_s, u"Properties of this file"_s, QString(), NoKeys,
+             Run(this, &M::miFFFilePropertiesClick)},
+        },
+        {.NameSubMenuItems = true, .Receiver = this});
     connect(popFolderFiles.get(), &QMenu::aboutToShow, this, &TdmMainMenus::popFolderFilesPopup);
     popFolderFiles->HookItems();
 }

@@ -1,5 +1,6 @@
 #include "fEntry.h"
 
+#include "ActionTable.h"
 #include "BPageControl.h"
 #include "CoolMenu.h"
 #include "CtrlUtil.h"
@@ -47,14 +48,6 @@ constexpr int HelpContext = 10;
 constexpr int BasicPageHelpContext = 12;
 constexpr int FilesPageHelpContext = 13;
 
-QAction* NewItem(QMenu* Menu, const QString& Name, const QString& Caption, const QString& Hint = {})
-{
-    QAction* item = Menu->addAction(Caption);
-    item->setObjectName(Name);
-    item->setStatusTip(Hint);
-    return item;
-}
-
 TBTransparentButton* NewToolButton(QWidget* Parent, const QString& Name, const QString& Picture,
                                    QAction* Item)
 {
@@ -83,51 +76,53 @@ TfrmEntry::~TfrmEntry()
     DestroyForm();
 }
 
-void TfrmEntry::CreateComponents()
+void TfrmEntry::CreateActionsMenu()
 {
+    using E = TfrmEntry;
     cmEntries = new TCoolMenu(this);
     cmEntries->setObjectName(u"cmEntries"_s);
-    miCurrentEntry = cmEntries->addMenu(u"Actions"_s);
-    miCurrentEntry->setObjectName(u"miCurrentEntry"_s);
-    miCurrentEntry->menuAction()->setStatusTip(u"Actions you can perform on this entry"_s);
-    miAddClipboardContents = NewItem(miCurrentEntry, u"miAddClipboardContents"_s, u"Add clipboard contents"_s,
-                                     u"Adds clipboard contents to this entry"_s);
-    miAddMonitoredFolderFiles =
-        NewItem(miCurrentEntry, u"miAddMonitoredFolderFiles"_s, u"Add monitored folder files"_s,
-                u"Adds monitored folder files to this entry"_s);
-    miAddQuickNote =
-        NewItem(miCurrentEntry, u"miAddQuickNote"_s, u"Add a Quick Note"_s,
-                u"Lets you write some text in an editor window and adds it as a text file to the "
-                "current entry"_s);
-    miCurrentEntry->addSeparator();
-    miAddClipboardContentsAsPlainText = NewItem(
-        miCurrentEntry, u"miAddClipboardContentsAsPlainText"_s, u"Add clipboard contents (as plain text)"_s,
-        u"Adds clipboard contents (in plain text format) to this entry"_s);
-    miAddClipboardContentsAsHTML =
-        NewItem(miCurrentEntry, u"miAddClipboardContentsAsHTML"_s, u"Add clipboard contents (as HTML)"_s,
-                u"Adds clipboard contents (in HTML format) to this entry"_s);
-    miCurrentEntry->addSeparator();
-    miPassword = NewItem(miCurrentEntry, u"miPassword"_s, u"Password"_s);
-    miCurrentEntry->addSeparator();
-    miSave = NewItem(miCurrentEntry, u"miSave"_s, u"Save"_s, u"Saves changes to entry data "_s);
-    miSaveAndClose = NewItem(miCurrentEntry, u"miSaveAndClose"_s, u"Save and close"_s,
-                             u"Saves changes to entry data and closes this entry"_s);
-    miCurrentEntry->addSeparator();
-    miClose =
-        NewItem(miCurrentEntry, u"miClose"_s, u"Close"_s, u"Closes this entry without saving changes"_s);
+    AddMenuRows(
+        cmEntries,
+        {
+            SubMenu(u"miCurrentEntry"_s, u"Actions"_s, &miCurrentEntry,
+                    u"Actions you can perform on this entry"_s),
+            {u"miAddClipboardContents"_s, u"Add clipboard contents"_s,
+             u"Adds clipboard contents to this entry"_s, NoKeys, Run(this, &E::miAddClipboardContentsClick),
+             &miAddClipboardContents},
+            {u"miAddMonitoredFolderFiles"_s, u"Add monitored folder files"_s,
+             u"Adds monitored folder files to this entry"_s, NoKeys,
+             Run(this, &E::miAddMonitoredFolderFilesClick), &miAddMonitoredFolderFiles},
+            {u"miAddQuickNote"_s, u"Add a Quick Note"_s,
+             u"Lets you write some text in an editor window and adds it as a text file to the "
+             "current entry"_s,
+             NoKeys, Run(this, &E::miAddQuickNoteClick), &miAddQuickNote},
+            MenuSeparator(),
+            {u"miAddClipboardContentsAsPlainText"_s, u"Add clipboard contents (as plain text)"_s,
+             u"Adds clipboard contents (in plain text format) to this entry"_s, NoKeys,
+             Run(this, &E::miAddClipboardContentsAsPlainTextClick), &miAddClipboardContentsAsPlainText},
+            {u"miAddClipboardContentsAsHTML"_s, u"Add clipboard contents (as HTML)"_s,
+             u"Adds clipboard contents (in HTML format) to this entry"_s, NoKeys,
+             Run(this, &E::miAddClipboardContentsAsHTMLClick), &miAddClipboardContentsAsHTML},
+            MenuSeparator(),
+            {u"miPassword"_s, u"Password"_s, QString(), NoKeys, Run(this, &E::btnPasswordClick), &miPassword},
+            MenuSeparator(),
+            {u"miSave"_s, u"Save"_s, u"Saves changes to entry data "_s, NoKeys,
+             Run(this, &E::SaveEntryChanges), &miSave},
+            {u"miSaveAndClose"_s, u"Save and close"_s, u"Saves changes to entry data and closes this entry"_s,
+             NoKeys, Run(this, &E::SaveEntryChangesAndExit), &miSaveAndClose},
+            MenuSeparator(),
+            {u"miClose"_s, u"Close"_s, u"Closes this entry without saving changes"_s, NoKeys,
+             Run(this, &E::DoFormClose), &miClose},
+            EndSubMenu(),
+        },
+        {.Receiver = this});
     cmEntries->HookItems();
     FormLayout()->setMenuBar(cmEntries);
-    connect(miSave, &QAction::triggered, this, &TfrmEntry::SaveEntryChanges);
-    connect(miSaveAndClose, &QAction::triggered, this, &TfrmEntry::SaveEntryChangesAndExit);
-    connect(miClose, &QAction::triggered, this, &TfrmEntry::DoFormClose);
-    connect(miAddClipboardContents, &QAction::triggered, this, &TfrmEntry::miAddClipboardContentsClick);
-    connect(miAddClipboardContentsAsPlainText, &QAction::triggered, this,
-            &TfrmEntry::miAddClipboardContentsAsPlainTextClick);
-    connect(miAddClipboardContentsAsHTML, &QAction::triggered, this,
-            &TfrmEntry::miAddClipboardContentsAsHTMLClick);
-    connect(miAddMonitoredFolderFiles, &QAction::triggered, this, &TfrmEntry::miAddMonitoredFolderFilesClick);
-    connect(miAddQuickNote, &QAction::triggered, this, &TfrmEntry::miAddQuickNoteClick);
-    connect(miPassword, &QAction::triggered, this, &TfrmEntry::btnPasswordClick);
+}
+
+void TfrmEntry::CreateComponents()
+{
+    CreateActionsMenu();
     DropComboTarget1 = new TDropComboTarget(this);
     DropComboTarget1->setObjectName(u"DropComboTarget1"_s);
     installEventFilter(DropComboTarget1);

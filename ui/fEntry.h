@@ -191,6 +191,7 @@ protected:
 
 private:
     void CreateComponents();
+    void CreateActionsMenu();
     void CreateToolbar();
     void CreateBasicPage();
     // The row of Explore folder, Save and close, and Close.

@@ -309,6 +309,9 @@ protected:
 private:
     void CreateComponents();
     void CreateMenus();
+    void CreateEntryActions();
+    void CreateEntryMenu();
+    void CreateEntryFilesMenu();
     void FormShow();
     void FormKeyDown(int& Key, Qt::KeyboardModifiers Shift);
     void GridDrawCell(int ARow, QPainter& Canvas, const QRect& Rect, TGridDrawState State);

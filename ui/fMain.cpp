@@ -1,5 +1,6 @@
 #include "fMain.h"
 
+#include "ActionTable.h"
 #include "CoolMenu.h"
 #include "CustomDrawnSplitter.h"
 #include "EngineVL.h"
@@ -129,6 +130,13 @@ TfrmLorvaneMain::TfrmLorvaneMain(TMainWindowParts Parts, QWidget* Parent)
     sn = new TFolderWatcher(this);
     sn->setObjectName(u"sn"_s);
     connect(sn, &TFolderWatcher::Changed, this, &TfrmLorvaneMain::FolderContentsChange);
+    connect(sn, &TFolderWatcher::WatchRefused, this, [this](const QString& Folder, const QString& Reason) {
+        const QString notice = WatchRefusedNotice(Folder, Reason);
+        if (notice.isEmpty())
+            return;
+        ShowErrorHint(notice);
+        ShowTrayBalloon(notice, StringResources::SEntryCommandBalloonTitle());
+    });
     FFolderBurst.setSingleShot(true);
     FFolderBurst.setInterval(MonitoredFolderBurst);
     connect(&FFolderBurst, &QTimer::timeout, this, &TfrmLorvaneMain::MonitoredFolderChanged);
@@ -173,183 +181,183 @@ void TfrmLorvaneMain::CreateMenus()
 
     popTrayBar = new TCoolPopupMenu(this);
     popTrayBar->setObjectName(u"popTrayBar"_s);
-    miActivate = NewItem(popTrayBar, u"miActivate"_s, u"Activate"_s, QString(), &TfrmLorvaneMain::DoActivate);
-    N1 = NewSeparator(popTrayBar, u"N1"_s);
-    miPopExit = NewItem(popTrayBar, u"miPopExit"_s, u"Exit"_s, u"Exits the application permanently"_s,
-                        &TfrmLorvaneMain::DoExitApplication, QKeySequence(Qt::CTRL | Qt::Key_Q));
+    AddMenuRows(
+        popTrayBar,
+        {
+            {u"miActivate"_s, u"Activate"_s, QString(), NoKeys, [this] { DoActivate(); }, &miActivate},
+            MenuSeparator(u"N1"_s, &N1),
+            {u"miPopExit"_s, u"Exit"_s, u"Exits the application permanently"_s,
+             QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { DoExitApplication(); }, &miPopExit},
+        },
+        {.KeysShownOnly = true, .Receiver = this});
     popTrayBar->HookItems();
 }
 
+// The menu bar, from two tables: the menus of the entries and those of the program. The keys of the items
+// are shown beside them and handled by the window's key preview, so each key has one definition.
 void TfrmLorvaneMain::CreateMainMenu()
 {
+    CreateEntriesMenus();
+    CreateProgramMenus();
+}
+
+// New entries, the monitored folder, browsing and organizing.
+void TfrmLorvaneMain::CreateEntriesMenus()
+{
     using W = TfrmLorvaneMain;
-    miNewEntry = NewMenu(u"miNewEntry"_s, u"New entry"_s, u"Create a new entry using various methods"_s);
-    miNewEntryFromMonitoredFolder =
-        NewItem(miNewEntry, u"miNewEntryFromMonitoredFolder"_s, u"From monitored folder files"_s,
-                u"Creates a new entry from files contained in the \"monitored folder\""_s,
-                &W::NewEntryFromMonitoredFolder);
-    miNewEntryFromClipboard = NewItem(miNewEntry, u"miNewEntryFromClipboard"_s, u"From clipboard contents"_s,
-                                      u"Creates a new entry from clipboard contents (files, text, etc)"_s,
-                                      &W::NewEntryFromClipboard);
-    miNewEntryFromQuickNote =
-        NewItem(miNewEntry, u"miNewEntryFromQuickNote"_s, u"From a \"Quick Note\""_s,
-                u"Lets you write some text in an editor window and creates a new entry with this text"_s,
-                &W::miNewEntryFromQuickNoteClick);
-    N7 = NewSeparator(miNewEntry, u"N7"_s);
-    miNewEntryFromClipboardAsHTML =
-        NewItem(miNewEntry, u"miNewEntryFromClipboardAsHTML"_s, u"From clipboard contents (as HTML)"_s,
-                u"Creates a new entry from clipboard contents in HTML format"_s,
-                &W::miNewEntryFromClipboardAsHTMLClick);
-    miNewEntryFromClipboardAsPlainText = NewItem(
-        miNewEntry, u"miNewEntryFromClipboardAsPlainText"_s, u"From clipboard contents (as plain text)"_s,
-        u"Creates a new entry from clipboard contents in plain text format"_s,
-        &W::miNewEntryFromClipboardAsPlainTextClick);
+    const TMenuBuildOptions options{.KeysShownOnly = true, .NameSubMenuItems = true, .Receiver = this};
+    AddMenuRows(
+        cmMain,
+        {
+            SubMenu(u"miNewEntry"_s, u"New entry"_s, &miNewEntry,
+                    u"Create a new entry using various methods"_s),
+            {u"miNewEntryFromMonitoredFolder"_s, u"From monitored folder files"_s,
+             u"Creates a new entry from files contained in the \"monitored folder\""_s, NoKeys,
+             Run(this, &W::NewEntryFromMonitoredFolder), &miNewEntryFromMonitoredFolder},
+            {u"miNewEntryFromClipboard"_s, u"From clipboard contents"_s,
+             u"Creates a new entry from clipboard contents (files, text, etc)"_s, NoKeys,
+             Run(this, &W::NewEntryFromClipboard), &miNewEntryFromClipboard},
+            {u"miNewEntryFromQuickNote"_s, u"From a \"Quick Note\""_s,
+             u"Lets you write some text in an editor window and creates a new entry with this text"_s, NoKeys,
+             Run(this, &W::miNewEntryFromQuickNoteClick), &miNewEntryFromQuickNote},
+            MenuSeparator(u"N7"_s, &N7),
+            {u"miNewEntryFromClipboardAsHTML"_s, u"From clipboard contents (as HTML)"_s,
+             u"Creates a new entry from clipboard contents in HTML format"_s, NoKeys,
+             Run(this, &W::miNewEntryFromClipboardAsHTMLClick), &miNewEntryFromClipboardAsHTML},
+            {u"miNewEntryFromClipboardAsPlainText"_s, u"From clipboard contents (as plain text)"_s,
+             u"Creates a new entry from clipboard contents in plain text format"_s, NoKeys,
+             Run(this, &W::miNewEntryFromClipboardAsPlainTextClick), &miNewEntryFromClipboardAsPlainText},
+            EndSubMenu(),
 
-    Monitoredfolder1 = NewMenu(u"Monitoredfolder1"_s, u"Monitored folder"_s);
-    miPasteFromClipboard =
-        NewItem(Monitoredfolder1, u"miPasteFromClipboard"_s, u"Paste from clipboard"_s,
-                u"Paste clipboard contents into files in monitored folder"_s, &W::PasteFromClipboard);
-    N9 = NewSeparator(Monitoredfolder1, u"N9"_s);
-    miPasteAsHtml =
-        NewItem(Monitoredfolder1, u"miPasteAsHtml"_s, u"Paste from clipboard as HTML"_s,
-                u"Paste clipboard contents into an HTML file in monitored folder"_s, &W::PasteAsHtml);
-    miPasteAsText = NewItem(Monitoredfolder1, u"miPasteAsText"_s, u"Paste from clipboard as plain text"_s,
-                            u"Paste clipboard contents into a plain text (.TXT) file in monitored folder"_s,
-                            &W::PasteAsText);
-    N4 = NewSeparator(Monitoredfolder1, u"N4"_s);
-    miManageMonitoredFolder = NewItem(Monitoredfolder1, u"miManageMonitoredFolder"_s, u"Manage files"_s,
-                                      u"View monitored folder to select files to store in Lorvane entries"_s,
-                                      &W::miManageMonitoredFolderClick);
-    miOpenMonitoredFolder =
-        NewItem(Monitoredfolder1, u"miOpenMonitoredFolder"_s, u"Explore"_s,
-                u"Opens monitored folder to view / edit files"_s, &W::acOpenMonitoredFolderExecute);
-    N11 = NewSeparator(Monitoredfolder1, u"N11"_s);
-    miClear = NewItem(Monitoredfolder1, u"miClear"_s, u"Clear"_s,
-                      u"Click to empty all files from monitored folder"_s, &W::miClearClick);
+            SubMenu(u"Monitoredfolder1"_s, u"Monitored folder"_s, &Monitoredfolder1),
+            {u"miPasteFromClipboard"_s, u"Paste from clipboard"_s,
+             u"Paste clipboard contents into files in monitored folder"_s, NoKeys,
+             Run(this, &W::PasteFromClipboard), &miPasteFromClipboard},
+            MenuSeparator(u"N9"_s, &N9),
+            {u"miPasteAsHtml"_s, u"Paste from clipboard as HTML"_s,
+             u"Paste clipboard contents into an HTML file in monitored folder"_s, NoKeys,
+             Run(this, &W::PasteAsHtml), &miPasteAsHtml},
+            {u"miPasteAsText"_s, u"Paste from clipboard as plain text"_s,
+             u"Paste clipboard contents into a plain text (.TXT) file in monitored folder"_s, NoKeys,
+             Run(this, &W::PasteAsText), &miPasteAsText},
+            MenuSeparator(u"N4"_s, &N4),
+            {u"miManageMonitoredFolder"_s, u"Manage files"_s,
+             u"View monitored folder to select files to store in Lorvane entries"_s, NoKeys,
+             Run(this, &W::miManageMonitoredFolderClick), &miManageMonitoredFolder},
+            {u"miOpenMonitoredFolder"_s, u"Explore"_s, u"Opens monitored folder to view / edit files"_s,
+             NoKeys, Run(this, &W::acOpenMonitoredFolderExecute), &miOpenMonitoredFolder},
+            MenuSeparator(u"N11"_s, &N11),
+            {u"miClear"_s, u"Clear"_s, u"Click to empty all files from monitored folder"_s, NoKeys,
+             Run(this, &W::miClearClick), &miClear},
+            EndSubMenu(),
 
-    miBrowse = NewMenu(u"miBrowse"_s, u"Browse"_s, u"Browse entries by category, book, bookmark sets, etc"_s);
-    miBrowseByCategory =
-        NewItem(miBrowse, u"miBrowseByCategory"_s, u"Categories"_s, u"Browse entries by category"_s,
-                &W::miBrowseByCategoryClick, QKeySequence(Qt::CTRL | Qt::Key_G));
-    miBrowseByBook = NewItem(miBrowse, u"miBrowseByBook"_s, u"Books"_s,
-                             u"Browse the books you have created"_s, &W::miBrowseByBookClick);
+            SubMenu(u"miBrowse"_s, u"Browse"_s, &miBrowse,
+                    u"Browse entries by category, book, bookmark sets, etc"_s),
+            {u"miBrowseByCategory"_s, u"Categories"_s, u"Browse entries by category"_s,
+             QKeySequence(Qt::CTRL | Qt::Key_G), Run(this, &W::miBrowseByCategoryClick), &miBrowseByCategory},
+            {u"miBrowseByBook"_s, u"Books"_s, u"Browse the books you have created"_s, NoKeys,
+             Run(this, &W::miBrowseByBookClick), &miBrowseByBook},
+            {u"miBrowseByBookmarkSet"_s, u"Bookmark sets"_s, u"Browse bookmark sets"_s,
+             QKeySequence(Qt::CTRL | Qt::Key_K), Run(this, &W::miBrowseByBookmarkSetClick),
+             &miBrowseByBookmarkSet},
+            MenuSeparator(u"N2"_s, &N2),
+            {u"miSearch"_s, u"Search"_s, u"Search for certain words or phrases"_s,
+             QKeySequence(Qt::CTRL | Qt::Key_F), Run(this, &W::miSearchClick), &miSearch},
+            EndSubMenu(),
+
+            SubMenu(u"miManage"_s, u"Organize"_s, &miManage,
+                    u"Management of categories, bookmark sets, folder, etc."_s),
+            {u"miManageCategories"_s, u"Manage categories"_s, u"Add, delete, change categories"_s, NoKeys,
+             Run(this, &W::acManageCategoriesExecute), &miManageCategories},
+            {u"miManageBookmarkSets"_s, u"Manage bookmark sets"_s, u"Add, delete, change bookmark sets"_s,
+             NoKeys, Run(this, &W::miManageBookmarkSetsClick), &miManageBookmarkSets},
+            MenuSeparator(u"N3"_s, &N3),
+            SubMenu(u"miMonitor"_s, u"Monitor"_s, &miMonitor),
+            {u"miStartMonitoring"_s, u"Start monitoring folder"_s, u"Start monitoring for folder changes"_s,
+             NoKeys, Run(this, &W::StartMonitoring), &miStartMonitoring},
+            {u"miStopMonitoring"_s, u"Stop monitoring folder"_s, u"Stop monitoring folder changes"_s, NoKeys,
+             Run(this, &W::StopMonitoring), &miStopMonitoring},
+            EndSubMenu(),
+            MenuSeparator(u"N5"_s, &N5),
+            EndSubMenu(),
+        },
+        options);
+    // The books and the folder monitor are not offered.
     miBrowseByBook->setVisible(false);
     miBrowseByBook->setEnabled(false);
-    miBrowseByBookmarkSet =
-        NewItem(miBrowse, u"miBrowseByBookmarkSet"_s, u"Bookmark sets"_s, u"Browse bookmark sets"_s,
-                &W::miBrowseByBookmarkSetClick, QKeySequence(Qt::CTRL | Qt::Key_K));
-    N2 = NewSeparator(miBrowse, u"N2"_s);
-    miSearch = NewItem(miBrowse, u"miSearch"_s, u"Search"_s, u"Search for certain words or phrases"_s,
-                       &W::miSearchClick, QKeySequence(Qt::CTRL | Qt::Key_F));
-
-    miManage =
-        NewMenu(u"miManage"_s, u"Organize"_s, u"Management of categories, bookmark sets, folder, etc."_s);
-    miManageCategories = NewItem(miManage, u"miManageCategories"_s, u"Manage categories"_s,
-                                 u"Add, delete, change categories"_s, &W::acManageCategoriesExecute);
-    miManageBookmarkSets = NewItem(miManage, u"miManageBookmarkSets"_s, u"Manage bookmark sets"_s,
-                                   u"Add, delete, change bookmark sets"_s, &W::miManageBookmarkSetsClick);
-    N3 = NewSeparator(miManage, u"N3"_s);
     N3->setVisible(false);
-    miMonitor = miManage->addMenu(u"Monitor"_s);
-    miMonitor->setObjectName(u"miMonitor"_s);
-    miMonitor->menuAction()->setObjectName(u"miMonitor"_s);
     miMonitor->menuAction()->setVisible(false);
-    miStartMonitoring = NewItem(miMonitor, u"miStartMonitoring"_s, u"Start monitoring folder"_s,
-                                u"Start monitoring for folder changes"_s, &W::StartMonitoring);
     miStartMonitoring->setEnabled(false);
-    miStopMonitoring = NewItem(miMonitor, u"miStopMonitoring"_s, u"Stop monitoring folder"_s,
-                               u"Stop monitoring folder changes"_s, &W::StopMonitoring);
-    N5 = NewSeparator(miManage, u"N5"_s);
     N5->setVisible(false);
-
-    miView = NewMenu(u"miView"_s, u"View"_s);
-    miViewOpenEntries = NewItem(miView, u"miViewOpenEntries"_s, u"Open entries"_s,
-                                u"Show the window with the entries currently open for editing"_s,
-                                &W::acWN_OpenEntriesExecute);
-    miViewTaskAssistant = NewItem(miView, u"miViewTaskAssistant"_s, u"Task Assistant"_s,
-                                  u"Show / hide the task assistant"_s, &W::miViewTaskAssistantClick);
-    miViewTaskAssistant->setCheckable(true);
-    N10 = NewSeparator(miView, u"N10"_s);
-    miOpenExtractFolder =
-        NewItem(miView, u"miOpenExtractFolder"_s, u"\"Extract\" folder"_s,
-                u"Opens folder into which files are extracted temporarily"_s, &W::acOpenExtractFolderExecute);
-    miOpenExportFolder =
-        NewItem(miView, u"miOpenExportFolder"_s, u"Open \"export\" folder"_s,
-                u"Opens folder into which application exports entries (e.g. as .HTML, etc.)"_s,
-                &W::miOpenExportFolderClick);
-
-    miDatabase = NewMenu(u"miDatabase"_s, u"Database"_s);
-    miDatabaseStatistics = NewItem(miDatabase, u"miDatabaseStatistics"_s, u"Statistics"_s,
-                                   u"View the total number of entries, categories etc. in the database"_s,
-                                   &W::miDatabaseStatisticsClick);
-    N8 = NewSeparator(miDatabase, u"N8"_s);
-    miDatabaseCompact = NewItem(miDatabase, u"miDatabaseCompact"_s, u"Compact"_s,
-                                u"Shrinks Lorvane database to minimize the disk space it occupies"_s,
-                                &W::miDatabaseCompactClick);
-    N12 = NewSeparator(miDatabase, u"N12"_s);
-    miDatabaseBackup = NewItem(miDatabase, u"miDatabaseBackup"_s, u"Backup"_s,
-                               u"Backs up Lorvane database to a folder you will be asked to specify."_s,
-                               &W::miDatabaseBackupClick);
-    miDatabaseRestore = NewItem(miDatabase, u"miDatabaseRestore"_s, u"Restore"_s,
-                                u"Restores Lorvane database from a backup file you have previously created"_s,
-                                &W::miDatabaseRestoreClick);
-
-    miApplication =
-        NewMenu(u"miApplication"_s, u"Application"_s, u"Hide / minimize / exit this application"_s);
-    miSendToTrayBar = NewItem(miApplication, u"miSendToTrayBar"_s, u"Send to tray bar"_s,
-                              u"Hides this window (leaves the application icon in the tray bar)"_s,
-                              &W::acSendToTrayBarExecute, QKeySequence(Qt::CTRL | Qt::Key_T));
-    miApplicationSeparator1 = NewSeparator(miApplication, u"miApplicationSeparator1"_s);
-    miPreferences = NewItem(miApplication, u"miPreferences"_s, u"Settings"_s, u"Edit application settings"_s,
-                            &W::acPreferencesExecute);
-    N6 = NewSeparator(miApplication, u"N6"_s);
-    miExit = NewItem(miApplication, u"miExit"_s, u"Exit"_s, u"Exit Lorvane"_s, &W::DoExitApplication,
-                     QKeySequence(Qt::CTRL | Qt::Key_Q));
-
-    N41 = NewMenu(u"N41"_s, u"Help"_s);
-    miHelpContents = NewItem(N41, u"miHelpContents"_s, u"Contents"_s, u"Shows Lorvane help contents"_s,
-                             &W::miHelpContentsClick);
-    miQuickStart = NewItem(N41, u"miQuickStart"_s, u"Quick Start !"_s, u"Help on how you can get started "_s,
-                           &W::miQuickStartClick);
-    miHowdoI = NewItem(N41, u"miHowdoI"_s, u"How do I..."_s, QString(), &W::miHowdoIClick);
-    N43 = NewSeparator(N41, u"N43"_s);
-    miLicenceAgreement = NewItem(N41, u"miLicenceAgreement"_s, u"Licence agreement"_s,
-                                 u"Show licence agreement"_s, &W::miLicenceAgreementClick);
-    N13 = NewSeparator(N41, u"N13"_s);
-    miAbout = NewItem(N41, u"miAbout"_s, u"About"_s, u"About Lorvane..."_s, &W::miAboutClick);
 }
 
-QMenu* TfrmLorvaneMain::NewMenu(const QString& Name, const QString& Caption, const QString& Hint)
+// View, database, application and help.
+void TfrmLorvaneMain::CreateProgramMenus()
 {
-    QMenu* menu = cmMain->addMenu(Caption);
-    menu->setObjectName(Name);
-    menu->menuAction()->setObjectName(Name);
-    menu->menuAction()->setStatusTip(Hint);
-    return menu;
-}
+    using W = TfrmLorvaneMain;
+    const TMenuBuildOptions options{.KeysShownOnly = true, .NameSubMenuItems = true, .Receiver = this};
+    AddMenuRows(
+        cmMain,
+        {
+            SubMenu(u"miView"_s, u"View"_s, &miView),
+            {u"miViewOpenEntries"_s, u"Open entries"_s,
+             u"Show the window with the entries currently open for editing"_s, NoKeys,
+             Run(this, &W::acWN_OpenEntriesExecute), &miViewOpenEntries},
+            {u"miViewTaskAssistant"_s, u"Task Assistant"_s, u"Show / hide the task assistant"_s, NoKeys,
+             Run(this, &W::miViewTaskAssistantClick), &miViewTaskAssistant, nullptr, true},
+            MenuSeparator(u"N10"_s, &N10),
+            {u"miOpenExtractFolder"_s, u"\"Extract\" folder"_s,
+             u"Opens folder into which files are extracted temporarily"_s, NoKeys,
+             Run(this, &W::acOpenExtractFolderExecute), &miOpenExtractFolder},
+            {u"miOpenExportFolder"_s, u"Open \"export\" folder"_s,
+             u"Opens folder into which application exports entries (e.g. as .HTML, etc.)"_s, NoKeys,
+             Run(this, &W::miOpenExportFolderClick), &miOpenExportFolder},
+            EndSubMenu(),
 
-QAction* TfrmLorvaneMain::NewSeparator(QMenu* Menu, const QString& Name)
-{
-    QAction* separator = Menu->addSeparator();
-    separator->setObjectName(Name);
-    return separator;
-}
+            SubMenu(u"miDatabase"_s, u"Database"_s, &miDatabase),
+            {u"miDatabaseStatistics"_s, u"Statistics"_s,
+             u"View the total number of entries, categories etc. in the database"_s, NoKeys,
+             Run(this, &W::miDatabaseStatisticsClick), &miDatabaseStatistics},
+            MenuSeparator(u"N8"_s, &N8),
+            {u"miDatabaseCompact"_s, u"Compact"_s,
+             u"Shrinks Lorvane database to minimize the disk space it occupies"_s, NoKeys,
+             Run(this, &W::miDatabaseCompactClick), &miDatabaseCompact},
+            MenuSeparator(u"N12"_s, &N12),
+            {u"miDatabaseBackup"_s, u"Backup"_s,
+             u"Backs up Lorvane database to a folder you will be asked to specify."_s, NoKeys,
+             Run(this, &W::miDatabaseBackupClick), &miDatabaseBackup},
+            {u"miDatabaseRestore"_s, u"Restore"_s,
+             u"Restores Lorvane database from a backup file you have previously created"_s, NoKeys,
+             Run(this, &W::miDatabaseRestoreClick), &miDatabaseRestore},
+            EndSubMenu(),
 
-QAction* TfrmLorvaneMain::NewItem(QMenu* Menu, const QString& Name, const QString& Caption,
-                                  const QString& Hint, void (TfrmLorvaneMain::*Handler)(),
-                                  const QKeySequence& Keys)
-{
-    auto* item = new QAction(Caption, Menu ? static_cast<QObject*>(Menu) : this);
-    item->setObjectName(Name);
-    item->setStatusTip(Hint);
-    // The shortcut is shown in the menu but handled by the window's key preview: the item does not take
-    // the key itself, so each key has one definition.
-    item->setShortcut(Keys);
-    item->setShortcutContext(Qt::WidgetShortcut);
-    connect(item, &QAction::triggered, this, Handler);
-    if (Menu)
-        Menu->addAction(item);
-    return item;
+            SubMenu(u"miApplication"_s, u"Application"_s, &miApplication,
+                    u"Hide / minimize / exit this application"_s),
+            {u"miSendToTrayBar"_s, u"Send to tray bar"_s,
+             u"Hides this window (leaves the application icon in the tray bar)"_s,
+             QKeySequence(Qt::CTRL | Qt::Key_T), Run(this, &W::acSendToTrayBarExecute), &miSendToTrayBar},
+            MenuSeparator(u"miApplicationSeparator1"_s, &miApplicationSeparator1),
+            {u"miPreferences"_s, u"Settings"_s, u"Edit application settings"_s, NoKeys,
+             Run(this, &W::acPreferencesExecute), &miPreferences},
+            MenuSeparator(u"N6"_s, &N6),
+            {u"miExit"_s, u"Exit"_s, u"Exit Lorvane"_s, QKeySequence(Qt::CTRL | Qt::Key_Q),
+             Run(this, &W::DoExitApplication), &miExit},
+            EndSubMenu(),
+
+            SubMenu(u"N41"_s, u"Help"_s, &N41),
+            {u"miHelpContents"_s, u"Contents"_s, u"Shows Lorvane help contents"_s, NoKeys,
+             Run(this, &W::miHelpContentsClick), &miHelpContents},
+            {u"miQuickStart"_s, u"Quick Start !"_s, u"Help on how you can get started "_s, NoKeys,
+             Run(this, &W::miQuickStartClick), &miQuickStart},
+            {u"miHowdoI"_s, u"How do I..."_s, QString(), NoKeys, Run(this, &W::miHowdoIClick), &miHowdoI},
+            MenuSeparator(u"N43"_s, &N43),
+            {u"miLicenceAgreement"_s, u"Licence agreement"_s, u"Show licence agreement"_s, NoKeys,
+             Run(this, &W::miLicenceAgreementClick), &miLicenceAgreement},
+            MenuSeparator(u"N13"_s, &N13),
+            {u"miAbout"_s, u"About"_s, u"About Lorvane..."_s, NoKeys, Run(this, &W::miAboutClick), &miAbout},
+            EndSubMenu(),
+        },
+        options);
 }
 
 void TfrmLorvaneMain::CreatePanels()

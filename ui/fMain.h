@@ -123,10 +123,13 @@ public:
     // holds until the next Start, whatever suspensions come and go. "Start monitoring folder" is enabled
     // while the watch is off, "Stop monitoring folder" while it is on. A folder that cannot be read
     // leaves the watch off. Each burst of changes (files made, deleted, renamed or written) gives one
-    // notice (when the notification setting is on) and one refresh of the commands.
+    // notice (when the notification setting is on) and one refresh of the commands. A folder of the
+    // tree that the system refuses to watch is told in the hint bar and as a balloon, once a run.
     void StartMonitoring();
     void StopMonitoring();
     bool IsMonitoring() const;
+    // A burst of the monitored folder waits for its end: its notice and refresh are still to come.
+    bool IsMonitoredFolderBurstPending() const { return FFolderBurst.isActive(); }
     bool MonitoringStoppedByUser() const noexcept { return FMonitoringStoppedByUser; }
 
     // ---- the menu's commands
@@ -285,13 +288,9 @@ protected:
 
 private:
     void CreateMenus();
-    // A menu item named Name, with its hint, added to Menu (without one, an item of the window that is
-    // never shown), running Handler; Keys are shown beside it, the key preview handles them.
-    QAction* NewItem(QMenu* Menu, const QString& Name, const QString& Caption, const QString& Hint,
-                     void (TfrmLorvaneMain::*Handler)(), const QKeySequence& Keys = {});
-    QMenu* NewMenu(const QString& Name, const QString& Caption, const QString& Hint = {});
-    QAction* NewSeparator(QMenu* Menu, const QString& Name);
     void CreateMainMenu();
+    void CreateEntriesMenus();
+    void CreateProgramMenus();
     // The watch as the user's switch and the suspensions want it; Restart starts a running watch anew.
     void ApplyWatch(bool Restart);
     void MonitoringSuspensionChanged(bool Suspended);

@@ -112,8 +112,8 @@ void TGenericFilesGridObserver::FilesChanged(const TFilesNotification& Notificat
         FGrid->InvalidateCell(0, Notification.Index);
         break;
     case TFilesNotificationKind::All:
-        for (int row = 0; row < FFiles.Count(); ++row)
-            FGrid->InvalidateCell(0, row);
+        // Every row: the rows in view are the ones to paint again.
+        FGrid->InvalidateGrid();
         break;
     case TFilesNotificationKind::Reload:
         Rebuild();

@@ -6,6 +6,9 @@
 #include "fQuickNote.h"
 #include "fRequestPassword.h"
 
+#include "StringResources.h"
+#include "fStatusBar.h"
+
 #include "system/Exceptions.h"
 
 #include <QApplication>
@@ -22,6 +25,15 @@ void TUiServices::ShowTrayBalloon(const QString& Text, const QString& Title)
 {
     if (FShowTrayBalloon)
         FShowTrayBalloon(Text, Title);
+}
+
+void TUiServices::ShowErrorHint(const QString& Text)
+{
+    if (auto* form = qobject_cast<TFrmStatusBar*>(QApplication::activeWindow()))
+        form->ShowErrorHint(Text);
+    else if (FShowMainErrorHint)
+        FShowMainErrorHint(Text);
+    ShowTrayBalloon(Text, StringResources::SEntryCommandBalloonTitle());
 }
 
 std::unique_ptr<ICursorRestore> TUiServices::BusyCursor(Qt::CursorShape Cursor)

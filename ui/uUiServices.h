@@ -9,16 +9,21 @@
 // program installed), the busy cursor as a TCursorRestore, the input box of the system, the small entry
 // dialogs (the two password dialogs, the quick note, the monitored-folder dialog) and the merge and mail
 // dialogs as the forms of this folder, each made, shown modally over the active window and freed. The
-// balloons, the entry browser's refresh, the entry picker, the entry editors and what the monitored-folder
-// dialog asks of the main window are the main window's and the editor's: the program hands them over with
-// the setters below; until it does, a balloon or a refresh does nothing and asking for an editor raises
-// Exception.
+// balloons, the main window's hint bar, the entry browser's refresh, the entry picker, the entry editors and
+// what the monitored-folder dialog asks of the main window are the main window's and the editor's: the
+// program hands them over with the setters below; until it does, a balloon or a refresh does nothing and
+// asking for an editor raises Exception.
 class TUiServices final : public IUiServices
 {
 public:
     void SetTrayBalloon(std::function<void(const QString& Text, const QString& Title)> Show)
     {
         FShowTrayBalloon = std::move(Show);
+    }
+    // The main window's hint bar, for a hint while no window with a hint bar of its own is active.
+    void SetMainErrorHint(std::function<void(const QString& Text)> Show)
+    {
+        FShowMainErrorHint = std::move(Show);
     }
     void SetEntryBrowserRefresh(std::function<void()> Refresh) { FRefreshEntryBrowser = std::move(Refresh); }
     void SetOpenEntriesHostFactory(std::function<QObject*()> Factory) { FCreateHost = std::move(Factory); }
@@ -38,6 +43,7 @@ public:
 
     TMsgDlgBtn MessageDlg(const QString& Text, TMsgDlgType Type, TMsgDlgButtons Buttons) override;
     void ShowTrayBalloon(const QString& Text, const QString& Title) override;
+    void ShowErrorHint(const QString& Text) override;
     std::unique_ptr<ICursorRestore> BusyCursor(Qt::CursorShape Cursor) override;
     bool InputQuery(const QString& Caption, const QString& Prompt, QString& Value) override;
     bool RequestEntryPassword(int Code, const QString& Title, QString& Password) override;
@@ -55,6 +61,7 @@ public:
 
 private:
     std::function<void(const QString&, const QString&)> FShowTrayBalloon;
+    std::function<void(const QString&)> FShowMainErrorHint;
     std::function<void()> FRefreshEntryBrowser;
     std::function<void(const QString&)> FShowPreferences;
     std::function<bool(int&, int)> FSelectEntry;

@@ -12,13 +12,19 @@
 
 #include <sys/types.h>
 
-class QFileSystemWatcher;
+class QSocketNotifier;
 
 // Watches a folder and every folder below it, and tells what changed there: files and folders made,
-// deleted, renamed (or moved inside the tree) and files written. The system tells only that a folder
-// or a file changed; the watcher then compares the listings it keeps with the folders' new listings.
-// Changes that arrive within a short interval are reported together, as one burst, on the thread the
-// watcher lives on. Links are never followed: a link is reported as an item of its own.
+// deleted, renamed (or moved inside the tree) and files written. The system (inotify) watches each
+// folder of the tree, never a single file, so a tree takes as many of the user's watches as it has
+// folders; it names the entry of a folder that changed, and the watcher compares that entry with the
+// listing it keeps. Changes that arrive within a short interval are reported together, as one burst,
+// on the thread the watcher lives on. Links are never followed: a link is reported as an item of its
+// own.
+//
+// The user's watches are shared by all of their programs. A folder the system refuses to watch (its
+// limit reached: "No space left on device") is told once per start with WatchRefused; the watch goes
+// on with the folders it has, and changes in a refused folder are not seen.
 class TFolderWatcher final : public QObject
 {
     Q_OBJECT
@@ -51,18 +57,34 @@ public:
     TFolderWatcher& operator=(const TFolderWatcher&) = delete;
 
     // Starts watching Folder from its present contents (an earlier watch ends; what changed before is
-    // not reported). False when the folder cannot be read; the watcher is then inactive.
+    // not reported). False when the folder cannot be read, or when the system gives no watch at all
+    // (WatchRefused tells why); the watcher is then inactive.
     bool Start(const QString& Folder);
-    // Ends the watch; changes not yet reported are dropped.
+    // Ends the watch and gives its system resources back; changes not yet reported are dropped.
     void Stop();
     bool IsActive() const noexcept { return FActive; }
     const QString& Folder() const noexcept { return FRoot; }
+    // The watch runs on Folder, the system refused none of its folders and still watches Folder itself
+    // (it was not deleted or moved away): a new start would find nothing the watch does not know.
+    bool IsWatching(const QString& Folder) const;
     // The time from the first change of a burst to its report.
     void SetBurstInterval(int Milliseconds) { FTimer.setInterval(Milliseconds); }
+
+    // Changes the system told of that are not reported yet: events waiting to be read, or a burst
+    // waiting for its report. Once a change has been made and this is false, its report has come.
+    bool IsPending() const;
+    // The system's notification descriptor of the running watch (it holds one watch per folder);
+    // -1 while stopped.
+    int SystemDescriptor() const noexcept { return FDescriptor; }
+    // Why the system refused the first folder it refused since the start; empty while none was refused.
+    const QString& Refusal() const noexcept { return FRefusal; }
 
 signals:
     // One burst of changes, in the order: deletions, renames, creations, updates (each by path).
     void Changed(const QList<TFolderWatcher::TChange>& Changes);
+    // The system refused to watch Folder (absolute) for Reason, its error text. Told at most once per
+    // start, for the first folder refused.
+    void WatchRefused(const QString& Folder, const QString& Reason);
 
 private:
     struct TNode
@@ -74,21 +96,35 @@ private:
         ino_t Inode = 0;
     };
     using TListing = QHash<QString, TNode>; // name -> node
+    struct TFolderState
+    {
+        int Watch = -1; // the system's watch of the folder; -1 when it was refused
+        TListing Listing;
+    };
 
     QString Absolute(const QString& Relative) const;
     bool ReadListing(const QString& Relative, TListing& Listing) const;
-    // Adds the folder Relative and everything below it to the listings and the system watch.
+    // Whether Name of the folder Relative exists now, and as what.
+    bool ReadNode(const QString& Relative, const QString& Name, TNode& Node) const;
+    // Adds the folder Relative and every folder below it to the listings and the system's watch.
     void AddTree(const QString& Relative);
+    // Takes the folder Relative and every folder below it out of the listings and the system's watch.
     void RemoveTree(const QString& Relative);
-    void Touched(const QString& Path, bool Folder);
+    // The folder From and the folders below it are now at To (the system's watches stay with them).
+    void MoveTree(const QString& From, const QString& To);
+    void Refused(const QString& Path, int Error);
+    void ReadEvents();
     void ReportBurst();
 
     QString FRoot;
     bool FActive = false;
-    QFileSystemWatcher* FWatcher = nullptr;
-    QHash<QString, TListing> FListings; // relative folder ("" the root) -> its listing
-    QSet<QString> FDirtyFolders;
-    QSet<QString> FTouchedFiles;
+    int FDescriptor = -1;
+    QSocketNotifier* FNotifier = nullptr;
+    QHash<QString, TFolderState> FFolders;  // relative folder ("" the root) -> its state
+    QHash<int, QString> FWatches;           // system watch -> relative folder
+    QHash<QString, QSet<QString>> FTouched; // relative folder -> names the system told of
+    QSet<QString> FRescans;                 // folders to read whole (the system's queue overflowed)
+    QString FRefusal;
     QTimer FTimer;
 };
 

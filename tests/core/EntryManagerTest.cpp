@@ -257,6 +257,34 @@ TEST_F(EntryManagerTest, EditingAnOpenEntryBringsItsEditorForwardWithoutLoadingA
                                                              u"SetReadOnly 0"_s, u"SetEditMode"_s}));
 }
 
+TEST_F(EntryManagerTest, OpeningAnEntryShowsTheBusyCursorUntilItsEditorHoldsTheFilesNotWhileItIsUsed)
+{
+    for (const bool embedded : {true, false}) {
+        SCOPED_TRACE(embedded ? "embedded editor" : "modal editor");
+        Main->FEditMultipleEntries = embedded;
+        const int code = StoreNew(Three);
+        int givenEntry = -1;
+        int shownModal = -1;
+        Ui.OnShowModal = [&](FakeEntryEditor& Editor) {
+            givenEntry = Editor.BusyWhenGivenEntry;
+            shownModal = Editor.BusyWhenShownModal;
+        };
+        const int shownBefore = Ui.BusyCursorsShown();
+        Manager().EditEntry(code, false);
+        ASSERT_FALSE(Ui.Editors().isEmpty());
+        if (embedded) {
+            ASSERT_FALSE(Ui.Editors().back().isNull());
+            givenEntry = Ui.Editors().back()->BusyWhenGivenEntry;
+        }
+        EXPECT_GT(givenEntry, 0) << "no busy cursor while the editor took the entry's files";
+        EXPECT_EQ(shownModal, embedded ? -1 : 0) << "the busy cursor stayed over the modal editor";
+        EXPECT_GT(Ui.BusyCursorsShown(), shownBefore);
+        EXPECT_EQ(Ui.BusyCursorsHeld(), 0);
+        if (TEntryData* open = Manager().OpenEntries().FindEntry(code))
+            Manager().OpenEntries().CloseOpenEntry(open);
+    }
+}
+
 TEST_F(EntryManagerTest, DeletingAndMovingEntriesChangeTheirRowsAndTellTheUser)
 {
     const int a = StoreNew(One);

@@ -1,14 +1,14 @@
 // File lists over real folders: selection and its notifications, single documents, sorting, the
-// stored list, the observers the lists own, and what a watched working folder tells for each kind of
-// change made on disk.
+// stored list and the selection kept in step with it, the observers the lists own, what a watched
+// working folder tells for each kind of change made on disk, and a watch the system refuses.
 #include "EntryFixture.h"
 
 #include "StringResources.h"
 
 #include "TestFiles.h"
+#include "WatchLimit.h"
 
-#include "shell/FolderWatcher.h"
-
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTest>
@@ -28,6 +28,7 @@ void PrintTo(const TFilesNotification& n, std::ostream* os)
 
 namespace {
 using N = TFilesNotificationKind;
+constexpr int WaitLimit = 60000; // for a change on a loaded machine; no test depends on it being short
 
 // Records what its list tells; it takes itself out of the list when it goes.
 class Recorder final : public IFilesObserver
@@ -471,6 +472,7 @@ TEST_F(FileListsTest, AWatchedWorkingFolderTellsItsEntryOfEachKindOfChange)
         entry->FolderFiles().SelectAll();
         entry->ClearModified();
         ASSERT_TRUE(entry->FolderFiles().IsWatching());
+        ASSERT_EQ(entry->FolderFiles().WatchRefusal(), QString()) << "the system refused a watch";
         EntryForm form;
         entry->AddObserver(&form);
         QList<TFilesNotification> log;
@@ -478,7 +480,7 @@ TEST_F(FileListsTest, AWatchedWorkingFolderTellsItsEntryOfEachKindOfChange)
         log.clear();
 
         c.Change(folder);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return form.Told > 0; }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form.Told > 0; }, WaitLimit));
         EXPECT_TRUE(entry->FolderFiles().IsModified());
         EXPECT_TRUE(entry->IsModified());
         EXPECT_TRUE(log.contains(TFilesNotification{N::Reload, -1}));
@@ -489,12 +491,112 @@ TEST_F(FileListsTest, AWatchedWorkingFolderTellsItsEntryOfEachKindOfChange)
 
         if (&c != &cases[0])
             continue;
-        // While suspended nothing is told.
+        // While suspended nothing is watched, so nothing can be told.
         entry->FolderFiles().SuspendWatching();
+        EXPECT_FALSE(entry->FolderFiles().IsWatching());
         form.Told = 0;
         WriteFile(folder + u"while suspended.txt"_s, "s");
-        QTest::qWait(3 * TFolderWatcher::DefaultBurstInterval);
+        QCoreApplication::processEvents();
         EXPECT_EQ(form.Told, 0);
         EXPECT_FALSE(entry->FolderFiles().Contains(u"while suspended.txt"_s));
     }
+}
+
+TEST_F(FileListsTest, AWatchTheSystemRefusesIsToldOnceARunAndTheListsGoOnWatching)
+{
+    // Two working folders of four folders each; the user may hold five watches.
+    std::unique_ptr<TEntryData> entries[] = {NewEntry(true), NewEntry(true)};
+    for (const auto& entry : entries)
+        for (const char* folder : {"a/", "b/", "c/"})
+            ASSERT_TRUE(QDir().mkpath(entry->GetFolder() + QString::fromLatin1(folder)));
+    if (!UnderWatchLimit(5))
+        return; // the test ran in a child process under the limit
+    EntryForm forms[2];
+    for (int i = 0; i < 2; ++i) {
+        entries[i]->AddObserver(&forms[i]);
+        entries[i]->FolderFiles().ScanFolder(entries[i]->GetFolder());
+        EXPECT_TRUE(entries[i]->FolderFiles().IsWatching());
+    }
+    EXPECT_EQ(entries[0]->FolderFiles().WatchRefusal(), QString());
+    EXPECT_EQ(entries[1]->FolderFiles().WatchRefusal(), WatchLimitReason());
+    const auto hints = [&] {
+        QStringList texts;
+        for (const FakeUiServices::Shown& shown : Ui.Messages())
+            if (shown.What == FakeUiServices::Shown::ErrorHint)
+                texts.append(shown.Text);
+        return texts;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !hints().isEmpty(); }, WaitLimit));
+    EXPECT_TRUE(hints()[0].contains(WatchLimitReason()));
+    EXPECT_TRUE(hints()[0].startsWith(StringResources::SFolderWatchRefused().section(u'%', 0, 0)));
+
+    // Both lists follow their folders with the watches they have; no second notice comes.
+    for (int i = 0; i < 2; ++i) {
+        forms[i].Told = 0;
+        WriteFile(entries[i]->GetFolder() + u"new.txt"_s, "n");
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return entries[i]->FolderFiles().Contains(u"new.txt"_s); }, WaitLimit));
+        EXPECT_GT(forms[i].Told, 0);
+    }
+    entries[1]->FolderFiles().ResumeWatching(); // refused again
+    QCoreApplication::processEvents();
+    EXPECT_EQ(hints().size(), 1);
+}
+
+TEST_F(FileListsTest, AWorkingFolderKeepsItsSelectionInStepWithTheStoredFiles)
+{
+    auto entry = NewEntry();
+    TClientDataSet& rows = entry->FilesSet();
+    int code = 1;
+    // Stored names match the folder's ignoring letter case; "gone.txt" is no longer in the folder.
+    for (const auto& [name, kind] :
+         {QPair<QString, int>{u"A.txt"_s, 1}, {u"docs"_s, 2}, {u"gone.txt"_s, 1}}) {
+        rows.Append();
+        rows.FieldByName(u"Code")->SetAsInteger(code++);
+        rows.FieldByName(u"Entry")->SetAsInteger(entry->Code());
+        rows.FieldByName(u"Type")->SetAsInteger(kind);
+        rows.FieldByName(u"Name")->SetAsString(name);
+        rows.FieldByName(u"FileSize")->SetAsInteger(1);
+        rows.Post();
+    }
+    entry->EntryFiles().LoadEntry(entry->Code());
+    const QString folder = entry->GetFolder();
+    for (const char* name : {"a.txt", "extra.txt", "more.txt"})
+        WriteFile(folder + QString::fromLatin1(name), "x");
+    QDir().mkpath(folder + u"docs"_s);
+    TFolderFiles& files = entry->FolderFiles();
+    EntryForm form;
+    entry->AddObserver(&form);
+    QList<TFilesNotification> log;
+    files.AddObserver(std::make_unique<Recorder>(files, log));
+    log.clear();
+
+    files.ScanFolder(folder);
+    EXPECT_EQ(SelectedNames(files), (QStringList{u"a.txt"_s, u"docs"_s}));
+    QStringList stored;
+    for (int i = 0; i < entry->EntryFiles().Count(); ++i)
+        stored.append(entry->EntryFiles().GetItem(i)->FName);
+    EXPECT_EQ(stored, (QStringList{u"A.txt"_s, u"docs"_s}));
+    // Selecting all tells; each item deselected then is a change the entry is told of; one rebuild.
+    EXPECT_EQ(log, (QList<TFilesNotification>{{N::All, -1}, {N::Reload, -1}}));
+    EXPECT_EQ(form.Told, 3);
+
+    // The saved selection is a set: the same items selected in another order are no change, as many
+    // other ones are.
+    files.ClearModified(); // a new entry's list counts as modified until its first save
+    EXPECT_FALSE(files.IsModified());
+    form.Told = 0;
+    const QList<int> saved = files.Selection();
+    files.SelectNone();
+    for (qsizetype i = saved.size() - 1; i >= 0; --i)
+        files.SetSelected(saved[i], true);
+    EXPECT_FALSE(files.IsModified());
+    files.SetSelectedByName(u"docs"_s, false);
+    files.SetSelectedByName(u"extra.txt"_s, true);
+    EXPECT_EQ(files.SelectedCount(), saved.size());
+    EXPECT_TRUE(files.IsModified());
+    files.InvertSelection();
+    EXPECT_EQ(SelectedNames(files), (QStringList{u"docs"_s, u"more.txt"_s}));
+    // Each change of the selection is told: the two commands once each, and every item flipped.
+    EXPECT_EQ(form.Told, 1 + int(saved.size()) + 2 + files.Count() + 1);
 }

@@ -1,10 +1,14 @@
 // The folder watcher on real folders: what each kind of change is reported as, changes below
-// sub-folders (also ones made or renamed while watched), bursts reported together, and a stopped watch.
+// sub-folders (also ones made or renamed while watched), bursts reported together, a stopped watch,
+// one system watch per folder however many files, and a watch the system refuses.
 #include "TestEnv.h"
 #include "TestFiles.h"
+#include "WatchLimit.h"
 
+#include "shell/FileOperations.h"
 #include "shell/FolderWatcher.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -12,8 +16,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <ostream>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using TChange = TFolderWatcher::TChange;
@@ -30,6 +39,7 @@ void PrintTo(const TChange& c, std::ostream* os)
 
 namespace {
 constexpr int Interval = 60;
+constexpr int WaitLimit = 60000; // for a report on a loaded machine; no test depends on it being short
 
 class FolderWatcherTest : public FreshEnvTest
 {
@@ -42,14 +52,22 @@ public:
     }
     QString At(const char* Relative) const { return Root + QLatin1Char('/') + QString::fromUtf8(Relative); }
 
-    // The changes reported after Action, all bursts together, and how many bursts there were.
-    QList<TChange> ChangesAfter(const std::function<void()>& Action, int* Bursts = nullptr,
-                                int Timeout = 3000)
+    // Starts the watch of Root; a folder the system refuses to watch fails the test with its reason.
+    void StartWatching()
+    {
+        ASSERT_TRUE(Watcher.Start(Root)) << "the system refused the watch: " << qPrintable(Watcher.Refusal());
+        ASSERT_EQ(Watcher.Refusal(), QString()) << "the system refused a watch";
+    }
+
+    // The changes reported after Action, all bursts together, and how many bursts there were. The
+    // system has queued what Action did by the time it returns: once a report came and nothing is
+    // pending, nothing more of it will come.
+    QList<TChange> ChangesAfter(const std::function<void()>& Action, int* Bursts = nullptr)
     {
         QSignalSpy spy(&Watcher, &TFolderWatcher::Changed);
         Action();
-        spy.wait(Timeout);
-        QTest::qWait(3 * Interval); // a later burst of the same action would come by now
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !spy.isEmpty() && !Watcher.IsPending(); }, WaitLimit))
+            << "no report came";
         QList<TChange> all;
         for (const QList<QVariant>& signal : spy)
             all += signal.at(0).value<QList<TChange>>();
@@ -57,6 +75,8 @@ public:
             *Bursts = int(spy.size());
         return all;
     }
+
+    int Watches() const { return SystemWatchCount(Watcher.SystemDescriptor()); }
 
     QString Root;
     TFolderWatcher Watcher;
@@ -80,6 +100,20 @@ TEST_F(FolderWatcherTest, EachKindOfChangeIsReportedByComparingListings)
         return [=](FolderWatcherTest& t) { WriteFile(t.At(Path), Data); };
     };
     const auto none = [](FolderWatcherTest&) {};
+    // Names as the file system holds them, bytes that are not UTF-8 among them; as the shell names them.
+    const auto rawPath = [](const FolderWatcherTest& t, const char* Name) {
+        return QByteArray(t.Root.toUtf8() + '/' + Name);
+    };
+    const auto writeRaw = [=](const char* Name, QByteArray Data) {
+        return [=](FolderWatcherTest& t) {
+            const int fd =
+                ::open(rawPath(t, Name).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+            ASSERT_GE(fd, 0) << std::strerror(errno);
+            EXPECT_EQ(::write(fd, Data.constData(), size_t(Data.size())), Data.size());
+            ::close(fd);
+        };
+    };
+    const auto raw = [](const char* Name) { return ShellFiles::DecodeName(QByteArray(Name)); };
     const Case cases[] = {
         {"file made", none, {{write("new.txt", "n"), {{TChangeKind::ItemCreated, u"new.txt"_s, {}}}}}},
         {"file deleted",
@@ -130,13 +164,24 @@ TEST_F(FolderWatcherTest, EachKindOfChangeIsReportedByComparingListings)
          {{[](FolderWatcherTest& t) { QFile::rename(t.At("a.txt"), t.At("docs/a.txt")); },
            {{TChangeKind::ItemRenamed, u"docs/a.txt"_s, u"a.txt"_s},
             {TChangeKind::FolderUpdated, u"docs"_s, {}}}}}},
+        {"names that are not UTF-8, two alike but for one byte",
+         writeRaw("caf\xe9.txt", "a"),
+         {{writeRaw("caf\xe8.txt", "b"), {{TChangeKind::ItemCreated, raw("caf\xe8.txt"), {}}}},
+          {writeRaw("caf\xe9.txt", "more"), {{TChangeKind::ItemUpdated, raw("caf\xe9.txt"), {}}}},
+          {[=](FolderWatcherTest& t) {
+               ASSERT_EQ(
+                   ::rename(rawPath(t, "caf\xe8.txt").constData(), rawPath(t, "d\xfcr.txt").constData()), 0);
+           },
+           {{TChangeKind::ItemRenamed, raw("d\xfcr.txt"), raw("caf\xe8.txt")}}},
+          {[=](FolderWatcherTest& t) { ASSERT_EQ(::unlink(rawPath(t, "caf\xe9.txt").constData()), 0); },
+           {{TChangeKind::ItemDeleted, raw("caf\xe9.txt"), {}}}}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         QDir(Root).removeRecursively();
         QDir().mkpath(Root);
         c.Prepare(*this);
-        ASSERT_TRUE(Watcher.Start(Root));
+        StartWatching();
         for (const Step& step : c.Steps)
             EXPECT_EQ(ChangesAfter([&] { step.Act(*this); }), step.Expected);
         Watcher.Stop();
@@ -145,7 +190,7 @@ TEST_F(FolderWatcherTest, EachKindOfChangeIsReportedByComparingListings)
 
 TEST_F(FolderWatcherTest, ABurstOfChangesIsReportedOnceAndAStoppedWatchReportsNothing)
 {
-    ASSERT_TRUE(Watcher.Start(Root));
+    StartWatching();
     int bursts = 0;
     const QList<TChange> changes = ChangesAfter(
         [&] {
@@ -156,15 +201,102 @@ TEST_F(FolderWatcherTest, ABurstOfChangesIsReportedOnceAndAStoppedWatchReportsNo
     EXPECT_EQ(bursts, 1);
     EXPECT_EQ(changes.size(), 40);
 
+    // A stopped watch holds nothing of the system's, so nothing can come.
     Watcher.Stop();
     EXPECT_FALSE(Watcher.IsActive());
-    EXPECT_TRUE(
-        ChangesAfter([&] { WriteFile(Root + QStringLiteral("/late.txt"), "x"); }, nullptr, 3 * Interval)
-            .isEmpty());
+    EXPECT_EQ(Watcher.SystemDescriptor(), -1);
+    QSignalSpy spy(&Watcher, &TFolderWatcher::Changed);
+    WriteFile(Root + QStringLiteral("/late.txt"), "x");
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(Watcher.IsPending());
+    EXPECT_TRUE(spy.isEmpty());
     // A new start takes the folder as it is then.
-    ASSERT_TRUE(Watcher.Start(Root));
+    StartWatching();
     EXPECT_EQ(ChangesAfter([&] { QFile::remove(Root + QStringLiteral("/late.txt")); }),
               (QList<TChange>{{TChangeKind::ItemDeleted, u"late.txt"_s, {}}}));
+    // A watch of a folder is what a new start would give until the folder itself goes.
+    Watcher.Stop();
+    QDir(Root).removeRecursively();
+    WriteFile(At("docs/a.txt"), "a");
+    StartWatching();
+    EXPECT_TRUE(Watcher.IsWatching(Root + u'/'));
+    EXPECT_FALSE(Watcher.IsWatching(Env.Root()));
+    EXPECT_EQ(ChangesAfter([&] { QDir(Root).removeRecursively(); }),
+              (QList<TChange>{{TChangeKind::FolderDeleted, u"docs"_s, {}}}));
+    EXPECT_TRUE(Watcher.IsActive());
+    EXPECT_FALSE(Watcher.IsWatching(Root));
     EXPECT_FALSE(Watcher.Start(Root + QStringLiteral("/missing")));
     EXPECT_FALSE(Watcher.IsActive());
+    EXPECT_FALSE(Watcher.IsWatching(Root + QStringLiteral("/missing")));
+}
+
+TEST_F(FolderWatcherTest, ATreeTakesOneSystemWatchPerFolderHoweverManyFilesItHolds)
+{
+    // 20 000 files in 20 folders (the watched one, 16 below it and 3 below those).
+    QStringList folders{QString()};
+    for (int i = 0; i < 16; ++i)
+        folders.append(u"part %1"_s.arg(i));
+    for (int i = 0; i < 3; ++i)
+        folders.append(u"part %1/inner"_s.arg(i));
+    for (const QString& folder : std::as_const(folders)) {
+        const QString path = folder.isEmpty() ? Root : Root + u'/' + folder;
+        ASSERT_TRUE(QDir().mkpath(path));
+        for (int i = 0; i < 1000; ++i) {
+            QFile file(path + u"/file %1.txt"_s.arg(i));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("x");
+        }
+    }
+    StartWatching();
+    EXPECT_EQ(Watches(), 20);
+
+    // A folder made takes a watch, one deleted with its files and folders gives theirs back, one
+    // renamed keeps its own: the changes below it still come, under its new name.
+    EXPECT_EQ(ChangesAfter([&] { QDir().mkpath(At("new")); }),
+              (QList<TChange>{{TChangeKind::FolderCreated, u"new"_s, {}}}));
+    EXPECT_EQ(Watches(), 21);
+    EXPECT_EQ(ChangesAfter([&] { QDir(At("part 0")).removeRecursively(); }),
+              (QList<TChange>{{TChangeKind::FolderDeleted, u"part 0"_s, {}}}));
+    EXPECT_EQ(Watches(), 19);
+    EXPECT_EQ(ChangesAfter([&] { QDir(Root).rename(u"part 1"_s, u"renamed"_s); }),
+              (QList<TChange>{{TChangeKind::FolderRenamed, u"renamed"_s, u"part 1"_s}}));
+    EXPECT_EQ(Watches(), 19);
+    EXPECT_EQ(ChangesAfter([&] { WriteFile(At("renamed/inner/file 7.txt"), "written"); }),
+              (QList<TChange>{{TChangeKind::ItemUpdated, u"renamed/inner/file 7.txt"_s, {}}}));
+    // A file written in a folder of a thousand is told by its folder's watch.
+    EXPECT_EQ(ChangesAfter([&] { WriteFile(At("file 999.txt"), "written"); }),
+              (QList<TChange>{{TChangeKind::ItemUpdated, u"file 999.txt"_s, {}}}));
+}
+
+TEST_F(FolderWatcherTest, AWatchTheSystemRefusesIsToldOnceAndTheOtherFoldersStayWatched)
+{
+    for (const char* folder : {"a", "b", "c", "d"})
+        ASSERT_TRUE(QDir().mkpath(At(folder)));
+    if (!UnderWatchLimit(3))
+        return; // the test ran in a child process under the limit
+    QSignalSpy refused(&Watcher, &TFolderWatcher::WatchRefused);
+    ASSERT_TRUE(Watcher.Start(Root));
+    EXPECT_TRUE(Watcher.IsActive());
+    EXPECT_FALSE(Watcher.IsWatching(Root)) << "a new start would try the refused folders again";
+    EXPECT_EQ(Watcher.Refusal(), WatchLimitReason());
+    EXPECT_EQ(Watches(), 3);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !refused.isEmpty(); }, WaitLimit));
+    // The watched folder gets its watch first.
+    EXPECT_TRUE(refused[0][0].toString().startsWith(Root + u'/'));
+    EXPECT_EQ(refused[0][1].toString(), WatchLimitReason());
+
+    // The watch goes on with what it has; another folder refused is not told again.
+    EXPECT_EQ(ChangesAfter([&] {
+                  WriteFile(At("new.txt"), "n");
+                  QDir().mkpath(At("e"));
+              }),
+              (QList<TChange>{{TChangeKind::FolderCreated, u"e"_s, {}},
+                              {TChangeKind::ItemCreated, u"new.txt"_s, {}}}));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(refused.size(), 1);
+    // A new start tells again.
+    Watcher.Stop();
+    EXPECT_EQ(Watcher.Refusal(), QString());
+    ASSERT_TRUE(Watcher.Start(Root));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return refused.size() == 2; }, WaitLimit));
 }

@@ -194,9 +194,12 @@ TEST_F(MonitoredFolderDialogTest, TheGridFollowsTheFolderAndClearIsTheMainWindow
     EXPECT_EQ(dialog.windowTitle(), u"Manage monitored folder files"_s);
     ASSERT_EQ(dialog.Files().Count(), 1);
     EXPECT_EQ(dialog.grFolderFiles->RowCount(), 1);
+    ASSERT_TRUE(dialog.Files().IsWatching());
+    ASSERT_EQ(dialog.Files().WatchRefusal(), QString()) << "the system refused a watch";
     // A file dropped in from outside shows up while the dialog is open.
     WriteFile(Main->MonitoredFolder() + u"dropped.txt"_s, "d");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.Files().Count() == 2; }, 5000));
+    // Generous, for a loaded machine; no test depends on it being short.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.Files().Count() == 2; }, 60000));
     EXPECT_EQ(dialog.grFolderFiles->RowCount(), 2);
     EXPECT_TRUE(dialog.btnClear->isEnabled());
     dialog.btnClear->click();

@@ -22,6 +22,7 @@
 #include "TestEnv.h"
 #include "TestFiles.h"
 #include "TestTray.h"
+#include "WatchLimit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,6 +30,7 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QFrame>
+#include <QLabel>
 #include <QMenu>
 #include <QMimeData>
 #include <QPointer>
@@ -43,6 +45,8 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+constexpr int WaitLimit = 60000; // for a change on a loaded machine; no test depends on it being short
+
 // The width of the main window's placement in the settings store; -1 when none is stored.
 int StoredWidth()
 {
@@ -544,15 +548,20 @@ TEST_F(MainWindowTest, MonitoredFolderBurstsGiveOneBalloonAndOneRefreshEach)
         else
             window.StopMonitoring();
         EXPECT_EQ(window.IsMonitoring(), c.Watching);
+        ASSERT_EQ(window.sn->Refusal(), QString()) << "the system refused a watch";
         EXPECT_EQ(window.miStartMonitoring->isEnabled(), !c.Watching);
         EXPECT_EQ(window.miStopMonitoring->isEnabled(), c.Watching);
         Calls.clear();
         if (c.Writes == Pieces) {
+            // Each piece once the watch has told of the one before: the pieces come as fast as the
+            // watch reports them, well within the window's burst.
+            window.sn->SetBurstInterval(10);
+            QSignalSpy told(window.sn, &TFolderWatcher::Changed);
             QFile file(folder + u"download.bin"_s);
             ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
             for (int piece = 0; piece < 10; ++piece) {
                 file.write(QByteArray(4096, 'x'));
-                QTest::qWait(60);
+                ASSERT_TRUE(QTest::qWaitFor([&] { return told.size() > piece; }, WaitLimit));
             }
             EXPECT_EQ(Count(u"refresh"_s), 0) << "nothing told while the writing goes on";
         } else {
@@ -560,10 +569,14 @@ TEST_F(MainWindowTest, MonitoredFolderBurstsGiveOneBalloonAndOneRefreshEach)
                 WriteFile(folder + (c.Writes == Rewritten ? u"old %1.txt"_s : u"new %1.txt"_s).arg(i),
                           c.Writes == Rewritten ? "rewritten" : "new");
         }
-        if (c.Notices > 0) {
-            EXPECT_TRUE(QTest::qWaitFor([&] { return Count(u"refresh"_s) > 0; }));
-        }
-        QTest::qWait(TfrmLorvaneMain::MonitoredFolderBurst + 200); // nothing more comes
+        // The system has every change queued: once the watch and the window have nothing pending,
+        // everything of them has been told.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return (c.Notices == 0 || Count(u"refresh"_s) > 0) && !window.sn->IsPending() &&
+                       !window.IsMonitoredFolderBurstPending();
+            },
+            WaitLimit));
         ASSERT_EQ(Tray->Balloons.size(), c.Notify ? c.Notices : 0);
         EXPECT_EQ(Count(u"refresh"_s), c.Notices);
         if (!Tray->Balloons.isEmpty()) {
@@ -575,6 +588,36 @@ TEST_F(MainWindowTest, MonitoredFolderBurstsGiveOneBalloonAndOneRefreshEach)
         for (int i = 0; i < 50; ++i)
             QFile::remove(folder + u"new %1.txt"_s.arg(i));
     }
+}
+
+TEST_F(MainWindowTest, AMonitoredFolderTheSystemRefusesToWatchIsToldOnceInTheHintBarAndABalloon)
+{
+    // The monitored folder and three folders in it; the user may hold two watches.
+    const QString folder = Main->MonitoredFolder();
+    for (const char* sub : {"a", "b", "c"})
+        ASSERT_TRUE(QDir().mkpath(folder + QString::fromLatin1(sub)));
+    if (!UnderWatchLimit(2))
+        return; // the test ran in a child process under the limit
+    TfrmLorvaneMain& window = Shown();
+    Main->SetNotifyMonitoredFolderChanges(true);
+    window.StartMonitoring();
+    EXPECT_TRUE(window.IsMonitoring());
+    EXPECT_EQ(window.sn->Refusal(), WatchLimitReason());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Tray->Balloons.isEmpty(); }, WaitLimit));
+    const QString notice = Tray->Balloons[0].Text;
+    EXPECT_EQ(Tray->Balloons[0].Title, u"[Lorvane]"_s);
+    EXPECT_TRUE(notice.contains(WatchLimitReason()));
+    EXPECT_EQ(window.paHint->text(), notice);
+
+    // The watch goes on with the folders it has: a file made in the monitored folder is told.
+    WriteFile(folder + u"new.txt"_s, "n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Tray->Balloons.size() == 2; }, WaitLimit));
+    EXPECT_EQ(Tray->Balloons[1].Text, StringResources::SMonitoredFolderChanged());
+    // A new start is refused again, and not told again.
+    window.StartMonitoring();
+    EXPECT_EQ(window.sn->Refusal(), WatchLimitReason());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Tray->Balloons.size(), 2);
 }
 
 TEST_F(MainWindowTest, TheBusyCursorShowsUntilTheDefaultCursorComesBackOrTheWindowGoes)

@@ -32,6 +32,11 @@ void TCoreUiServices::ShowTrayBalloon(const QString& Text, const QString& Title)
     Fake().ShowTrayBalloon(Text, Title);
 }
 
+void TCoreUiServices::ShowErrorHint(const QString& Text)
+{
+    Fake().ShowErrorHint(Text);
+}
+
 std::unique_ptr<ICursorRestore> TCoreUiServices::BusyCursor(Qt::CursorShape Cursor)
 {
     return Fake().BusyCursor(Cursor);

@@ -70,6 +70,8 @@ bool FakeCoreUiServices::ShowMailDialog(const QStringList& Attachments, const QS
 void FakeEntryEditor::SetEntryData(TEntryData* Entry)
 {
     Calls.append(Entry ? u"SetEntryData %1"_s.arg(Entry->Code()) : u"SetEntryData none"_s);
+    if (Entry && FakeUiServices::Current())
+        BusyWhenGivenEntry = FakeUiServices::Current()->BusyCursorsHeld();
     FEntry = Entry;
 }
 
@@ -96,6 +98,8 @@ void FakeEntryEditor::SetEditMode()
 void FakeEntryEditor::ShowModal()
 {
     Calls.append(u"ShowModal"_s);
+    if (FakeUiServices::Current())
+        BusyWhenShownModal = FakeUiServices::Current()->BusyCursorsHeld();
     FClosed = false;
     if (OnShowModal)
         OnShowModal(*this);

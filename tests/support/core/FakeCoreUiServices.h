@@ -34,6 +34,9 @@ public:
 
     TEntryData* Entry() const noexcept { return FEntry; }
     QStringList Calls;
+    // The busy cursors held when it was given its entry and when it was shown modal (-1: not yet).
+    int BusyWhenGivenEntry = -1;
+    int BusyWhenShownModal = -1;
     // What happens while the modal editor is shown; with CloseOnReturn the user then closes it.
     std::function<void(FakeEntryEditor&)> OnShowModal;
     bool CloseOnReturn = true;

@@ -70,6 +70,11 @@ void FakeUiServices::ShowTrayBalloon(const QString& Text, const QString& Title)
     FShown.append(Shown{Shown::Balloon, Title, Text, TMsgDlgType::mtInformation, {}});
 }
 
+void FakeUiServices::ShowErrorHint(const QString& Text)
+{
+    FShown.append(Shown{Shown::ErrorHint, QString(), Text, TMsgDlgType::mtInformation, {}});
+}
+
 std::unique_ptr<ICursorRestore> FakeUiServices::BusyCursor(Qt::CursorShape Cursor)
 {
     Q_UNUSED(Cursor);

@@ -13,8 +13,8 @@
 // The strict fake of everything the user interface shows, for every test program. While it lives it is
 // the installed message boxes (the boxes installed before come back when it goes), so every box of the
 // library, the wizard, the core and the forms reaches it. It answers boxes from a queue of scripted
-// answers and records every box and balloon shown. The running test fails on a box with no answer left,
-// on an answer that is not one of the box's buttons, and, when the fake goes, on answers left unused.
+// answers and records every box, balloon and hint shown. The running test fails on a box with no answer
+// left, on an answer that is not one of the box's buttons, and, when the fake goes, on answers left unused.
 // In the test programs of the core, the installed IUiServices hand their boxes, balloons, busy cursors,
 // input boxes, password questions, entry pickers and refreshes of the entry browser to the innermost fake
 // alive, and their entry editors and the merge and mail dialogs to the innermost FakeCoreUiServices (see
@@ -28,6 +28,7 @@ public:
         {
             Box,
             Balloon,
+            ErrorHint,       // ShowErrorHint
             Input,           // InputQuery: Title the caption, Text the prompt
             Password,        // RequestEntryPassword: Title the entry's title, Text its code
             NewPassword,     // AskNewEntryPassword
@@ -71,6 +72,7 @@ public:
     TMsgDlgBtn Show(const QString& Caption, const QString& Text, TMsgDlgType Type, TMsgDlgButtons Buttons,
                     QWidget* Parent) override;
     void ShowTrayBalloon(const QString& Text, const QString& Title);
+    void ShowErrorHint(const QString& Text);
     std::unique_ptr<ICursorRestore> BusyCursor(Qt::CursorShape Cursor);
     bool InputQuery(const QString& Caption, const QString& Prompt, QString& Value);
     bool RequestEntryPassword(int Code, const QString& Title, QString& Password);
