@@ -13,11 +13,10 @@
 #include "StringResources.h"
 #include "dConnectionVL.h"
 #include "dSearch.h"
-#include "fMain.h"
 #include "uEntryBrowserColumns.h"
 #include "uFileListGrids.h"
 #include "uFormColours.h"
-#include "uMainLayout.h"
+#include "uMainWindowInterfaces.h"
 #include "uSearchEngineVL.h"
 
 #include "dataset/ClientDataSet.h"
@@ -123,13 +122,14 @@ bool KeysParse(const TVeltraneSearchOptions& Options)
 }
 } // namespace
 
-TfrmEntryBrowser::TfrmEntryBrowser(TdmConnection& Connection, QWidget* Parent)
-    : QWidget(Parent), FConnection(Connection), FSearchModule(std::make_unique<TdmSearch>(Connection))
+TfrmEntryBrowser::TfrmEntryBrowser(TdmConnection& Connection, QWidget* Parent, IEntryBrowserHost* Host)
+    : QWidget(Parent), FConnection(Connection), FHost(Host),
+      FSearchModule(std::make_unique<TdmSearch>(Connection))
 {
     setObjectName(u"frmEntryBrowser"_s);
     OnRefreshActionStates = [this] {
-        if (TfrmLorvaneMain* window = MainWindow())
-            window->RefreshActionStates();
+        if (FHost)
+            FHost->RefreshWindowActionStates();
     };
     OnShowPreferences = [](const QString& Page) { UiServices().ShowPreferences(Page); };
     CreateComponents();
@@ -556,32 +556,17 @@ void TfrmEntryBrowser::ApplyColourScheme()
 }
 // ---- the window around the browser -------------------------------------------------------------------
 
-TfrmLorvaneMain* TfrmEntryBrowser::MainWindow() const
-{
-    auto* window = qobject_cast<TfrmLorvaneMain*>(this->window());
-    return window ? window : frmLorvaneMain;
-}
-
-TMainLayoutManager* TfrmEntryBrowser::MainLayout() const
-{
-    TfrmLorvaneMain* window = MainWindow();
-    return window ? dynamic_cast<TMainLayoutManager*>(window->LayoutManager.get()) : nullptr;
-}
-
 int TfrmEntryBrowser::VisibleSideBrowser() const
 {
-    const TMainLayoutManager* layout = MainLayout();
-    return layout ? layout->SideBrowser().VisibleBrowser : sbNone;
+    return FHost ? FHost->VisibleSideBrowser() : sbNone;
 }
 
 int TfrmEntryBrowser::CurrentBookmarkSet() const
 {
-    const TMainLayoutManager* layout = MainLayout();
-    return layout ? layout->SideBrowser().GetCurrentBookmarkSet() : -1;
+    return FHost ? FHost->CurrentBookmarkSet() : -1;
 }
 
 bool TfrmEntryBrowser::IsMainEntryBrowser() const
 {
-    const TMainLayoutManager* layout = MainLayout();
-    return layout && layout->EntryBrowser() == this;
+    return FHost && FHost->MainEntryBrowser() == this;
 }

@@ -33,8 +33,7 @@ class TEntryFilesGridObserver;
 class TFancyComboBox;
 class TResBitBtn;
 class TResSpeedBtn3State;
-class TMainLayoutManager;
-class TfrmLorvaneMain;
+class IEntryBrowserHost;
 class TdmConnection;
 class TdmSearch;
 
@@ -75,7 +74,10 @@ public:
     // Searching without keys asks first when more entries than this would be fetched.
     static constexpr int LargeResultQuestionLimit = 1000;
 
-    explicit TfrmEntryBrowser(TdmConnection& Connection, QWidget* Parent = nullptr);
+    // Host is the window the browser serves (its commands, side browser and bookmark set); without one
+    // the browser stands on its own.
+    explicit TfrmEntryBrowser(TdmConnection& Connection, QWidget* Parent = nullptr,
+                              IEntryBrowserHost* Host = nullptr);
     ~TfrmEntryBrowser() override;
 
     // ---- filling the list
@@ -326,12 +328,7 @@ private:
     void KeepMarksInResult();
     int CodeOfRow(int Row) const;
     QString CategoryPathText(int Code) const;
-    // The main window this browser belongs to, else the program's main window; null without one.
-    TfrmLorvaneMain* MainWindow() const;
-    // The layout of the main window this browser belongs to, else of the program's main window; null
-    // without one (a browser on its own).
-    TMainLayoutManager* MainLayout() const;
-    // Which side browser shows (0 none) and the bookmark set it shows (-1 none), from the layout.
+    // Which side browser shows (0 none) and the bookmark set it shows (-1 none), from the host.
     int VisibleSideBrowser() const;
     int CurrentBookmarkSet() const;
     // This browser is the main window's: it starts drags.
@@ -347,6 +344,7 @@ private:
     void AddToBookmarkSet(const QList<int>& Codes, int SetCode);
 
     TdmConnection& FConnection;
+    IEntryBrowserHost* FHost = nullptr;
     std::unique_ptr<TdmSearch> FSearchModule;
     TVeltraneSearchOptions FSearchOptions;
     QList<int> FMarks;    // entry codes, in the order they were marked

@@ -10,13 +10,12 @@
 #include "dBookmarkSets.h"
 #include "dSearch.h"
 #include "fEditBookmarkSet.h"
-#include "fMain.h"
 #include "fSelectBookmarkSet.h"
 #include "fSelectCategories.h"
 #include "uEntryBrowserColumns.h"
 #include "uFileListGrids.h"
 #include "uHtmlExport.h"
-#include "uMainLayout.h"
+#include "uMainWindowInterfaces.h"
 
 #include "dataset/ClientDataSet.h"
 #include "system/Exceptions.h"
@@ -401,13 +400,9 @@ void TfrmEntryBrowser::acEN_GoToCategoryExecute()
     if (code == 0)
         return;
     const int category = GetCurrentEntryCategory();
-    TMainLayoutManager* layout = MainLayout();
-    if (!layout)
+    if (!FHost)
         return;
-    if (layout->SideBrowser().VisibleBrowser != sbCategories)
-        layout->ShowSideBrowser(sbCategories);
-    if (ISideBrowserForm* categories = layout->SideBrowser().Form(sbCategories))
-        categories->SelectCode(category);
+    FHost->ShowCategory(category);
     LocateEntry(code);
 }
 

@@ -5,7 +5,6 @@
 #include "Gui.h"
 #include "StringResources.h"
 #include "dSearch.h"
-#include "fMain.h"
 #include "uEntryBrowserColumns.h"
 #include "uFileListGrids.h"
 

@@ -66,6 +66,50 @@ TFrmSelectEntry::TFrmSelectEntry(TdmConnection& Connection, QWidget* Parent)
     FormCreate();
 }
 
+namespace {
+// The host of the picker's entry browser: the program's main window, looked up at every call, since a
+// kept picker outlives the windows it was opened over.
+class TProgramWindowHost final : public IEntryBrowserHost
+{
+public:
+    void RefreshWindowActionStates() override
+    {
+        if (IEntryBrowserHost* host = Window())
+            host->RefreshWindowActionStates();
+    }
+    int VisibleSideBrowser() const override
+    {
+        const IEntryBrowserHost* host = Window();
+        return host ? host->VisibleSideBrowser() : sbNone;
+    }
+    int CurrentBookmarkSet() const override
+    {
+        const IEntryBrowserHost* host = Window();
+        return host ? host->CurrentBookmarkSet() : -1;
+    }
+    const QWidget* MainEntryBrowser() const override
+    {
+        const IEntryBrowserHost* host = Window();
+        return host ? host->MainEntryBrowser() : nullptr;
+    }
+    void ShowCategory(int Category) override
+    {
+        if (IEntryBrowserHost* host = Window())
+            host->ShowCategory(Category);
+    }
+
+private:
+    static IEntryBrowserHost* Window()
+    {
+        return frmLorvaneMain && frmLorvaneMain->LayoutManager
+                   ? frmLorvaneMain->LayoutManager->EntryBrowserHost()
+                   : nullptr;
+    }
+};
+
+TProgramWindowHost ProgramWindowHost;
+} // namespace
+
 TFrmSelectEntry::~TFrmSelectEntry()
 {
     DestroyForm();
@@ -74,7 +118,7 @@ TFrmSelectEntry::~TFrmSelectEntry()
 void TFrmSelectEntry::FormCreate()
 {
     TFrmStatusBar::FormCreate();
-    FBrowser = new TfrmEntryBrowser(FConnection, paBrowse);
+    FBrowser = new TfrmEntryBrowser(FConnection, paBrowse, &ProgramWindowHost);
     // Nothing of the main window follows what happens in here; Select follows every new result, also
     // one without rows.
     FBrowser->OnRefreshActionStates = [this] { EntryPickerDataChanged(); };

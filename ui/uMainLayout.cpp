@@ -382,7 +382,7 @@ TMainLayoutManager::TMainLayoutManager(TfrmLorvaneMain& Window, TdmConnection& C
             tree->CollapseAll();
     };
     FToolbarAssistant = std::make_unique<TToolbarAssistant>(Window, FCommands);
-    FEntryBrowser = new TfrmEntryBrowser(Connection, Window.paBrowse);
+    FEntryBrowser = new TfrmEntryBrowser(Connection, Window.paBrowse, this);
     Window.paBrowse->layout()->addWidget(FEntryBrowser);
     // The side panel keeps its width when the main area narrows (the task pane shows, the window
     // shrinks); the entry list gives the room, down to a narrow strip, cut at its right.
@@ -486,6 +486,29 @@ ITaskAssistantSettings* TMainLayoutManager::TaskAssistant()
 IToolbarSettings* TMainLayoutManager::ToolbarAssistant()
 {
     return FToolbarAssistant.get();
+}
+
+void TMainLayoutManager::RefreshWindowActionStates()
+{
+    FWindow.RefreshActionStates();
+}
+
+int TMainLayoutManager::CurrentBookmarkSet() const
+{
+    return FSideBrowser->GetCurrentBookmarkSet();
+}
+
+const QWidget* TMainLayoutManager::MainEntryBrowser() const
+{
+    return FEntryBrowser;
+}
+
+void TMainLayoutManager::ShowCategory(int Category)
+{
+    if (FSideBrowser->VisibleBrowser != sbCategories)
+        ShowSideBrowser(sbCategories);
+    if (ISideBrowserForm* categories = FSideBrowser->Form(sbCategories))
+        categories->SelectCode(Category);
 }
 
 void TMainLayoutManager::EnterSearchMode()

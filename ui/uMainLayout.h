@@ -25,15 +25,6 @@ class TGenericBrowser;
 class TMainLayoutManager;
 class TfrmLorvaneMain;
 
-// Which side browser shows.
-enum TSideBrowserKind : int
-{
-    sbNone = 0,
-    sbCategories = 1,
-    sbBooks = 2,
-    sbBookmarkSets = 3,
-};
-
 // Makes the form of one kind of side browser, parented to Parent and driving Host.
 using TSideBrowserFactory =
     std::function<std::unique_ptr<ISideBrowserForm>(QWidget* Parent, TGenericBrowser& Host)>;
@@ -142,7 +133,7 @@ struct TMainLayoutParts
     TSideBrowserFactory SideBrowsers[4];
 };
 
-class TMainLayoutManager final : public IMainWindowLayout
+class TMainLayoutManager final : public IMainWindowLayout, public IEntryBrowserHost
 {
 public:
     TMainLayoutManager(TfrmLorvaneMain& Window, TdmConnection& Connection, TMainLayoutParts Parts = {});
@@ -168,6 +159,14 @@ public:
     void RefreshEntryBrowser() override;
     ITaskAssistantSettings* TaskAssistant() override;
     IToolbarSettings* ToolbarAssistant() override;
+    IEntryBrowserHost* EntryBrowserHost() override { return this; }
+
+    // ---- what the entry browsers ask of the window
+    // The window's refresh: the layout's, then the menu's states.
+    void RefreshWindowActionStates() override;
+    int CurrentBookmarkSet() const override;
+    const QWidget* MainEntryBrowser() const override;
+    void ShowCategory(int Category) override;
 
     // Kind 1 categories, 2 books, 3 bookmark sets; restores a minimised side panel.
     void ShowSideBrowser(int Kind) override;

@@ -10,6 +10,15 @@
 class QWidget;
 class TClientDataSet;
 
+// Which side browser shows.
+enum TSideBrowserKind : int
+{
+    sbNone = 0,
+    sbCategories = 1,
+    sbBooks = 2,
+    sbBookmarkSets = 3,
+};
+
 // The task pane as the settings dialog edits it: the side it docks to and which of its nine panels
 // show (0 "Create new entry" to 8 "Sorting").
 class ITaskAssistantSettings
@@ -59,6 +68,25 @@ public:
     virtual void SetButtons(const QList<TToolbarButtonChoice>& Buttons) = 0;
 };
 
+// What an entry browser asks of the window it serves: the window's commands refreshed, which side
+// browser shows and the bookmark set it shows, whether the browser is the window's own (it starts
+// drags then), and the category browser shown with a category current.
+class IEntryBrowserHost
+{
+public:
+    virtual ~IEntryBrowserHost() = default;
+    // The enabled states of the window's commands and menu items, as the window stands.
+    virtual void RefreshWindowActionStates() = 0;
+    // Which side browser shows; 0 none.
+    virtual int VisibleSideBrowser() const = 0;
+    // The bookmark-set browser's current set; -1 while it is not open.
+    virtual int CurrentBookmarkSet() const = 0;
+    // The window's own entry browser; nullptr without one.
+    virtual const QWidget* MainEntryBrowser() const = 0;
+    // The category browser shown (restoring a minimised side panel) with Category current.
+    virtual void ShowCategory(int Category) = 0;
+};
+
 // What fills the main area of the main window: its layout manager, owner of the entry browser, the
 // side browsers, the task pane and the toolbar buttons. The window makes it in its creation and calls
 // it at the moments named below; it frees it in its destruction, right after the window's placement
@@ -83,6 +111,8 @@ public:
     // The task pane and the toolbar, for the settings dialog; nullptr for a layout without one.
     virtual ITaskAssistantSettings* TaskAssistant() = 0;
     virtual IToolbarSettings* ToolbarAssistant() = 0;
+    // What the entry browsers of the program ask of the window; nullptr for a layout without them.
+    virtual IEntryBrowserHost* EntryBrowserHost() { return nullptr; }
 
     // ---- what the main menu asks of the layout (a layout without the part does nothing)
     // The side browser of Kind: 1 categories, 2 books, 3 bookmark sets.
