@@ -52,14 +52,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 namespace Col {
-const QString Code = u"code"_s;
-const QString Category = u"category"_s;
-const QString Title = u"Title"_s;
-const QString Keywords = u"Keywords"_s;
-const QString PasswordProtected = u"PasswordProtected"_s;
-const QString Source = u"source"_s;
-const QString Comments = u"Comments"_s;
-const QString DateCreated = u"DateCreated"_s;
+const QString Code = Schema::Entries::Code;
+const QString Category = Schema::Entries::Category;
+const QString Title = Schema::Entries::Title;
+const QString Keywords = Schema::Entries::Keywords;
+const QString PasswordProtected = Schema::Entries::PasswordProtected;
+const QString Source = Schema::Entries::Source;
+const QString Comments = Schema::Entries::Comments;
+const QString DateCreated = Schema::Entries::DateCreated;
 } // namespace Col
 
 constexpr TColor Olive = RGB(128, 128, 0);
@@ -135,13 +135,8 @@ bool KeysParse(const TVeltraneSearchOptions& Options)
 {
     if (!Options.FCustomWhere.isEmpty() || (Options.FSearchIn & 0x3F) == 0)
         return true;
-    const QStringList keys = TSearchKeyParser::SplitKeys(Options.FKeys);
-    if (keys.isEmpty())
-        return true;
-    if (Options.FKeysOperator > 1)
-        return false;
-    QList<TSearchKey> classified;
-    return TSearchKeyParser::ClassifyKeys(keys, classified);
+    QList<TSearchKey> keys;
+    return TSearchKeyParser::AcceptKeys(Options.FKeys, Options.FKeysOperator, keys);
 }
 
 const TColourScheme& Colours()
