@@ -346,7 +346,7 @@ bool TEntryManager::ChangeEntryPassword(int Code, bool Protect)
         entry->SetPassword(password);
         TFolderFiles& files = entry->FolderFiles();
         files.ScanFolder(files.Folder());
-        if (!Protect && files.SelectedCount() == 0)
+        if (!Protect && !entry->HasFilesToStore())
             throw EAbort();
         return entry->Save();
     } catch (const Exception&) { // reported where it happened, or cancelled
