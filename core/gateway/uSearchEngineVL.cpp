@@ -258,23 +258,39 @@ bool TSearchKeyParser::ClassifyKeys(const QStringList& Keys, QList<TSearchKey>& 
     return true;
 }
 
+bool TSearchKeyParser::AcceptKeys(const QString& Text, int Operator, QList<TSearchKey>& Keys)
+{
+    Keys.clear();
+    const QStringList keys = SplitKeys(Text);
+    if (keys.isEmpty())
+        return true;
+    if (Operator < 0 || Operator >= SearchKeyOperators().size())
+        return false;
+    return ClassifyKeys(keys, Keys);
+}
+
 int TSearchKeyParser::Parse(QString& Clause, TSqlParameters& Parameters) const
 {
     Clause.clear();
-    const QStringList keys = SplitKeys(FKeys);
-    if (keys.isEmpty() || FColumns.isEmpty())
+    if (FColumns.isEmpty())
         return SearchParseOk;
-    if (FOperator >= SearchKeyOperators().size())
+    QList<TSearchKey> keys;
+    if (!AcceptKeys(FKeys, FOperator, keys))
         return SearchParseFailed;
-    QList<TSearchKey> classified;
-    if (!ClassifyKeys(keys, classified))
-        return SearchParseFailed;
+    Clause = Condition(keys, Parameters);
+    return SearchParseOk;
+}
+
+QString TSearchKeyParser::Condition(const QList<TSearchKey>& Keys, TSqlParameters& Parameters) const
+{
+    if (Keys.isEmpty() || FColumns.isEmpty() || FOperator >= SearchKeyOperators().size())
+        return QString();
     QStringList columns;
     for (const QString& column : FColumns.split(QLatin1Char(',')))
         if (!TrimBlanks(column).isEmpty())
             columns.append(TrimBlanks(column));
     QStringList groups;
-    for (const TSearchKey& key : classified) {
+    for (const TSearchKey& key : Keys) {
         if (key.IsCode) {
             groups.append(QStringLiteral("(%1 = %2)").arg(FCodeColumn, Parameters.Add(key.Code)));
             continue;
@@ -285,8 +301,7 @@ int TSearchKeyParser::Parse(QString& Clause, TSqlParameters& Parameters) const
             tests.append(GetLikeFormat().arg(column, pattern));
         groups.append(QLatin1Char('(') + tests.join(QStringLiteral(" or ")) + QLatin1Char(')'));
     }
-    Clause = QLatin1Char('(') + groups.join(SearchKeyOperators()[FOperator]) + QLatin1Char(')');
-    return SearchParseOk;
+    return QLatin1Char('(') + groups.join(SearchKeyOperators()[FOperator]) + QLatin1Char(')');
 }
 
 // --- the search index --------------------------------------------------------------------------------------

@@ -315,15 +315,19 @@ QVariantList TdmServerData::SearchEntries(int UserCode, const QVariantList& Requ
             if (on)
                 columns.append(column);
         parser.SetColumns(columns.join(QLatin1Char(',')));
-        int result = parser.Parse(keyCondition, parameters);
+        // The keys split and classified once, for the conditions and the index alike; with no column
+        // searched they are not looked at.
+        QList<TSearchKey> keys;
+        if ((!parser.FColumns.isEmpty() || scope.FileNames) &&
+            !TSearchKeyParser::AcceptKeys(parser.FKeys, parser.FOperator, keys))
+            return {SearchParseFailed, QVariant(), QVariant()};
+        keyCondition = parser.Condition(keys, parameters);
         QString fileCondition;
-        if (result == SearchParseOk && scope.FileNames) {
+        if (scope.FileNames) {
             TSearchKeyParser files = parser;
             files.SetColumns(SearchColumns::FileName);
-            result = files.Parse(fileCondition, parameters);
+            fileCondition = files.Condition(keys, parameters);
         }
-        if (result != SearchParseOk)
-            return {SearchParseFailed, QVariant(), QVariant()};
         if (!fileCondition.isEmpty()) {
             // Every key within the name of one file of the entry (or any key, with operator 1). The
             // parentheses keep the category and date conditions over both.
@@ -336,11 +340,8 @@ QVariantList TdmServerData::SearchEntries(int UserCode, const QVariantList& Requ
                                                   : QLatin1Char('(') + keyCondition + QStringLiteral(" OR ") +
                                                         fileMatch + QLatin1Char(')');
         }
-        if (UseIndex && !keyCondition.isEmpty()) {
-            QList<TSearchKey> keys;
-            TSearchKeyParser::ClassifyKeys(TSearchKeyParser::SplitKeys(parser.FKeys), keys);
+        if (UseIndex && !keyCondition.isEmpty())
             candidates = SearchCandidatesSelect(keys, scope, parameters);
-        }
     }
 
     const QString customSelect = Request[CustomSelect].toString();

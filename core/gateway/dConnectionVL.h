@@ -90,7 +90,8 @@ public:
     void AddMRUItem(int ListCode, const QString& Text);
 
     // --- record codes ----------------------------------------------------------------------------------
-    // "entries", "entryfiles", "categories", "bookmarksets" (letter case does not matter).
+    // The counters of s_TableIDs: "Entries", "EntryFiles", "Categories", "BookmarkSets" (letter case does
+    // not matter).
     int NewEntryCode();
     int GetNextRecordId(const QString& TableName);
     // The first of Count consecutive new codes of the table.

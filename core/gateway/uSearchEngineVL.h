@@ -57,6 +57,9 @@ public:
     // SearchParseOk and the condition (empty without keys or columns: then the keys are not even
     // classified), or SearchParseFailed. The condition's placeholders are added to Parameters.
     int Parse(QString& Clause, TSqlParameters& Parameters) const;
+    // The condition of keys AcceptKeys took, over the columns (empty without keys or columns). The
+    // condition's placeholders are added to Parameters.
+    QString Condition(const QList<TSearchKey>& Keys, TSqlParameters& Parameters) const;
     // The form of one column test: %1 the column, %2 the pattern's placeholder.
     static QString GetLikeFormat();
 
@@ -64,6 +67,10 @@ public:
     static QStringList SplitKeys(const QString& Text);
     // The keys classified; false when one is empty or a code key's number is no integer.
     static bool ClassifyKeys(const QStringList& Keys, QList<TSearchKey>& Classified);
+    // The rule a search applies to its keys, split and classified once: true (Keys empty) when Text
+    // holds no key; false when Operator is outside SearchKeyOperators or ClassifyKeys refuses a key;
+    // else true with the keys classified.
+    static bool AcceptKeys(const QString& Text, int Operator, QList<TSearchKey>& Keys);
     // The like pattern of a text key.
     static QString KeyPattern(const QString& Text);
 
