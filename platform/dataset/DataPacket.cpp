@@ -94,11 +94,18 @@ void WriteValue(QDataStream& out, const QVariant& v)
     } else if (v.typeId() == QMetaType::QDateTime) {
         const QDateTime d = v.toDateTime();
         out << quint8(TagDateTime);
-        if (!d.isValid())
+        if (!d.isValid()) {
             out << InvalidDateTime << qint32(0) << quint8(LocalWallClock);
-        else
-            out << qint64(d.toMSecsSinceEpoch()) << qint32(d.offsetFromUtc())
-                << quint8(d.timeSpec() == Qt::LocalTime ? LocalWallClock : FixedOffset);
+        } else if (d.timeSpec() == Qt::LocalTime) {
+            out << qint64(d.toMSecsSinceEpoch()) << qint32(d.offsetFromUtc()) << quint8(LocalWallClock);
+        } else {
+            // An offset beyond what a file may hold (one read from a version 1 file can be anything)
+            // goes as the same moment in UTC, so that the file reads back.
+            const int offset = d.offsetFromUtc();
+            out << qint64(d.toMSecsSinceEpoch())
+                << qint32(offset < -MaxOffsetSeconds || offset > MaxOffsetSeconds ? 0 : offset)
+                << quint8(FixedOffset);
+        }
     } else {
         out << quint8(TagText) << v.toString();
     }

@@ -101,6 +101,8 @@ public:
     //   QString, 4 QByteArray, 5 date and time) + its data. A date and time is qint64 milliseconds since
     //   the epoch (the lowest qint64 for an invalid one), qint32 offset from UTC in seconds and quint8
     //   kind (0 local time, read back as the same clock time; 1 that fixed offset); no time zone is named.
+    //   An offset is at most 18 hours either way: a moment of a larger offset (a file of version 1 may
+    //   hold one) is written as the same moment in UTC.
     // Raises EDataSetError when the file cannot be written.
     void SaveToFile(const QString& fileName) const;
     // Reads a file written by SaveToFile, or one of format version 1 (a date and time in Qt's own stream
