@@ -144,7 +144,7 @@ TDataPacket WithTitles(const TDataPacket& entries, const QStringList& titles)
     TDataPacket p = entries;
     const int title = p.FieldIndex(u"Title");
     for (int r = 0; r < p.Rows.size(); ++r)
-        p.Rows[r].Values[title] = QString(titles.at(r).constData(), titles.at(r).size());
+        p.Rows[r].Values.replace(title, QString(titles.at(r).constData(), titles.at(r).size()));
     return p;
 }
 

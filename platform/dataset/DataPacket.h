@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dataset/RowValues.h"
 #include "system/Exceptions.h"
 
 #include <QList>
@@ -61,15 +62,17 @@ enum class TUpdateStatus : quint8
 // - OriginalValues: for Modified and Deleted rows, the values exactly as they were loaded; empty otherwise.
 // - ChangeOrder: for rows of the change log, the position of the row's first change (1, 2, ...), which is
 //   the order in which the changes are applied; 0 for Unmodified rows.
+// The values read like a QVariantList and are held compactly (TRowValues); copying a row shares them.
 struct TPacketRow
 {
-    QVariantList Values;
+    TRowValues Values;
     TUpdateStatus Status = TUpdateStatus::Unmodified;
-    QVariantList OriginalValues;
+    TRowValues OriginalValues;
     qint64 ChangeOrder = 0;
 
     friend bool operator==(const TPacketRow&, const TPacketRow&) = default;
 };
+Q_DECLARE_TYPEINFO(TPacketRow, Q_RELOCATABLE_TYPE);
 
 // The data of one in-memory record set: its field definitions and its rows.
 // - A packet read from a query (PacketFromQuery, DataSetProvider.h) holds Unmodified rows only.

@@ -513,6 +513,41 @@ void AppendKey(QByteArray& out, QStringView text)
     out.truncate(length);
 }
 
+int KeyPrefixUtf8(const char* text, int length, char* out, int capacity)
+{
+    // The key is the fold without its trailing blanks: the first capacity bytes of the fold are the
+    // key's once a byte that is no blank follows at capacity - 1 or later.
+    int produced = 0;  // bytes of the fold so far
+    int keyLength = 0; // the fold's length up to its last byte that is no blank
+    const Utf8Source source = SourceOf(text, length);
+    const unsigned char* p = source.p;
+    const auto put = [&](const char* bytes, int n) {
+        for (int k = 0; k < n; ++k) {
+            if (produced < capacity)
+                out[produced] = bytes[k];
+            ++produced;
+            if (bytes[k] != ' ')
+                keyLength = produced;
+        }
+        return keyLength >= capacity;
+    };
+    while (p != source.end && *p < 0x80) {
+        const char c = char(LowerAscii[*p++]);
+        if (put(&c, 1))
+            return capacity;
+    }
+    if (p != source.end) {
+        auto folder = FolderOf(Utf8Source{p, source.end});
+        char32_t cp;
+        bool starts;
+        char buffer[4];
+        while (folder.Next(cp, starts))
+            if (put(buffer, int(PutUtf8(buffer, cp) - buffer)))
+                return capacity;
+    }
+    return std::min(keyLength, capacity);
+}
+
 QByteArray Key(QStringView text)
 {
     QByteArray key;
