@@ -12,25 +12,28 @@
 #include <deque>
 #include <limits>
 #include <optional>
+#include <unordered_map>
 
 // A record of the shared store. Seq grows along the record order (with room between neighbours for
 // inserted records); its address stays the same while the store holds the same load of data, so cursors
 // keep pointers to their records. A record taken out of the store (an inserted record deleted again, a
-// deletion merged) stays, emptied and Gone, until the next load.
+// deletion merged) stays, emptied and Gone, until the next load. What the change log holds of a record
+// (its original values and change order) is kept in the store's Log, for the records that changed.
 struct TClientDataSet::Record
 {
-    TPacketRow Row;
+    TRowValues Values; // empty for a deleted record
     qint64 Seq = 0;
+    TUpdateStatus Status = TUpdateStatus::Unmodified;
     bool Gone = false;
 
-    bool Live() const { return !Gone && Row.Status != TUpdateStatus::Deleted; }
+    bool Live() const { return !Gone && Status != TUpdateStatus::Deleted; }
 };
 
 // One order of the live records: by the values of its fields (as DataValues::Compare orders them),
 // ties (and an order without fields) by Seq. Each entry keeps the first eight bytes of its record's
 // key with it: the values of the fields encoded so that bytewise order is the order of the values
 // (texts folded). Most comparisons end there; the others compare the records' values, so no key is
-// kept whole.
+// kept whole (only while an order led by a text field is sorted, that field's keys are made once).
 struct TClientDataSet::Index
 {
     struct Entry
@@ -49,7 +52,7 @@ struct TClientDataSet::Index
     // placed by values (it is, while its record's values change).
     qsizetype LowerBound(const TRowValues& values, qint64 seq, const Record* self = nullptr) const;
     // The entry's leading fields against the probe's values, one per leading field.
-    int CompareProbe(const Entry& e, const TRowValues& probe) const;
+    int CompareProbe(const Entry& e, const Probe& probe) const;
     void Insert(Record* r);
     void Erase(Record* r, const TRowValues& values); // values: those r is placed by
 };
@@ -67,6 +70,42 @@ struct TClientDataSet::Store
     std::vector<TClientDataSet*> Cursors;
     std::vector<std::weak_ptr<Index>> Indexes;
 
+    // The change log's part of each record that is not Unmodified.
+    struct Logged
+    {
+        TRowValues Original; // a Modified or Deleted record's values as loaded
+        qint64 ChangeOrder = 0;
+    };
+    std::unordered_map<const Record*, Logged> Log;
+
+    TPacketRow RowOf(const Record* r) const
+    {
+        if (r->Status == TUpdateStatus::Unmodified)
+            return {r->Values, r->Status, {}, 0};
+        const auto it = Log.find(r);
+        return it == Log.end()
+                   ? TPacketRow{r->Values, r->Status, {}, 0}
+                   : TPacketRow{r->Values, r->Status, it->second.Original, it->second.ChangeOrder};
+    }
+    qint64 ChangeOrderOf(const Record* r) const
+    {
+        const auto it = Log.find(r);
+        return it == Log.end() ? 0 : it->second.ChangeOrder;
+    }
+    // Logs the first change of an Unmodified record: its values as they are, and the next change order.
+    void LogFirstChange(Record* r, TUpdateStatus status)
+    {
+        Log[r] = {r->Values, NextChange++};
+        r->Status = status;
+    }
+    void Forget(Record* r) // the record leaves the store
+    {
+        Log.erase(r);
+        r->Values.clear();
+        r->Status = TUpdateStatus::Unmodified;
+        r->Gone = true;
+    }
+
     bool HasCursor(const TClientDataSet* c) const
     {
         return std::find(Cursors.begin(), Cursors.end(), c) != Cursors.end();
@@ -83,6 +122,15 @@ struct TClientDataSet::Store
     qint64 SeqBefore(const Record* next);
     void Renumber();
     void TakeOut(TUpdateStatus status); // the records of that status leave the store
+};
+
+// Values to seek in an order, one per leading field of the index, with the first bytes of their key:
+// an entry whose first bytes differ there is placed by them alone.
+struct TClientDataSet::Probe
+{
+    TRowValues Values;
+    quint64 Prefix = 0;
+    quint64 Mask = 0; // the bytes of Prefix that the values' key fills
 };
 
 // The part of an order a cursor shows.
@@ -258,8 +306,10 @@ int CompareAt(const TRowValues& a, qsizetype i, const TRowValues& b, qsizetype j
 }
 
 // The first eight bytes of the key of the values of fields (zeros after its end), as a number whose
-// order is the bytes' order: built as far as it needs, texts folded only that far.
-quint64 PrefixOf(const TRowValues& values, const QList<int>& fields)
+// order is the bytes' order: built as far as it needs, texts folded only that far. length, when given,
+// receives how many of the eight bytes the key fills.
+template <class Fields>
+quint64 PrefixOf(const TRowValues& values, const Fields& fields, int* length = nullptr)
 {
     unsigned char key[8] = {};
     int n = 0;
@@ -324,7 +374,42 @@ quint64 PrefixOf(const TRowValues& values, const QList<int>& fields)
     quint64 prefix = 0;
     for (unsigned char c : key)
         prefix = (prefix << 8) | c;
+    if (length)
+        *length = n;
     return prefix;
+}
+
+// The key of one value of a row (the same bytes as AppendValueKey of the value).
+void AppendFieldKey(QByteArray& key, const TRowValues& values, int f)
+{
+    const TValueKind kind = values.KindAt(f);
+    if (kind != TValueKind::Text && kind != TValueKind::NullText) {
+        AppendValueKey(key, values.value(f));
+        return;
+    }
+    key.append('\x04');
+    const qsizetype from = key.size();
+    const QByteArrayView text = values.BytesAt(f);
+    TextFold::AppendKeyUtf8(key, text.data(), int(text.size()));
+    Escape(key, from);
+    key.append('\x00');
+}
+
+// The first eight bytes of a key (zeros after its end) as a number of the same order.
+quint64 PrefixOfBytes(const char* key, qsizetype length)
+{
+    quint64 prefix = 0;
+    for (qsizetype i = 0; i < 8; ++i)
+        prefix = (prefix << 8) | (i < length ? static_cast<unsigned char>(key[i]) : 0u);
+    return prefix;
+}
+
+int CompareBytes(const char* a, qsizetype la, const char* b, qsizetype lb)
+{
+    const int c = std::memcmp(a, b, size_t(std::min(la, lb)));
+    if (c != 0)
+        return c;
+    return la < lb ? -1 : (la > lb ? 1 : 0);
 }
 
 // The values of the fields of a against those of b, field by field.
@@ -356,7 +441,7 @@ int TClientDataSet::Index::CompareEntry(const Entry& e, quint64 prefix, const TR
 {
     if (e.Prefix != prefix)
         return e.Prefix < prefix ? -1 : 1;
-    if (const int c = CompareFields(e.R->Row.Values, values, Fields))
+    if (const int c = CompareFields(e.R->Values, values, Fields))
         return c;
     return e.R->Seq < seq ? -1 : (e.R->Seq > seq ? 1 : 0);
 }
@@ -370,18 +455,22 @@ qsizetype TClientDataSet::Index::LowerBound(const TRowValues& values, qint64 seq
     return it - Entries.begin();
 }
 
-int TClientDataSet::Index::CompareProbe(const Entry& e, const TRowValues& probe) const
+int TClientDataSet::Index::CompareProbe(const Entry& e, const Probe& probe) const
 {
-    for (qsizetype k = 0; k < probe.size() && k < Fields.size(); ++k)
-        if (const int c = CompareAt(e.R->Row.Values, Fields[k], probe, k))
+    // Bytes of the probe's key that differ from the entry's lie within the leading fields of both.
+    const quint64 mine = e.Prefix & probe.Mask;
+    if (mine != probe.Prefix)
+        return mine < probe.Prefix ? -1 : 1;
+    for (qsizetype k = 0; k < probe.Values.size() && k < Fields.size(); ++k)
+        if (const int c = CompareAt(e.R->Values, Fields[k], probe.Values, k))
             return c;
     return 0;
 }
 
 void TClientDataSet::Index::Insert(Record* r)
 {
-    const qsizetype at = LowerBound(r->Row.Values, r->Seq);
-    Entries.insert(Entries.begin() + at, Entry{r, PrefixOf(r->Row.Values, Fields)});
+    const qsizetype at = LowerBound(r->Values, r->Seq);
+    Entries.insert(Entries.begin() + at, Entry{r, PrefixOf(r->Values, Fields)});
 }
 
 void TClientDataSet::Index::Erase(Record* r, const TRowValues& values)
@@ -424,15 +513,50 @@ void TClientDataSet::Store::Build(Index& index) const
     index.Entries.clear();
     index.Entries.reserve(Order.size());
     const bool keyed = !index.Fields.isEmpty();
-    for (Record* r : Order)
-        if (r->Live())
-            index.Entries.push_back({r, keyed ? PrefixOf(r->Row.Values, index.Fields) : 0});
-    if (keyed) {
-        // Seq breaks every tie, so the order is total and the same as a stable sort of the record order.
-        std::sort(index.Entries.begin(), index.Entries.end(),
-                  [&index](const Index::Entry& a, const Index::Entry& b) {
-                      return index.CompareEntry(a, b.Prefix, b.R->Row.Values, b.R->Seq) < 0;
-                  });
+    const auto byValues = [&index](const Index::Entry& a, const Index::Entry& b) {
+        return index.CompareEntry(a, b.Prefix, b.R->Values, b.R->Seq) < 0;
+    };
+    // Seq breaks every tie, so each order is total and the same as a stable sort of the record order.
+    if (keyed && IsTextType(Fields[index.Fields.first()].DataType)) {
+        // Texts tie in their first bytes often (titles that begin with the same word): for the sort,
+        // the whole key of the leading field is made once, and dropped again.
+        struct Keyed
+        {
+            Index::Entry E;
+            quint32 Offset;
+            quint32 Length;
+        };
+        std::vector<Keyed> keyedEntries;
+        keyedEntries.reserve(Order.size());
+        QByteArray keys;
+        keys.reserve(qsizetype(Order.size()) * 16);
+        for (Record* r : Order)
+            if (r->Live()) {
+                const qsizetype offset = keys.size();
+                AppendFieldKey(keys, r->Values, index.Fields.first());
+                const qsizetype length = keys.size() - offset;
+                // The entry's first bytes are the leading field's, unless its key is shorter.
+                const quint64 prefix = (length >= 8 || index.Fields.size() == 1)
+                                           ? PrefixOfBytes(keys.constData() + offset, length)
+                                           : PrefixOf(r->Values, index.Fields);
+                keyedEntries.push_back({{r, prefix}, quint32(offset), quint32(length)});
+            }
+        const char* data = keys.constData();
+        std::stable_sort(keyedEntries.begin(), keyedEntries.end(), [&](const Keyed& a, const Keyed& b) {
+            if (a.E.Prefix != b.E.Prefix)
+                return a.E.Prefix < b.E.Prefix;
+            if (const int c = CompareBytes(data + a.Offset, a.Length, data + b.Offset, b.Length))
+                return c < 0;
+            return byValues(a.E, b.E);
+        });
+        for (const Keyed& k : keyedEntries)
+            index.Entries.push_back(k.E);
+    } else {
+        for (Record* r : Order)
+            if (r->Live())
+                index.Entries.push_back({r, keyed ? PrefixOf(r->Values, index.Fields) : 0});
+        if (keyed)
+            std::sort(index.Entries.begin(), index.Entries.end(), byValues);
     }
     index.Entries.shrink_to_fit();
     index.Built = true;
@@ -452,14 +576,14 @@ void TClientDataSet::Store::AddToIndexes(Record* r)
 
 void TClientDataSet::Store::RemoveFromIndexes(Record* r)
 {
-    ForEachBuiltIndex([&](Index& index) { index.Erase(r, r->Row.Values); });
+    ForEachBuiltIndex([&](Index& index) { index.Erase(r, r->Values); });
 }
 
 void TClientDataSet::Store::UpdateInIndexes(Record* r, const TRowValues& oldValues)
 {
     ForEachBuiltIndex([&](Index& index) {
         // The same place in this order when the fields compare equal (say, only the letter case changed).
-        if (CompareFields(oldValues, r->Row.Values, index.Fields) == 0)
+        if (CompareFields(oldValues, r->Values, index.Fields) == 0)
             return;
         index.Erase(r, oldValues);
         index.Insert(r);
@@ -498,11 +622,10 @@ qint64 TClientDataSet::Store::SeqBefore(const Record* next)
 void TClientDataSet::Store::TakeOut(TUpdateStatus status)
 {
     Order.erase(std::remove_if(Order.begin(), Order.end(),
-                               [status](Record* r) {
-                                   if (r->Row.Status != status)
+                               [this, status](Record* r) {
+                                   if (r->Status != status)
                                        return false;
-                                   r->Row = TPacketRow();
-                                   r->Gone = true;
+                                   Forget(r);
                                    return true;
                                }),
                 Order.end());
@@ -747,7 +870,7 @@ QList<int> TClientDataSet::ResolveFields(const QStringList& names, bool raise) c
 
 // The values (one value or a list) for the leading fields of the order in force, each in its field's
 // type; false when there are more values than index fields or a value does not convert.
-bool TClientDataSet::ProbeOf(const QVariant& values, TRowValues& probe) const
+bool TClientDataSet::ProbeOf(const QVariant& values, Probe& probe) const
 {
     QVariantList list;
     if (values.typeId() == QMetaType::QVariantList)
@@ -765,7 +888,14 @@ bool TClientDataSet::ProbeOf(const QVariant& values, TRowValues& probe) const
             return false; // a key that cannot be in the field matches nothing
         }
     }
-    probe = builder.Take();
+    probe.Values = builder.Take();
+    QVarLengthArray<int, 8> leading;
+    for (int k = 0; k < list.size(); ++k)
+        leading.append(k);
+    int length = 0;
+    const quint64 prefix = PrefixOf(probe.Values, leading, &length);
+    probe.Mask = length >= 8 ? ~quint64(0) : ~(~quint64(0) >> (8 * length));
+    probe.Prefix = prefix & probe.Mask;
     return true;
 }
 
@@ -773,13 +903,14 @@ TClientDataSet::Bounds TClientDataSet::ViewBounds() const
 {
     const qsizetype size = qsizetype(FIndex->Entries.size());
     bool limited = false;
+    bool single = false; // one key: the start is the end
     QVariant start, end;
     if (FRangeActive) {
         if (!FRangeHasRecord || FRangeValues.size() < FMasterFieldList.size() ||
             FIndexFields.size() < FMasterFieldList.size())
             return {};
-        limited = true;
-        start = end = QVariant(FRangeValues);
+        limited = single = true;
+        start = QVariant(FRangeValues);
     } else if (FUserRange) {
         limited = true;
         start = FRangeStart;
@@ -787,8 +918,12 @@ TClientDataSet::Bounds TClientDataSet::ViewBounds() const
     }
     if (!limited)
         return {0, size};
-    TRowValues low, high;
-    if (!ProbeOf(start, low) || !ProbeOf(end, high))
+    Probe low, high;
+    if (!ProbeOf(start, low))
+        return {};
+    if (single)
+        high = low;
+    else if (!ProbeOf(end, high))
         return {};
     const Index& index = *FIndex;
     const auto first =
@@ -830,7 +965,7 @@ void TClientDataSet::EnsureView() const
         if (FPos >= 0 && FPos < count && entries[size_t(FLow + FPos)].R == FCurrent) {
             pos = FPos;
         } else {
-            const qsizetype at = FIndex->LowerBound(FCurrent->Row.Values, FCurrent->Seq);
+            const qsizetype at = FIndex->LowerBound(FCurrent->Values, FCurrent->Seq);
             if (at >= FLow && at < FHigh && entries[size_t(at)].R == FCurrent)
                 pos = int(at - FLow);
         }
@@ -863,7 +998,7 @@ QVariant TClientDataSet::FieldValue(int index) const
     const Record* r = CurrentRecord();
     if (!r)
         return {};
-    return r->Row.Values.value(index);
+    return r->Values.value(index);
 }
 
 void TClientDataSet::SetFieldValue(TField& field, const QVariant& value)
@@ -892,7 +1027,7 @@ TDataPacket TClientDataSet::Data() const
     p.Fields = FStore->Fields;
     p.Rows.reserve(qsizetype(FStore->Order.size()));
     for (const Record* r : FStore->Order)
-        p.Rows.append(r->Row);
+        p.Rows.append(FStore->RowOf(r));
     return p;
 }
 
@@ -930,6 +1065,7 @@ void TClientDataSet::SetData(TDataPacket&& packet)
     store->DropIndexes();
     store->Indexes.clear();
     store->Order.clear();
+    store->Log.clear();
     store->Records.clear();
     store->Order.reserve(size_t(packet.Rows.size()));
     bool hasDates = false;
@@ -942,15 +1078,20 @@ void TClientDataSet::SetData(TDataPacket&& packet)
     const bool own = packet.Rows.isDetached();
     for (qsizetype i = 0; i < packet.Rows.size(); ++i) {
         Record& r = store->Records.emplace_back();
-        if (own)
-            r.Row = std::move(packet.Rows[i]);
-        else
-            r.Row = std::as_const(packet.Rows)[i];
-        lastChange = std::max(lastChange, r.Row.ChangeOrder);
+        TPacketRow* row = own ? &packet.Rows[i] : nullptr;
+        const TPacketRow& shared = std::as_const(packet.Rows)[i];
+        r.Values = row ? std::move(row->Values) : shared.Values;
+        r.Status = shared.Status;
         r.Seq = (seq += SeqStep);
-        if (hasDates) {
-            NormaliseDates(store->Fields, r.Row.Values);
-            NormaliseDates(store->Fields, r.Row.OriginalValues);
+        if (hasDates)
+            NormaliseDates(store->Fields, r.Values);
+        if (r.Status != TUpdateStatus::Unmodified) {
+            Store::Logged& logged = store->Log[&r];
+            logged.Original = row ? std::move(row->OriginalValues) : shared.OriginalValues;
+            logged.ChangeOrder = shared.ChangeOrder;
+            if (hasDates)
+                NormaliseDates(store->Fields, logged.Original);
+            lastChange = std::max(lastChange, shared.ChangeOrder);
         }
         store->Order.push_back(&r);
     }
@@ -1013,6 +1154,7 @@ void TClientDataSet::EmptyDataSet()
     EndEditsOfAll(changedState);
     store->DropIndexes();
     store->Order.clear();
+    store->Log.clear();
     store->Records.clear();
     store->NextChange = 1;
     ++store->Version;
@@ -1140,7 +1282,7 @@ bool TClientDataSet::Locate(const QString& fieldNames, const QVariant& values, T
     const bool partial = options.testFlag(TLocateOption::PartialKey);
     const auto matches = [&](const Record* r) {
         for (int k = 0; k < fields.size(); ++k) {
-            const QVariant v = r->Row.Values.value(fields[k]);
+            const QVariant v = r->Values.value(fields[k]);
             const QVariant& key = keys[k];
             if (key.isNull() || v.isNull()) {
                 if (key.isNull() != v.isNull())
@@ -1174,7 +1316,7 @@ bool TClientDataSet::FindKey(const QVariant& values)
     CheckActive();
     CheckBrowseMode();
     EnsureView();
-    TRowValues key;
+    Probe key;
     if (!ProbeOf(values, key))
         return false;
     const Index& index = *FIndex;
@@ -1285,7 +1427,7 @@ void TClientDataSet::Edit()
         return;
     }
     FEditRecord = current;
-    FBuffer = current->Row.Values.toList();
+    FBuffer = current->Values.toList();
     FModified = false;
     FState = TDataSetState::Edit;
     Fire(TDataSetEvent::StateChange);
@@ -1303,12 +1445,9 @@ void TClientDataSet::Post()
         }
         const bool changed = FModified;
         if (changed) {
-            if (r->Row.Status == TUpdateStatus::Unmodified) {
-                r->Row.OriginalValues = r->Row.Values;
-                r->Row.Status = TUpdateStatus::Modified;
-                r->Row.ChangeOrder = FStore->NextChange++;
-            }
-            const TRowValues old = std::exchange(r->Row.Values, TRowValues(FBuffer));
+            if (r->Status == TUpdateStatus::Unmodified)
+                FStore->LogFirstChange(r, TUpdateStatus::Modified);
+            const TRowValues old = std::exchange(r->Values, TRowValues(FBuffer));
             FStore->UpdateInIndexes(r, old);
             ++FStore->Version;
         }
@@ -1325,9 +1464,9 @@ void TClientDataSet::Post()
         Record* before = (FInsertBefore && !FInsertBefore->Gone) ? FInsertBefore : nullptr;
         const qint64 seq = store.SeqBefore(before);
         Record& r = store.Records.emplace_back();
-        r.Row.Values = TRowValues(FBuffer);
-        r.Row.Status = TUpdateStatus::Inserted;
-        r.Row.ChangeOrder = store.NextChange++;
+        r.Values = TRowValues(FBuffer);
+        r.Status = TUpdateStatus::Inserted;
+        store.Log[&r] = {{}, store.NextChange++};
         r.Seq = seq;
         const auto at = std::upper_bound(store.Order.begin(), store.Order.end(), seq,
                                          [](qint64 s, const Record* x) { return s < x->Seq; });
@@ -1381,20 +1520,19 @@ void TClientDataSet::Delete()
     }
     Store& store = *FStore;
     store.RemoveFromIndexes(r);
-    switch (r->Row.Status) {
+    switch (r->Status) {
     case TUpdateStatus::Inserted:
         if (const qsizetype at = store.OrderPosition(r); at >= 0)
             store.Order.erase(store.Order.begin() + at);
-        r->Row = TPacketRow();
-        r->Gone = true;
+        store.Forget(r);
         break;
     case TUpdateStatus::Unmodified:
-        r->Row.OriginalValues = r->Row.Values;
-        r->Row.ChangeOrder = store.NextChange++;
-        [[fallthrough]];
+        store.LogFirstChange(r, TUpdateStatus::Deleted);
+        r->Values.clear();
+        break;
     case TUpdateStatus::Modified:
-        r->Row.Values.clear();
-        r->Row.Status = TUpdateStatus::Deleted;
+        r->Values.clear();
+        r->Status = TUpdateStatus::Deleted;
         break;
     case TUpdateStatus::Deleted:
         break;
@@ -1564,8 +1702,8 @@ TDataPacket TClientDataSet::Delta() const
         return p;
     p.Fields = FStore->Fields;
     for (const Record* r : FStore->Order)
-        if (r->Row.Status != TUpdateStatus::Unmodified)
-            p.Rows.append(r->Row);
+        if (r->Status != TUpdateStatus::Unmodified)
+            p.Rows.append(FStore->RowOf(r));
     std::stable_sort(p.Rows.begin(), p.Rows.end(),
                      [](const TPacketRow& a, const TPacketRow& b) { return a.ChangeOrder < b.ChangeOrder; });
     return p;
@@ -1576,7 +1714,7 @@ int TClientDataSet::ChangeCount() const
     if (!FStore)
         return 0;
     return int(std::count_if(FStore->Order.begin(), FStore->Order.end(),
-                             [](const Record* r) { return r->Row.Status != TUpdateStatus::Unmodified; }));
+                             [](const Record* r) { return r->Status != TUpdateStatus::Unmodified; }));
 }
 
 void TClientDataSet::MergeChangeLog()
@@ -1584,11 +1722,9 @@ void TClientDataSet::MergeChangeLog()
     CheckActive();
     CheckBrowseMode();
     FStore->TakeOut(TUpdateStatus::Deleted);
-    for (Record* r : FStore->Order) {
-        r->Row.Status = TUpdateStatus::Unmodified;
-        r->Row.OriginalValues.clear();
-        r->Row.ChangeOrder = 0;
-    }
+    for (Record* r : FStore->Order)
+        r->Status = TUpdateStatus::Unmodified;
+    FStore->Log.clear();
     // The live records and their values stay: so do the orders.
     FStore->NextChange = 1;
     ++FStore->Version;
@@ -1611,22 +1747,20 @@ void TClientDataSet::MergeChangeLog(const TApplyResult& applied)
     order.reserve(FStore->Order.size());
     for (Record* r : FStore->Order) {
         const auto found =
-            r->Row.Status == TUpdateStatus::Unmodified ? rows.cend() : rows.constFind(r->Row.ChangeOrder);
-        if (found != rows.cend() && r->Row.Status == TUpdateStatus::Deleted) {
-            r->Row = TPacketRow(); // the deletion reached the table: the record leaves the store
-            r->Gone = true;
+            r->Status == TUpdateStatus::Unmodified ? rows.cend() : rows.constFind(FStore->ChangeOrderOf(r));
+        if (found != rows.cend() && r->Status == TUpdateStatus::Deleted) {
+            FStore->Forget(r); // the deletion reached the table: the record leaves the store
             continue;
         }
         if (found != rows.cend()) {
             if (identity >= 0 && found.value()) {
-                const TRowValues old = r->Row.Values;
-                r->Row.Values.replace(identity, QVariant(qlonglong(*found.value())));
+                const TRowValues old = r->Values;
+                r->Values.replace(identity, QVariant(qlonglong(*found.value())));
                 FStore->UpdateInIndexes(r, old);
                 valuesChanged = true;
             }
-            r->Row.Status = TUpdateStatus::Unmodified;
-            r->Row.OriginalValues.clear();
-            r->Row.ChangeOrder = 0;
+            r->Status = TUpdateStatus::Unmodified;
+            FStore->Log.erase(r);
         }
         order.push_back(r);
     }
@@ -1642,12 +1776,12 @@ void TClientDataSet::CancelUpdates()
     Cancel();
     FStore->TakeOut(TUpdateStatus::Inserted);
     for (Record* r : FStore->Order) {
-        if (r->Row.Status == TUpdateStatus::Modified || r->Row.Status == TUpdateStatus::Deleted)
-            r->Row.Values = r->Row.OriginalValues;
-        r->Row.Status = TUpdateStatus::Unmodified;
-        r->Row.OriginalValues.clear();
-        r->Row.ChangeOrder = 0;
+        if (r->Status == TUpdateStatus::Modified || r->Status == TUpdateStatus::Deleted)
+            if (const auto it = FStore->Log.find(r); it != FStore->Log.end())
+                r->Values = it->second.Original;
+        r->Status = TUpdateStatus::Unmodified;
     }
+    FStore->Log.clear();
     FStore->DropIndexes();
     FStore->NextChange = 1;
     ++FStore->Version;

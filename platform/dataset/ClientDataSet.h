@@ -230,6 +230,7 @@ private:
     struct Record;
     struct Index;
     struct Store;
+    struct Probe;
     struct Bounds;
 
     void CheckActive() const;
@@ -247,7 +248,7 @@ private:
     void EndEdit(); // back to Browse without storing
     void EndEditsOfAll(std::vector<TClientDataSet*>& changedState);
     QList<int> ResolveFields(const QStringList& names, bool raise) const;
-    bool ProbeOf(const QVariant& values, TRowValues& probe) const;
+    bool ProbeOf(const QVariant& values, Probe& probe) const;
     void LinkMaster(TClientDataSet* master);
     void RefreshMasterRange(bool force);
     void MoveToFirstInView();

@@ -7,77 +7,26 @@
 #include <new>
 #include <stdexcept>
 
-// A row's block: this header, one kind byte per value, the end of each value's bytes (16-bit while
-// the values take at most 64 KiB, else 32-bit), then the values' bytes. Everything after the header
-// is read with memcpy: nothing there is aligned.
-struct TRowValues::Block
+void TRowValues::Block::Release(Block* block) noexcept
 {
-    std::atomic<int> Refs{1};
-    quint32 Count : 30;
-    quint32 Wide : 1;      // 32-bit ends
-    quint32 HasOthers : 1; // some value is an Other: its QVariant is owned by the block
-
-    Block(quint32 count, bool wide, bool others) : Count(count), Wide(wide), HasOthers(others) {}
-
-    const quint8* Kinds() const { return reinterpret_cast<const quint8*>(this + 1); }
-    quint8* Kinds() { return reinterpret_cast<quint8*>(this + 1); }
-    const char* Ends() const { return reinterpret_cast<const char*>(Kinds() + Count); }
-    char* Ends() { return reinterpret_cast<char*>(Kinds() + Count); }
-    const char* Data() const { return Ends() + (Wide ? 4 : 2) * size_t(Count); }
-    char* Data() { return Ends() + (Wide ? 4 : 2) * size_t(Count); }
-
-    quint32 End(qsizetype i) const
-    {
-        if (Wide) {
-            quint32 end;
-            std::memcpy(&end, Ends() + 4 * i, 4);
-            return end;
-        }
-        quint16 end;
-        std::memcpy(&end, Ends() + 2 * i, 2);
-        return end;
-    }
-    quint32 Begin(qsizetype i) const { return i == 0 ? 0 : End(i - 1); }
-    TValueKind Kind(qsizetype i) const { return TValueKind(Kinds()[i]); }
-    QVariant* Other(qsizetype i) const
-    {
-        QVariant* other;
-        std::memcpy(&other, Data() + Begin(i), sizeof other);
-        return other;
-    }
-
-    static void Release(Block* block) noexcept
-    {
-        if (!block || block->Refs.fetch_sub(1, std::memory_order_acq_rel) != 1)
-            return;
-        if (block->HasOthers)
-            for (qsizetype i = 0; i < qsizetype(block->Count); ++i)
-                if (block->Kind(i) == TValueKind::Other)
-                    delete block->Other(i);
-        block->~Block();
-        ::operator delete(block);
-    }
-};
-
-namespace {
-qint64 ReadInteger(const char* p, quint32 length)
-{
-    if (length == 0)
-        return 0;
-    quint64 bits = 0;
-    for (quint32 k = 0; k < length; ++k)
-        bits |= quint64(static_cast<unsigned char>(p[k])) << (8 * k);
-    const int unused = 64 - 8 * int(length);
-    return unused == 0 ? qint64(bits) : qint64(bits << unused) >> unused; // sign-extended
+    if (!block || block->Refs.fetch_sub(1, std::memory_order_acq_rel) != 1)
+        return;
+    if (block->HasOthers)
+        for (qsizetype i = 0; i < qsizetype(block->Count); ++i)
+            if (block->Kind(i) == TValueKind::Other)
+                delete block->Other(i);
+    block->~Block();
+    ::operator delete(block);
 }
 
+namespace {
 // A QString in UTF-8; false when it holds a lone surrogate, which UTF-8 cannot carry.
-bool AppendUtf8(std::string& out, QStringView text)
+template <class Bytes> bool AppendUtf8(Bytes& out, QStringView text)
 {
     const char16_t* p = text.utf16();
     const char16_t* const end = p + text.size();
-    const size_t start = out.size();
-    out.resize(start + size_t(text.size()) * 3);
+    const qsizetype start = out.size();
+    out.resize(start + text.size() * 3);
     char* put = out.data() + start;
     while (p != end) {
         const char16_t u = *p++;
@@ -101,7 +50,7 @@ bool AppendUtf8(std::string& out, QStringView text)
             return false;
         }
     }
-    out.resize(size_t(put - out.data()));
+    out.resize(put - out.data());
     return true;
 }
 
@@ -158,43 +107,6 @@ TRowValues& TRowValues::operator=(TRowValues&& other) noexcept
 TRowValues::~TRowValues()
 {
     Block::Release(FBlock);
-}
-
-qsizetype TRowValues::size() const noexcept
-{
-    return FBlock ? qsizetype(FBlock->Count) : 0;
-}
-
-TValueKind TRowValues::KindAt(qsizetype i) const noexcept
-{
-    return (i >= 0 && i < size()) ? FBlock->Kind(i) : TValueKind::Null;
-}
-
-qint64 TRowValues::IntegerAt(qsizetype i) const noexcept
-{
-    const TValueKind k = KindAt(i);
-    if (k != TValueKind::Integer && k != TValueKind::Int)
-        return 0;
-    const quint32 begin = FBlock->Begin(i);
-    return ReadInteger(FBlock->Data() + begin, FBlock->End(i) - begin);
-}
-
-double TRowValues::FloatAt(qsizetype i) const noexcept
-{
-    if (KindAt(i) != TValueKind::Float)
-        return 0;
-    double d;
-    std::memcpy(&d, FBlock->Data() + FBlock->Begin(i), sizeof d);
-    return d;
-}
-
-QByteArrayView TRowValues::BytesAt(qsizetype i) const noexcept
-{
-    const TValueKind k = KindAt(i);
-    if (k != TValueKind::Text && k != TValueKind::Bytes)
-        return {};
-    const quint32 begin = FBlock->Begin(i);
-    return QByteArrayView(FBlock->Data() + begin, qsizetype(FBlock->End(i) - begin));
 }
 
 const QVariant& TRowValues::OtherAt(qsizetype i) const noexcept
@@ -324,10 +236,10 @@ void TRowValuesBuilder::Clear()
 
 void TRowValuesBuilder::Put(TValueKind kind, const void* data, size_t length)
 {
-    if (FData.size() + length > 0xFFFFFFFFu)
+    if (size_t(FData.size()) + length > 0xFFFFFFFFu)
         throw std::length_error("a row's values take more than 4 GiB");
     if (length > 0)
-        FData.append(static_cast<const char*>(data), length);
+        FData.append(static_cast<const char*>(data), qsizetype(length));
     FKinds.push_back(quint8(kind));
     FEnds.push_back(quint32(FData.size()));
 }
@@ -408,7 +320,7 @@ void TRowValuesBuilder::Append(const QVariant& value)
                 return;
             }
             if (AppendUtf8(FData, text)) {
-                if (FData.size() > 0xFFFFFFFFu)
+                if (size_t(FData.size()) > 0xFFFFFFFFu)
                     throw std::length_error("a row's values take more than 4 GiB");
                 FKinds.push_back(quint8(TValueKind::Text));
                 FEnds.push_back(quint32(FData.size()));
@@ -447,26 +359,26 @@ void TRowValuesBuilder::AppendFrom(const TRowValues& row, qsizetype i)
 
 TRowValues TRowValuesBuilder::Take()
 {
-    const size_t count = FKinds.size();
+    const size_t count = size_t(FKinds.size());
     if (count == 0) {
         Clear();
         return TRowValues();
     }
     const bool wide = FData.size() > 0xFFFF;
-    const size_t size = sizeof(TRowValues::Block) + count + (wide ? 4 : 2) * count + FData.size();
+    const size_t size = sizeof(TRowValues::Block) + count + (wide ? 4 : 2) * count + size_t(FData.size());
     auto* block = new (::operator new(size)) TRowValues::Block(quint32(count), wide, !FOthers.empty());
     std::memcpy(block->Kinds(), FKinds.data(), count);
     char* ends = block->Ends();
     for (size_t i = 0; i < count; ++i) {
         if (wide) {
-            std::memcpy(ends + 4 * i, &FEnds[i], 4);
+            std::memcpy(ends + 4 * i, &FEnds[qsizetype(i)], 4);
         } else {
-            const quint16 end = quint16(FEnds[i]);
+            const quint16 end = quint16(FEnds[qsizetype(i)]);
             std::memcpy(ends + 2 * i, &end, 2);
         }
     }
-    if (!FData.empty())
-        std::memcpy(block->Data(), FData.data(), FData.size());
+    if (!FData.isEmpty())
+        std::memcpy(block->Data(), FData.data(), size_t(FData.size()));
     FOthers.clear(); // the block owns them now
     FKinds.clear();
     FEnds.clear();

@@ -3,10 +3,12 @@
 #include <QByteArrayView>
 #include <QList>
 #include <QTypeInfo>
+#include <QVarLengthArray>
 #include <QVariant>
 
+#include <atomic>
+#include <cstring>
 #include <initializer_list>
-#include <string>
 #include <vector>
 
 // The kind of one value of a TRowValues.
@@ -94,13 +96,101 @@ public:
 
 private:
     friend class TRowValuesBuilder;
-    struct Block;
+    struct Block; // below
     explicit TRowValues(Block* block) noexcept : FBlock(block) {}
 
     Block* FBlock = nullptr;
 };
 
 Q_DECLARE_TYPEINFO(TRowValues, Q_RELOCATABLE_TYPE);
+
+// A row's block: this header, one kind byte per value, the end of each value's bytes (16-bit while
+// the values take at most 64 KiB, else 32-bit), then the values' bytes. Everything after the header
+// is read with memcpy: nothing there is aligned. Declared here so that reading a value inlines.
+struct TRowValues::Block
+{
+    std::atomic<int> Refs{1};
+    quint32 Count : 30;
+    quint32 Wide : 1;      // 32-bit ends
+    quint32 HasOthers : 1; // some value is an Other: its QVariant is owned by the block
+
+    Block(quint32 count, bool wide, bool others) : Count(count), Wide(wide), HasOthers(others) {}
+
+    const quint8* Kinds() const { return reinterpret_cast<const quint8*>(this + 1); }
+    quint8* Kinds() { return reinterpret_cast<quint8*>(this + 1); }
+    const char* Ends() const { return reinterpret_cast<const char*>(Kinds() + Count); }
+    char* Ends() { return reinterpret_cast<char*>(Kinds() + Count); }
+    const char* Data() const { return Ends() + (Wide ? 4 : 2) * size_t(Count); }
+    char* Data() { return Ends() + (Wide ? 4 : 2) * size_t(Count); }
+
+    quint32 End(qsizetype i) const
+    {
+        if (Wide) {
+            quint32 end;
+            std::memcpy(&end, Ends() + 4 * i, 4);
+            return end;
+        }
+        quint16 end;
+        std::memcpy(&end, Ends() + 2 * i, 2);
+        return end;
+    }
+    quint32 Begin(qsizetype i) const { return i == 0 ? 0 : End(i - 1); }
+    TValueKind Kind(qsizetype i) const { return TValueKind(Kinds()[i]); }
+    QVariant* Other(qsizetype i) const
+    {
+        QVariant* other;
+        std::memcpy(&other, Data() + Begin(i), sizeof other);
+        return other;
+    }
+
+    static void Release(Block* block) noexcept;
+};
+
+inline qsizetype TRowValues::size() const noexcept
+{
+    return FBlock ? qsizetype(FBlock->Count) : 0;
+}
+
+inline TValueKind TRowValues::KindAt(qsizetype i) const noexcept
+{
+    return (i >= 0 && i < size()) ? FBlock->Kind(i) : TValueKind::Null;
+}
+
+inline qint64 TRowValues::IntegerAt(qsizetype i) const noexcept
+{
+    const TValueKind k = KindAt(i);
+    if (k != TValueKind::Integer && k != TValueKind::Int)
+        return 0;
+    const quint32 begin = FBlock->Begin(i);
+    const quint32 length = FBlock->End(i) - begin;
+    if (length == 0)
+        return 0;
+    // Little-endian, in as few bytes as the value needs: sign-extended.
+    const char* p = FBlock->Data() + begin;
+    quint64 bits = 0;
+    for (quint32 b = 0; b < length; ++b)
+        bits |= quint64(static_cast<unsigned char>(p[b])) << (8 * b);
+    const int unused = 64 - 8 * int(length);
+    return unused == 0 ? qint64(bits) : qint64(bits << unused) >> unused;
+}
+
+inline double TRowValues::FloatAt(qsizetype i) const noexcept
+{
+    if (KindAt(i) != TValueKind::Float)
+        return 0;
+    double d;
+    std::memcpy(&d, FBlock->Data() + FBlock->Begin(i), sizeof d);
+    return d;
+}
+
+inline QByteArrayView TRowValues::BytesAt(qsizetype i) const noexcept
+{
+    const TValueKind k = KindAt(i);
+    if (k != TValueKind::Text && k != TValueKind::Bytes)
+        return {};
+    const quint32 begin = FBlock->Begin(i);
+    return QByteArrayView(FBlock->Data() + begin, qsizetype(FBlock->End(i) - begin));
+}
 
 // Builds rows value by value, reusing its buffers from row to row: the way to make many rows fast.
 class TRowValuesBuilder final
@@ -129,8 +219,9 @@ private:
     void Put(TValueKind kind, const void* data, size_t length);
     void PutInteger(TValueKind kind, qint64 value);
 
-    std::vector<quint8> FKinds;
-    std::vector<quint32> FEnds;
-    std::string FData;
+    // Inline room for a usual row, so that building one takes no allocation besides its block.
+    QVarLengthArray<quint8, 32> FKinds;
+    QVarLengthArray<quint32, 32> FEnds;
+    QVarLengthArray<char, 512> FData;
     std::vector<QVariant*> FOthers; // owned until Take
 };

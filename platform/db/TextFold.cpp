@@ -513,6 +513,45 @@ void AppendKey(QByteArray& out, QStringView text)
     out.truncate(length);
 }
 
+void AppendKeyUtf8(QByteArray& out, const char* text, int length)
+{
+    const qsizetype start = out.size();
+    const Utf8Source source = SourceOf(text, length);
+    const unsigned char* p = source.p;
+    // Room for the whole text at once (a fold outgrows it only by expanding letters), grown by
+    // doubling: out is often an arena of many keys.
+    const qsizetype need = start + qsizetype(source.end - p) + 16;
+    if (out.capacity() < need)
+        out.reserve(std::max(need, 2 * out.capacity()));
+    out.resize(need);
+    char* const base = out.data();
+    char* put = base + start;
+    while (p != source.end && *p < 0x80)
+        *put++ = char(LowerAscii[*p++]);
+    qsizetype at = put - base;
+    if (p != source.end) {
+        out.resize(at);
+        char buffer[256];
+        char* next = buffer;
+        auto folder = FolderOf(Utf8Source{p, source.end});
+        char32_t cp;
+        bool starts;
+        while (folder.Next(cp, starts)) {
+            if (next + 4 > buffer + sizeof buffer) {
+                out.append(buffer, next - buffer);
+                next = buffer;
+            }
+            next = PutUtf8(next, cp);
+        }
+        out.append(buffer, next - buffer);
+        at = out.size();
+    }
+    const char* data = out.constData();
+    while (at > start && data[at - 1] == ' ')
+        --at;
+    out.resize(at);
+}
+
 int KeyPrefixUtf8(const char* text, int length, char* out, int capacity)
 {
     // The key is the fold without its trailing blanks: the first capacity bytes of the fold are the
