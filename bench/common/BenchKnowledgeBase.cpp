@@ -227,6 +227,11 @@ Made Create(const QString& fileName, const Options& options)
     return made;
 }
 
+QString AsciiText(const QString& text)
+{
+    return Ascii(text);
+}
+
 QString SearchEntriesSql()
 {
     return QStringLiteral("SELECT Entries.Code, DateCreated, DateModified, Category, Title, Keywords, "

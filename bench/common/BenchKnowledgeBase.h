@@ -37,6 +37,9 @@ struct Made
 // Creates the database file (which must not exist) and fills it in one transaction.
 Made Create(const QString& fileName, const Options& options = {});
 
+// A text with every letter replaced by its plain ASCII letter, as Made::AsciiTitles holds the titles.
+QString AsciiText(const QString& text);
+
 // The two statements of a search without keys, as the search request builds them: every entry with the
 // standard select list, and every entry file; and the types of the computed fields.
 QString SearchEntriesSql();
