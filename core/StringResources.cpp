@@ -97,6 +97,41 @@ QString SEntryNotSaved()
     return QStringLiteral("Entry was NOT saved.");
 }
 
+QString STextTooLong()
+{
+    return QStringLiteral("The %1 of an entry may hold at most %2 characters; this one has %3. Shorten it to "
+                          "save the entry.");
+}
+
+QString STitleFieldName()
+{
+    return QStringLiteral("title");
+}
+
+QString SKeywordsFieldName()
+{
+    return QStringLiteral("keywords");
+}
+
+QString SSourceFieldName()
+{
+    return QStringLiteral("source");
+}
+
+QString SFilesNotStorable()
+{
+    return QStringLiteral(
+        "These files were left out of the entry and stay in its folder, as their names hold "
+        "characters an entry cannot keep (a control character, or bytes that are not "
+        "UTF-8). Rename them to store them.\n\n%1");
+}
+
+QString SFilesNotExtracted()
+{
+    return QStringLiteral("These files of the entry were not extracted, as their names would place them "
+                          "outside the entry's folder:\n\n%1");
+}
+
 QString SFilesStoredUnderTitle()
 {
     return QStringLiteral("The selected file(s) have been successfully stored under the title \"%1\".");

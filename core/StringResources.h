@@ -32,6 +32,12 @@ QString SMustStoreAtLeastOneFile();
 QString SEntryNotSaved();
 QString SFilesStoredUnderTitle(); // %1 the title
 QString SEntryStoredBalloonTitle();
+QString STextTooLong(); // %1 the field's name, %2 the most characters it takes, %3 its characters
+QString STitleFieldName();
+QString SKeywordsFieldName();
+QString SSourceFieldName();
+QString SFilesNotStorable();  // %1 the names, one a line
+QString SFilesNotExtracted(); // %1 the stored names, one a line
 // File lists.
 QString SRenameFileCaption();
 QString SRenameFilePrompt();

@@ -117,6 +117,21 @@ bool IsEntryZip(const ShellFiles::TFolderEntry& Entry)
     return IsCodeZipName(Entry.Name) && Entry.Kind != ShellFiles::TEntryKind::Folder;
 }
 
+// "<code>.zip." and six letters or digits: the temporary file an archive (libzip) or a blob written out
+// (QSaveFile) is made in before it takes its name.
+bool IsEntryZipTemporary(const ShellFiles::TFolderEntry& Entry)
+{
+    const QStringView name(Entry.Name);
+    const qsizetype dot = name.lastIndexOf(u'.');
+    if (dot < 0 || name.size() - dot - 1 != 6 || Entry.Kind != ShellFiles::TEntryKind::File ||
+        !IsCodeZipName(name.left(dot)))
+        return false;
+    for (const QChar c : name.mid(dot + 1))
+        if (!(c.isDigit() || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')))
+            return false;
+    return true;
+}
+
 void DeleteEntry(const QString& Folder, const QString& Name)
 {
     ShellDeleteFile(Folder, Name, false, true, false);
@@ -554,6 +569,7 @@ void TdmMain::Create()
         connect(&FConnection, &TdmConnection::DatabaseRestored, this, &TdmMain::DatabaseRestored);
         LoadAppSettings();
         LoadSystemImageLists();
+        CleanupLeftovers();
         if (FCleanupTemporaryFiles == 2)
             CleanupTempFiles();
         FEntryManager = std::make_unique<TEntryManager>();
@@ -662,7 +678,7 @@ void TdmMain::LoadAppSettings()
         }
         for (const TAppFolder folder : {TAppFolder::Compression, TAppFolder::Extract, TAppFolder::Mail,
                                         TAppFolder::Monitored, TAppFolder::Export})
-            QDir().mkpath(Folder(folder)); // a folder that cannot be made stays missing
+            ShellFiles::MakeFolder(Folder(folder)); // one that cannot be made stays missing
         store.UseThisUserAllComputers();
         FSearchOptions->LoadFromSettings(store);
     });
@@ -833,6 +849,14 @@ void TdmMain::CleanupTempFiles() const
             DeleteEntry(FExtractFolder, entry.Name);
 }
 
+void TdmMain::CleanupLeftovers() const
+{
+    for (const QString* folder : {&FCompressionFolder, &FExtractFolder})
+        for (const ShellFiles::TFolderEntry& entry : EntriesOf(*folder))
+            if (IsEntryZipTemporary(entry) || (folder == &FCompressionFolder && IsEntryZip(entry)))
+                DeleteEntry(*folder, entry.Name);
+}
+
 void TdmMain::CleanupMailFolder() const
 {
     const QDateTime before = CurrentDate().addDays(-2).startOfDay();
@@ -842,9 +866,10 @@ void TdmMain::CleanupMailFolder() const
                 DeleteEntry(FMailFolder, entry.Name);
         } else if (IsEntryFolder(entry) && entry.Kind == ShellFiles::TEntryKind::Folder) {
             const QString folder = FMailFolder + entry.Name;
+            // A folder goes only when no file is left in it: empty files written since stay with it.
             DeleteFilesOlderThan(folder, before);
-            DeleteEmptyFolders(folder);
-            if (IsFolderSizeZero(folder))
+            DeleteFileFreeFolders(folder);
+            if (HoldsNoFile(folder))
                 DeleteEntry(FMailFolder, entry.Name);
         }
     }

@@ -359,6 +359,10 @@ public:
 
     // Deletes the entry folders (named by a code) and "<code>.zip" files in the extract folder.
     void CleanupTempFiles() const;
+    // Deletes what a program that was ended in the middle of its work leaves: the archives of stores in
+    // the compression folder ("<code>.zip") and the temporary files of archives and written-out blobs
+    // ("<code>.zip.XXXXXX") there and in the extract folder. Run at every start.
+    void CleanupLeftovers() const;
     // In the mail folder's "<code>.zip" files and entry folders: deletes the files written before the
     // start of the day before yesterday, then the entry folders left empty.
     void CleanupMailFolder() const;

@@ -6,29 +6,25 @@
 //
 // The load of a search result is measured against its floor, the same two statements read with the
 // SQLite C API into plain C++ rows (a std::vector of structs of std::string texts and integers): the
-// time in this process (the thread's processor time), the two sides alternating, and the memory as the peak
-// resident size of a child process that loads one side, after both statements were read once (so the page
-// cache is warm and the same on both sides). Each ratio is the median of the ratios of at least five such
-// pairs. With LORVANE_BENCH_1M=1 the load is measured over 1 000 000 entries too (the figures ending in
-// "_1m"). LORVANE_BENCH_KEEP names a folder where the generated knowledge bases are kept for later runs.
+// time in paired rounds in this process (BenchPairs), and the memory as the peak resident size of a
+// child process that loads one side, after both statements were read once (so the page cache is warm
+// and the same on both sides), in pairs of children, alternating which goes first. Each ratio is the
+// median of the ratios of at least five pairs. With LORVANE_BENCH_MILLION=1 the load is measured over
+// 1 000 000 entries too (the figures ending in "_1m").
 #include "BenchFigures.h"
 #include "BenchKnowledgeBase.h"
-#include "BenchScale.h"
+#include "BenchPairs.h"
 #include "DBOwnerDrawnGrid.h"
 #include "dataset/ClientDataSet.h"
 #include "dataset/DataSetProvider.h"
 #include "db/SqlDatabase.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QProcess>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -46,20 +42,14 @@ namespace {
 using Clock = std::chrono::steady_clock;
 namespace Kb = BenchKnowledgeBase;
 
-constexpr int TimePairs = 7;   // pairs of the load's time
+constexpr int MillionEntries = 1000000;
+constexpr int TimeRounds = 7;  // paired rounds of the load's time
 constexpr int MemoryPairs = 5; // pairs of child processes
 const char* const ChildOption = "--dataset-child";
 
 double Seconds(Clock::time_point since)
 {
     return std::chrono::duration<double>(Clock::now() - since).count();
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 // Why a figure could not be measured, by the figure's benchmark.
@@ -224,8 +214,8 @@ std::unique_ptr<SearchSets> ReadSets(SqlDatabase& db)
     return sets;
 }
 
-// A knowledge base of the given size: made in a temporary folder, or kept in LORVANE_BENCH_KEEP (made
-// there when missing).
+// The knowledge base of the given size, kept between runs (BenchKnowledgeBase::Cached), and a
+// connection to it.
 struct KnowledgeBase
 {
     explicit KnowledgeBase(int entries)
@@ -233,36 +223,18 @@ struct KnowledgeBase
         const auto start = Clock::now();
         Kb::Options options;
         options.Entries = entries;
-        const QString keep = qEnvironmentVariable("LORVANE_BENCH_KEEP");
-        const QString name = QStringLiteral("dataset-%1-%2.db").arg(entries).arg(options.Seed);
-        const QString file = keep.isEmpty() ? Folder.filePath(name) : QDir(keep).filePath(name);
-        if (!keep.isEmpty() && QFileInfo::exists(file)) {
-            SqlDatabase db;
-            db.Open(file);
-            Made.FileName = file;
-            Made.Entries = db.QueryValue(QStringLiteral("SELECT count(*) FROM Entries")).toInt();
-            Made.EntryFiles = db.QueryValue(QStringLiteral("SELECT count(*) FROM EntryFiles")).toInt();
-            Made.Categories = db.QueryValue(QStringLiteral("SELECT count(*) FROM Categories")).toInt();
-            Made.AsciiTitles = AsciiTitlesOf(db);
-        } else {
-            if (!keep.isEmpty())
-                QDir().mkpath(keep);
-            Made = Kb::Create(file, options);
-        }
+        Made = Kb::Cached(options);
         Db.Open(Made.FileName);
         std::fprintf(stderr, "knowledge base: %d entries, %d entry files, %d categories, ready in %.1f s\n",
                      Made.Entries, Made.EntryFiles, Made.Categories, Seconds(start));
     }
-    // The ASCII titles of a kept knowledge base: made again from its titles, as Create makes them.
-    static QStringList AsciiTitlesOf(SqlDatabase& db)
+    // The titles with ASCII letters only, made from the titles as Create makes them.
+    void MakeAsciiTitles()
     {
-        QStringList titles;
-        SqlStatement query(db, QStringLiteral("SELECT Title FROM Entries ORDER BY Code"));
+        SqlStatement query(Db, QStringLiteral("SELECT Title FROM Entries ORDER BY Code"));
         while (query.Step())
-            titles.append(Kb::AsciiText(query.Text(0)));
-        return titles;
+            Made.AsciiTitles.append(Kb::AsciiText(query.Text(0)));
     }
-    QTemporaryDir Folder;
     Kb::Made Made;
     SqlDatabase Db;
 };
@@ -271,6 +243,7 @@ struct World
 {
     World() : Base(100000)
     {
+        Base.MakeAsciiTitles();
         EntriesPacket = Read(Base.Db, Kb::SearchEntriesSql(), Kb::SearchFieldTypes());
         FilesPacket = Read(Base.Db, Kb::SearchEntryFilesSql());
     }
@@ -294,68 +267,20 @@ KnowledgeBase& BaseOfSize(int entries)
 
 // --- a search result loaded --------------------------------------------------------------------------
 
-// The processor time this thread has used, in ms: on a shared machine, what the work itself costs,
-// without the time it waited for a processor.
-double ThreadMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
-// One side's time, processor and wall clock.
-struct Timed
-{
-    double Cpu = 0;
-    double Wall = 0;
-};
-
-template <class Fn> Timed Time(Fn fn)
-{
-    const auto start = Clock::now();
-    const double cpu = ThreadMs();
-    fn();
-    return {ThreadMs() - cpu, Seconds(start) * 1000};
-}
-
-// The load's time beside its floor's: pairs of both, alternating which goes first. The ratio is taken
-// of the processor time; the wall-clock ratio is shown beside it.
+// The load's time beside its floor's, in paired rounds.
 void SearchLoad(benchmark::State& state, int entries, const std::string& run)
 {
-    std::vector<double> rowsMs, setsMs, ratios, wallRatios;
-    for (auto _ : state) {
-        try {
-            KnowledgeBase& base = BaseOfSize(entries);
-            sqlite3* db = base.Db.Handle();
-            ReadPlain(db); // warms the page cache and the allocator for both
-            ReadSets(base.Db);
-            for (int pair = 0; pair < TimePairs; ++pair) {
-                Timed rows, sets;
-                for (int side = 0; side < 2; ++side) {
-                    if ((side == 0) == (pair % 2 == 0)) {
-                        PlainResult result;
-                        rows = Time([&] { result = ReadPlain(db); });
-                        benchmark::DoNotOptimize(result.Files.data());
-                    } else {
-                        std::unique_ptr<SearchSets> result;
-                        sets = Time([&] { result = ReadSets(base.Db); });
-                    }
-                }
-                rowsMs.push_back(rows.Cpu);
-                setsMs.push_back(sets.Cpu);
-                ratios.push_back(sets.Cpu / rows.Cpu);
-                wallRatios.push_back(sets.Wall / rows.Wall);
-            }
-        } catch (const std::exception& e) { // our Exception family too
-            state.SkipWithError(e.what());
-            Failures[run] = e.what();
-            return;
-        }
+    try {
+        KnowledgeBase& base = BaseOfSize(entries);
+        sqlite3* db = base.Db.Handle();
+        std::optional<PlainResult> rows;
+        std::unique_ptr<SearchSets> sets;
+        BenchPairs::RunRounds(state, {{"rows", [&] { rows = ReadPlain(db); }, [&] { rows.reset(); }},
+                                      {"sets", [&] { sets = ReadSets(base.Db); }, [&] { sets.reset(); }}});
+    } catch (const std::exception& e) { // our Exception family too
+        state.SkipWithError(e.what());
+        Failures[run] = e.what();
     }
-    state.counters["rows_ms"] = Median(rowsMs);
-    state.counters["sets_ms"] = Median(setsMs);
-    state.counters["ratio"] = Median(ratios);
-    state.counters["wall_ratio"] = Median(wallRatios);
 }
 
 // In the child: reads one side ("rows" or "sets") of the database after a warm-up; prints what the
@@ -445,16 +370,16 @@ void SearchLoadMemory(benchmark::State& state, int entries, const std::string& r
             return;
         }
     }
-    state.counters["rows_mb"] = Median(rowsMb);
-    state.counters["sets_mb"] = Median(setsMb);
-    state.counters["ratio"] = Median(ratios);
+    state.counters["rows_mb"] = BenchPairs::Median(rowsMb);
+    state.counters["sets_mb"] = BenchPairs::Median(setsMb);
+    state.counters["ratio"] = BenchPairs::Median(ratios);
 }
 
 void BM_SearchLoad(benchmark::State& state)
 {
-    SearchLoad(state, 100000, "BM_SearchLoad/iterations:1");
+    SearchLoad(state, 100000, "BM_SearchLoad/iterations:7");
 }
-BENCHMARK(BM_SearchLoad)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SearchLoad)->Unit(benchmark::kMillisecond)->Iterations(TimeRounds);
 
 void BM_SearchLoadMemory(benchmark::State& state)
 {
@@ -464,12 +389,12 @@ BENCHMARK(BM_SearchLoadMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_SearchLoad1M(benchmark::State& state)
 {
-    SearchLoad(state, BenchScale::MillionEntries, "BM_SearchLoad1M/iterations:1");
+    SearchLoad(state, MillionEntries, "BM_SearchLoad1M/iterations:7");
 }
 
 void BM_SearchLoadMemory1M(benchmark::State& state)
 {
-    SearchLoadMemory(state, BenchScale::MillionEntries, "BM_SearchLoadMemory1M/iterations:1");
+    SearchLoadMemory(state, MillionEntries, "BM_SearchLoadMemory1M/iterations:1");
 }
 
 // --- orders ----------------------------------------------------------------------------------------------
@@ -805,21 +730,19 @@ private:
 bool PrintFigures(TFigureReporter& r)
 {
     FigurePrinter p(r);
-    const std::string load = "BM_SearchLoad/iterations:1";
+    const std::string load = "BM_SearchLoad/iterations:7";
     const std::string memory = "BM_SearchLoadMemory/iterations:1";
-    const std::string load1m = "BM_SearchLoad1M/iterations:1";
+    const std::string load1m = "BM_SearchLoad1M/iterations:7";
     const std::string memory1m = "BM_SearchLoadMemory1M/iterations:1";
-    const bool million = BenchScale::MillionRequested();
+    const bool million = Kb::MillionAsked();
     std::printf("\n");
     p.Line("anchor", "search_rows_ms", p.Counter(load, "rows_ms"), "%.1f", "ms");
     p.Line("anchor", "search_load_ms", p.Counter(load, "sets_ms"), "%.1f", "ms");
-    p.Line("anchor", "search_load_wall_ratio", p.Counter(load, "wall_ratio"), "%.2f", "");
     p.Line("anchor", "search_rows_mb", p.Counter(memory, "rows_mb"), "%.1f", "MB");
     p.Line("anchor", "search_load_mb", p.Counter(memory, "sets_mb"), "%.1f", "MB");
     if (million) {
         p.Line("anchor", "search_rows_ms_1m", p.Counter(load1m, "rows_ms"), "%.1f", "ms");
         p.Line("anchor", "search_load_ms_1m", p.Counter(load1m, "sets_ms"), "%.1f", "ms");
-        p.Line("anchor", "search_load_wall_ratio_1m", p.Counter(load1m, "wall_ratio"), "%.2f", "");
         p.Line("anchor", "search_rows_mb_1m", p.Counter(memory1m, "rows_mb"), "%.1f", "MB");
         p.Line("anchor", "search_load_mb_1m", p.Counter(memory1m, "sets_mb"), "%.1f", "MB");
     }
@@ -835,10 +758,10 @@ bool PrintFigures(TFigureReporter& r)
     p.Line("anchor", "categories_read_ms", p.Ms("BM_CategoriesReadFloor"), "%.2f", "ms");
     p.Line("anchor", "like_builtin_ms", likeBuiltin, "%.1f", "ms");
     p.Line("anchor", "like_ours_ms", likeOurs, "%.1f", "ms");
-    p.Line("figure", "packet_load_ratio", p.Counter(load, "ratio"), "%.2f", "");
+    p.Line("figure", "packet_load_ratio", p.Counter(load, "sets_ratio"), "%.2f", "");
     p.Line("figure", "packet_memory_ratio", p.Counter(memory, "ratio"), "%.2f", "");
     if (million) {
-        p.Line("figure", "packet_load_ratio_1m", p.Counter(load1m, "ratio"), "%.2f", "");
+        p.Line("figure", "packet_load_ratio_1m", p.Counter(load1m, "sets_ratio"), "%.2f", "");
         p.Line("figure", "packet_memory_ratio_1m", p.Counter(memory1m, "ratio"), "%.2f", "");
     }
     p.Line("figure", "title_order_ratio", FigurePrinter::Ratio(title, titleAscii), "%.2f", "");
@@ -863,10 +786,10 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    if (BenchScale::MillionRequested()) {
+    if (Kb::MillionAsked()) {
         benchmark::RegisterBenchmark("BM_SearchLoad1M", BM_SearchLoad1M)
             ->Unit(benchmark::kMillisecond)
-            ->Iterations(1);
+            ->Iterations(TimeRounds);
         benchmark::RegisterBenchmark("BM_SearchLoadMemory1M", BM_SearchLoadMemory1M)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(1);

@@ -45,9 +45,8 @@ TDatabaseCheck CheckLorvaneDatabase(SqlDatabase& Db)
             return Refused(
                 QStringLiteral("The Lorvane database \"%1\" has the schema version %2; this program "
                                "works with version %3.")
-                    .arg(Shown(fileName))
-                    .arg(version)
-                    .arg(SqlDatabase::SchemaVersion));
+                    .arg(Shown(fileName), QString::number(version),
+                         QString::number(SqlDatabase::SchemaVersion)));
         QStringList missing;
         SqlStatement table(Db,
                            QStringLiteral("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?1 "

@@ -28,6 +28,7 @@ const QStringList& TableNames()
         QStringLiteral("EntryUsers"),
         QStringLiteral("MRUEntries"),
         EntryItems::Table,
+        CategoryEntryCounts::Table,
     };
     return names;
 }
@@ -44,6 +45,8 @@ int VersionOfTable(const QString& Table)
         return 3;
     if (SearchIndexTables().contains(Table))
         return 4;
+    if (Table == CategoryEntryCounts::Table)
+        return 5;
     return 1;
 }
 } // namespace Schema

@@ -36,7 +36,7 @@ protected:
              "2024-03-04 23:59:00"},
             {1002, u"Straße nach Zürich", u"travel", u"Alpha and beta routes.", nullptr, 1003,
              "2024-03-05 00:00:00"},
-            {1003, u"Issue #12 fixed", u"alpha", nullptr, u"web", 1, "2024-03-06 12:00:00"},
+            {1003, u"Invoice #12 paid", u"alpha", nullptr, u"web", 1, "2024-03-06 12:00:00"},
             {1004, u"O'Brien's pie", u"beta", u"Use 50% sugar", nullptr, 1002, "2024-03-07 08:00:00"},
             {1005, u"Hello ", u"hash # tag", nullptr, nullptr, 1, "2024-03-08 09:00:00"},
             {1006, u"azz and bzz", nullptr, nullptr, nullptr, 1003, "2024-03-09 10:00:00"},
