@@ -518,12 +518,8 @@ void AppendKeyUtf8(QByteArray& out, const char* text, int length)
     const qsizetype start = out.size();
     const Utf8Source source = SourceOf(text, length);
     const unsigned char* p = source.p;
-    // Room for the whole text at once (a fold outgrows it only by expanding letters), grown by
-    // doubling: out is often an arena of many keys.
-    const qsizetype need = start + qsizetype(source.end - p) + 16;
-    if (out.capacity() < need)
-        out.reserve(std::max(need, 2 * out.capacity()));
-    out.resize(need);
+    // Room for the whole text at once; a fold outgrows it only by expanding letters, which go below.
+    out.resize(start + qsizetype(source.end - p) + 16);
     char* const base = out.data();
     char* put = base + start;
     while (p != source.end && *p < 0x80)
