@@ -21,6 +21,23 @@ QString SEnterYourEmailAddress()
     return QStringLiteral("<Enter your e-mail address here>");
 }
 
+QString SSettingsCacheNotAFile()
+{
+    return QStringLiteral("The settings file \"%1\" is %2, not a file.");
+}
+
+QString SSettingsCacheKeptAside()
+{
+    return QStringLiteral("The settings file \"%1\" could not be read (%2). It has been kept as \"%3\"; "
+                          "the settings stored in the database are used.");
+}
+
+QString SSettingsCacheNotKeptAside()
+{
+    return QStringLiteral("The settings file \"%1\" could not be read (%2), nor kept aside under another "
+                          "name. It has been left as it is.");
+}
+
 QString SSearchKeysCannotBeParsed()
 {
     return QStringLiteral(

@@ -12,6 +12,12 @@ QString SInitializationFailed();
 QString SVersion();
 // Settings.
 QString SEnterYourEmailAddress();
+// The settings store's cache file: %1 its path, %2 what stands there ("a folder", "a FIFO ...").
+QString SSettingsCacheNotAFile();
+// %1 the path, %2 why it cannot be read, %3 the name it is kept under.
+QString SSettingsCacheKeptAside();
+// %1 the path, %2 why it cannot be read.
+QString SSettingsCacheNotKeptAside();
 // Search.
 QString SSearchKeysCannotBeParsed();
 // Categories.

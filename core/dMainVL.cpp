@@ -567,6 +567,7 @@ void TdmMain::Create()
                 ? FHooks.CreateSettingsStore(*FCurrentUser, FConnection)
                 : std::make_shared<TDatabaseSettingsManager>(*FCurrentUser, FConnection));
         connect(&FConnection, &TdmConnection::DatabaseRestored, this, &TdmMain::DatabaseRestored);
+        FConnection.SetBeforeBackup([this] { UploadSettings(); });
         LoadAppSettings();
         LoadSystemImageLists();
         CleanupLeftovers();
@@ -586,11 +587,24 @@ void TdmMain::Create()
         FSourceMRU = std::make_unique<TMRUList>(u"source"_s);
         FKeywordsMRU = std::make_unique<TMRUList>(u"keywords"_s);
         FRecentSearchesMRU = std::make_unique<TMRUList>(u"Recent searches"_s);
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         // Whatever failed (the database, a stored value that does not convert), the program ends at
-        // once; what was made stays until the module goes.
+        // once; what was made stays until the module goes. The reason names the file it concerns.
         FInitialized = false;
+        FInitializationError = MessageOf(error);
+        const QString database = QDir::toNativeSeparators(FConnection.DatabaseFileName());
+        if (dynamic_cast<const EDatabaseError*>(&error) && !FInitializationError.contains(database) &&
+            !FInitializationError.contains(FConnection.DatabaseFileName()))
+            FInitializationError = database + u": "_s + FInitializationError;
     }
+}
+
+void TdmMain::UploadSettings()
+{
+    if (FMostUsedCategories && !FDatabaseRestored)
+        FMostUsedCategories->SaveRecent();
+    SaveAppSettings();
+    Store().FlushSettings();
 }
 
 void TdmMain::Destroy() noexcept
@@ -603,6 +617,7 @@ void TdmMain::Destroy() noexcept
         } catch (...) {
         }
     };
+    FConnection.SetBeforeBackup({});
     if (FInitialized) {
         if (FCleanupTemporaryFiles < 2)
             guarded([this] { CleanupTempFiles(); });

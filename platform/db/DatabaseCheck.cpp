@@ -3,9 +3,12 @@
 #include "db/SchemaNames.h"
 #include "db/SchemaUpgrade.h"
 #include "db/SqlDatabase.h"
+#include "shell/SaveFile.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <optional>
 
 namespace {
 TDatabaseCheck Refused(QString Problem)
@@ -70,6 +73,8 @@ TDatabaseCheck CheckLorvaneDatabase(SqlDatabase& Db)
 
 TDatabaseCheck CheckLorvaneDatabaseFile(const QString& FileName)
 {
+    if (const std::optional<QString> kind = SafeFiles::NonFileKind(FileName))
+        return Refused(QStringLiteral("The file \"%1\" is %2, not a file.").arg(Shown(FileName), *kind));
     if (!QFileInfo(FileName).isFile())
         return Refused(QStringLiteral("The file \"%1\" does not exist.").arg(Shown(FileName)));
     SqlDatabase db;

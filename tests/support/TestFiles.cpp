@@ -153,6 +153,8 @@ QStringList TreeSnapshot(const QString& Root)
             lines.append(path + QStringLiteral(" -> ") + FromPath(fs::read_symlink(it->path())));
         else if (fs::is_directory(status))
             lines.append(path + QStringLiteral("/ ") + QString::number(int(status.permissions()), 8));
+        else if (!fs::is_regular_file(status))
+            lines.append(path + QStringLiteral(" <not a file>")); // a FIFO is never opened
         else {
             // Small files by their contents; the programs by size and time, which is quicker.
             const auto size = qint64(fs::file_size(it->path()));

@@ -24,8 +24,8 @@ void WriteRawFile(const QString& Folder, const QByteArray& Name, const QByteArra
 int PermissionsOf(const QString& Path);
 
 // Every entry below Root, one line each, sorted: its path relative to Root, its kind, and a file's
-// size and checksum (its time when it is large), a link's target, a folder's permissions. Links are
-// not followed.
+// size and checksum (its time when it is large), a link's target, a folder's permissions; a FIFO, a
+// socket or a device only as there. Links are not followed.
 QStringList TreeSnapshot(const QString& Root);
 
 // An environment variable set (or removed, for a null Value) while it lives.
