@@ -468,6 +468,40 @@ QByteArray SqlStatement::Blob(int column) const
     return data ? QByteArray(static_cast<const char*>(data), size) : QByteArray();
 }
 
+SqlStatement::ColumnClass SqlStatement::Class(int column) const
+{
+    switch (sqlite3_column_type(FStmt, column)) {
+    case SQLITE_INTEGER:
+        return ColumnClass::Integer;
+    case SQLITE_FLOAT:
+        return ColumnClass::Float;
+    case SQLITE_TEXT:
+        return ColumnClass::Text;
+    case SQLITE_BLOB:
+        return ColumnClass::Blob;
+    default:
+        return ColumnClass::Null;
+    }
+}
+
+double SqlStatement::Double(int column) const
+{
+    return sqlite3_column_double(FStmt, column);
+}
+
+QByteArrayView SqlStatement::TextBytes(int column) const
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(FStmt, column));
+    return text ? QByteArrayView(text, sqlite3_column_bytes(FStmt, column)) : QByteArrayView();
+}
+
+QByteArrayView SqlStatement::BlobBytes(int column) const
+{
+    const void* data = sqlite3_column_blob(FStmt, column);
+    const int size = sqlite3_column_bytes(FStmt, column);
+    return data ? QByteArrayView(static_cast<const char*>(data), size) : QByteArrayView();
+}
+
 // --- SqlTransaction ----------------------------------------------------------------------------------
 
 SqlTransaction::SqlTransaction(SqlDatabase& db) : FDb(db)

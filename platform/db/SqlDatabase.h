@@ -125,6 +125,21 @@ public:
     qint64 Int64(int column) const;
     QString Text(int column) const;
     QByteArray Blob(int column) const;
+    // The value of the current row without a copy, for reading many rows fast: its storage class,
+    // a REAL, and the bytes of a TEXT (UTF-8) or BLOB, valid until the statement steps or resets
+    // (a null view for NULL, and for an empty BLOB, as Blob gives a null QByteArray).
+    enum class ColumnClass
+    {
+        Null,
+        Integer,
+        Float,
+        Text,
+        Blob
+    };
+    ColumnClass Class(int column) const;
+    double Double(int column) const;
+    QByteArrayView TextBytes(int column) const;
+    QByteArrayView BlobBytes(int column) const;
 
     SqlDatabase& Database() const noexcept { return FDbRef; }
 
