@@ -13,6 +13,9 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 EDatabaseError::EDatabaseError(QString message, int code) : Exception(std::move(message)), FCode(code) {}
@@ -25,18 +28,50 @@ int CollateCiAi(void*, int lengthA, const void* a, int lengthB, const void* b)
     return TextFold::CompareUtf8(static_cast<const char*>(a), lengthA, static_cast<const char*>(b), lengthB);
 }
 
+// The compiled like() patterns of one connection, by escape character and pattern text. A search of
+// many keys puts thousands of like() calls into one statement; SQLite's own store for such values
+// (sqlite3_get_auxdata) finds one by walking all of the statement's, so that each call would cost as
+// much as there are calls in the statement, and a search of n keys n * n.
+class LikePatterns final
+{
+public:
+    const TextFold::LikePattern& Get(const char* pattern, int bytes, char32_t escape)
+    {
+        // The calls of one row mostly test one pattern on several columns in turn.
+        if (FLast && FLastEscape == escape && std::string_view(pattern, size_t(bytes)) == FLastText)
+            return *FLast;
+        std::string key(reinterpret_cast<const char*>(&escape), sizeof escape);
+        key.append(pattern, size_t(bytes));
+        auto found = FCompiled.find(key);
+        if (found == FCompiled.end()) {
+            if (FCompiled.size() >= MostKept)
+                FCompiled.clear(); // the patterns of searches long past
+            found = FCompiled.emplace(std::move(key), TextFold::LikePattern::FromUtf8(pattern, bytes, escape))
+                        .first;
+        }
+        FLast = &found->second;
+        FLastEscape = escape;
+        FLastText = std::string_view(found->first).substr(sizeof escape);
+        return *FLast;
+    }
+
+private:
+    // More than the keys of the fullest search bar, whose patterns stay compiled while it runs.
+    static constexpr size_t MostKept = 65536;
+    std::unordered_map<std::string, TextFold::LikePattern> FCompiled;
+    const TextFold::LikePattern* FLast = nullptr; // points into FCompiled, whose nodes stay put
+    char32_t FLastEscape = 0;
+    std::string_view FLastText;
+};
+
 void SqlLike(sqlite3_context* context, int argc, sqlite3_value** argv)
 {
-    // SQLite calls like(pattern, value): the pattern comes first. The compiled pattern is kept with the
-    // statement while the pattern argument stays the same, so most calls only read the value.
-    const auto* cached = static_cast<const TextFold::LikePattern*>(sqlite3_get_auxdata(context, 0));
-    if (!cached || argc == 3) {
-        for (int i = 0; i < argc; ++i)
-            if (sqlite3_value_type(argv[i]) == SQLITE_NULL) {
-                sqlite3_result_null(context);
-                return;
-            }
-    }
+    // SQLite calls like(pattern, value): the pattern comes first.
+    for (int i = 0; i < argc; ++i)
+        if (sqlite3_value_type(argv[i]) == SQLITE_NULL) {
+            sqlite3_result_null(context);
+            return;
+        }
     char32_t escape = 0;
     if (argc == 3) {
         const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[2]));
@@ -47,22 +82,17 @@ void SqlLike(sqlite3_context* context, int argc, sqlite3_value** argv)
         }
         escape = char32_t(characters.first());
     }
+    const auto* pattern = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const int patternBytes = sqlite3_value_bytes(argv[0]);
     const char* value = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
-    if (!value) { // NULL
-        sqlite3_result_null(context);
+    if (!pattern || !value) { // out of memory
+        sqlite3_result_error_nomem(context);
         return;
     }
     const int valueBytes = sqlite3_value_bytes(argv[1]);
-    if (cached && cached->Escape() == escape) {
-        sqlite3_result_int(context, cached->MatchesUtf8(value, valueBytes) ? 1 : 0);
-        return;
-    }
-    const auto* pattern = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
-    auto compiled = std::make_unique<TextFold::LikePattern>(
-        TextFold::LikePattern::FromUtf8(pattern, sqlite3_value_bytes(argv[0]), escape));
-    sqlite3_result_int(context, compiled->MatchesUtf8(value, valueBytes) ? 1 : 0);
-    sqlite3_set_auxdata(context, 0, compiled.release(),
-                        [](void* p) { delete static_cast<TextFold::LikePattern*>(p); });
+    const TextFold::LikePattern& compiled =
+        static_cast<LikePatterns*>(sqlite3_user_data(context))->Get(pattern, patternBytes, escape);
+    sqlite3_result_int(context, compiled.MatchesUtf8(value, valueBytes) ? 1 : 0);
 }
 
 void SqlFold(sqlite3_context* context, int, sqlite3_value** argv)
@@ -144,8 +174,9 @@ void SqlDatabase::Open(const QString& fileName, OpenMode mode)
             Raise(sqlite3_extended_errcode(FDb));
         const int functionFlags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
         for (int argc : {2, 3})
-            if (sqlite3_create_function_v2(FDb, "like", argc, functionFlags, nullptr, SqlLike, nullptr,
-                                           nullptr, nullptr) != SQLITE_OK)
+            if (sqlite3_create_function_v2(
+                    FDb, "like", argc, functionFlags, new LikePatterns, SqlLike, nullptr, nullptr,
+                    [](void* p) { delete static_cast<LikePatterns*>(p); }) != SQLITE_OK)
                 Raise(sqlite3_extended_errcode(FDb));
         if (sqlite3_create_function_v2(FDb, "lv_fold", 1, functionFlags, nullptr, SqlFold, nullptr, nullptr,
                                        nullptr) != SQLITE_OK)
