@@ -3,6 +3,7 @@
 #include "SQLSupport.h"
 #include "uSearchEngineVL.h"
 
+#include "DatabaseCreator.h"
 #include "dataset/DataPacket.h"
 #include "dataset/DataSetProvider.h"
 #include "db/DatabaseCheck.h"
@@ -463,8 +464,8 @@ void TdmServerData::RestoreDatabase(const QString& FileName, const QString& Data
     SqlDatabase backup;
     backup.Open(FileName, SqlDatabase::OpenMode::Inspect);
     // A Lorvane database of this version or an older one (the connection upgrades it when it opens
-    // again), with every table of its version.
-    const TDatabaseCheck check = CheckLorvaneDatabase(backup);
+    // again), with the tables and columns of its version.
+    const TDatabaseCheck check = CheckLorvaneDatabase(backup, DatabaseCreator::LatestSchemaShape());
     if (!check.Complete)
         throw EDatabaseError(check.Problem, SQLITE_NOTADB);
     const QString verdict = backup.QueryValue(QStringLiteral("PRAGMA integrity_check")).toString();

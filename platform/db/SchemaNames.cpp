@@ -37,13 +37,4 @@ const QStringList& SearchIndexTables()
     static const QStringList names = {EntrySearchIndex::Table, EntryFileSearchIndex::Table};
     return names;
 }
-
-int VersionOfTable(const QString& Table)
-{
-    if (Table == EntryItems::Table)
-        return 3;
-    if (SearchIndexTables().contains(Table))
-        return 4;
-    return 1;
-}
 } // namespace Schema

@@ -1,5 +1,6 @@
 // The one check of a complete Lorvane database, on files of every kind.
 #include "db/DatabaseCheck.h"
+#include "DatabaseCreator.h"
 
 #include "TestDatabase.h"
 #include "TestEnv.h"
@@ -63,6 +64,26 @@ TEST_F(DatabaseCheckTest, OnlyCompleteLorvaneDatabasesPassAndTheFileStaysAsItWas
                          "PRAGMA foreign_keys = OFF; DROP TABLE MRUEntries; DROP TABLE EntryUsers;");
          },
          "missing tables: EntryUsers, MRUEntries."},
+        {"every table, other columns",
+         [&] {
+             TestDatabase::MakeFresh();
+             MakeForeign(fileName, "PRAGMA foreign_keys = OFF; DROP TABLE BookUsers; CREATE TABLE BookUsers "
+                                   "(aUser INT, Book INT, Permit_List INT, Permit_All INT);");
+         },
+         "does not have the columns of its schema version 4: BookUsers lacks Permit_View, Permit_Edit, "
+         "Permit_Add, Permit_Delete and has unknown Permit_All."},
+        {"an older version with the tables of a later one",
+         [&] {
+             TestDatabase::MakeFresh();
+             MakeForeign(fileName, "PRAGMA user_version = 2;");
+         },
+         "of schema version 2 cannot be brought up to version 4: "},
+        {"an older version that lacks a table",
+         [&] {
+             TestDatabase::MakeFreshOfVersion(2);
+             MakeForeign(fileName, "DROP TABLE Templates;");
+         },
+         "missing tables: Templates."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -70,26 +91,28 @@ TEST_F(DatabaseCheckTest, OnlyCompleteLorvaneDatabasesPassAndTheFileStaysAsItWas
             QFile::remove(file);
         c.make();
         const QByteArray before = ReadFile(fileName);
-        const auto check = CheckLorvaneDatabaseFile(fileName);
+        const auto check = CheckLorvaneDatabaseFile(fileName, DatabaseCreator::LatestSchemaShape());
         EXPECT_FALSE(check.Complete);
         EXPECT_TRUE(check.Problem.contains(QString::fromUtf8(c.problem))) << check.Problem.toStdString();
         EXPECT_TRUE(check.Problem.contains(fileName)) << check.Problem.toStdString();
         EXPECT_EQ(ReadFile(fileName), before);
     }
 
-    // An older schema is complete: the gateway upgrades it when it connects.
-    QFile::remove(fileName);
-    TestDatabase::MakeFresh();
-    MakeForeign(fileName, "PRAGMA user_version = 1;");
-    EXPECT_TRUE(CheckLorvaneDatabaseFile(fileName).Complete);
-    // Also without the tables a later schema added.
-    MakeForeign(fileName, "DROP TABLE EntryItems; PRAGMA user_version = 2;");
-    EXPECT_TRUE(CheckLorvaneDatabaseFile(fileName).Complete);
+    // A schema of every older version is complete: the gateway upgrades it when it connects. The
+    // check changes nothing in it.
+    for (int version = 1; version < SqlDatabase::SchemaVersion; ++version) {
+        SCOPED_TRACE(version);
+        TestDatabase::MakeFreshOfVersion(version);
+        const QByteArray before = ReadFile(fileName);
+        const auto check = CheckLorvaneDatabaseFile(fileName, DatabaseCreator::LatestSchemaShape());
+        EXPECT_TRUE(check.Complete) << check.Problem.toStdString();
+        EXPECT_EQ(ReadFile(fileName), before);
+    }
 
     // The foreign database keeps its journal mode: the check changes nothing.
     QFile::remove(fileName);
     MakeForeign(fileName, "CREATE TABLE t (x);");
-    EXPECT_FALSE(CheckLorvaneDatabaseFile(fileName).Complete);
+    EXPECT_FALSE(CheckLorvaneDatabaseFile(fileName, DatabaseCreator::LatestSchemaShape()).Complete);
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(QFile::encodeName(fileName).constData(), &db), SQLITE_OK);
     sqlite3_stmt* statement = nullptr;
@@ -99,6 +122,7 @@ TEST_F(DatabaseCheckTest, OnlyCompleteLorvaneDatabasesPassAndTheFileStaysAsItWas
     sqlite3_finalize(statement);
     sqlite3_close(db);
 
-    const auto check = CheckLorvaneDatabaseFile(TestDatabase::MakeFresh());
+    const auto check =
+        CheckLorvaneDatabaseFile(TestDatabase::MakeFresh(), DatabaseCreator::LatestSchemaShape());
     EXPECT_TRUE(check.Complete) << check.Problem.toStdString();
 }

@@ -8,6 +8,7 @@
 #include "FileListWorld.h"
 #include "LorvaneProgram.h"
 
+#include "DatabaseCreator.h"
 #include "ResBtBtn.h"
 #include "StringResources.h"
 #include "dDB.h"
@@ -173,7 +174,7 @@ TEST_F(DatabaseMaintenanceTest, ABackupLandsOwnerOnlyInTheFolderTypedWhichBecome
                   ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
               QFile::Permissions())
         << "readable by the owner only";
-    const TDatabaseCheck check = CheckLorvaneDatabaseFile(file);
+    const TDatabaseCheck check = CheckLorvaneDatabaseFile(file, DatabaseCreator::LatestSchemaShape());
     EXPECT_TRUE(check.Complete) << check.Problem.toStdString();
 }
 
