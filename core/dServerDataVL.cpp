@@ -445,7 +445,7 @@ void TdmServerData::ShrinkDatabase(const QString& DatabaseName)
 {
     Q_UNUSED(DatabaseName);
     RebuildSearchIndex();
-    FConnection.Execute(QStringLiteral("VACUUM"));
+    FConnection.WaitForWriteLock([this] { FConnection.Execute(QStringLiteral("VACUUM")); });
 }
 
 void TdmServerData::BackupDatabase(const QString& FileName, const QString& DatabaseName)
@@ -481,10 +481,12 @@ void TdmServerData::RestoreDatabase(const QString& FileName, const QString& Data
 int TdmServerData::DeleteEntryRows(const QString& CodeList)
 {
     try {
+        SqlTransaction transaction(FConnection);
         SqlStatement statement(FConnection, QStringLiteral("DELETE FROM %1 WHERE ").arg(S::Entries::Table) +
                                                 CodeInList(S::Entries::Code));
         statement.Bind(1, CodeListAsJson(CodeList));
         statement.Exec();
+        transaction.Commit();
         return 1;
     } catch (const std::exception&) {
         // 0 reports the failure to the caller.
@@ -499,7 +501,9 @@ void TdmServerData::SetEntriesCategory(const QString& CodeList, int CategoryCode
         QStringLiteral("UPDATE %1 SET %2 = ?2 WHERE ").arg(S::Entries::Table, S::Entries::Category) +
             CodeInList(S::Entries::Code));
     statement.Bind(1, CodeListAsJson(CodeList)).Bind(2, CategoryCode);
+    SqlTransaction transaction(FConnection);
     statement.Exec();
+    transaction.Commit();
 }
 
 void TdmServerData::AddMRUItem(const QVariantList& Request)
@@ -513,7 +517,9 @@ void TdmServerData::AddMRUItem(const QVariantList& Request)
                                .arg(S::MRUListItems::Table, S::MRUListItems::User, S::MRUListItems::MRUList,
                                     S::MRUListItems::Text));
     statement.Bind(1, Request[0]).Bind(2, Request[1]).Bind(3, Request[2]);
+    SqlTransaction transaction(FConnection);
     statement.Exec();
+    transaction.Commit();
 }
 
 // --- record codes -----------------------------------------------------------------------------------------

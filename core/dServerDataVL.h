@@ -52,7 +52,8 @@ public:
     // Where is pasted into the statement: only conditions the program writes itself, never user text.
     int CountEntries(const QString& Where);
 
-    // Writes without a change log.
+    // Writes without a change log: one statement each, in a transaction of its own, so that it waits
+    // for the write lock as every write does (SqlTransaction).
     // 1 when the delete ran, 0 when it raised (the error is not passed on).
     int DeleteEntryRows(const QString& CodeList);
     void SetEntriesCategory(const QString& CodeList, int CategoryCode);

@@ -126,6 +126,16 @@ QString Utf8ToString(const char* text)
 }
 } // namespace
 
+bool IsBusyError(const EDatabaseError& Error) noexcept
+{
+    return (Error.Code() & 0xff) == SQLITE_BUSY;
+}
+
+QString HeldDatabaseMessage(const QString& Problem, const QString& Reason)
+{
+    return Reason.isEmpty() ? Problem : Problem + QLatin1Char('\n') + Reason;
+}
+
 // --- SqlDatabase -------------------------------------------------------------------------------------
 
 SqlDatabase::SqlDatabase() = default;
@@ -240,6 +250,40 @@ bool SqlDatabase::InTransaction() const
 void SqlDatabase::Raise(int code) const
 {
     throw EDatabaseError(FDb ? Utf8ToString(sqlite3_errmsg(FDb)) : Utf8ToString(sqlite3_errstr(code)), code);
+}
+
+qint64 SqlDatabase::DataVersion() noexcept
+{
+    try {
+        return QueryValue(QStringLiteral("PRAGMA data_version")).toLongLong();
+    } catch (const EDatabaseError&) {
+        return 0; // counted as no commit
+    }
+}
+
+QString SqlDatabase::DatabaseHeldProblem()
+{
+    return QStringLiteral("The Lorvane database is held by another program, which keeps it locked for "
+                          "writing; nothing was changed. Please try again later.");
+}
+
+void SqlDatabase::WaitForWriteLock(const std::function<void()>& Attempt, const QString& Problem)
+{
+    for (;;) {
+        const qint64 before = DataVersion();
+        try {
+            Attempt();
+            return;
+        } catch (const EDatabaseError& error) {
+            if (!IsBusyError(error))
+                throw;
+            // Others wrote meanwhile: the lock moves on, and the next wait may get it.
+            if (DataVersion() == before)
+                throw EDatabaseError(
+                    HeldDatabaseMessage(Problem.isEmpty() ? DatabaseHeldProblem() : Problem, error.Message()),
+                    error.Code());
+        }
+    }
 }
 
 void SqlDatabase::BackupTo(const QString& fileName)
@@ -472,9 +516,9 @@ QByteArray SqlStatement::Blob(int column) const
 
 // --- SqlTransaction ----------------------------------------------------------------------------------
 
-SqlTransaction::SqlTransaction(SqlDatabase& db) : FDb(db)
+SqlTransaction::SqlTransaction(SqlDatabase& db, const QString& HeldProblem) : FDb(db)
 {
-    FDb.Execute(QStringLiteral("BEGIN IMMEDIATE"));
+    FDb.WaitForWriteLock([this] { FDb.Execute(QStringLiteral("BEGIN IMMEDIATE")); }, HeldProblem);
 }
 
 SqlTransaction::~SqlTransaction()

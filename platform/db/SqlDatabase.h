@@ -9,6 +9,8 @@
 #include <QStringView>
 #include <QVariant>
 
+#include <functional>
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -23,6 +25,13 @@ public:
 private:
     int FCode;
 };
+
+// Whether the error is SQLite's "database is locked": another connection holds the lock it needed.
+bool IsBusyError(const EDatabaseError& Error) noexcept;
+
+// What a write says when the database stays locked by another program: Problem, in the user's words,
+// then SQLite's own reason on a line of its own.
+QString HeldDatabaseMessage(const QString& Problem, const QString& Reason);
 
 // One connection to an SQLite database file.
 // Every connection registers the collation LV_CI_AI, the T-SQL flavoured like() and lv_fold(text) (the
@@ -80,6 +89,19 @@ public:
     // Throws EDatabaseError with the connection's last message.
     [[noreturn]] void Raise(int code) const;
 
+    // A number that changes whenever another connection commits to the database; 0 when it cannot be
+    // read.
+    qint64 DataVersion() noexcept;
+    // The text a write shows by default when the database stays locked (HeldDatabaseMessage's Problem).
+    static QString DatabaseHeldProblem();
+    // Runs Attempt, a step that takes the write lock (BEGIN IMMEDIATE, a copy into this database, a
+    // VACUUM) and waits for it up to the busy timeout. While it fails because other connections hold
+    // the lock, it is tried again as long as they commit meanwhile, so a write does not fail among
+    // busy writers; when a whole busy timeout passed without any commit, the database is held: it raises
+    // EDatabaseError (a busy code) with HeldDatabaseMessage(Problem, SQLite's reason). Problem defaults
+    // to DatabaseHeldProblem(). Other errors pass on.
+    void WaitForWriteLock(const std::function<void()>& Attempt, const QString& Problem = {});
+
     // Writes a copy of the whole database into fileName through SQLite's backup API, readable by the
     // owner only and in rollback-journal mode, so it is one self-contained file. The copy is made beside
     // the file and renamed over it when complete: a failure leaves an existing file as it was.
@@ -133,11 +155,14 @@ private:
     sqlite3_stmt* FStmt = nullptr;
 };
 
-// BEGIN IMMEDIATE on construction; rolls back in the destructor unless committed.
+// BEGIN IMMEDIATE on construction, waiting for the write lock as SqlDatabase::WaitForWriteLock does:
+// when the database stays held by another program it raises HeldProblem (default
+// SqlDatabase::DatabaseHeldProblem()) with SQLite's reason on a second line, and nothing was written.
+// Rolls back in the destructor unless committed.
 class SqlTransaction final
 {
 public:
-    explicit SqlTransaction(SqlDatabase& db);
+    explicit SqlTransaction(SqlDatabase& db, const QString& HeldProblem = {});
     ~SqlTransaction();
     SqlTransaction(const SqlTransaction&) = delete;
     SqlTransaction& operator=(const SqlTransaction&) = delete;

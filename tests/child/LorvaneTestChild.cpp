@@ -12,18 +12,25 @@
 //                                     "created", a batch number stops before that batch and "commit"
 //                                     after the last one, before the commit: it prints "stopped" and
 //                                     waits to be killed
+//   save <database> <count>           saves count new entries through the gateway as the program
+//                                     saves one (a new code, two file codes, the rows and an archive
+//                                     in one apply); prints "saving" after the first, then the codes
 // A failure prints its message on the standard error and ends with exit code 2.
 #include "DatabaseCreator.h"
 #include "SettingMgrDatabaseVL.h"
 #include "UserMgrVL.h"
 #include "dConnectionVL.h"
 
+#include "dataset/ClientDataSet.h"
+#include "dataset/DataPacket.h"
 #include "db/RecordCodes.h"
 #include "db/SqlDatabase.h"
 #include "system/Exceptions.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QThread>
 
 #include <cstdio>
@@ -123,6 +130,49 @@ int Create(const QString& FileName, const QString& StopAt)
     Say("created");
     return 0;
 }
+int Save(const QString& FileName, int Count)
+{
+    TdmConnection connection(nullptr, FileName);
+    const QString archive = FileName + QStringLiteral(".%1.items").arg(QCoreApplication::applicationPid());
+    {
+        QFile file(archive);
+        if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray(20000, 'z')) != 20000)
+            throw Exception(QStringLiteral("Cannot write %1").arg(archive));
+    }
+    QByteArray codes;
+    for (int i = 0; i < Count; ++i) {
+        const int code = connection.NewEntryCode();
+        QVariantList reply = connection.FetchEntry(0);
+        TClientDataSet entries, files;
+        entries.SetData(TakeReplyPacket(reply, 0));
+        files.SetData(TakeReplyPacket(reply, 1));
+        entries.Append();
+        entries.FieldByName(u"Code")->SetAsInteger(code);
+        entries.FieldByName(u"GUID")->SetAsString(QStringLiteral("G"));
+        entries.FieldByName(u"Title")->SetAsString(QStringLiteral("Saved %1").arg(code));
+        entries.FieldByName(u"Category")->SetAsInteger(1);
+        entries.FieldByName(u"DateCreated")->SetAsDateTime(QDateTime::currentDateTime());
+        entries.Post();
+        int fileCode = connection.ReserveRecordIds(QStringLiteral("entryfiles"), 2);
+        for (const char* name : {"a.txt", "b.txt"}) {
+            files.Append();
+            files.FieldByName(u"Code")->SetAsInteger(fileCode++);
+            files.FieldByName(u"Entry")->SetAsInteger(code);
+            files.FieldByName(u"Type")->SetAsInteger(1);
+            files.FieldByName(u"Name")->SetAsString(QString::fromLatin1(name));
+            files.Post();
+        }
+        connection.ApplyEntries({QVariant::fromValue(entries.Delta()), QVariant::fromValue(files.Delta())},
+                                nullptr, code, archive);
+        codes += QByteArray::number(code) + '\n';
+        if (i == 0)
+            Say("saving");
+    }
+    QFile::remove(archive);
+    std::fwrite(codes.constData(), 1, size_t(codes.size()), stdout);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -142,8 +192,10 @@ int main(int argc, char** argv)
             return WriteSettings(args[2].toInt(), args[3]);
         if (args.size() == 4 && args[1] == QLatin1String("create"))
             return Create(args[2], args[3]);
+        if (args.size() == 4 && args[1] == QLatin1String("save"))
+            return Save(args[2], args[3].toInt());
         std::fputs("usage: draw <database> <table> <count> | hold <database> <ms> | churn <database> <ms> | "
-                   "settings <count> <root key> | create <database> <stop>\n",
+                   "settings <count> <root key> | create <database> <stop> | save <database> <count>\n",
                    stderr);
     } catch (const Exception& e) {
         std::fprintf(stderr, "%s\n", e.Message().toUtf8().constData());
