@@ -446,6 +446,10 @@ void TdmServerData::ShrinkDatabase(const QString& DatabaseName)
     Q_UNUSED(DatabaseName);
     RebuildSearchIndex();
     FConnection.WaitForWriteLock([this] { FConnection.Execute(QStringLiteral("VACUUM")); });
+    // The compacted pages are in the write-ahead log, the file as large as before: the log is copied
+    // into the file, which shrinks to its pages, and emptied. With another program reading meanwhile
+    // the log cannot be emptied yet; SQLite does it when the last connection closes.
+    FConnection.QueryValue(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
 }
 
 void TdmServerData::BackupDatabase(const QString& FileName, const QString& DatabaseName)
@@ -473,7 +477,18 @@ void TdmServerData::RestoreDatabase(const QString& FileName, const QString& Data
         throw EDatabaseError(QStringLiteral("The Lorvane database \"%1\" is damaged: %2")
                                  .arg(QDir::toNativeSeparators(FileName), verdict),
                              SQLITE_CORRUPT);
-    FConnection.CopyFrom(backup);
+    const QString pageSize = FConnection.QueryValue(QStringLiteral("PRAGMA page_size")).toString();
+    const QString backupPageSize = backup.QueryValue(QStringLiteral("PRAGMA page_size")).toString();
+    FConnection.CopyFrom(
+        backup,
+        QStringLiteral("Lorvane database could not be restored: another program keeps it locked for "
+                       "writing. Nothing was changed. Please close the other programs that use the "
+                       "database and try again."),
+        QStringLiteral("Lorvane database could not be restored while another program has it open: the "
+                       "backup's pages are of %1 bytes, the database's of %2, and a backup of another "
+                       "page size can only replace a database that no other program uses. Nothing was "
+                       "changed. Please close the other programs that use the database and try again.")
+            .arg(backupPageSize, pageSize));
 }
 
 // --- writes without a change log --------------------------------------------------------------------------

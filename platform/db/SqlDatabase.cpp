@@ -1,12 +1,16 @@
 #include "db/SqlDatabase.h"
 
 #include "db/TextFold.h"
+#include "system/Processes.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QScopeGuard>
-#include <QTemporaryFile>
+#include <QUrl>
 
 #include <sqlite3.h>
 
@@ -107,13 +111,27 @@ void SqlFold(sqlite3_context* context, int, sqlite3_value** argv)
                           SQLITE_UTF8);
 }
 
-// Copies the main database of source into the main database of target in one step.
-void Copy(sqlite3* source, sqlite3* target)
+// Pages copied by one step of a backup (4 MiB of the usual 4 KiB pages).
+constexpr int BackupStepPages = 1024;
+
+// Copies the main database of source into the main database of target, in steps of stepPages (-1: all
+// in one), telling progress after each step that leaves pages to copy. A failure raises with the
+// target's message; the target keeps what it had.
+void Copy(sqlite3* source, sqlite3* target, int stepPages = -1,
+          const SqlDatabase::BackupProgress& progress = {})
 {
     sqlite3_backup* backup = sqlite3_backup_init(target, "main", source, "main");
     if (!backup)
         throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(target)), sqlite3_extended_errcode(target));
-    const int rc = sqlite3_backup_step(backup, -1);
+    int rc = SQLITE_OK;
+    try {
+        while ((rc = sqlite3_backup_step(backup, stepPages)) == SQLITE_OK)
+            if (progress)
+                progress(sqlite3_backup_remaining(backup), sqlite3_backup_pagecount(backup));
+    } catch (...) {
+        sqlite3_backup_finish(backup); // the target's transaction is rolled back
+        throw;
+    }
     // Finishing reports the failure on the target's connection.
     if (sqlite3_backup_finish(backup) != SQLITE_OK || rc != SQLITE_DONE)
         throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(target)),
@@ -123,6 +141,43 @@ void Copy(sqlite3* source, sqlite3* target)
 QString Utf8ToString(const char* text)
 {
     return text ? QString::fromUtf8(text) : QString();
+}
+
+// Whether the file is an SQLite database in write-ahead-log mode (its header says so) without a log
+// beside it: then the file holds every page.
+bool IsWalDatabaseWithoutLog(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray header = file.read(20);
+    return header.size() == 20 && header.startsWith(QByteArrayView("SQLite format 3", 16)) &&
+           header[18] == 2 && header[19] == 2 && !QFileInfo::exists(fileName + QStringLiteral("-wal"));
+}
+
+// The end of a partial backup's name: the target's name, the process's id, this; then SQLite's own
+// suffixes of the files beside it.
+const QString PartialBackupSuffix = QStringLiteral(".lorvane-partial");
+
+// Deletes the partial backups (and SQLite's files beside them) that backups into folder left: those
+// of processes that have ended, and this process's own (none of its backups runs now). A live
+// process's files are left alone, and so is every other entry of the folder.
+void RemovePartialBackups(const QString& folder)
+{
+    static const QRegularExpression ours(QStringLiteral("^(.+)\\.([0-9]{1,10})%1(-journal|-wal|-shm)?$")
+                                             .arg(QRegularExpression::escape(PartialBackupSuffix)));
+    const QDir dir(folder);
+    const qint64 self = QCoreApplication::applicationPid();
+    for (const QString& name :
+         dir.entryList(QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        const QRegularExpressionMatch match = ours.match(name);
+        if (!match.hasMatch())
+            continue;
+        const qint64 maker = match.captured(2).toLongLong();
+        if (maker != self && IsProcessRunning(maker))
+            continue;
+        QFile::remove(dir.filePath(name)); // a link goes as the link itself
+    }
 }
 } // namespace
 
@@ -161,8 +216,16 @@ void SqlDatabase::Open(const QString& fileName, OpenMode mode)
         (mode == OpenMode::Inspect ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
     if (mode == OpenMode::Create)
         flags |= SQLITE_OPEN_CREATE;
+    QByteArray name = fileName.toUtf8();
+    if (mode == OpenMode::Inspect && IsWalDatabaseWithoutLog(fileName)) {
+        // Read as it stands: no log and index files are made beside it (a reader of a file it cannot
+        // write would leave them there).
+        name = QUrl::fromLocalFile(QFileInfo(fileName).absoluteFilePath()).toEncoded() +
+               QByteArrayLiteral("?mode=ro&immutable=1");
+        flags |= SQLITE_OPEN_URI;
+    }
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(fileName.toUtf8().constData(), &db, flags, nullptr);
+    const int rc = sqlite3_open_v2(name.constData(), &db, flags, nullptr);
     FDb = db;
     FFileName = fileName;
     if (rc != SQLITE_OK) {
@@ -286,7 +349,12 @@ void SqlDatabase::WaitForWriteLock(const std::function<void()>& Attempt, const Q
     }
 }
 
-void SqlDatabase::BackupTo(const QString& fileName)
+QString SqlDatabase::PartialBackupName(const QString& fileName, qint64 processId)
+{
+    return fileName + QLatin1Char('.') + QString::number(processId) + PartialBackupSuffix;
+}
+
+void SqlDatabase::BackupTo(const QString& fileName, const BackupProgress& progress)
 {
     if (!FDb)
         throw EDatabaseError(QStringLiteral("The database is not open."), SQLITE_MISUSE);
@@ -297,22 +365,41 @@ void SqlDatabase::BackupTo(const QString& fileName)
         throw EDatabaseError(
             QStringLiteral("The database cannot be backed up into its own file \"%1\".").arg(fileName),
             SQLITE_CANTOPEN);
-    // Made beside the target, so that the rename replaces it in one step.
-    QTemporaryFile partial(target.absolutePath() + QLatin1Char('/') + target.fileName() +
-                           QStringLiteral(".XXXXXX"));
-    if (!partial.open())
-        throw EDatabaseError(
-            QStringLiteral("Cannot write the file \"%1\": %2").arg(fileName, partial.errorString()),
-            SQLITE_CANTOPEN);
-    partial.close(); // an empty file, owner-only: SQLite writes a new database into it
+    RemovePartialBackups(target.absolutePath());
+    // Made beside the target, so that the rename replaces it in one step; new, for the owner only.
+    const QString partial = PartialBackupName(target.absoluteFilePath(), QCoreApplication::applicationPid());
+    {
+        QFile file(partial);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                       QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            throw EDatabaseError(
+                QStringLiteral("Cannot write the file \"%1\": %2").arg(fileName, file.errorString()),
+                SQLITE_CANTOPEN);
+    } // an empty file: SQLite writes a new database into it
     sqlite3* copy = nullptr;
-    int rc = sqlite3_open_v2(QFile::encodeName(partial.fileName()).constData(), &copy,
+    auto removePartial = qScopeGuard([&copy, &partial] {
+        sqlite3_close_v2(copy);
+        for (const QString& file : FilesOf(partial))
+            QFile::remove(file);
+    });
+    int rc = sqlite3_open_v2(QFile::encodeName(partial).constData(), &copy,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-    const auto closeCopy = qScopeGuard([&copy] { sqlite3_close_v2(copy); });
     if (rc != SQLITE_OK)
         throw EDatabaseError(copy ? Utf8ToString(sqlite3_errmsg(copy)) : Utf8ToString(sqlite3_errstr(rc)),
                              rc);
-    Copy(FDb, copy);
+    {
+        // One read of this database for all the steps: what other connections commit meanwhile does
+        // not reach the copy, which would otherwise start over.
+        const bool ownRead = !InTransaction();
+        if (ownRead)
+            Execute(QStringLiteral("BEGIN"));
+        const auto endRead = qScopeGuard([this, ownRead] {
+            if (ownRead && InTransaction())
+                sqlite3_exec(FDb, "ROLLBACK", nullptr, nullptr, nullptr); // it wrote nothing
+        });
+        QueryValue(QStringLiteral("SELECT count(*) FROM sqlite_schema")); // the read begins here
+        Copy(FDb, copy, BackupStepPages, progress);
+    }
     // The pages came with this database's journal mode; a backup is one file, without a log beside it.
     if (sqlite3_exec(copy, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) != SQLITE_OK)
         throw EDatabaseError(Utf8ToString(sqlite3_errmsg(copy)), sqlite3_extended_errcode(copy));
@@ -321,13 +408,13 @@ void SqlDatabase::BackupTo(const QString& fileName)
     if (rc != SQLITE_OK)
         throw EDatabaseError(Utf8ToString(sqlite3_errstr(rc)), rc);
     std::error_code error;
-    std::filesystem::rename(QFile::encodeName(partial.fileName()).toStdString(),
+    std::filesystem::rename(QFile::encodeName(partial).toStdString(),
                             QFile::encodeName(target.absoluteFilePath()).toStdString(), error);
     if (error)
         throw EDatabaseError(QStringLiteral("Cannot write the file \"%1\": %2")
                                  .arg(fileName, QString::fromLocal8Bit(error.message())),
                              SQLITE_CANTOPEN);
-    partial.setAutoRemove(false); // renamed: nothing left to remove
+    removePartial.dismiss(); // renamed: nothing left to remove
 }
 
 bool SqlDatabase::IsFile(const QString& fileName) const
@@ -336,11 +423,37 @@ bool SqlDatabase::IsFile(const QString& fileName) const
     return !mine.isEmpty() && QFileInfo(fileName).canonicalFilePath() == mine;
 }
 
-void SqlDatabase::CopyFrom(SqlDatabase& source)
+void SqlDatabase::CopyFrom(SqlDatabase& source, const QString& HeldProblem, const QString& OthersOpenProblem)
 {
     if (!FDb || !source.FDb)
         throw EDatabaseError(QStringLiteral("The database is not open."), SQLITE_MISUSE);
-    Copy(source.FDb, FDb);
+    const auto copy = [&] { WaitForWriteLock([&] { Copy(source.FDb, FDb); }, HeldProblem); };
+    const qint64 pageSize = QueryValue(QStringLiteral("PRAGMA page_size")).toLongLong();
+    const qint64 sourcePageSize = source.QueryValue(QStringLiteral("PRAGMA page_size")).toLongLong();
+    if (pageSize == sourcePageSize ||
+        QueryValue(QStringLiteral("PRAGMA journal_mode")).toString() != QLatin1String("wal")) {
+        copy();
+        return;
+    }
+    // The backup API cannot change the page size of a database in write-ahead-log mode: the copy runs
+    // in rollback-journal mode, which only a connection alone on the file can switch to, and the mode
+    // comes back afterwards.
+    const QString problem =
+        OthersOpenProblem.isEmpty()
+            ? QStringLiteral("The copy has pages of %1 bytes and the database pages of %2 bytes: it can "
+                             "replace the database only while no other program has the database open. "
+                             "Please close the other programs that use it and try again.")
+                  .arg(sourcePageSize)
+                  .arg(pageSize)
+            : OthersOpenProblem;
+    WaitForWriteLock([this] { Execute(QStringLiteral("PRAGMA journal_mode=DELETE")); }, problem);
+    if (QueryValue(QStringLiteral("PRAGMA journal_mode")).toString() != QLatin1String("delete"))
+        throw EDatabaseError(problem, SQLITE_BUSY);
+    const auto walAgain = qScopeGuard([this] {
+        // Failing here, the next connection to open the file switches it back.
+        sqlite3_exec(FDb, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    });
+    copy();
 }
 
 // --- SqlStatement ------------------------------------------------------------------------------------

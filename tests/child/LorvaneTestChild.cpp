@@ -15,6 +15,9 @@
 //   save <database> <count>           saves count new entries through the gateway as the program
 //                                     saves one (a new code, two file codes, the rows and an archive
 //                                     in one apply); prints "saving" after the first, then the codes
+//   backup <database> <target> <stop> backs the database up into target; stop "end" runs it through
+//                                     and prints "backed up", "copying" stops after the first step of
+//                                     the copy: it prints "stopped" and waits to be killed
 // A failure prints its message on the standard error and ends with exit code 2.
 #include "DatabaseCreator.h"
 #include "SettingMgrDatabaseVL.h"
@@ -173,6 +176,17 @@ int Save(const QString& FileName, int Count)
     return 0;
 }
 
+int Backup(const QString& FileName, const QString& Target, const QString& StopAt)
+{
+    SqlDatabase db;
+    db.Open(FileName);
+    db.BackupTo(Target, [&](int, int) {
+        if (StopAt == QLatin1String("copying"))
+            WaitToBeKilled();
+    });
+    Say("backed up");
+    return 0;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -194,8 +208,11 @@ int main(int argc, char** argv)
             return Create(args[2], args[3]);
         if (args.size() == 4 && args[1] == QLatin1String("save"))
             return Save(args[2], args[3].toInt());
+        if (args.size() == 5 && args[1] == QLatin1String("backup"))
+            return Backup(args[2], args[3], args[4]);
         std::fputs("usage: draw <database> <table> <count> | hold <database> <ms> | churn <database> <ms> | "
-                   "settings <count> <root key> | create <database> <stop> | save <database> <count>\n",
+                   "settings <count> <root key> | create <database> <stop> | save <database> <count> | "
+                   "backup <database> <target> <stop>\n",
                    stderr);
     } catch (const Exception& e) {
         std::fprintf(stderr, "%s\n", e.Message().toUtf8().constData());
