@@ -65,6 +65,19 @@ function(lorvane_install_desktop_entry template staged dir)
   set(CMAKE_INSTALL_MANIFEST_FILES "${CMAKE_INSTALL_MANIFEST_FILES}" PARENT_SCOPE)
 endfunction()
 
+# Makes the symbolic link name (relative to the prefix) pointing to target, replacing what stands
+# there, and lists it with the installed files.
+function(lorvane_install_link target name)
+  lorvane_install_root(root)
+  message(STATUS "Installing: ${root}/${name} -> ${target}")
+  get_filename_component(folder "${root}/${name}" DIRECTORY)
+  file(MAKE_DIRECTORY "${folder}")
+  file(REMOVE "${root}/${name}")
+  file(CREATE_LINK "${target}" "${root}/${name}" SYMBOLIC)
+  list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${CMAKE_INSTALL_PREFIX}/${name}")
+  set(CMAKE_INSTALL_MANIFEST_FILES "${CMAKE_INSTALL_MANIFEST_FILES}" PARENT_SCOPE)
+endfunction()
+
 # After the last file: writes the list of what this installation placed and made into the program
 # folder (see uninstall/Installation.h for its format).
 function(lorvane_install_end)

@@ -2,6 +2,7 @@
 #
 #   <prefix>/lib/lorvane/                    the three programs, AppResources.rcc and InstallManifest.txt
 #   <prefix>/lib/lorvane/help/               the help pages
+#   <prefix>/bin/lorvane                     a link to the program, for starting it by name
 #   <prefix>/share/applications/lorvane.desktop
 #   <prefix>/share/icons/hicolor/<N>x<N>/apps/lorvane.png
 #
@@ -11,17 +12,19 @@
 include(GNUInstallDirs)
 
 set(LORVANE_PROGRAM_DIR ${CMAKE_INSTALL_LIBDIR}/lorvane)
+set(lorvane_bin_dir ${CMAKE_INSTALL_BINDIR})
 set(lorvane_applications_dir ${CMAKE_INSTALL_DATADIR}/applications)
 set(lorvane_icons_dir ${CMAKE_INSTALL_DATADIR}/icons)
 set(lorvane_icon_sizes 16 24 32 48 64 128 256)
-foreach(dir IN ITEMS LORVANE_PROGRAM_DIR lorvane_applications_dir lorvane_icons_dir)
+foreach(dir IN ITEMS LORVANE_PROGRAM_DIR lorvane_bin_dir lorvane_applications_dir lorvane_icons_dir)
   if(IS_ABSOLUTE "${${dir}}")
     message(FATAL_ERROR "Lorvane installs below its prefix only: ${${dir}} is an absolute folder")
   endif()
 endforeach()
 
 # The folders the rules below install into; those that do not exist yet are made by the installation.
-set(lorvane_install_dirs ${LORVANE_PROGRAM_DIR} ${LORVANE_PROGRAM_DIR}/help ${lorvane_applications_dir})
+set(lorvane_install_dirs ${LORVANE_PROGRAM_DIR} ${LORVANE_PROGRAM_DIR}/help ${lorvane_bin_dir}
+  ${lorvane_applications_dir})
 foreach(size IN LISTS lorvane_icon_sizes)
   list(APPEND lorvane_install_dirs ${lorvane_icons_dir}/hicolor/${size}x${size}/apps)
 endforeach()
@@ -46,5 +49,10 @@ install(CODE "
 lorvane_install_desktop_entry(\"${PROJECT_SOURCE_DIR}/resources/lorvane.desktop.in\"
   \"${CMAKE_BINARY_DIR}/lorvane.desktop\" \"${lorvane_applications_dir}\")
 ")
+
+# "lorvane" where the user's shell looks for programs: a relative link, so the installation can move
+# (the program finds its folder through the link's target).
+file(RELATIVE_PATH lorvane_launcher_target "/${lorvane_bin_dir}" "/${LORVANE_PROGRAM_DIR}/Lorvane")
+install(CODE "lorvane_install_link(\"${lorvane_launcher_target}\" \"${lorvane_bin_dir}/lorvane\")")
 
 install(CODE "lorvane_install_end()")

@@ -842,9 +842,10 @@ void TdmMain::CleanupMailFolder() const
                 DeleteEntry(FMailFolder, entry.Name);
         } else if (IsEntryFolder(entry) && entry.Kind == ShellFiles::TEntryKind::Folder) {
             const QString folder = FMailFolder + entry.Name;
+            // A folder goes only when no file is left in it: empty files written since stay with it.
             DeleteFilesOlderThan(folder, before);
-            DeleteEmptyFolders(folder);
-            if (IsFolderSizeZero(folder))
+            DeleteFileFreeFolders(folder);
+            if (HoldsNoFile(folder))
                 DeleteEntry(FMailFolder, entry.Name);
         }
     }

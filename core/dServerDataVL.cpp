@@ -189,13 +189,14 @@ qint64 TdmServerData::MaxEntryItemsSize()
 
 QVariantList TdmServerData::FetchCategories(int Parent)
 {
+    // The counts are kept beside the categories by the entries' triggers: no entry is read.
     QString sql =
-        QStringLiteral("SELECT %1.*, (SELECT count(%2.%3) FROM %2 WHERE %2.%3 = %1.%4) AS %5 FROM %1")
-            .arg(S::Categories::Table, S::Entries::Table, S::Entries::Category, S::Categories::Code,
-                 OccurencesField);
+        QStringLiteral("SELECT %1.*, coalesce(%2.%3, 0) AS %4 FROM %1 LEFT JOIN %2 ON %2.%5 = %1.%6")
+            .arg(S::Categories::Table, S::CategoryEntryCounts::Table, S::CategoryEntryCounts::Entries,
+                 OccurencesField, S::CategoryEntryCounts::Category, S::Categories::Code);
     QVariantList params;
     if (Parent != 0) {
-        sql += QStringLiteral(" WHERE %1 = ?1").arg(S::Categories::Parent);
+        sql += QStringLiteral(" WHERE %1.%2 = ?1").arg(S::Categories::Table, S::Categories::Parent);
         params.append(Parent);
     }
     return {PacketOf(FConnection, sql, params, {TFieldDef{OccurencesField, TFieldType::Integer, 0}})};

@@ -188,9 +188,10 @@ QString CreationScript()
         if (!script.endsWith(QLatin1Char('\n')))
             script += QLatin1Char('\n');
     }
-    // The search index as the upgrade that brought it makes it, so new and upgraded files agree.
-    script +=
-        QStringLiteral("GO\n") + QString::fromUtf8(SchemaUpgrade::AddSearchIndex) + QStringLiteral("\nGO\n");
+    // The search index and the category counts as the upgrades that brought them make them, so new and
+    // upgraded files agree.
+    for (const char* step : SchemaUpgrade::CreationSteps)
+        script += QStringLiteral("GO\n") + QString::fromUtf8(step) + QStringLiteral("\nGO\n");
     return script;
 }
 

@@ -12,8 +12,9 @@ class SqlDatabase;
 // Creates the Lorvane database file (db/DatabaseCheck.h checks an existing one).
 //
 // The creation script (tables, keys, seed rows, then the export templates) is kept in the program's
-// resources; the search index follows it (SchemaUpgrade::AddSearchIndex). It is a sequence of batches,
-// each ended by a line that holds only "GO" (letter case and blanks around it do not matter).
+// resources; the search index and the category counts follow it (SchemaUpgrade::CreationSteps). It is a
+// sequence of batches, each ended by a line that holds only "GO" (letter case and blanks around it do not
+// matter).
 namespace DatabaseCreator {
 // Called with the text of each batch just before it runs.
 using BatchObserver = std::function<void(const QString& batch)>;

@@ -27,8 +27,8 @@ QString GetSpecialFolder(int Index);
 // (its input is empty; its output goes where this program's goes).
 bool RunCommandLine(const QString& Program, const QStringList& Arguments, bool Wait);
 
-// Loads the JPEG picture ResourceName of a program part into Picture. Instance is the resource root
-// of that part (":/dbinit" for the wizard); an empty Instance does nothing. A missing resource or
+// Loads the JPEG picture ResourceName from a setup program's resources into Picture. Instance is that
+// program's resource root (":/dbinit" for the wizard); an empty Instance does nothing. A missing resource or
 // one that is not a JPEG picture throws Exception and leaves Picture as it was.
 void LoadJpegFromInstance(QImage& Picture, const QString& ResourceName, const QString& Instance);
 

@@ -25,6 +25,18 @@ int Bottom(const QRect& Rect)
 {
     return Rect.y() + Rect.height();
 }
+
+// The rows of the button's arrow: the margin made odd, halved, made odd again (at least 1).
+int ArrowRows(int ButtonDotMargin)
+{
+    int m = ButtonDotMargin;
+    if (m % 2 == 0)
+        ++m;
+    int n = m / 2;
+    if (n % 2 == 0)
+        --n;
+    return std::max(n, 1);
+}
 } // namespace
 
 // --- the bar --------------------------------------------------------------------------------------
@@ -250,13 +262,7 @@ void TCustomDrawnSplitterHandle::PaintButton(QPainter& Painter)
 void TCustomDrawnSplitterHandle::PaintArrow(QPainter& Painter, const QRect& Button)
 {
     const TCustomDrawnSplitter* owner = Owner();
-    int m = owner->ButtonDotMargin();
-    if (m % 2 == 0)
-        ++m;
-    int n = m / 2;
-    if (n % 2 == 0)
-        --n;
-    n = std::max(n, 1);
+    const int n = ArrowRows(owner->ButtonDotMargin());
 
     // Toward the control; the other way while it is minimized. Without a control: toward the first region.
     bool towardStart = true;
@@ -467,7 +473,16 @@ void TCustomDrawnSplitter::RepaintBar()
 void TCustomDrawnSplitter::SetShowButton(bool Value)
 {
     FShowButton = Value;
+    if (FShowButton && handleWidth() < ButtonThickness())
+        setHandleWidth(ButtonThickness());
     RepaintBar();
+}
+
+int TCustomDrawnSplitter::ButtonThickness() const
+{
+    // The button leaves a pixel of the bar at each side and its frame a pixel more; between them the
+    // arrow's rows, and one row more for the arrow's shift while the button is pressed.
+    return ArrowRows(FButtonDotMargin) + 5;
 }
 
 void TCustomDrawnSplitter::SetButtonLength(int Value)
@@ -497,6 +512,8 @@ void TCustomDrawnSplitter::SetArrowColor(TColor Value)
 void TCustomDrawnSplitter::SetButtonDotMargin(int Value)
 {
     FButtonDotMargin = Value;
+    if (FShowButton && handleWidth() < ButtonThickness())
+        setHandleWidth(ButtonThickness());
     RepaintBar();
 }
 

@@ -98,7 +98,10 @@ public:
     void SetControlVisible(bool Visible);
 
     bool ShowButton() const { return FShowButton; }
+    // With the button shown the bar is made at least ButtonThickness thick, so the button's frame, dots
+    // and arrow fit across it.
     void SetShowButton(bool Value);
+    int ButtonThickness() const;
     int ButtonLength() const { return FButtonLength; }
     void SetButtonLength(int Value);
     TColor ButtonColor() const { return FButtonColor; }

@@ -390,8 +390,14 @@ QRect TDropDownPanelWLabels::GetLabelRect(int Index) const
     if (Index < 0 || Index >= FLines.Count())
         return {};
     const int w = QFontMetrics(FontOfLabel(Index).Font).horizontalAdvance(FLines.GetItem(Index).Caption);
-    return MakeRect(Right(GetGlyphRect()) + 15, FHeightCollapsed + Index * FLabelSpacing, w + 45,
-                    FHeightCollapsed + (Index + 1) * FLabelSpacing);
+    return MakeRect(Right(GetGlyphRect()) + 15, FHeightCollapsed + Index * FLabelSpacing,
+                    std::min(w + 45, InnerRight()), FHeightCollapsed + (Index + 1) * FLabelSpacing);
+}
+
+int TDropDownPanelWLabels::InnerRight() const
+{
+    // The rounded frame's right line is at x = width - 6 (PaintFancierFrame); texts keep a pixel from it.
+    return FFancierLook ? width() - 7 : width();
 }
 
 QRect TDropDownPanelWLabels::GetClickRect() const
@@ -527,7 +533,7 @@ void TDropDownPanelWLabels::paintEvent(QPaintEvent*)
     const int textLeft = Right(GetGlyphRect()) + 10 + (FFancierLook ? 4 : 0);
     canvas.setFont(font());
     canvas.setPen(palette().color(QPalette::WindowText));
-    DrawTextLine(canvas, MakeRect(textLeft, 0, width(), FHeightCollapsed), FHeaderCaption);
+    DrawTextLine(canvas, MakeRect(textLeft, 0, InnerRight(), FHeightCollapsed), FHeaderCaption);
     for (int i = 0; i < FLines.Count(); ++i) {
         const TFont* labelFont = &FLabelFont;
         if (!LabelEnabled(i))

@@ -204,8 +204,11 @@ public:
     int ClickedIndex() const { return FClickedIndex; }
     bool HotHeader() const { return FHotHeader; }
     // The rectangle of a label: a row of LabelSpacing pixels below the header, as wide as its caption
-    // in the font of its state and 45 pixels; empty for a label that does not exist.
+    // in the font of its state and 45 pixels, but ending at the panel's inner edge (InnerRight), where a
+    // longer caption ends in an ellipsis; empty for a label that does not exist.
     QRect GetLabelRect(int Index) const;
+    // Where texts end: the inside of the rounded frame with the fancier look, else the panel's width.
+    int InnerRight() const;
     // The glyph and the header caption.
     QRect GetClickRect() const override;
 

@@ -7,10 +7,44 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include <initializer_list>
+
+namespace {
+constexpr int DefaultSize = 16;
+} // namespace
+
 TResSpeedBtn3State::TResSpeedBtn3State(QWidget* Parent) : QWidget(Parent)
 {
-    resize(16, 16);
+    resize(DefaultSize, DefaultSize);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setMouseTracking(true);
+}
+
+void TResSpeedBtn3State::SetBitmapNormal(const QString& Value)
+{
+    FBitmapNormal = Value;
+    updateGeometry();
+}
+
+void TResSpeedBtn3State::SetBitmapHighlighted(const QString& Value)
+{
+    FBitmapHighlighted = Value;
+    updateGeometry();
+}
+
+void TResSpeedBtn3State::SetBitmapDown(const QString& Value)
+{
+    FBitmapDown = Value;
+    updateGeometry();
+}
+
+QSize TResSpeedBtn3State::sizeHint() const
+{
+    QSize largest;
+    for (const QString* name : {&FBitmapNormal, &FBitmapHighlighted, &FBitmapDown})
+        if (!name->isEmpty())
+            largest = largest.expandedTo(LoadBitmapResource(*name).size());
+    return largest.isEmpty() ? QSize(DefaultSize, DefaultSize) : largest;
 }
 
 QString TResSpeedBtn3State::CurrentBitmap() const

@@ -2,8 +2,9 @@
 
 // TResSpeedBtn3State: a small image button drawn from three bitmaps of the program's resources, one
 // for each look: BitmapNormal, BitmapHighlighted while the mouse is over it, BitmapDown while it is
-// pressed. Disabled, the current look is drawn greyed. 16 x 16 pixels after construction. A double
-// click is one click: its second press shows the pressed look and clicks no more.
+// pressed. Disabled, the current look is drawn greyed. 16 x 16 pixels after construction; in a layout
+// exactly as large as its largest picture. A double click is one click: its second press shows the
+// pressed look and clicks no more.
 
 #include "ResBtBtn.h"
 
@@ -19,16 +20,21 @@ public:
 
     // Names of bitmap resources; stored without repainting.
     QString BitmapNormal() const { return FBitmapNormal; }
-    void SetBitmapNormal(const QString& Value) { FBitmapNormal = Value; }
+    void SetBitmapNormal(const QString& Value);
     QString BitmapHighlighted() const { return FBitmapHighlighted; }
-    void SetBitmapHighlighted(const QString& Value) { FBitmapHighlighted = Value; }
+    void SetBitmapHighlighted(const QString& Value);
     QString BitmapDown() const { return FBitmapDown; }
-    void SetBitmapDown(const QString& Value) { FBitmapDown = Value; }
+    void SetBitmapDown(const QString& Value);
 
     bool Hot() const { return FLook.Hot(); }
     bool Down() const { return FLook.Down(); }
     // The name of the bitmap of the current look.
     QString CurrentBitmap() const;
+
+    // The size of the largest of the three pictures (16 x 16 while none loads): a layout gives the
+    // button room for every look, and no more.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 signals:
     void OnClick();

@@ -24,11 +24,39 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QStyle>
+#include <QTimer>
 
+#include <chrono>
+#include <cstdio>
 #include <utility>
 
 namespace {
 bool GRestartRequested = false;
+
+// With LORVANE_FIRST_PAINT set, the start-up's time is told for the benchmarks: once the main window
+// has painted for the first time, the program writes "first-paint <ns>" (the monotonic clock, as
+// std::chrono::steady_clock reads it) to standard output and ends its message loop.
+class TFirstPaintReport final : public QObject
+{
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        if (Event->type() == QEvent::Paint) {
+            Watched->removeEventFilter(this);
+            // Once the window and its children have painted.
+            QTimer::singleShot(0, qApp, [] {
+                const auto now = std::chrono::steady_clock::now().time_since_epoch();
+                std::printf("first-paint %lld\n",
+                            static_cast<long long>(std::chrono::nanoseconds(now).count()));
+                std::fflush(stdout);
+                QCoreApplication::exit(0);
+            });
+        }
+        return false;
+    }
+};
 } // namespace
 
 QString TLorvaneProgram::Title()
@@ -223,6 +251,8 @@ int TLorvaneProgram::RunMessageLoop()
     QApplication::setQuitOnLastWindowClosed(false);
     QObject::connect(FMainWindow.get(), &TfrmLorvaneMain::Closed, qApp, &QCoreApplication::quit,
                      Qt::QueuedConnection);
+    if (!qEnvironmentVariableIsEmpty("LORVANE_FIRST_PAINT"))
+        FMainWindow->installEventFilter(new TFirstPaintReport(FMainWindow.get()));
     FMainWindow->show();
     return QApplication::exec();
 }

@@ -19,10 +19,15 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+constexpr int HelpContext = 58;
+} // namespace
+
 TfrmBackupDatabase::TfrmBackupDatabase(QWidget* Parent) : TFrmPersistent(Parent)
 {
     setObjectName(u"frmBackupDatabase"_s);
     setWindowTitle(u"Backup Lorvane Database"_s);
+    setProperty("HelpContext", HelpContext);
     auto* layout = new QVBoxLayout(this);
     auto* text =
         new QLabel(u"Click \"Backup\" if you wish to create a backup copy of Lorvane database. You can use "
@@ -43,7 +48,7 @@ TfrmBackupDatabase::TfrmBackupDatabase(QWidget* Parent) : TFrmPersistent(Parent)
     connect(btnBrowseFolder, &QPushButton::clicked, this, &TfrmBackupDatabase::btnBrowseFolderClick);
     connect(btnBackup, &QPushButton::clicked, this, &TfrmBackupDatabase::btnBackupClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    setFixedSize(440, sizeHint().height());
+    FixDialogWidth(*this, 440);
     btnCancel->setFocus();
     FormCreate();
 }

@@ -42,6 +42,9 @@ using namespace Qt::StringLiterals;
 namespace {
 constexpr TColor ProtectedColor = 5663928;    // red 184, green 108, blue 86
 constexpr TColor NotProtectedColor = 8628080; // red 112, green 167, blue 131
+constexpr int HelpContext = 10;
+constexpr int BasicPageHelpContext = 12;
+constexpr int FilesPageHelpContext = 13;
 
 QAction* NewItem(QMenu* Menu, const QString& Name, const QString& Caption, const QString& Hint = {})
 {
@@ -62,14 +65,15 @@ TResBitBtn* NewButton(QWidget* Form, const QString& Name, const QString& Caption
 }
 
 TBTransparentButton* NewToolButton(QWidget* Parent, const QString& Name, const QString& Picture,
-                                   const QAction* Item)
+                                   QAction* Item)
 {
     auto* button = new TBTransparentButton(Parent);
     button->setObjectName(Name);
     button->SetResourceId(Picture);
     button->setFixedSize(24, 24);
-    // Each button is its menu item's twin and says what it says.
+    // Each button is its menu item's twin: it says what the item says and a click runs the item.
     button->setStatusTip(Item->statusTip());
+    QObject::connect(button, &TResImage::OnClick, Item, &QAction::trigger);
     return button;
 }
 } // namespace
@@ -80,6 +84,7 @@ TfrmEntry::TfrmEntry(QWidget* Parent) : TFrmStatusBar(Parent)
     setWindowTitle(u"Entry:"_s);
     setMinimumSize(610, 420);
     resize(640, 460);
+    setProperty("HelpContext", HelpContext);
     CreateComponents();
     FormCreate();
 }
@@ -183,6 +188,8 @@ void TfrmEntry::CreateComponents()
     tsBasic->setObjectName(u"tsBasic"_s);
     tsFiles = new QWidget;
     tsFiles->setObjectName(u"tsFiles"_s);
+    tsBasic->setProperty("HelpContext", BasicPageHelpContext);
+    tsFiles->setProperty("HelpContext", FilesPageHelpContext);
     pc->addTab(tsBasic, u"Entry data"_s);
     pc->addTab(tsFiles, u"Embedded files"_s);
     layout->addWidget(pc, 1);
@@ -646,6 +653,16 @@ void TfrmEntry::done(int Result)
 {
     if (CloseEditor())
         TFrmStatusBar::done(Result);
+}
+
+void TfrmEntry::FormKeyDown(int& Key, Qt::KeyboardModifiers Shift)
+{
+    TFrmStatusBar::FormKeyDown(Key, Shift);
+    if (Key == Qt::Key_F2 && Shift == Qt::NoModifier && pc->currentWidget() == tsFiles) {
+        Key = 0;
+        if (FEntry && !FReadOnly)
+            FEntry->FolderFiles().PromptRenameCurrentFile();
+    }
 }
 
 void TfrmEntry::keyPressEvent(QKeyEvent* Event)

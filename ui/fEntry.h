@@ -115,6 +115,9 @@ public:
     // Removes the password, or asks a new one.
     void btnPasswordClick();
     void btnExploreClick();
+    // The form's keys (F2 on the "Embedded files" page renames the current file); the host of an
+    // embedded editor hands F2 on to it.
+    void FormKeyDown(int& Key, Qt::KeyboardModifiers Shift) override;
 
     // ---- interfaces
     void ApplyColourScheme() override;

@@ -35,6 +35,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QDate>
 #include <QDrag>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -71,6 +72,57 @@ QFrame* NewPanel(const QString& Name, QWidget* Parent)
     panel->setFrameStyle(QFrame::NoFrame);
     return panel;
 }
+
+// The search bar: the keys with their button, then the operator and the options, side by side when
+// all of them fit at their least widths, else the second group below the first, so none is crushed
+// in a narrow list (beside a side browser and the task pane).
+class TSearchBar final : public QFrame
+{
+public:
+    explicit TSearchBar(QWidget* Parent)
+        : QFrame(Parent), FBar(new QBoxLayout(QBoxLayout::LeftToRight, this)), FKeys(new QHBoxLayout),
+          FMatch(new QHBoxLayout)
+    {
+        setObjectName(u"paSearch"_s);
+        setFrameStyle(QFrame::NoFrame);
+        FBar->setContentsMargins(6, 4, 6, 4);
+        FBar->setSpacing(6);
+        FBar->addLayout(FKeys, 1);
+        FBar->addLayout(FMatch);
+    }
+
+    QHBoxLayout* Keys() const { return FKeys; }
+    QHBoxLayout* Match() const { return FMatch; }
+
+    // Once the groups are filled: the bar may get as narrow as the wider group.
+    void GroupsFilled()
+    {
+        const QMargins margins = FBar->contentsMargins();
+        setMinimumWidth(margins.left() +
+                        std::max(FKeys->minimumSize().width(), FMatch->minimumSize().width()) +
+                        margins.right());
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* Event) override
+    {
+        QFrame::resizeEvent(Event);
+        const QMargins margins = FBar->contentsMargins();
+        const int oneLine = margins.left() + FKeys->minimumSize().width() + FBar->spacing() +
+                            FMatch->minimumSize().width() + margins.right();
+        const auto direction = width() >= oneLine ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+        if (FBar->direction() != direction) {
+            // The bar's height changes with it: the browser lays out again.
+            FBar->setDirection(direction);
+            updateGeometry();
+        }
+    }
+
+private:
+    QBoxLayout* FBar;
+    QHBoxLayout* FKeys;
+    QHBoxLayout* FMatch;
+};
 
 template <class T> T* Named(T* Object, const QString& Name)
 {
@@ -113,6 +165,76 @@ void DrawLine(QPainter& Canvas, const QRect& Rect, const QString& Text, int Alig
     Canvas.drawText(Rect, Align | Qt::AlignTop | Qt::TextSingleLine,
                     Canvas.fontMetrics().elidedText(Text, Qt::ElideRight, std::max(0, Rect.width())));
 }
+
+// A caption of the expanded row: whole, on one line (its column is as wide as the widest caption).
+void DrawCaption(QPainter& Canvas, const QRect& Rect, const QString& Text)
+{
+    Canvas.drawText(Rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip, Text);
+}
+
+// The date of the expanded row as it is shown, and the widest date of that form, for measuring.
+QString ShownDate(const QDate& Date)
+{
+    return QLocale().toString(Date, QLocale::ShortFormat);
+}
+
+QString WidestDate()
+{
+    return ShownDate(QDate(2000, 12, 28));
+}
+
+// Where the parts of the expanded row go across a row that starts at 0 and ends at Right, its text at
+// TextLeft. The design's places assume a narrower font than the desktop's: the captions get a column as
+// wide as the widest of them (at least the design's 50 pixels) and the values start 10 pixels after it;
+// the creation date keeps its design places from the right end (its caption 60 and its date 70 pixels
+// wide, or as wide as their texts) and the source ends 10 pixels before it. A row too narrow for the
+// creation date beside some of the source shows the source alone, up to the end of the row.
+struct TDetailColumns
+{
+    static constexpr int CaptionWidth = 50;
+    static constexpr int Gap = 10;
+    static constexpr int CreatedWidth = 60;
+    static constexpr int DateWidth = 70;
+    // The least of the source shown beside the date; a row with less drops the date.
+    static constexpr int SourceLeast = 40;
+    // The source that a whole row shows beside the date.
+    static constexpr int SourceWhole = 150;
+
+    TDetailColumns(const QFont& Normal, const QFont& Bold, int TextLeft, int Right, const QString& Date)
+    {
+        const QFontMetrics normal(Normal);
+        int captions = CaptionWidth;
+        for (const QString& caption : {StringResources::SRowKeywords(), StringResources::SRowCategory(),
+                                       StringResources::SRowSource()})
+            captions = std::max(captions, normal.horizontalAdvance(caption.trimmed()));
+        CaptionRight = TextLeft + captions;
+        ValueLeft = CaptionRight + Gap;
+        DateRight = Right - Gap;
+        DateLeft = DateRight - std::max(DateWidth, QFontMetrics(Bold).horizontalAdvance(Date));
+        CreatedRight = DateLeft - Gap;
+        CreatedLeft =
+            CreatedRight -
+            std::max(CreatedWidth, normal.horizontalAdvance(StringResources::SRowCreatedOn().trimmed()));
+        ShowsCreated = CreatedLeft - Gap - ValueLeft >= SourceLeast;
+        SourceRight = ShowsCreated ? CreatedLeft - Gap : Right - 3;
+    }
+
+    // The width of a row that shows every part, the source with SourceWhole pixels.
+    static int WholeRowWidth(const QFont& Normal, const QFont& Bold, int TextLeft)
+    {
+        const TDetailColumns at0(Normal, Bold, TextLeft, 0, WidestDate());
+        return at0.ValueLeft + SourceWhole + Gap - at0.CreatedLeft;
+    }
+
+    int CaptionRight = 0;
+    int ValueLeft = 0;
+    int SourceRight = 0;
+    int CreatedLeft = 0;
+    int CreatedRight = 0;
+    int DateLeft = 0;
+    int DateRight = 0;
+    bool ShowsCreated = false;
+};
 } // namespace
 
 TfrmEntryBrowser::TfrmEntryBrowser(TdmConnection& Connection, QWidget* Parent)
@@ -123,10 +245,7 @@ TfrmEntryBrowser::TfrmEntryBrowser(TdmConnection& Connection, QWidget* Parent)
         if (TfrmLorvaneMain* window = MainWindow())
             window->RefreshActionStates();
     };
-    OnShowPreferences = [this](const QString&) {
-        if (TfrmLorvaneMain* window = MainWindow())
-            window->PostShowSettings();
-    };
+    OnShowPreferences = [](const QString& Page) { UiServices().ShowPreferences(Page); };
     CreateComponents();
     CreateMenus();
 
@@ -172,10 +291,9 @@ void TfrmEntryBrowser::CreateComponents()
     form->setContentsMargins(0, 0, 0, 0);
     form->setSpacing(0);
 
-    paSearch = NewPanel(u"paSearch"_s, this);
+    auto* searchBar = new TSearchBar(this);
+    paSearch = searchBar;
     paSearch->setProperty("HelpContext", SearchBarHelpContext);
-    auto* bar = new QHBoxLayout(paSearch);
-    bar->setContentsMargins(6, 4, 6, 4);
     Label7 = Named(new QLabel(u"Search for:"_s, paSearch), u"Label7"_s);
     edSearch = Named(new QLineEdit(paSearch), u"edSearch"_s);
     edSearch->setStatusTip(u"Type the keywords in this box and click <Search> to find matching entries"_s);
@@ -192,13 +310,18 @@ void TfrmEntryBrowser::CreateComponents()
     btnSearchOptions->SetResourceId(u"BMP_GEAR_OVER_FORM_NORMAL"_s);
     btnSearchOptions->setStatusTip(
         u"Click here to view / change (advanced) search options, category filters, etc"_s);
-    bar->addWidget(Label7);
-    bar->addWidget(edSearch, 1);
-    bar->addWidget(btnSearch);
-    bar->addSpacing(8);
-    bar->addWidget(Label1);
-    bar->addWidget(coSearchOperator);
-    bar->addWidget(btnSearchOptions);
+    // Room for a few words of keys however narrow the bar.
+    edSearch->setMinimumWidth(10 * edSearch->fontMetrics().averageCharWidth());
+    QHBoxLayout* keys = searchBar->Keys();
+    keys->addWidget(Label7);
+    keys->addWidget(edSearch, 1);
+    keys->addWidget(btnSearch);
+    QHBoxLayout* match = searchBar->Match();
+    match->addWidget(Label1);
+    match->addWidget(coSearchOperator);
+    match->addWidget(btnSearchOptions);
+    match->addStretch(1);
+    searchBar->GroupsFilled();
     form->addWidget(paSearch);
     connect(btnSearch, &QPushButton::clicked, this, [this] { btnSearchClick(); });
     // After the recent-searches drop-down had the key (it may put the picked text into the edit).
@@ -281,7 +404,7 @@ void TfrmEntryBrowser::CreateComponents()
 
 void TfrmEntryBrowser::CreateMenus()
 {
-    auto item = [this](QMenu* Menu, const QString& Name, const QString& Caption, const QString& Hint) {
+    auto item = [](QMenu* Menu, const QString& Name, const QString& Caption, const QString& Hint) {
         auto* action = Menu->addAction(Caption);
         action->setObjectName(Name);
         action->setStatusTip(Hint);
@@ -307,7 +430,7 @@ void TfrmEntryBrowser::CreateMenus()
                &TfrmEntryBrowser::acEN_EditEntryExecute);
     acEN_ExploreEntry =
         action(u"acEN_ExploreEntry"_s, u"Explore entry folder"_s,
-               u"Extracts entry from database and opens its folder contents in Windows Exlporer"_s,
+               u"Extracts entry from database and opens its folder contents in the file manager"_s,
                &TfrmEntryBrowser::acEN_ExploreEntryExecute);
     acEN_GoToCategory =
         action(u"acEN_GoToCategory"_s, u"Go to containing category"_s,
@@ -528,25 +651,35 @@ void TfrmEntryBrowser::FormShow()
     if (dmMain)
         FSearchOptions = dmMain->SearchOptions();
     UpdateActionChecks();
+    // The main window's browser is coloured with the window; a browser in a dialog (the entry picker)
+    // takes the colours itself, so its grid is not white below its rows.
+    ApplyColourScheme();
 }
 
 bool TfrmEntryBrowser::eventFilter(QObject* Watched, QEvent* Event)
 {
     if (Event->type() == QEvent::KeyPress && Watched->isWidgetType()) {
         auto* receiver = static_cast<QWidget*>(Watched);
-        if (receiver == this || isAncestorOf(receiver)) {
+        // A window that previews keys hands them on itself, after its own (EmbeddedKeyDown).
+        if ((receiver == this || isAncestorOf(receiver)) && !qobject_cast<const TFrmPersistent*>(window())) {
             const auto* press = static_cast<const QKeyEvent*>(Event);
             int key = press->key();
-            if (receiver == edSearch && key == Qt::Key_Escape) {
-                HideSearchBar();
-                return true;
-            }
-            FormKeyDown(key, press->modifiers());
+            EmbeddedKeyDown(key, press->modifiers(), receiver);
             if (key == 0)
                 return true;
         }
     }
     return QWidget::eventFilter(Watched, Event);
+}
+
+void TfrmEntryBrowser::EmbeddedKeyDown(int& Key, Qt::KeyboardModifiers Shift, QWidget* Receiver)
+{
+    if (Receiver == edSearch && Key == Qt::Key_Escape) {
+        Key = 0;
+        HideSearchBar();
+        return;
+    }
+    FormKeyDown(Key, Shift);
 }
 
 void TfrmEntryBrowser::FormKeyDown(int& Key, Qt::KeyboardModifiers Shift)
@@ -1016,31 +1149,43 @@ void TfrmEntryBrowser::DrawDetail(QPainter& Canvas, const QRect& Rect, TClientDa
     const int TL = FTextLeft;
     const QFont normal = Sized(gr->font(), 0, false);
     const QFont bold = Sized(gr->font(), 0, true);
+    const QString date = ShownDate(Row.FieldByName(Col::DateCreated)->AsDateTime().date());
+    const TDetailColumns at(normal, bold, TL, R - L, date);
+    const auto line = [L](int Left, int Top, int Right, int Bottom) {
+        return MakeRect(L + Left, Top, L + std::max(Left, Right), Bottom);
+    };
     Canvas.setPen(ToQColor(colours.FColourCaptionText));
     Canvas.setFont(normal);
-    DrawLine(Canvas, MakeRect(L + TL, T + 17, L + TL + 50, T + 32), StringResources::SRowKeywords());
-    DrawLine(Canvas, MakeRect(L + TL + 60, T + 17, R - 3, T + 32),
+    DrawCaption(Canvas, line(TL, T + 17, at.CaptionRight, T + 32), StringResources::SRowKeywords());
+    DrawLine(Canvas, line(at.ValueLeft, T + 17, R - L - 3, T + 32),
              Row.FieldByName(Col::Keywords)->AsString());
-    DrawLine(Canvas, MakeRect(L + TL, T + 33, L + TL + 50, T + 48), StringResources::SRowCategory());
+    DrawCaption(Canvas, line(TL, T + 33, at.CaptionRight, T + 48), StringResources::SRowCategory());
     Canvas.setFont(bold);
-    DrawLine(Canvas, MakeRect(L + TL + 60, T + 33, R - 3, T + 48),
+    DrawLine(Canvas, line(at.ValueLeft, T + 33, R - L - 3, T + 48),
              CategoryPathText(Row.FieldByName(Col::Category)->AsInteger()));
     Canvas.setFont(normal);
-    DrawLine(Canvas, MakeRect(L + TL, T + 49, L + TL + 50, T + 64), StringResources::SRowSource());
+    DrawCaption(Canvas, line(TL, T + 49, at.CaptionRight, T + 64), StringResources::SRowSource());
     Canvas.setFont(bold);
-    DrawLine(Canvas, MakeRect(L + TL + 60, T + 49, R - 160, T + 64),
+    DrawLine(Canvas, line(at.ValueLeft, T + 49, at.SourceRight, T + 64),
              Row.FieldByName(Col::Source)->AsString());
-    Canvas.setPen(ToQColor(colours.FColourNoticeText));
-    Canvas.setFont(normal);
-    DrawLine(Canvas, MakeRect(R - 150, T + 49, R - 90, T + 64), StringResources::SRowCreatedOn());
-    Canvas.setFont(bold);
-    const QDateTime created = Row.FieldByName(Col::DateCreated)->AsDateTime();
-    DrawLine(Canvas, MakeRect(R - 80, T + 49, R - 10, T + 64),
-             QLocale().toString(created.date(), QLocale::ShortFormat));
+    if (at.ShowsCreated) {
+        Canvas.setPen(ToQColor(colours.FColourNoticeText));
+        Canvas.setFont(normal);
+        DrawCaption(Canvas, line(at.CreatedLeft, T + 49, at.CreatedRight, T + 64),
+                    StringResources::SRowCreatedOn());
+        Canvas.setFont(bold);
+        DrawLine(Canvas, line(at.DateLeft, T + 49, at.DateRight, T + 64), date);
+    }
     Canvas.setPen(ToQColor(colours.FColourCaptionText));
     Canvas.setFont(normal);
     Canvas.drawText(MakeRect(L + TL, T + 65, R - 3, B - 3), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
                     Row.FieldByName(Col::Comments)->AsString());
+}
+
+int TfrmEntryBrowser::WholeRowWidth(const QFont& Font)
+{
+    // With auto-expand off the text starts at 100, further right than with it on.
+    return TDetailColumns::WholeRowWidth(Sized(Font, 0, false), Sized(Font, 0, true), 100);
 }
 
 int TfrmEntryBrowser::GetExpandedRowHeight(int Row) const

@@ -2,6 +2,7 @@
 
 #include "ObedientStringGrid.h"
 #include "dMainVL.h"
+#include "fPersistent.h"
 
 #include <QImage>
 #include <QList>
@@ -61,7 +62,10 @@ public:
 // their marks. Rows are 16 pixels high; the expanded row (the highlighted one while auto-expand is on)
 // shows the keywords, category path, source, creation date and comments. Painting and measuring touch
 // only the rows in view and the expanded row, whatever the size of the result.
-class TfrmEntryBrowser final : public QWidget, public IColourSchemeClient
+//
+// Keys: Ctrl+F shows the search bar, Esc in the search box hides it. Inside a window that previews keys
+// (the main window, the entry picker) the window sees them first and its own Ctrl+F is the one that runs.
+class TfrmEntryBrowser final : public QWidget, public IColourSchemeClient, public IEmbeddedKeyPreview
 {
     Q_OBJECT
 
@@ -135,6 +139,9 @@ public:
     QRect GetMarkRect(int Row) const;
     void RepaintMarkArea(int Row);
     void OpenCurrentEntry();
+    // The width of a row of the list in a grid of Font that shows all of its expanded parts side by
+    // side: the captions, the source, its creation date. Narrower rows give up the date.
+    static int WholeRowWidth(const QFont& Font);
     // Moves the marked entries to the category (the engine checks the rights, refreshes and tells).
     void MoveMarkedEntriesToCategory(int CategoryCode);
     // The row under a bookmark being dragged, painted with the lighter gradient; -1 none.
@@ -191,8 +198,8 @@ public:
     std::function<void()> OnRefreshActionStates;
     // Whether the open-entries window shows (the focus then stays there after a search); none by default.
     std::function<bool()> IsOpenEntriesWindowShowing;
-    // "Options": the settings dialog at its search-options page; by default the main window's
-    // settings dialog.
+    // "Options": the settings dialog at its search-options page; by default the user interface's
+    // settings dialog (IUiServices::ShowPreferences).
     std::function<void(const QString& Page)> OnShowPreferences;
 
     // ---- components, each named as its member
@@ -290,6 +297,10 @@ public:
     void popEntryFilesPopup();
     void miOpenCurrentClick();
     void miExtractSelectedClick();
+
+    // The browser's keys, after the window around it saw them (or, in a window that previews nothing,
+    // from its own preview).
+    void EmbeddedKeyDown(int& Key, Qt::KeyboardModifiers Shift, QWidget* Receiver) override;
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;

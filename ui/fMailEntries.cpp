@@ -20,6 +20,8 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+constexpr int HelpContext = 57;
+
 // Scope 0 of the combo histories: this user, on all computers.
 constexpr int HistoryScope = 0;
 constexpr int ConnectTimeoutMs = 1000;
@@ -55,6 +57,7 @@ TfrmMailEntries::TfrmMailEntries(QWidget* Parent) : TFrmStatusBar(Parent)
 {
     setObjectName(u"frmMailEntries"_s);
     setWindowTitle(u"E-mail selected entries"_s);
+    setProperty("HelpContext", HelpContext);
     resize(560, 440);
 
     auto* fields = new QWidget(this);

@@ -14,6 +14,7 @@
 #include "fBookmarkSetManager.h"
 #include "fCategories.h"
 #include "fDatabaseStatistics.h"
+#include "fEntryBrowser.h"
 #include "fRestoreDatabase.h"
 #include "fShrinkDatabase.h"
 #include "fSplash.h"
@@ -38,7 +39,9 @@
 #include <QMenu>
 #include <QPainter>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QSessionManager>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -54,6 +57,8 @@ constexpr int SideBrowserWidth = 249;
 constexpr int SplitterWidth = 10;
 constexpr int LogoWidth = 250;     // the room the toolbar keeps for the logo
 constexpr int ToolButtonStep = 30; // the width a toolbar button takes
+constexpr QSize MinimumSize(700, 520);
+constexpr int FirstHeight = 720;
 
 const QString ToolbarLogo = u"BMP_TOOLBAR_LOGO"_s;
 
@@ -109,8 +114,9 @@ TfrmLorvaneMain::TfrmLorvaneMain(TMainWindowParts Parts, QWidget* Parent)
       FCreateLayout(std::move(Parts.CreateLayout)), FCreatePreferences(std::move(Parts.CreatePreferences))
 {
     setObjectName(u"frmLorvaneMain"_s);
-    setMinimumSize(700, 520);
-    resize(800, 600);
+    setMinimumSize(MinimumSize);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    resize(FirstSize(screen ? screen->availableGeometry() : QRect(QPoint(), MinimumSize), font()));
     CreateMenus();
     CreatePanels();
 
@@ -140,6 +146,15 @@ TfrmLorvaneMain::TfrmLorvaneMain(TMainWindowParts Parts, QWidget* Parent)
     connect(qGuiApp, &QGuiApplication::commitDataRequest, this, &TfrmLorvaneMain::CommitDataRequest);
 #endif
     FormCreate();
+}
+
+QSize TfrmLorvaneMain::FirstSize(const QRect& Available, const QFont& Font)
+{
+    // The list's frame and vertical scroll bar beside its rows.
+    const int list = TfrmEntryBrowser::WholeRowWidth(Font) + 2 +
+                     QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const QSize wanted(SideBrowserWidth + SplitterWidth + list + TaskAssistantWidth, FirstHeight);
+    return wanted.boundedTo(Available.size()).expandedTo(MinimumSize);
 }
 
 TfrmLorvaneMain::~TfrmLorvaneMain()

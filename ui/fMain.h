@@ -164,6 +164,12 @@ public:
     explicit TfrmLorvaneMain(TMainWindowParts Parts = {}, QWidget* Parent = nullptr);
     ~TfrmLorvaneMain() override;
 
+    // The size the window opens at while it has no placement of its own, in a screen whose free area is
+    // Available: room for the side browser, the task pane and, between them, an entry list in Font whose
+    // rows show all of their parts (TfrmEntryBrowser::WholeRowWidth); no larger than that area, no
+    // smaller than the window's minimum size.
+    static QSize FirstSize(const QRect& Available, const QFont& Font);
+
     // ---- the tray icon
     void AddTrayIcon();
     void RemoveTrayIcon();

@@ -14,11 +14,16 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+constexpr int HelpContext = 47;
+} // namespace
+
 TfrmManageMonitoredFolder::TfrmManageMonitoredFolder(TMonitoredFolderCommands Commands, QWidget* Parent)
     : TFrmStatusBar(Parent), FCommands(std::move(Commands))
 {
     setObjectName(u"frmManageMonitoredFolder"_s);
     setWindowTitle(u"Manage monitored folder files"_s);
+    setProperty("HelpContext", HelpContext);
     setMinimumSize(500, 300);
     resize(560, 380);
 
@@ -27,7 +32,7 @@ TfrmManageMonitoredFolder::TfrmManageMonitoredFolder(TMonitoredFolderCommands Co
     grFolderFiles->SetDefaultRowHeight(16);
     btnExplore = new TResBitBtn(u"Explore folder"_s, this);
     btnExplore->setObjectName(u"btnExplore"_s);
-    btnExplore->setStatusTip(u"Click to explore the \"monitored\" folder in Windows Explorer"_s);
+    btnExplore->setStatusTip(u"Click to explore the \"monitored\" folder in the file manager"_s);
     connect(btnExplore, &QPushButton::clicked, this, &TfrmManageMonitoredFolder::btnExploreClick);
     btnClear = new TResBitBtn(u"Clear all files"_s, this);
     btnClear->setObjectName(u"btnClear"_s);

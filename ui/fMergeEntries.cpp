@@ -21,6 +21,8 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+constexpr int HelpContext = 46;
+
 QLabel* Explanation(const QString& Text, QWidget* Parent)
 {
     auto* label = new QLabel(Text, Parent);
@@ -53,6 +55,7 @@ TfrmMergeEntries::TfrmMergeEntries(QWidget* Parent) : TFrmStatusBar(Parent)
 {
     setObjectName(u"frmMergeEntries"_s);
     setWindowTitle(u"Merge entries"_s);
+    setProperty("HelpContext", HelpContext);
     resize(520, 500);
 
     auto* body = new QWidget(this);
@@ -108,7 +111,6 @@ TfrmMergeEntries::TfrmMergeEntries(QWidget* Parent) : TFrmStatusBar(Parent)
     btnSelectCategory->SetBitmapNormal(u"BMP_ARROWDN_CYAN_NORMAL"_s);
     btnSelectCategory->SetBitmapHighlighted(u"BMP_ARROWDN_CYAN_HIGHLIGHTED"_s);
     btnSelectCategory->SetBitmapDown(u"BMP_ARROWDN_CYAN_DOWN"_s);
-    btnSelectCategory->setFixedSize(btnSelectCategory->size());
     coSource = Combo(gbSeparate, u"coSource"_s, true);
     meComments = new QPlainTextEdit(gbSeparate);
     meComments->setObjectName(u"meComments"_s);

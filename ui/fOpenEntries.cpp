@@ -264,6 +264,10 @@ void TfrmOpenEntries::FormKeyDown(int& Key, Qt::KeyboardModifiers Shift)
     if (Key == Qt::Key_Escape && Shift == Qt::NoModifier) {
         Key = 0;
         hide();
+    } else if (Key == Qt::Key_F2) {
+        // The editor in front renames its current file while its "Embedded files" page shows.
+        if (TfrmEntry* editor = GetActiveEditor())
+            editor->FormKeyDown(Key, Shift);
     }
 }
 

@@ -60,10 +60,15 @@ bool CheckPasswordLength(const QString& Password)
     return false;
 }
 
+namespace {
+constexpr int HelpContext = 16;
+} // namespace
+
 TFrmPasswordProtect::TFrmPasswordProtect(QWidget* Parent) : TFrmPersistent(Parent)
 {
     setObjectName(u"FrmPasswordProtect"_s);
     setWindowTitle(u"Password protection"_s);
+    setProperty("HelpContext", HelpContext);
     auto* layout = new QVBoxLayout(this);
     laNotice1 = NewNotice(this, u"laNotice1"_s, u"You have requested to password-protect this entry."_s);
     laNotice2 =

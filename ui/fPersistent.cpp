@@ -114,11 +114,9 @@ void TFrmPersistent::FormKeyDown(int& Key, Qt::KeyboardModifiers Shift)
 {
     if (Key == Qt::Key_R && IsCtrlOnly(Shift))
         FSavePlacement = false;
-    // F1: the help page of the focused control, of the nearest parent with a page, or the contents.
     if (Key == Qt::Key_F1 && Shift == Qt::NoModifier) {
         Key = 0;
-        const int context = Help::ContextOf(focusWidget() ? focusWidget() : this);
-        Help::Show(context > 0 ? context : Help::Contents);
+        Help::ShowFor(focusWidget() ? focusWidget() : this);
     }
 }
 
@@ -234,6 +232,10 @@ bool TFrmPersistent::eventFilter(QObject* Watched, QEvent* Event)
             const auto* press = static_cast<const QKeyEvent*>(Event);
             int key = press->key();
             FormKeyDown(key, press->modifiers());
+            for (QWidget* widget = receiver; key != 0 && widget && widget != this;
+                 widget = widget->parentWidget())
+                if (auto* embedded = dynamic_cast<IEmbeddedKeyPreview*>(widget))
+                    embedded->EmbeddedKeyDown(key, press->modifiers(), receiver);
             if (key == 0)
                 return true;
         }

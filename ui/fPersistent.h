@@ -30,13 +30,29 @@ struct TPlacedBounds
 TPlacedBounds PlacementBounds(const QRect& Stored, const QSize& Designed, const QList<QRect>& Screens,
                               const QRect& Primary, bool CanPosition);
 
+// A form embedded in a window that sees key presses first (the entry browser in the main window or in the
+// entry picker): the window previews the presses of the embedded form's controls itself, then hands those
+// it left unconsumed to the embedded form, innermost first. So the window's own keys (Ctrl+F, Ctrl+Q, F1)
+// are the window's wherever the focus is. Receiver is the control the press is meant for.
+class IEmbeddedKeyPreview
+{
+public:
+    // Key is the key code (Qt::Key); setting it to 0 consumes the press.
+    virtual void EmbeddedKeyDown(int& Key, Qt::KeyboardModifiers Shift, QWidget* Receiver) = 0;
+
+protected:
+    ~IEmbeddedKeyPreview() = default;
+};
+
 // A form that keeps its window placement in the settings store, per user and computer, under the key
 // of its class: loaded when the form is created, applied whenever it is shown, saved when it is
 // destroyed. Ctrl+R anywhere in the form makes its destruction delete the stored placement instead
 // (in every scope, with whatever the form's controls keep below that key), so the next form of the
 // class opens centred at its designed size. The stored window state is written, never applied.
 //
-// The form sees key presses before its controls do (FormKeyDown), those of embedded forms included.
+// The form sees key presses before its controls do (FormKeyDown), those of embedded forms included; an
+// embedded IEmbeddedKeyPreview form sees them after the form, unless the form consumed them. F1 opens the
+// help page of the focused control's context (or its nearest parent's), else the contents.
 //
 // Life of a form: the most derived class calls FormCreate at the end of its constructor (a form that
 // did not is created at its first show); every show that is not the window system's own (a restore
@@ -71,6 +87,8 @@ protected:
 
     // Runs FormDestroy once; a failure is shown as the application shows every error.
     void DestroyForm() noexcept;
+    // While FormKeyDown runs: the control the press is meant for (the focused one, or the form).
+    QWidget* KeyReceiver() const { return FPreviewedAt; }
 
     void showEvent(QShowEvent* Event) override;
     bool eventFilter(QObject* Watched, QEvent* Event) override;

@@ -88,7 +88,8 @@ const QString SchemePictures[ColourSchemeCount] = {u"BMP_COLOURSCHEME_DUSK"_s, u
                                                    u"BMP_COLOURSCHEME_DAWN"_s, u"BMP_COLOURSCHEME_GOLD"_s};
 const QString SchemeNames[ColourSchemeCount] = {u"Dusk"_s, u"Simple"_s, u"Dawn"_s, u"Gold"_s};
 constexpr int GroupHeaderHeight = 35;
-constexpr int GroupFrameRoom = 8; // below the last label, for the panel's frame
+constexpr int GroupFrameRoom = 8;   // below the last label, for the panel's frame
+constexpr int SearchPageEndRow = 8; // the empty row below the search options' last controls
 constexpr int LayoutLeft = 3;
 constexpr int LayoutRight = 4;
 
@@ -224,6 +225,11 @@ TFrmPreferences::TFrmPreferences(TPreferencesParts Parts, QWidget* Parent)
         };
     CreateComponents();
     FormCreate();
+    // Tall enough at first for the whole page index: the last group ("Exports") is not below the fold.
+    sb->setMinimumHeight(sb->widget()->sizeHint().height() + 2 * sb->frameWidth());
+    const int tall = minimumSizeHint().height();
+    sb->setMinimumHeight(0);
+    resize(width(), std::max(height(), tall));
 }
 
 TFrmPreferences::~TFrmPreferences()
@@ -507,7 +513,9 @@ void TFrmPreferences::CreatePages()
         layout->addWidget(edSearchFromDate, 6, 1);
         layout->addWidget(laSearchToDate, 7, 0);
         layout->addWidget(edSearchToDate, 7, 1);
+        // The list takes the page's spare height while it shows; else the room below the last row.
         layout->setRowStretch(2, 1);
+        layout->setRowStretch(SearchPageEndRow, 0);
         connect(chSearchAllCategories, &QCheckBox::clicked, this,
                 &TFrmPreferences::chSearchAllCategoriesClick);
         connect(chSearchInDateRange, &QCheckBox::clicked, this, &TFrmPreferences::chSearchInDateRangeClick);
@@ -655,8 +663,8 @@ void TFrmPreferences::CreatePages()
             if (Button == Qt::LeftButton)
                 grToobarButtonsMouseDown(X, Y, Handled);
         };
-        grToobarButtons->OnBeginDrag = [this](TObedientScrollingGrid* Grid, Qt::MouseButton, TShiftState, int,
-                                              int) {
+        grToobarButtons->OnBeginDrag = [](TObedientScrollingGrid* Grid, Qt::MouseButton, TShiftState, int,
+                                          int) {
             // The row travels within this grid only; the data names nothing outside it.
             auto* drag = new QDrag(Grid);
             auto* data = new QMimeData;
@@ -1285,6 +1293,9 @@ void TFrmPreferences::chSearchAllCategoriesClick()
     chSearchSubategories->setVisible(!all);
     lbCategories->setVisible(!all);
     btnSelectSearchCategories->setVisible(!all);
+    auto* layout = static_cast<QGridLayout*>(paSearch->layout());
+    layout->setRowStretch(2, all ? 0 : 1);
+    layout->setRowStretch(SearchPageEndRow, all ? 1 : 0);
 }
 
 void TFrmPreferences::chSearchInDateRangeClick()
@@ -1518,6 +1529,9 @@ bool TFrmPreferences::eventFilter(QObject* Watched, QEvent* Event)
             return true;
         }
     }
+    // The one column of the toolbar grid spans the grid, so each row shows its caption.
+    if (Event->type() == QEvent::Resize && Watched == grToobarButtons->viewport())
+        StretchSingleColumn(grToobarButtons);
     if (Event->type() == QEvent::DragLeave && Watched == grToobarButtons->viewport() && FDropRow >= 0) {
         grToobarButtons->InvalidateRow(FDropRow);
         FDropRow = -1;

@@ -10,10 +10,15 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+constexpr int HelpContext = 41;
+} // namespace
+
 TFrmQuickNote::TFrmQuickNote(QWidget* Parent) : TFrmStatusBar(Parent)
 {
     setObjectName(u"FrmQuickNote"_s);
     setWindowTitle(u"Enter a \"Quick Note\""_s);
+    setProperty("HelpContext", HelpContext);
     resize(520, 360);
 
     meText = new QPlainTextEdit(this);

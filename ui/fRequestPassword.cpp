@@ -11,11 +11,16 @@
 using namespace Qt::StringLiterals;
 using namespace PasswordForms;
 
+namespace {
+constexpr int HelpContext = 16;
+} // namespace
+
 TFrmRequestPassword::TFrmRequestPassword(int Code, const QString& Title, QWidget* Parent)
     : TFrmPersistent(Parent)
 {
     setObjectName(u"FrmRequestPassword"_s);
     setWindowTitle(u"Please provide the password for this entry:"_s);
+    setProperty("HelpContext", HelpContext);
     auto* layout = new QVBoxLayout(this);
     laEntry =
         NewNotice(this, u"laEntry"_s, StringResources::SEntryIsPasswordProtected().arg(Code).arg(Title));

@@ -18,6 +18,8 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+constexpr int HelpContext = 59;
+
 QLabel* Text(const QString& Text, QWidget* Parent, bool Bold = false)
 {
     auto* label = new QLabel(Text, Parent);
@@ -47,6 +49,7 @@ TFrmRestoreDatabase::TFrmRestoreDatabase(QWidget* Parent) : TFrmPersistent(Paren
 {
     setObjectName(u"FrmRestoreDatabase"_s);
     setWindowTitle(u"Restore Lorvane Database"_s);
+    setProperty("HelpContext", HelpContext);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Text(u"Restoring a database from a backup file means that all current data in Lorvane "
                            "database will be overwritten by data that may be older."_s,
@@ -68,7 +71,7 @@ TFrmRestoreDatabase::TFrmRestoreDatabase(QWidget* Parent) : TFrmPersistent(Paren
     connect(btnBrowseFile, &QPushButton::clicked, this, &TFrmRestoreDatabase::btnBrowseFileClick);
     connect(btnRestore, &QPushButton::clicked, this, &TFrmRestoreDatabase::btnRestoreClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    setFixedSize(440, sizeHint().height());
+    FixDialogWidth(*this, 440);
     btnCancel->setFocus();
     FormCreate();
 }

@@ -28,7 +28,6 @@ TResSpeedBtn3State* ArrowButton(const QString& Name, const QString& Picture, con
     button->SetBitmapNormal(Picture + u"_NORMAL"_s);
     button->SetBitmapHighlighted(Picture + u"_HIGHLIGHTED"_s);
     button->SetBitmapDown(Picture + u"_DOWN"_s);
-    button->setFixedSize(18, 18);
     return button;
 }
 } // namespace

@@ -11,7 +11,6 @@
 #include "dataset/ClientDataSet.h"
 #include "system/Exceptions.h"
 
-#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHideEvent>
@@ -118,7 +117,7 @@ void TFrmSelectEntry::FormKeyDown(int& Key, Qt::KeyboardModifiers Shift)
     TFrmStatusBar::FormKeyDown(Key, Shift);
     if (Key == Qt::Key_Escape && Shift == Qt::NoModifier) {
         // In the search box Esc hides the search bar; the browser sees to that.
-        if (QApplication::focusWidget() == FBrowser->edSearch)
+        if (KeyReceiver() == FBrowser->edSearch)
             return;
         Key = 0;
         reject();

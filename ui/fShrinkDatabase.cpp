@@ -5,16 +5,23 @@
 #include "StringResources.h"
 #include "dConnectionVL.h"
 #include "uDatabaseRequests.h"
+#include "uHelp.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
+namespace {
+constexpr int HelpContext = 60;
+} // namespace
+
 TFrmShrinkDatabase::TFrmShrinkDatabase(QWidget* Parent) : QDialog(Parent)
 {
     setObjectName(u"FrmShrinkDatabase"_s);
     setWindowTitle(u"Compact Lorvane Database"_s);
+    setProperty("HelpContext", HelpContext);
     auto* layout = new QVBoxLayout(this);
     auto* text =
         new QLabel(u"Click \"Compact\" if you wish the database to be \"shrinked\" so that it occupies as "
@@ -29,7 +36,7 @@ TFrmShrinkDatabase::TFrmShrinkDatabase(QWidget* Parent) : QDialog(Parent)
     layout->addLayout(ButtonRow({btnSave, btnCancel}));
     connect(btnSave, &QPushButton::clicked, this, &TFrmShrinkDatabase::btnSaveClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    setFixedSize(360, sizeHint().height());
+    FixDialogWidth(*this, 360);
     btnCancel->setFocus();
 }
 
@@ -39,6 +46,15 @@ void TFrmShrinkDatabase::btnSaveClick()
             [](TdmConnection& Gateway) { Gateway.ShrinkDatabase(TdmConnection::LorvaneDatabase); }))
         MessageDlg(StringResources::SDatabaseCompacted(), TMsgDlgType::mtInformation, TMsgDlgBtn::mbOK, this);
     accept();
+}
+
+void TFrmShrinkDatabase::keyPressEvent(QKeyEvent* Event)
+{
+    if (Event->key() == Qt::Key_F1 && Event->modifiers() == Qt::NoModifier) {
+        Help::ShowFor(focusWidget() ? focusWidget() : this);
+        return;
+    }
+    QDialog::keyPressEvent(Event);
 }
 
 void ShowShrinkDatabase(QWidget* Owner)

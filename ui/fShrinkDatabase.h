@@ -2,9 +2,11 @@
 
 #include <QDialog>
 
+class QKeyEvent;
 class TResBitBtn;
 
-// Compacts the database on "Compact !" and closes, after a success and after an error alike.
+// Compacts the database on "Compact !" and closes, after a success and after an error alike. F1 opens
+// its help page.
 class TFrmShrinkDatabase final : public QDialog
 {
     Q_OBJECT
@@ -17,6 +19,9 @@ public:
 
     TResBitBtn* btnSave = nullptr;
     TResBitBtn* btnCancel = nullptr;
+
+protected:
+    void keyPressEvent(QKeyEvent* Event) override;
 };
 
 // The dialog over Owner, modal, freed when it closes.

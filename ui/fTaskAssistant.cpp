@@ -117,7 +117,7 @@ void TfrmTaskAssistant::CreateComponents()
     add(1, u"laCurrentEntryEdit"_s, u"Edit"_s, u"Allows editing of the entry data and embedded files"_s,
         browser(u"miEditEntry"_s, u"acEN_EditEntry"_s), R::CurrentEntry);
     add(1, u"laCurrentEntryExploreFolder"_s, u"Explore folder"_s,
-        u"Extracts entry from database and opens its folder contents in Windows Exlporer"_s,
+        u"Extracts entry from database and opens its folder contents in the file manager"_s,
         browser(u"miExploreEntryFolder"_s, u"acEN_ExploreEntry"_s), R::CurrentEntry);
     add(1, u"laCurrentEntryGoToCategory"_s, u"Go to containing category"_s,
         u"Browses the category which contains the current entry"_s,

@@ -55,7 +55,7 @@ bool RuleHolds(TCommandRule Rule, const TCommandStates& States, const QAction* I
     case TCommandRule::Categories:
         return States.VisibleBrowser == 1;
     case TCommandRule::TrayIcon:
-        return States.TrayIconSetting;
+        return States.TrayIconOn;
     case TCommandRule::Sort:
         return States.VisibleBrowser != 3 && !(Item && Item->isChecked());
     }

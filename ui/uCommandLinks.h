@@ -31,7 +31,7 @@ struct TCommandStates
     bool HasCurrentEntry = false;
     bool FolderHasData = false; // the monitored folder holds a file that is not empty
     int VisibleBrowser = 0;     // 0 none, 1 categories, 2 books, 3 bookmark sets
-    bool TrayIconSetting = false;
+    bool TrayIconOn = false;    // "Show tray bar icon" is on and the desktop has a tray
 };
 
 enum class TCommandRule
@@ -46,7 +46,7 @@ enum class TCommandRule
     TwoMarked,              // at least two
     MarkedInBookmarkSet,    // marked entries while the bookmark-set browser shows
     Categories,             // the category browser shows
-    TrayIcon,               // the setting "Show tray bar icon" is on
+    TrayIcon,               // the tray icon is on: the setting, on a desktop with a tray
     Sort,                   // not in a bookmark set, and the sort item carries no check mark
 };
 

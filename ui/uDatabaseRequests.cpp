@@ -13,6 +13,8 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 bool RunDatabaseRequest(const std::function<void(TdmConnection& Gateway)>& Request)
 {
     return TGuardedApplication::DeliverGuarded([&] {
@@ -59,6 +61,11 @@ QLineEdit* AddBrowseRow(QVBoxLayout* Layout, const QString& Caption, const QStri
     row->addWidget(Browse);
     Layout->addLayout(row);
     return edit;
+}
+
+void FixDialogWidth(QDialog& Form, int Width)
+{
+    Form.setFixedSize(Width, std::max(Form.sizeHint().height(), Form.heightForWidth(Width)));
 }
 
 int ExecAndFree(QDialog* Form)

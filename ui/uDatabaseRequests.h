@@ -32,5 +32,9 @@ QHBoxLayout* ButtonRow(std::initializer_list<TResBitBtn*> Buttons);
 QLineEdit* AddBrowseRow(QVBoxLayout* Layout, const QString& Caption, const QString& EditName,
                         const QString& ButtonName, TResBitBtn*& Browse);
 
+// Fixes Form at Width and at the height its layout needs at that width, so wrapped texts show every
+// line (a layout's size hint measures them at a width of its own).
+void FixDialogWidth(QDialog& Form, int Width);
+
 // Shows Form modally, frees it and answers its result (Rejected when it went while shown).
 int ExecAndFree(QDialog* Form);

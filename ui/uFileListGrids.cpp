@@ -53,7 +53,9 @@ TGenericFilesGridObserver::TGenericFilesGridObserver(TObedientScrollingGrid& Gri
 {
     InitUiResources();
     FCheckBitmap = LoadBitmapResource(u"BMP_LED_GREEN"_s);
-    // The one column follows the width of the client area.
+    // The one column follows the width of the client area; the grid's own colour, which shows below
+    // the last row, follows the rows' background.
+    Grid.SetColor(Colours().FColourGridBackground);
     Grid.viewport()->installEventFilter(this);
 }
 
@@ -267,6 +269,9 @@ bool TGenericFilesGridObserver::eventFilter(QObject* Watched, QEvent* Event)
     // grid must not be touched.
     if (Event->type() == QEvent::Resize && FGrid && Watched == FGrid->viewport())
         FGrid->SetColWidths(0, FGrid->viewport()->width() - 1);
+    if (Event->type() == QEvent::Paint && FGrid && Watched == FGrid->viewport() &&
+        FGrid->Color() != Colours().FColourGridBackground)
+        FGrid->SetColor(Colours().FColourGridBackground);
     return QObject::eventFilter(Watched, Event);
 }
 

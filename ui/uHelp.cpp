@@ -61,4 +61,10 @@ void Show(int Context)
     }
     DesktopOpen::OpenUrl(QUrl::fromLocalFile(page));
 }
+
+void ShowFor(const QWidget* Focused)
+{
+    const int context = ContextOf(Focused);
+    Show(context > 0 ? context : Contents);
+}
 } // namespace Help

@@ -23,4 +23,6 @@ int ContextOf(const QWidget* Widget);
 // Opens the page of Context; a context without a page of its own opens the contents. Without either,
 // a warning names the missing page.
 void Show(int Context);
+// F1 in a form: the page of Focused's context (see ContextOf), the contents when it has none.
+void ShowFor(const QWidget* Focused);
 } // namespace Help

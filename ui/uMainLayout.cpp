@@ -449,9 +449,11 @@ TCommandStates TMainLayoutManager::CommandStates() const
         states.HasCurrentEntry = FEntryBrowser->GetCurrentEntryCode() != 0;
     }
     states.VisibleBrowser = FSideBrowser->VisibleBrowser;
+    // On a desktop without a tray "Send to tray bar" can do nothing: the setting counts as off there, as
+    // it does for closing.
+    states.TrayIconOn = FWindow.ClosesToTray();
     if (dmMain) {
         states.FolderHasData = !IsFolderSizeZero(dmMain->MonitoredFolder());
-        states.TrayIconSetting = dmMain->ShowTrayIcon();
     }
     return states;
 }
@@ -517,9 +519,8 @@ void TMainLayoutManager::RebuildCategoryTree()
 {
     if (!FSideBrowser->Form(sbCategories))
         return;
-    // Closing records the current category and entry; the new form selects them again.
-    FSideBrowser->CloseSideBrowsers(1u << sbCategories);
-    FSideBrowser->ShowCategoryBrowser();
+    // The same form reads the tree again; the entry list, its current entry and its marks stay.
+    FSideBrowser->RebuildCategoryTree();
     RefreshActionStates();
 }
 

@@ -193,8 +193,8 @@ public:
     // Kind 1 categories, 2 books, 3 bookmark sets; restores a minimised side panel.
     void ShowSideBrowser(int Kind) override;
     int VisibleSideBrowser() const override { return FSideBrowser->VisibleBrowser; }
-    // The category browser, when open, is made again from the tree as it is now, with the category
-    // that was current in it.
+    // The category browser, when open, reads the tree again as it is now (while its selection is
+    // locked it browses nothing); the entry list keeps its rows, current entry and marks.
     void RebuildCategoryTree() override;
     void LockCategorySelection() override;
     void UnlockCategorySelection() override;

@@ -1,106 +1,111 @@
-// Loading the category tree of a knowledge base with 3 000 categories (up to five levels deep, names
-// with and without accents) from a real database file: the fetch of every category row into a record
-// set (the anchor: what any load must do) and the whole load, fetch and tree.
+// Loading the category tree of a knowledge base with 3 000 categories (names with and without accents,
+// a few dozen on top, the others below them) and 100 000 entries, and with 1 000 000 entries when
+// LORVANE_BENCH_MILLION is set (the knowledge bases are kept in the build folder between runs), from a
+// real database file. In paired rounds: the fetch of every category row with its number of entries
+// into a record set (the anchor: what any load must do) and the whole load, fetch and tree. The count of
+// entries is what grows with the knowledge base; the load must not.
 #include "BenchFigures.h"
-#include "DatabaseCreator.h"
+#include "BenchKnowledgeBase.h"
+#include "BenchPairs.h"
 #include "EngineVL.h"
 #include "dConnectionVL.h"
 
 #include "dataset/ClientDataSet.h"
-#include "db/SqlDatabase.h"
-#include "system/AppPaths.h"
-
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
 
 namespace {
+namespace Kb = BenchKnowledgeBase;
 constexpr int CategoryCount = 3000;
 
-// Top-level categories 1..30; every later one below an earlier one, at most five levels deep.
-void FillCategories(const QString& FileName)
+struct Base
 {
-    SqlDatabase db;
-    db.Open(FileName);
-    SqlTransaction transaction(db);
-    db.Execute(QStringLiteral("DELETE FROM Categories"));
-    SqlStatement insert(db, QStringLiteral("INSERT INTO Categories (Code, GUID, Name, Description, Parent) "
-                                           "VALUES (?1, ?2, ?3, ?4, ?5)"));
-    std::map<int, int> depth;
-    quint32 seed = 12345;
-    for (int code = 1; code <= CategoryCount; ++code) {
-        int parent = 0;
-        if (code > 30) {
-            do {
-                seed = seed * 1103515245u + 12345u;
-                parent = 1 + int((seed >> 8) % quint32(code - 1));
-            } while (depth[parent] >= 5);
-        }
-        depth[code] = parent ? depth[parent] + 1 : 1;
-        const QString name =
-            (code % 3 ? QStringLiteral("Category %1") : QStringLiteral("Catégorie %1")).arg(code);
-        insert.Bind(1, code).Bind(2, QStringLiteral("G%1").arg(code)).Bind(3, name);
-        insert.Bind(4, code % 2 ? QVariant() : QVariant(QStringLiteral("About %1").arg(name)))
-            .Bind(5, parent);
-        insert.Exec();
-        insert.Reset(true);
-    }
-    transaction.Commit();
-}
+    Kb::Made Made;
+    std::unique_ptr<TdmConnection> Gateway;
+};
 
 struct Fixture
 {
     Fixture()
     {
-        qputenv("LORVANE_HOME", Home.path().toUtf8());
-        DatabaseCreator::CreateDatabase(AppPaths::DatabaseFileName());
-        FillCategories(AppPaths::DatabaseFileName());
-        Gateway = std::make_unique<TdmConnection>();
-        Gateway->OpenDatabase();
+        std::vector<int> sizes{100000};
+        if (Kb::MillionAsked())
+            sizes.push_back(1000000);
+        for (int entries : sizes) {
+            const auto start = std::chrono::steady_clock::now();
+            Kb::Options options;
+            options.Entries = entries;
+            options.Categories = CategoryCount;
+            Base& base = Bases[entries];
+            base.Made = Kb::Cached(options);
+            std::printf("knowledge base of %d entries, %d categories ready in %.1f s\n", base.Made.Entries,
+                        base.Made.Categories,
+                        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            base.Gateway = std::make_unique<TdmConnection>(nullptr, base.Made.FileName);
+            base.Gateway->OpenDatabase();
+        }
     }
-    QTemporaryDir Home;
-    std::unique_ptr<TdmConnection> Gateway;
+    std::map<int, Base> Bases;
 };
 Fixture* TheFixture = nullptr;
 
-void BM_FetchCategories(benchmark::State& State)
+void BM_CategoryTree(benchmark::State& State)
 {
-    for (auto _ : State) {
-        TClientDataSet rows;
-        rows.SetData(TheFixture->Gateway->FetchCategories(0).value(0).value<TDataPacket>());
-        benchmark::DoNotOptimize(rows.RecordCount());
-    }
-}
-BENCHMARK(BM_FetchCategories)->Unit(benchmark::kMillisecond);
-
-void BM_LoadCategoryTree(benchmark::State& State)
-{
+    TdmConnection& gateway = *TheFixture->Bases.at(int(State.range(0))).Gateway;
     int loaded = 0;
-    for (auto _ : State) {
-        TCategories tree(TheFixture->Gateway.get());
-        tree.Load(0, nullptr);
-        loaded = 0;
-        TCateroryRecursiveIterator all(tree);
-        for (all.First(); !all.IsDone(); all.Next())
-            ++loaded;
-    }
+    BenchPairs::RunRounds(State, {{"fetch",
+                                   [&] {
+                                       TClientDataSet rows;
+                                       rows.SetData(gateway.FetchCategories(0).value(0).value<TDataPacket>());
+                                       benchmark::DoNotOptimize(rows.RecordCount());
+                                   }},
+                                  {"tree", [&] {
+                                       TCategories tree(&gateway);
+                                       tree.Load(0, nullptr);
+                                       loaded = 0;
+                                       TCateroryRecursiveIterator all(tree);
+                                       for (all.First(); !all.IsDone(); all.Next())
+                                           ++loaded;
+                                   }}});
     if (loaded != CategoryCount)
         State.SkipWithError("not every category was loaded");
     State.counters["categories"] = loaded;
 }
-BENCHMARK(BM_LoadCategoryTree)->Unit(benchmark::kMillisecond);
 
+// 1 000 000 entries only when asked.
+const bool Registered = [] {
+    auto* bench = benchmark::RegisterBenchmark("BM_CategoryTree", BM_CategoryTree)->Arg(100000);
+    if (Kb::MillionAsked())
+        bench->Arg(1000000);
+    bench->Iterations(3 * BenchPairs::MinRounds)->Unit(benchmark::kMillisecond);
+    return true;
+}();
 } // namespace
 
 int main(int argc, char** argv)
 {
     return RunBenchmarks(argc, argv, TheFixture, [](TFigureReporter& reporter) {
-        std::printf("anchor fetch3000_ms = %.2f ms\n", reporter.Ms["BM_FetchCategories"]);
-        std::printf("figure tree3000_ms = %.2f ms\n", reporter.Ms["BM_LoadCategoryTree"]);
+        const auto at = [&](int entries, const char* counter) {
+            return reporter
+                .Counters["BM_CategoryTree/" + std::to_string(entries) + "/iterations:15/" + counter];
+        };
+        const int largest = Kb::MillionAsked() ? 1000000 : 100000;
+        std::printf("anchor fetch3000_100k_ms = %.2f ms\n", at(100000, "fetch_ms"));
+        std::printf("anchor tree3000_100k_ms = %.2f ms\n", at(100000, "tree_ms"));
+        if (largest == 1000000) {
+            std::printf("anchor fetch3000_1m_ms = %.2f ms\n", at(largest, "fetch_ms"));
+            std::printf("anchor tree3000_1m_over_100k = %.2f x\n",
+                        at(largest, "tree_ms") / at(100000, "tree_ms"));
+        } else {
+            std::printf("(1 000 000 entries: run with LORVANE_BENCH_MILLION=1)\n");
+        }
+        std::printf("anchor tree3000_entries = %d entries\n", largest);
+        std::printf("figure tree3000_ms = %.2f ms\n", at(largest, "tree_ms"));
     });
 }

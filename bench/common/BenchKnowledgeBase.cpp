@@ -6,6 +6,9 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <cstring>
 #include <random>
@@ -227,6 +230,44 @@ Made Create(const QString& fileName, const Options& options)
     return made;
 }
 
+Made Cached(const Options& options)
+{
+    QString folder = qEnvironmentVariable("LORVANE_BENCH_CACHE");
+    if (folder.isEmpty())
+        folder = QStringLiteral(LORVANE_BENCH_CACHE_DIR);
+    QDir().mkpath(folder);
+    const QString name = QStringLiteral("kb-v%1-%2e-%3c-%4f-%5b-%6.db")
+                             .arg(SqlDatabase::SchemaVersion)
+                             .arg(options.Entries)
+                             .arg(options.Categories)
+                             .arg(options.MaxFilesPerEntry)
+                             .arg(options.ItemsBytes)
+                             .arg(options.Seed);
+    const QString fileName = QDir(folder).filePath(name);
+    Made made;
+    if (!QFileInfo::exists(fileName)) {
+        const QString making = fileName + QStringLiteral(".making");
+        for (const QString& file : SqlDatabase::FilesOf(making))
+            QFile::remove(file);
+        Create(making, options);
+        if (!QFile::rename(making, fileName))
+            throw EDatabaseError(QStringLiteral("The knowledge base cannot be kept as %1.").arg(fileName), 1);
+    }
+    made.FileName = fileName;
+    SqlDatabase db;
+    db.Open(fileName);
+    made.Entries = db.QueryValue(QStringLiteral("SELECT count(*) FROM Entries")).toInt();
+    made.EntryFiles = db.QueryValue(QStringLiteral("SELECT count(*) FROM EntryFiles")).toInt();
+    made.Categories = db.QueryValue(QStringLiteral("SELECT count(*) FROM Categories")).toInt();
+    return made;
+}
+
+bool MillionAsked()
+{
+    const QByteArray value = qgetenv("LORVANE_BENCH_MILLION");
+    return !value.isEmpty() && value != "0";
+}
+
 QString SearchEntriesSql()
 {
     return QStringLiteral("SELECT Entries.Code, DateCreated, DateModified, Category, Title, Keywords, "
@@ -247,8 +288,9 @@ QList<TFieldDef> SearchFieldTypes()
 
 QString CategoriesSql()
 {
-    return QStringLiteral("SELECT Categories.*, (SELECT count(Entries.Category) FROM Entries WHERE "
-                          "Entries.Category = Categories.Code) AS Occurences FROM Categories");
+    return QStringLiteral("SELECT Categories.*, coalesce(CategoryEntryCounts.Entries, 0) AS Occurences FROM "
+                          "Categories LEFT JOIN CategoryEntryCounts ON CategoryEntryCounts.Category = "
+                          "Categories.Code");
 }
 
 QList<TFieldDef> CategoryFieldTypes()

@@ -37,6 +37,15 @@ struct Made
 // Creates the database file (which must not exist) and fills it in one transaction.
 Made Create(const QString& fileName, const Options& options = {});
 
+// The knowledge base of these options kept between runs in the cache folder (LORVANE_BENCH_CACHE, or
+// bench-data in the build folder): made once (in a temporary file moved into place when complete) and
+// used again while the options and the schema version are the same. Its AsciiTitles stay empty.
+// A benchmark that writes to it must leave its rows as they were.
+Made Cached(const Options& options = {});
+
+// Whether the benchmarks over 1 000 000 entries are asked for: LORVANE_BENCH_MILLION set and not 0.
+bool MillionAsked();
+
 // The two statements of a search without keys, as the search request builds them: every entry with the
 // standard select list, and every entry file; and the types of the computed fields.
 QString SearchEntriesSql();

@@ -1,19 +1,25 @@
 // Searches over a knowledge base of 100 000 entries with 16 KiB archives and about 300 000 entry files,
 // end to end as an entry browser runs them (the request, the statements, the packets, the search module
 // loaded): two keys through the search index and by reading every row (and two keys fewer entries
-// share), categories and a date range, no keys at all. Beside them, in the same run, the scan's statement
-// with SQLite's own LIKE on a plain connection. The program checks that index and scan find the same rows and
-// ends with one "figure" line per figure.
+// share), categories and a date range, no keys at all. Beside them, in the same run and in paired
+// rounds after a warm-up of each side: the two-key search against its anchor, an FTS5 trigram index
+// over the same folded texts of the same rows, queried and its rows read on a plain connection; and the
+// scan's statement on the program's connection against SQLite's own LIKE on a plain connection with
+// the same page cache. The program checks that index, scan and anchor find the same rows and ends with
+// one "figure" line per figure.
 #include "BenchFigures.h"
 #include "BenchKnowledgeBase.h"
+#include "BenchPairs.h"
 #include "dConnectionVL.h"
 #include "dMainVL.h"
 #include "dSearch.h"
 #include "dataset/DataSetProvider.h"
 #include "db/SqlDatabase.h"
+#include "db/TextFold.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -49,20 +55,77 @@ struct World
             Made.Entries = db.QueryValue(QStringLiteral("SELECT count(*) FROM Entries")).toInt();
             Made.EntryFiles = db.QueryValue(QStringLiteral("SELECT count(*) FROM EntryFiles")).toInt();
             Made.Categories = db.QueryValue(QStringLiteral("SELECT count(*) FROM Categories")).toInt();
+        } else if (!kept.isEmpty()) {
+            Made = Kb::Create(kept, options);
         } else {
-            Made = Kb::Create(kept.isEmpty() ? Folder.filePath(QStringLiteral("Lorvane_Data.db")) : kept,
-                              options);
+            Made = Kb::Cached(options); // kept in the build folder between runs
         }
         std::printf("made %d entries, %d entry files, %d categories with %d-byte archives in %.1f s\n",
                     Made.Entries, Made.EntryFiles, Made.Categories, ItemsBytes,
                     std::chrono::duration<double>(Clock::now() - start).count());
         Gateway = std::make_unique<TdmConnection>(nullptr, Made.FileName);
         Gateway->OpenDatabase();
+        MakeAnchorIndex();
+    }
+    ~World()
+    {
+        sqlite3_close(Plain);
+        sqlite3_close(Anchor);
+    }
+
+    // A plain connection to the knowledge base (no collation, no like() of ours) with the program's
+    // page cache; and the anchor's connection: a database of its own with an FTS5 trigram index over
+    // the folded titles, keywords and comments (folded by the program's own lv_fold, so the very texts
+    // its index holds) of every entry, the knowledge base attached read-only as "kb".
+    void MakeAnchorIndex()
+    {
+        const auto start = Clock::now();
+        const std::string cache = "PRAGMA cache_size=-" + std::to_string(SqlDatabase::PageCacheKiB);
+        sqlite3_open_v2(Made.FileName.toUtf8().constData(), &Plain, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_exec(Plain, cache.c_str(), nullptr, nullptr, nullptr);
+        const QByteArray anchorFile = Folder.filePath(QStringLiteral("anchor.db")).toUtf8();
+        sqlite3_open_v2(anchorFile.constData(), &Anchor,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, nullptr);
+        sqlite3_exec(Anchor, cache.c_str(), nullptr, nullptr, nullptr);
+        const std::string attach =
+            "ATTACH 'file:" + QUrl::toPercentEncoding(Made.FileName, "/").toStdString() + "?mode=ro' AS kb";
+        sqlite3_exec(Anchor, attach.c_str(), nullptr, nullptr, nullptr);
+        sqlite3_exec(Anchor,
+                     "CREATE VIRTUAL TABLE AnchorIndex USING fts5 (Title, Keywords, Comments, "
+                     "tokenize = 'trigram case_sensitive 1'); BEGIN",
+                     nullptr, nullptr, nullptr);
+        SqlStatement folded(
+            Gateway->GetConnection(),
+            QStringLiteral("SELECT Code, lv_fold(Title), lv_fold(Keywords), lv_fold(Comments) "
+                           "FROM Entries"));
+        sqlite3_stmt* insert = nullptr;
+        sqlite3_prepare_v2(Anchor,
+                           "INSERT INTO AnchorIndex (rowid, Title, Keywords, Comments) VALUES (?, ?, ?, ?)",
+                           -1, &insert, nullptr);
+        while (folded.Step()) {
+            sqlite3_bind_int64(insert, 1, folded.Value(0).toLongLong());
+            for (int column = 1; column <= 3; ++column) {
+                const QByteArray text = folded.Value(column).toString().toUtf8();
+                if (folded.Value(column).isNull())
+                    sqlite3_bind_null(insert, column + 1);
+                else
+                    sqlite3_bind_text(insert, column + 1, text.constData(), int(text.size()),
+                                      SQLITE_TRANSIENT);
+            }
+            sqlite3_step(insert);
+            sqlite3_reset(insert);
+        }
+        sqlite3_finalize(insert);
+        sqlite3_exec(Anchor, "COMMIT", nullptr, nullptr, nullptr);
+        std::printf("made the anchor's FTS5 trigram index in %.1f s\n",
+                    std::chrono::duration<double>(Clock::now() - start).count());
     }
 
     QTemporaryDir Folder;
     Kb::Made Made;
     std::unique_ptr<TdmConnection> Gateway;
+    sqlite3* Plain = nullptr;
+    sqlite3* Anchor = nullptr;
 };
 World* TheWorld = nullptr;
 
@@ -150,11 +213,111 @@ void RunEndToEnd(benchmark::State& state, TVeltraneSearchOptions (*make)(), bool
     state.counters["files"] = double(files);
 }
 
+// --- the two-key search against an FTS5 trigram index over the same folded texts ------------------------
+
+// The values of every row of a statement, read as a packet holds them.
+std::vector<QVariantList> ReadRows(sqlite3_stmt* statement)
+{
+    std::vector<QVariantList> rows;
+    const int columns = sqlite3_column_count(statement);
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        QVariantList row;
+        row.reserve(columns);
+        for (int c = 0; c < columns; ++c) {
+            switch (sqlite3_column_type(statement, c)) {
+            case SQLITE_INTEGER:
+                row.append(qlonglong(sqlite3_column_int64(statement, c)));
+                break;
+            case SQLITE_FLOAT:
+                row.append(sqlite3_column_double(statement, c));
+                break;
+            case SQLITE_TEXT:
+                row.append(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, c)),
+                                             sqlite3_column_bytes(statement, c)));
+                break;
+            case SQLITE_NULL:
+                row.append(QVariant());
+                break;
+            default:
+                row.append(QByteArray(static_cast<const char*>(sqlite3_column_blob(statement, c)),
+                                      sqlite3_column_bytes(statement, c)));
+            }
+        }
+        rows.push_back(std::move(row));
+    }
+    sqlite3_reset(statement);
+    return rows;
+}
+
+// The anchor's two statements: the entries whose folded title, keywords or comments hold every key
+// (each key a phrase of trigrams, so an exact substring: no row to check again), with the select list of
+// a search; and their files.
+struct AnchorSearch
+{
+    explicit AnchorSearch(const TVeltraneSearchOptions& Options)
+    {
+        QStringList phrases;
+        for (const QString& key : Options.FKeys.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            phrases.append(u'"' + TextFold::Fold(key) + u'"');
+        const QByteArray match = phrases.join(QStringLiteral(" AND ")).toUtf8();
+        const char* entries =
+            "SELECT e.Code, e.DateCreated, e.DateModified, e.Category, e.Title, e.Keywords, "
+            "e.PasswordProtected, "
+            "e.Source, e.Comments, -e.Code AS ReverseCreationOrder, -julianday(e.DateModified) AS "
+            "ReverseDateModified FROM AnchorIndex JOIN kb.Entries e ON e.Code = AnchorIndex.rowid "
+            "WHERE AnchorIndex MATCH ?1";
+        const char* files = "SELECT f.* FROM AnchorIndex JOIN kb.EntryFiles f ON f.Entry = AnchorIndex.rowid "
+                            "WHERE AnchorIndex MATCH ?1";
+        for (auto [sql, statement] : {std::pair{entries, &Entries}, {files, &Files}}) {
+            sqlite3_prepare_v2(TheWorld->Anchor, sql, -1, statement, nullptr);
+            sqlite3_bind_text(*statement, 1, match.constData(), int(match.size()), SQLITE_TRANSIENT);
+        }
+    }
+    ~AnchorSearch()
+    {
+        sqlite3_finalize(Entries);
+        sqlite3_finalize(Files);
+    }
+    std::pair<std::vector<int>, std::vector<int>> Codes()
+    {
+        std::vector<int> entries, files;
+        for (const QVariantList& row : ReadRows(Entries))
+            entries.push_back(row[0].toInt());
+        for (const QVariantList& row : ReadRows(Files))
+            files.push_back(row[0].toInt());
+        std::sort(entries.begin(), entries.end());
+        std::sort(files.begin(), files.end());
+        return {entries, files};
+    }
+
+    sqlite3_stmt* Entries = nullptr;
+    sqlite3_stmt* Files = nullptr;
+};
+
 void BM_TwoKeysIndexed(benchmark::State& state)
 {
-    RunEndToEnd(state, TwoKeys, true);
+    TdmConnection& gateway = *TheWorld->Gateway;
+    const TVeltraneSearchOptions options = TwoKeys();
+    AnchorSearch anchor(options);
+    TdmSearch search(gateway); // as a browser keeps its own: each search replaces the last result
+    gateway.SetSearchIndexUsed(true);
+    search.RunSearch(options, nullptr);
+    if (anchor.Codes() != CodesOf(search)) {
+        SameRows = false;
+        state.SkipWithError("the anchor's index and the search found different rows");
+    }
+    BenchPairs::RunRounds(state, {{"fts5",
+                                   [&] {
+                                       benchmark::DoNotOptimize(ReadRows(anchor.Entries));
+                                       benchmark::DoNotOptimize(ReadRows(anchor.Files));
+                                   },
+                                   {},
+                                   5},
+                                  {"ours", [&] { search.RunSearch(options, nullptr); }, {}, 5}});
+    state.counters["entries"] = double(search.cdsSearch.RecordCount());
+    state.counters["files"] = double(search.cdsEntryFiles.Data().RowCount());
 }
-BENCHMARK(BM_TwoKeysIndexed)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_TwoKeysIndexed)->Unit(benchmark::kMillisecond)->Iterations(2 * BenchPairs::MinRounds);
 
 // The same without the search module: the request, the statements and the packets.
 void BM_TwoKeysRequest(benchmark::State& state)
@@ -225,38 +388,28 @@ qint64 StepAll(sqlite3_stmt* statement)
     return rows;
 }
 
-void RunStatement(benchmark::State& state, sqlite3* db)
+// The scan's statement on the program's connection (its like() and collation) and on the plain one
+// (SQLite's own LIKE: ASCII letter case only, no accents), each prepared once; paired rounds after a
+// warm-up of both, the same page cache on both.
+void BM_Scan(benchmark::State& state)
 {
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, ScanStatement().c_str(), -1, &statement, nullptr) != SQLITE_OK) {
-        state.SkipWithError(sqlite3_errmsg(db));
-        return;
-    }
-    qint64 rows = 0;
-    for (auto _ : state)
-        rows = StepAll(statement);
-    state.counters["entries"] = double(rows);
-    sqlite3_finalize(statement);
+    sqlite3* ours = TheWorld->Gateway->GetConnection().Handle();
+    sqlite3_stmt* builtin = nullptr;
+    sqlite3_stmt* own = nullptr;
+    for (auto [db, statement] : {std::pair{TheWorld->Plain, &builtin}, {ours, &own}})
+        if (sqlite3_prepare_v2(db, ScanStatement().c_str(), -1, statement, nullptr) != SQLITE_OK) {
+            state.SkipWithError(sqlite3_errmsg(db));
+            return;
+        }
+    qint64 builtinRows = 0, ownRows = 0;
+    BenchPairs::RunRounds(state, {{"builtin", [&] { builtinRows = StepAll(builtin); }},
+                                  {"ours", [&] { ownRows = StepAll(own); }}});
+    state.counters["builtin_entries"] = double(builtinRows);
+    state.counters["ours_entries"] = double(ownRows);
+    sqlite3_finalize(builtin);
+    sqlite3_finalize(own);
 }
-
-void BM_ScanOurs(benchmark::State& state)
-{
-    RunStatement(state, TheWorld->Gateway->GetConnection().Handle());
-}
-BENCHMARK(BM_ScanOurs)->Unit(benchmark::kMillisecond)->Iterations(5);
-
-// SQLite's own LIKE (ASCII letter case only, no accents) on a plain connection to the same file, with
-// the page cache of the program's connections.
-void BM_ScanBuiltin(benchmark::State& state)
-{
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(TheWorld->Made.FileName.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    const std::string cache = "PRAGMA cache_size=-" + std::to_string(SqlDatabase::PageCacheKiB);
-    sqlite3_exec(db, cache.c_str(), nullptr, nullptr, nullptr);
-    RunStatement(state, db);
-    sqlite3_close(db);
-}
-BENCHMARK(BM_ScanBuiltin)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Scan)->Unit(benchmark::kMillisecond)->Iterations(BenchPairs::MinRounds + 2);
 
 // --- figures ---------------------------------------------------------------------------------------------
 
@@ -265,7 +418,7 @@ void PrintFigures(TFigureReporter& r)
     const auto ms = [&r](const char* name) { return r.Ms[name]; };
     const auto counter = [&r](const char* name) { return r.Counters[name]; };
     std::printf("\n");
-    std::printf("anchor two_keys_found = %.0f entries\n", counter("BM_TwoKeysIndexed/iterations:20/entries"));
+    std::printf("anchor two_keys_found = %.0f entries\n", counter("BM_TwoKeysIndexed/iterations:10/entries"));
     std::printf("anchor two_keys_request_ms = %.1f ms\n", ms("BM_TwoKeysRequest/iterations:20"));
     std::printf("anchor two_keys_scanned_ms = %.1f ms\n", ms("BM_TwoKeysScanned/iterations:5"));
     std::printf("anchor two_narrow_keys_ms = %.1f ms\n", ms("BM_TwoNarrowKeysIndexed/iterations:20"));
@@ -275,12 +428,16 @@ void PrintFigures(TFigureReporter& r)
     std::printf("anchor categories_dates_found = %.0f entries\n",
                 counter("BM_CategoriesAndDates/iterations:10/entries"));
     std::printf("anchor no_keys_ms = %.1f ms\n", ms("BM_NoKeys/iterations:3"));
-    std::printf("anchor scan_ours_ms = %.1f ms\n", ms("BM_ScanOurs/iterations:5"));
-    std::printf("anchor scan_builtin_ms = %.1f ms\n", ms("BM_ScanBuiltin/iterations:5"));
-    std::printf("anchor scan_builtin_found = %.0f entries\n", counter("BM_ScanBuiltin/iterations:5/entries"));
-    std::printf("figure search_index_ms = %.2f ms\n", ms("BM_TwoKeysIndexed/iterations:20"));
-    std::printf("figure search_scan_ratio = %.2f x\n",
-                ms("BM_ScanOurs/iterations:5") / ms("BM_ScanBuiltin/iterations:5"));
+    std::printf("anchor search_index_fts5_ms = %.2f ms\n",
+                counter("BM_TwoKeysIndexed/iterations:10/fts5_ms"));
+    std::printf("anchor scan_ours_ms = %.1f ms\n", counter("BM_Scan/iterations:7/ours_ms"));
+    std::printf("anchor scan_builtin_ms = %.1f ms\n", counter("BM_Scan/iterations:7/builtin_ms"));
+    std::printf("anchor scan_builtin_found = %.0f entries\n",
+                counter("BM_Scan/iterations:7/builtin_entries"));
+    std::printf("figure search_index_ms = %.2f ms\n", counter("BM_TwoKeysIndexed/iterations:10/ours_ms"));
+    std::printf("figure search_index_ratio = %.2f x\n",
+                counter("BM_TwoKeysIndexed/iterations:10/ours_ratio"));
+    std::printf("figure search_scan_ratio = %.2f x\n", counter("BM_Scan/iterations:7/ours_ratio"));
     std::printf("figure same_rows = %d bool\n", SameRows ? 1 : 0);
 }
 } // namespace

@@ -1,12 +1,12 @@
 // The settings upload at the end of a run: 300 new key rows sent through the gateway in its one
-// transaction, beside the anchor, the same rows applied one by one without a transaction around them
-// (one commit, and so one disk sync, per row), on a real database file.
+// transaction, beside the anchor, the floor of any upload: the same rows written in one transaction
+// with one prepared statement, on the same connection to a real database file, in paired rounds.
 #include "BenchFigures.h"
+#include "BenchPairs.h"
 #include "DatabaseCreator.h"
 #include "dConnectionVL.h"
 
 #include "dataset/ClientDataSet.h"
-#include "dataset/DataSetProvider.h"
 #include "db/SqlDatabase.h"
 #include "system/AppPaths.h"
 
@@ -52,37 +52,43 @@ struct Fixture
 };
 Fixture* TheFixture = nullptr;
 
-void BM_UploadInOneTransaction(benchmark::State& State)
+void BM_Upload(benchmark::State& State)
 {
-    for (auto _ : State) {
-        TheFixture->Gateway->ApplySettingRows(TheFixture->Delta);
-        State.PauseTiming();
-        TheFixture->Clear();
-        State.ResumeTiming();
-    }
+    Fixture& f = *TheFixture;
+    SqlDatabase& db = f.Gateway->GetConnection();
+    const auto clear = [&f] { f.Clear(); };
+    BenchPairs::RunRounds(
+        State,
+        {{"floor",
+          [&] {
+              SqlTransaction transaction(db);
+              SqlStatement insert(db, QStringLiteral("INSERT INTO Settings (_User, Computer, _Key, _Values) "
+                                                     "VALUES (?1, ?2, ?3, ?4)"));
+              for (int i = 0; i < RowCount; ++i) {
+                  insert.Bind(1, QStringLiteral("DEFAULT"))
+                      .Bind(2, QStringLiteral("MYPC"))
+                      .Bind(3, QStringLiteral("LORVANE\\Forms\\TfrmForm%1\\").arg(i))
+                      .Bind(4, QStringLiteral("Left=10\r\nTop=20\r\nWidth=640\r\n"));
+                  insert.Exec();
+                  insert.Reset(true);
+              }
+              transaction.Commit();
+          },
+          clear},
+         {"upload", [&] { f.Gateway->ApplySettingRows(f.Delta); }, clear}});
 }
-BENCHMARK(BM_UploadInOneTransaction)->Unit(benchmark::kMillisecond)->Iterations(20);
-
-void BM_UploadOneCommitPerRow(benchmark::State& State)
-{
-    for (auto _ : State) {
-        TDataSetProvider(TheFixture->Gateway->GetConnection(), QStringLiteral("Settings"))
-            .ApplyUpdates(TheFixture->Delta);
-        State.PauseTiming();
-        TheFixture->Clear();
-        State.ResumeTiming();
-    }
-}
-BENCHMARK(BM_UploadOneCommitPerRow)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Upload)->Unit(benchmark::kMillisecond)->Iterations(4 * BenchPairs::MinRounds);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     return RunBenchmarks(argc, argv, TheFixture, [](TFigureReporter& reporter) {
-        std::printf("anchor settings_upload_one_commit_per_row_ms = %.2f ms\n",
-                    reporter.Ms["BM_UploadOneCommitPerRow/iterations:3"]);
-        std::printf("figure settings_upload_300_ms = %.2f ms\n",
-                    reporter.Ms["BM_UploadInOneTransaction/iterations:20"]);
+        const auto counter = [&](const char* name) {
+            return reporter.Counters[std::string("BM_Upload/iterations:20/") + name];
+        };
+        std::printf("anchor settings_upload_floor_ms = %.2f ms\n", counter("floor_ms"));
+        std::printf("figure settings_upload_300_ms = %.2f ms\n", counter("upload_ms"));
+        std::printf("figure settings_upload_ratio = %.2f x\n", counter("upload_ratio"));
     });
 }

@@ -4,8 +4,8 @@
 -- (every text column uses it: names, keys and texts compare ignoring letter case and accents, and
 -- the programs rely on that), in one transaction, batch by batch: a batch ends at a line that holds
 -- only GO. The export templates follow in their own script, then the search index over the
--- entries' texts and the file names, as the schema upgrade that brought it makes it (one definition
--- for new and upgraded files). The routine then stamps the file with its application id and schema
+-- entries' texts and the file names and the number of entries of each category, as the schema
+-- upgrades that brought them make them (one definition for new and upgraded files). The routine then stamps the file with its application id and schema
 -- version.
 --
 -- Types: int and smallint are INTEGER; char(n) and nvarchar(n) are TEXT whose length is held by a

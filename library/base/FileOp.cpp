@@ -93,7 +93,32 @@ bool AnySizeIn(const QString& Folder)
     return false;
 }
 
-bool DeleteEmptyIn(const QString& Folder, QStringList* Failures)
+// Whether anything other than a folder is below the folder; what cannot be read counts as a file.
+bool AnyFileIn(const QString& Folder)
+{
+    QList<TFolderEntry> entries;
+    if (!Read(Folder, entries, nullptr))
+        return true;
+    for (const TFolderEntry& entry : entries)
+        if (entry.Kind != TEntryKind::Folder || AnyFileIn(Join(Folder, entry.Name)))
+            return true;
+    return false;
+}
+
+// Whether a sub-folder counts as empty: its files total 0 bytes, or it holds no file at all. A folder
+// that could not be read completely never counts (what failed was reported while deleting below it).
+using TEmptyTest = bool (*)(const QString& Folder);
+bool HoldsZeroBytes(const QString& Folder)
+{
+    QStringList unread;
+    return SizeIn(Folder, &unread) == 0 && unread.isEmpty();
+}
+bool HoldsNoFiles(const QString& Folder)
+{
+    return !AnyFileIn(Folder);
+}
+
+bool DeleteEmptyIn(const QString& Folder, TEmptyTest IsEmpty, QStringList* Failures)
 {
     QList<TFolderEntry> entries;
     bool ok = Read(Folder, entries, Failures);
@@ -101,10 +126,8 @@ bool DeleteEmptyIn(const QString& Folder, QStringList* Failures)
         if (entry.Kind != TEntryKind::Folder)
             continue;
         const QString sub = Join(Folder, entry.Name);
-        ok = DeleteEmptyIn(sub, Failures) && ok;
-        // What could not be read below was reported by the call above; such a folder stays.
-        QStringList unread;
-        if (SizeIn(sub, &unread) != 0 || !unread.isEmpty())
+        ok = DeleteEmptyIn(sub, IsEmpty, Failures) && ok;
+        if (!IsEmpty(sub))
             continue;
         QString error;
         if (!ShellDeleteFile(Folder, entry.Name, false, true, false, &error)) {
@@ -175,7 +198,19 @@ bool DeleteFilesOlderThan(const QString& Folder, const QDateTime& Date, QStringL
 bool DeleteEmptyFolders(const QString& Folder, QStringList* Failures)
 {
     QString top;
-    return StartWalk(Folder, top, Failures) && DeleteEmptyIn(top, Failures);
+    return StartWalk(Folder, top, Failures) && DeleteEmptyIn(top, &HoldsZeroBytes, Failures);
+}
+
+bool DeleteFileFreeFolders(const QString& Folder, QStringList* Failures)
+{
+    QString top;
+    return StartWalk(Folder, top, Failures) && DeleteEmptyIn(top, &HoldsNoFiles, Failures);
+}
+
+bool HoldsNoFile(const QString& Folder)
+{
+    QString top;
+    return StartWalk(Folder, top, nullptr) && !AnyFileIn(top);
 }
 
 qint64 GetFolderSize(const QString& Folder, QStringList* Failures)

@@ -30,6 +30,14 @@ bool DeleteFilesOlderThan(const QString& Folder, const QDateTime& Date, QStringL
 // A sub-folder that could not be walked completely is kept. True when nothing failed.
 bool DeleteEmptyFolders(const QString& Folder, QStringList* Failures = nullptr);
 
+// Deletes, below Folder, every sub-folder that holds no file at all (an empty file is a file), deepest
+// first; Folder stays. A sub-folder that could not be walked completely is kept. True when nothing failed.
+bool DeleteFileFreeFolders(const QString& Folder, QStringList* Failures = nullptr);
+
+// Whether Folder is a real folder (not a link) that holds no file at all, in any of its sub-folders;
+// false when any part of it cannot be read.
+bool HoldsNoFile(const QString& Folder);
+
 // Total size in bytes of the files in Folder and its sub-folders (64-bit: large files count in
 // full); 0 for a refused folder.
 qint64 GetFolderSize(const QString& Folder, QStringList* Failures = nullptr);

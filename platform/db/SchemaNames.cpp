@@ -28,6 +28,7 @@ const QStringList& TableNames()
         QStringLiteral("EntryUsers"),
         QStringLiteral("MRUEntries"),
         EntryItems::Table,
+        CategoryEntryCounts::Table,
     };
     return names;
 }

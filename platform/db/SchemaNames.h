@@ -40,6 +40,13 @@ inline constexpr QLatin1String Name("Name");
 inline constexpr QLatin1String Usercode("Usercode");
 } // namespace CharSets
 
+// The number of entries of each category that has entries, kept by triggers on the entries.
+namespace CategoryEntryCounts {
+inline constexpr QLatin1String Table("CategoryEntryCounts");
+inline constexpr QLatin1String Category("Category");
+inline constexpr QLatin1String Entries("Entries");
+} // namespace CategoryEntryCounts
+
 namespace Entries {
 inline constexpr QLatin1String Table("Entries");
 inline constexpr QLatin1String Code("Code");

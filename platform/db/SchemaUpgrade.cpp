@@ -63,6 +63,36 @@ INSERT INTO EntrySearchIndex (EntrySearchIndex) VALUES ('rebuild');
 INSERT INTO EntryFileSearchIndex (EntryFileSearchIndex) VALUES ('rebuild');
 )";
 
+// Version 5's counts: the number of entries of each category, one row per category that has entries
+// (a count that falls to 0 takes its row along), kept by the triggers in the transaction of every
+// write to the entries (an insert, a delete, a move to another category), so reading the counts of
+// the category tree costs the same whatever the number of entries. Built from the rows there are.
+const char AddCategoryEntryCounts[] = R"(
+CREATE TABLE CategoryEntryCounts (
+    Category INTEGER NOT NULL CONSTRAINT PK_CategoryEntryCounts PRIMARY KEY,
+    Entries INTEGER NOT NULL
+);
+CREATE TRIGGER TR_Entries_CategoryCount_Insert AFTER INSERT ON Entries WHEN new.Category IS NOT NULL
+BEGIN
+    INSERT INTO CategoryEntryCounts (Category, Entries) VALUES (new.Category, 1)
+        ON CONFLICT (Category) DO UPDATE SET Entries = Entries + 1;
+END;
+CREATE TRIGGER TR_Entries_CategoryCount_Delete AFTER DELETE ON Entries WHEN old.Category IS NOT NULL
+BEGIN
+    UPDATE CategoryEntryCounts SET Entries = Entries - 1 WHERE Category = old.Category;
+    DELETE FROM CategoryEntryCounts WHERE Category = old.Category AND Entries <= 0;
+END;
+CREATE TRIGGER TR_Entries_CategoryCount_Update AFTER UPDATE OF Category ON Entries
+    WHEN old.Category IS NOT new.Category BEGIN
+    UPDATE CategoryEntryCounts SET Entries = Entries - 1 WHERE Category = old.Category;
+    DELETE FROM CategoryEntryCounts WHERE Category = old.Category AND Entries <= 0;
+    INSERT INTO CategoryEntryCounts (Category, Entries) SELECT new.Category, 1 WHERE new.Category IS NOT NULL
+        ON CONFLICT (Category) DO UPDATE SET Entries = Entries + 1;
+END;
+INSERT INTO CategoryEntryCounts (Category, Entries)
+    SELECT Category, count(*) FROM Entries WHERE Category IS NOT NULL GROUP BY Category;
+)";
+
 namespace {
 int Version(SqlDatabase& db)
 {

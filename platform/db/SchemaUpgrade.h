@@ -16,6 +16,7 @@ struct Step
 
 // The longer steps, spelled in SchemaUpgrade.cpp.
 extern const char AddSearchIndex[];
+extern const char AddCategoryEntryCounts[];
 
 inline constexpr Step Steps[] = {
     {"REINDEX LV_CI_AI"}, // 1 -> 2: the text fold changed; indexes over LV_CI_AI texts are built anew
@@ -27,8 +28,13 @@ inline constexpr Step Steps[] = {
      "INSERT OR REPLACE INTO EntryItems (Entry, Items) SELECT Code, Items FROM Entries WHERE Items IS NOT "
      "NULL;"
      "UPDATE Entries SET Items = NULL WHERE Items IS NOT NULL;"},
-    {AddSearchIndex}, // 3 -> 4: the search index over the searched texts and file names, filled
+    {AddSearchIndex},         // 3 -> 4: the search index over the searched texts and file names, filled
+    {AddCategoryEntryCounts}, // 4 -> 5: the number of entries of each category, kept by triggers
 };
+
+// The steps whose schema objects the creation routine makes after its script, as the upgrade makes
+// them, so new and upgraded files agree: each later step that adds objects rather than changing rows.
+inline constexpr const char* CreationSteps[] = {AddSearchIndex, AddCategoryEntryCounts};
 
 inline constexpr int FirstVersion = 1;
 inline constexpr int LatestVersion = FirstVersion + int(std::size(Steps));

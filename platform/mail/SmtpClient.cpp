@@ -1,12 +1,18 @@
 #include "mail/SmtpClient.h"
 
+#include "mail/CurlLibrary.h"
+
+#include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QUrl>
 
-#include <curl/curl.h>
-
+#include <cerrno>
+#include <cstring>
 #include <memory>
-#include <mutex>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace SmtpClient {
 namespace {
@@ -68,6 +74,8 @@ struct TExchange
     bool StartTlsAccepted = false;
     QByteArray FailedCommand;
     QString FailedReply;
+    int ConnectTimeoutMs = 0;
+    QString ConnectFailure; // why the last TCP connect failed, when it did
 
     void Sent(QByteArrayView Data);
     void Received(QByteArrayView Data);
@@ -149,7 +157,8 @@ QString Between(const QByteArray& Text, char Open, char Close)
                                      : QString::fromLatin1(Text);
 }
 
-QString FailureText(CURLcode Code, const char* Detail, const TExchange& Exchange, const TSmtpServer& Server)
+QString FailureText(const TCurlLibrary& Curl, CURLcode Code, const char* Detail, const TExchange& Exchange,
+                    const TSmtpServer& Server)
 {
     const QString server = ServerText(Server);
     if (!Exchange.Message->ErrorString().isEmpty())
@@ -172,7 +181,7 @@ QString FailureText(CURLcode Code, const char* Detail, const TExchange& Exchange
         return QStringLiteral("The mail server %1 refused %2: %3")
             .arg(server, QString::fromLatin1(command), reply);
     }
-    const QString detail = QString::fromUtf8(*Detail ? Detail : curl_easy_strerror(Code));
+    const QString detail = QString::fromUtf8(*Detail ? Detail : Curl.EasyStrerror(Code));
     switch (Code) {
     case CURLE_USE_SSL_FAILED:
         return QStringLiteral("The mail server %1 offers no encryption, so the login was not sent.")
@@ -183,6 +192,8 @@ QString FailureText(CURLcode Code, const char* Detail, const TExchange& Exchange
     case CURLE_COULDNT_RESOLVE_HOST:
         return QStringLiteral("The mail server \"%1\" was not found.").arg(Server.Host);
     case CURLE_COULDNT_CONNECT:
+        return QStringLiteral("No connection to the mail server %1: %2")
+            .arg(server, Exchange.ConnectFailure.isEmpty() ? detail : Exchange.ConnectFailure);
     case CURLE_OPERATION_TIMEDOUT:
         return QStringLiteral("No connection to the mail server %1: %2").arg(server, detail);
     default:
@@ -202,11 +213,57 @@ EMailError::TKind FailureKind(const TExchange& Exchange)
     return EMailError::TKind::Other;
 }
 
+// The TCP connect, made here so that its time-out covers the connect alone: libcurl's connect time-out
+// also runs through the server's greeting, EHLO, STARTTLS and the login, which get the reply time-out.
+curl_socket_t OpenConnectedSocket(void* Data, curlsocktype Purpose, curl_sockaddr* Address)
+{
+    TExchange& exchange = *static_cast<TExchange*>(Data);
+    if (Purpose != CURLSOCKTYPE_IPCXN)
+        return CURL_SOCKET_BAD;
+    const int socket =
+        ::socket(Address->family, Address->socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, Address->protocol);
+    if (socket < 0) {
+        exchange.ConnectFailure = QString::fromLocal8Bit(std::strerror(errno));
+        return CURL_SOCKET_BAD;
+    }
+    int error = 0;
+    if (::connect(socket, &Address->addr, Address->addrlen) != 0) {
+        error = errno;
+        if (error == EINPROGRESS) {
+            const QDeadlineTimer deadline(exchange.ConnectTimeoutMs);
+            pollfd wait{socket, POLLOUT, 0};
+            int ready = 0;
+            do
+                ready = ::poll(&wait, 1, int(deadline.remainingTime()));
+            while (ready < 0 && errno == EINTR);
+            socklen_t size = sizeof error;
+            if (ready == 0)
+                error = ETIMEDOUT;
+            else if (ready < 0 || ::getsockopt(socket, SOL_SOCKET, SO_ERROR, &error, &size) != 0)
+                error = errno;
+        }
+    }
+    if (error != 0) {
+        exchange.ConnectFailure =
+            error == ETIMEDOUT ? QStringLiteral("no answer within %1 ms").arg(exchange.ConnectTimeoutMs)
+                               : QString::fromLocal8Bit(std::strerror(error));
+        ::close(socket);
+        return CURL_SOCKET_BAD;
+    }
+    return socket;
+}
+
+int AlreadyConnected(void*, curl_socket_t, curlsocktype)
+{
+    return CURL_SOCKOPT_ALREADY_CONNECTED;
+}
+
 struct TCurlCleanup
 {
-    void operator()(CURL* Handle) const { curl_easy_cleanup(Handle); }
-    void operator()(CURLU* Url) const { curl_url_cleanup(Url); }
-    void operator()(curl_slist* List) const { curl_slist_free_all(List); }
+    const TCurlLibrary* Curl = nullptr;
+    void operator()(CURL* Handle) const { Curl->EasyCleanup(Handle); }
+    void operator()(CURLU* Url) const { Curl->UrlCleanup(Url); }
+    void operator()(curl_slist* List) const { Curl->SlistFreeAll(List); }
 };
 
 void Check(bool Done, const char* What)
@@ -215,9 +272,10 @@ void Check(bool Done, const char* What)
         throw EMailError(QStringLiteral("The mail exchange cannot be set up (%1).").arg(QLatin1String(What)));
 }
 
-template <typename T> void SetOption(CURL* Handle, CURLoption Option, T Value, const char* What)
+template <typename T>
+void SetOption(const TCurlLibrary& Curl, CURL* Handle, CURLoption Option, T Value, const char* What)
 {
-    Check(curl_easy_setopt(Handle, Option, Value) == CURLE_OK, What);
+    Check(Curl.EasySetopt(Handle, Option, Value) == CURLE_OK, What);
 }
 } // namespace
 
@@ -280,24 +338,22 @@ TSmtpResult Send(const TMailMessage& Message, const TSmtpOptions& Options)
     if (server.Port < 1 || server.Port > 65535)
         RefuseServer(ServerText(server), QStringLiteral("the port is not a port number"));
 
-    static std::once_flag initialised;
-    std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-
-    const std::unique_ptr<CURL, TCurlCleanup> curl(curl_easy_init());
-    const std::unique_ptr<CURLU, TCurlCleanup> url(curl_url());
+    const TCurlLibrary& api = CurlLibrary::Get();
+    const TCurlCleanup cleanup{&api};
+    const std::unique_ptr<CURL, TCurlCleanup> curl(api.EasyInit(), cleanup);
+    const std::unique_ptr<CURLU, TCurlCleanup> url(api.Url(), cleanup);
     Check(curl && url, "no memory");
     const bool smtps = server.Scheme == TSmtpServer::TScheme::Smtps;
     const QByteArray host = (server.Host.contains(u':') ? u'[' + server.Host + u']' : server.Host).toLatin1();
-    Check(curl_url_set(url.get(), CURLUPART_SCHEME, smtps ? "smtps" : "smtp", 0) == CURLUE_OK, "scheme");
-    Check(curl_url_set(url.get(), CURLUPART_HOST, host.constData(), 0) == CURLUE_OK, "host");
-    Check(curl_url_set(url.get(), CURLUPART_PORT, QByteArray::number(server.Port).constData(), 0) ==
-              CURLUE_OK,
+    Check(api.UrlSet(url.get(), CURLUPART_SCHEME, smtps ? "smtps" : "smtp", 0) == CURLUE_OK, "scheme");
+    Check(api.UrlSet(url.get(), CURLUPART_HOST, host.constData(), 0) == CURLUE_OK, "host");
+    Check(api.UrlSet(url.get(), CURLUPART_PORT, QByteArray::number(server.Port).constData(), 0) == CURLUE_OK,
           "port");
 
-    std::unique_ptr<curl_slist, TCurlCleanup> recipients;
+    std::unique_ptr<curl_slist, TCurlCleanup> recipients(nullptr, cleanup);
     for (const QString& recipient : message.Recipients()) {
         curl_slist* list =
-            curl_slist_append(recipients.get(), QByteArray('<' + recipient.toLatin1() + '>').constData());
+            api.SlistAppend(recipients.get(), QByteArray('<' + recipient.toLatin1() + '>').constData());
         Check(list != nullptr, "no memory");
         (void)recipients.release();
         recipients.reset(list);
@@ -307,43 +363,50 @@ TSmtpResult Send(const TMailMessage& Message, const TSmtpOptions& Options)
     exchange.Message = &message;
     char detail[CURL_ERROR_SIZE] = {};
     CURL* handle = curl.get();
-    SetOption(handle, CURLOPT_CURLU, url.get(), "address");
-    SetOption(handle, CURLOPT_PROTOCOLS_STR, "smtp,smtps", "protocols");
+    SetOption(api, handle, CURLOPT_CURLU, url.get(), "address");
+    SetOption(api, handle, CURLOPT_PROTOCOLS_STR, "smtp,smtps", "protocols");
     // Mail goes straight to its server, whatever proxy the environment names for other traffic.
-    SetOption(handle, CURLOPT_PROXY, "", "proxy");
-    SetOption(handle, CURLOPT_USE_SSL,
+    SetOption(api, handle, CURLOPT_PROXY, "", "proxy");
+    SetOption(api, handle, CURLOPT_USE_SSL,
               static_cast<long>(Options.User.isEmpty() ? CURLUSESSL_TRY : CURLUSESSL_ALL), "TLS");
-    SetOption(handle, CURLOPT_SSL_VERIFYPEER, 1L, "certificate check");
-    SetOption(handle, CURLOPT_SSL_VERIFYHOST, 2L, "host name check");
+    SetOption(api, handle, CURLOPT_SSL_VERIFYPEER, 1L, "certificate check");
+    SetOption(api, handle, CURLOPT_SSL_VERIFYHOST, 2L, "host name check");
     const QByteArray certificates = Options.CertificatesFile.toLocal8Bit();
     if (!certificates.isEmpty())
-        SetOption(handle, CURLOPT_CAINFO, certificates.constData(), "certificates");
+        SetOption(api, handle, CURLOPT_CAINFO, certificates.constData(), "certificates");
     const QByteArray user = Options.User.toUtf8();
     const QByteArray password = Options.Password.toUtf8();
     if (!user.isEmpty()) {
-        SetOption(handle, CURLOPT_USERNAME, user.constData(), "user");
-        SetOption(handle, CURLOPT_PASSWORD, password.constData(), "password");
+        SetOption(api, handle, CURLOPT_USERNAME, user.constData(), "user");
+        SetOption(api, handle, CURLOPT_PASSWORD, password.constData(), "password");
     }
     const QByteArray sender = '<' + message.Sender().toLatin1() + '>';
-    SetOption(handle, CURLOPT_MAIL_FROM, sender.constData(), "sender");
-    SetOption(handle, CURLOPT_MAIL_RCPT, recipients.get(), "recipients");
-    SetOption(handle, CURLOPT_UPLOAD, 1L, "upload");
-    SetOption(handle, CURLOPT_READFUNCTION, &ReadMessage, "message");
-    SetOption(handle, CURLOPT_READDATA, static_cast<void*>(&exchange), "message");
-    SetOption(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(Options.ConnectTimeoutMs), "time-out");
-    SetOption(handle, CURLOPT_SERVER_RESPONSE_TIMEOUT, static_cast<long>(Options.ResponseTimeoutSeconds),
+    SetOption(api, handle, CURLOPT_MAIL_FROM, sender.constData(), "sender");
+    SetOption(api, handle, CURLOPT_MAIL_RCPT, recipients.get(), "recipients");
+    SetOption(api, handle, CURLOPT_UPLOAD, 1L, "upload");
+    SetOption(api, handle, CURLOPT_READFUNCTION, &ReadMessage, "message");
+    SetOption(api, handle, CURLOPT_READDATA, static_cast<void*>(&exchange), "message");
+    exchange.ConnectTimeoutMs = Options.ConnectTimeoutMs;
+    SetOption(api, handle, CURLOPT_OPENSOCKETFUNCTION, &OpenConnectedSocket, "connection");
+    SetOption(api, handle, CURLOPT_OPENSOCKETDATA, static_cast<void*>(&exchange), "connection");
+    SetOption(api, handle, CURLOPT_SOCKOPTFUNCTION, &AlreadyConnected, "connection");
+    // From the connect to the login the server answers within the reply time-out.
+    SetOption(api, handle, CURLOPT_CONNECTTIMEOUT_MS,
+              static_cast<long>(Options.ResponseTimeoutSeconds) * 1000L, "time-out");
+    SetOption(api, handle, CURLOPT_SERVER_RESPONSE_TIMEOUT, static_cast<long>(Options.ResponseTimeoutSeconds),
               "time-out");
-    SetOption(handle, CURLOPT_LOW_SPEED_LIMIT, 1L, "time-out");
-    SetOption(handle, CURLOPT_LOW_SPEED_TIME, static_cast<long>(Options.ResponseTimeoutSeconds), "time-out");
-    SetOption(handle, CURLOPT_NOSIGNAL, 1L, "signals");
-    SetOption(handle, CURLOPT_ERRORBUFFER, detail, "errors");
-    SetOption(handle, CURLOPT_DEBUGFUNCTION, &Trace, "trace");
-    SetOption(handle, CURLOPT_DEBUGDATA, static_cast<void*>(&exchange), "trace");
-    SetOption(handle, CURLOPT_VERBOSE, 1L, "trace");
+    SetOption(api, handle, CURLOPT_LOW_SPEED_LIMIT, 1L, "time-out");
+    SetOption(api, handle, CURLOPT_LOW_SPEED_TIME, static_cast<long>(Options.ResponseTimeoutSeconds),
+              "time-out");
+    SetOption(api, handle, CURLOPT_NOSIGNAL, 1L, "signals");
+    SetOption(api, handle, CURLOPT_ERRORBUFFER, detail, "errors");
+    SetOption(api, handle, CURLOPT_DEBUGFUNCTION, &Trace, "trace");
+    SetOption(api, handle, CURLOPT_DEBUGDATA, static_cast<void*>(&exchange), "trace");
+    SetOption(api, handle, CURLOPT_VERBOSE, 1L, "trace");
 
-    const CURLcode code = curl_easy_perform(handle);
+    const CURLcode code = api.EasyPerform(handle);
     if (code != CURLE_OK)
-        throw EMailError(FailureText(code, detail, exchange, server), FailureKind(exchange));
+        throw EMailError(FailureText(api, code, detail, exchange, server), FailureKind(exchange));
     TSmtpResult result;
     result.Encrypted = smtps || exchange.StartTlsAccepted;
     return result;

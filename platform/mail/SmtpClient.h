@@ -26,8 +26,10 @@ struct TSmtpOptions
     // to the exchange alone, never written anywhere.
     QString User;
     QString Password;
+    // The longest wait for the TCP connection alone (per address of the host).
     int ConnectTimeoutMs = 10000;
-    // The longest wait for any answer of the server, and for any progress while the message goes out.
+    // The longest wait for any answer of the server (its greeting and every reply up to the login
+    // included), and for any progress while the message goes out.
     int ResponseTimeoutSeconds = 60;
     // A file of certificates (PEM) trusted in place of the system's; empty: the system's. The server's
     // certificate and name are always checked.

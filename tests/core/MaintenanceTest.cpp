@@ -152,6 +152,13 @@ TEST_F(MaintenanceTest, ARestoreRefusesAFileThatIsNotAWholeLorvaneDatabaseAndCha
     // waits (this test's short wait).
     sqlite3_busy_timeout(Gateway.GetConnection().Handle(), 200);
     std::optional<SqlTransaction> held;
+    const QByteArray renamed =
+        u"does not have the columns of its schema version %1: Entries lacks Title and has "
+        "unknown Heading."_s.arg(SqlDatabase::SchemaVersion)
+            .toUtf8();
+    const QByteArray underOlderNumber =
+        u"of schema version 3 cannot be brought up to version %1: "_s.arg(SqlDatabase::SchemaVersion)
+            .toUtf8();
     struct Case
     {
         const char* name;
@@ -174,15 +181,15 @@ TEST_F(MaintenanceTest, ARestoreRefusesAFileThatIsNotAWholeLorvaneDatabaseAndCha
          "missing tables: EntryFileSearchIndex"},
         // Every table there, but other columns: every search would fail afterwards.
         {"a renamed column", copyOfBackup("ALTER TABLE Entries RENAME COLUMN Title TO Heading"),
-         "does not have the columns of its schema version 4: Entries lacks Title and has unknown Heading."},
+         renamed.constData()},
         {"an unknown column", copyOfBackup("ALTER TABLE Categories ADD COLUMN Extra TEXT"),
          "Categories has unknown Extra."},
         {"a table in a view's place",
          copyOfBackup("DROP VIEW EntryFileSearchNames; CREATE TABLE EntryFileSearchNames (Code, Name)"),
          "EntryFileSearchNames is a table, not a view."},
-        // The search index of version 4 under the number 3: the upgrade would find it there.
+        // The search index of version 4 under the number 3: the upgrade would find it there already.
         {"a later schema under an older number", copyOfBackup("PRAGMA user_version = 3"),
-         "of schema version 3 cannot be brought up to version 4: "},
+         underOlderNumber.constData()},
         {"an older schema with other columns",
          [&] {
              copyOfBackup("ALTER TABLE Settings RENAME COLUMN _Values TO Setting")();
@@ -234,7 +241,7 @@ TEST_F(MaintenanceTest, ARestoreRefusesAFileThatIsNotAWholeLorvaneDatabaseAndCha
             Gateway.RestoreDatabase(bad, TdmConnection::LorvaneDatabase);
             ADD_FAILURE() << "the file was restored";
         } catch (const EDatabaseError& error) {
-            EXPECT_TRUE(error.Message().contains(QLatin1String(c.message))) << error.what();
+            EXPECT_TRUE(error.Message().contains(QString::fromUtf8(c.message))) << error.what();
         }
         held.reset();
         EXPECT_EQ(FilesIn(Env.Root()), beside);

@@ -36,7 +36,7 @@ protected:
              "2024-03-04 23:59:00"},
             {1002, u"Straße nach Zürich", u"travel", u"Alpha and beta routes.", nullptr, 1003,
              "2024-03-05 00:00:00"},
-            {1003, u"Issue #12 fixed", u"alpha", nullptr, u"web", 1, "2024-03-06 12:00:00"},
+            {1003, u"Invoice #12 paid", u"alpha", nullptr, u"web", 1, "2024-03-06 12:00:00"},
             {1004, u"O'Brien's pie", u"beta", u"Use 50% sugar", nullptr, 1002, "2024-03-07 08:00:00"},
             {1005, u"Hello ", u"hash # tag", nullptr, nullptr, 1, "2024-03-08 09:00:00"},
             {1006, u"azz and bzz", nullptr, nullptr, nullptr, 1003, "2024-03-09 10:00:00"},
@@ -287,16 +287,16 @@ TEST_F(SearchTest, AsManyKeysAsTheSearchBarTakesMakeAStatementThatRunsInEveryMod
         QList<int> every; // and with every key
     };
     const Case cases[] = {
-        {"400 keys", keys(400, word, u"fixed"_s), {1003}, {}},
+        {"400 keys", keys(400, word, u"paid"_s), {1003}, {}},
         {"400 times one key",
          keys(
-             400, [](int) { return u"fixed"_s; }, u"fixed"_s),
+             400, [](int) { return u"paid"_s; }, u"paid"_s),
          {1003},
          {1003}},
-        {"1000 keys", keys(1000, word, u"fixed"_s), {1003}, {}},
+        {"1000 keys", keys(1000, word, u"paid"_s), {1003}, {}},
         {"1000 keys of one character", keys(1000, han, u"z"_s), found(u"z"_s), {}},
         {"the bar full of keys of one character", keys(16384, han, u"z"_s), found(u"z"_s), {}},
-        {"the bar full of keys the index serves", keys(8192, threeHan, u"fix"_s), found(u"fix"_s), {}},
+        {"the bar full of keys the index serves", keys(8192, threeHan, u"pai"_s), found(u"pai"_s), {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

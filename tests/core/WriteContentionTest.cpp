@@ -140,10 +140,11 @@ TEST_F(WriteContentionTest, EveryWriteSaysInTheUsersWordsThatTheDatabaseIsHeldAn
 TEST_F(WriteContentionTest, ASaveWaitsAsLongAsAnotherWriterKeepsCommitting)
 {
     // The other program takes the lock again at once after each commit, for far longer than this
-    // connection's busy timeout; every save must still get through.
-    TChildProcess churn(TestChildProgram(), {u"churn"_s, FileName, u"1500"_s});
+    // connection's busy timeout; every save must still get through. The timeout stays long enough that
+    // a loaded machine, pausing the other program between its commits, does not make it look held.
+    TChildProcess churn(TestChildProgram(), {u"churn"_s, FileName, u"5000"_s});
     ASSERT_TRUE(churn.WaitForLine("churning", 60000));
-    sqlite3_busy_timeout(Gateway.GetConnection().Handle(), 100);
+    sqlite3_busy_timeout(Gateway.GetConnection().Handle(), 1000);
     for (int code = 1; code <= 20; ++code) {
         TClientDataSet entries, files;
         QVariantList entry = Gateway.FetchEntry(0);

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -153,6 +154,31 @@ TEST(TdmConnectionTest, AVersionTwoDatabaseKeepsItsArchivesInTheirOwnTable)
     EXPECT_FALSE(gateway.SaveEntryItemsToFile(1002, out));
     EXPECT_EQ(gateway.GetConnection().QueryValue(QStringLiteral("SELECT count(Items) FROM Entries")).toInt(),
               0);
+}
+
+// A database of schema version 4 keeps no counts: opened, it gets them from its rows, and the triggers
+// keep them from then on.
+TEST(TdmConnectionTest, AVersionFourDatabaseGetsItsCategoryCountsFromItsRows)
+{
+    TestEnv env;
+    const QString file = TestDatabase::MakeFreshOfVersion(4);
+    {
+        SqlDatabase old;
+        old.Open(file);
+        old.Execute(QStringLiteral(
+            "INSERT INTO Categories (Code, GUID, Name) VALUES (1001, 'G', 'Work'), (1002, 'G', 'Home');"
+            "INSERT INTO Entries (Code, GUID, Title, Category) VALUES (1001, 'G', 'a', 1001), "
+            "(1002, 'G', 'b', 1001), (1003, 'G', 'c', 1), (1004, 'G', 'd', NULL)"));
+    }
+    TdmConnection gateway;
+    ASSERT_TRUE(gateway.TestConnection());
+    SqlDatabase& db = gateway.GetConnection();
+    EXPECT_EQ(db.QueryValue(QStringLiteral("PRAGMA user_version")).toInt(), SqlDatabase::SchemaVersion);
+    EXPECT_EQ(ColumnValues(PacketAt(gateway.FetchCategories(0), 0), QStringLiteral("Occurences")),
+              (QVariantList{1, 2, 0}));
+    db.Execute(QStringLiteral("UPDATE Entries SET Category = 1002 WHERE Code = 1001"));
+    EXPECT_EQ(ColumnValues(PacketAt(gateway.FetchCategories(0), 0), QStringLiteral("Occurences")),
+              (QVariantList{1, 1, 1}));
 }
 
 TEST_F(GatewayTest, ConnectionOpensWithTheFirstCallAndStaysOpen)
@@ -410,6 +436,128 @@ TEST_F(GatewayTest, SetEntriesCategoryMovesTheListedEntriesOnly)
     EXPECT_THROW(Gateway.SetEntriesCategory(QStringLiteral("1002"), 4711),
                  EDatabaseError); // no such category
     EXPECT_EQ(Scalar(QStringLiteral("SELECT Category FROM Entries WHERE Code = 1002")).toInt(), 1);
+}
+
+// The counts of the category tree are kept by the database: after every way the program writes
+// entries and categories (and another program's plain writes) they equal a recount of the entries.
+TEST_F(GatewayTest, CategoryCountsFollowEveryWriteAndEqualARecount)
+{
+    AddCategory(1001, QStringLiteral("Work"), 0);
+    AddCategory(1002, QStringLiteral("Home"), 0);
+    AddCategory(1003, QStringLiteral("Projects"), 1001);
+    const auto expectRecount = [&](const char* after) {
+        SCOPED_TRACE(after);
+        const TDataPacket packet = PacketAt(Gateway.FetchCategories(0), 0);
+        QVariantList recount;
+        for (const QVariant& code : ColumnValues(packet, QStringLiteral("Code")))
+            recount.append(
+                Scalar(QStringLiteral("SELECT count(*) FROM Entries WHERE Category = ?1"), {code}));
+        EXPECT_EQ(ColumnValues(packet, QStringLiteral("Occurences")), recount);
+        // No row is kept for a category without entries.
+        EXPECT_EQ(
+            Scalar(QStringLiteral("SELECT count(*) FROM CategoryEntryCounts WHERE Entries <= 0")).toInt(), 0);
+        return ColumnValues(packet, QStringLiteral("Occurences"));
+    };
+    const auto loadEntry = [&](TClientDataSet& rows, int code) {
+        rows.SetData(PacketAt(Gateway.FetchEntry(code), 0));
+    };
+
+    // New entries through the change log: three in Work, one in Projects, one without a category.
+    TClientDataSet added;
+    loadEntry(added, 0);
+    for (const auto& [code, category] :
+         {std::pair{1001, 1001}, {1002, 1001}, {1003, 1001}, {1004, 1003}, {1005, 0}}) {
+        added.Append();
+        added.FieldByName(u"Code")->SetAsInteger(code);
+        added.FieldByName(u"GUID")->SetAsString(QStringLiteral("G"));
+        added.FieldByName(u"Title")->SetAsString(QStringLiteral("Entry %1").arg(code));
+        if (category)
+            added.FieldByName(u"Category")->SetAsInteger(category);
+        added.Post();
+    }
+    Gateway.ApplyEntries({DeltaOf(added), QVariant()});
+    EXPECT_EQ(expectRecount("insert"), (QVariantList{0, 3, 0, 1}));
+
+    // An entry moved to another category, one given a category, one losing its category, one only
+    // retitled; then one deleted.
+    for (const auto& [code, category] : {std::pair{1001, 1002}, {1005, 1002}, {1004, 0}, {1002, -1}}) {
+        TClientDataSet rows;
+        loadEntry(rows, code);
+        rows.Edit();
+        if (category > 0)
+            rows.FieldByName(u"Category")->SetAsInteger(category);
+        else if (category == 0)
+            rows.FieldByName(u"Category")->Clear();
+        rows.FieldByName(u"Title")->SetAsString(QStringLiteral("Changed"));
+        rows.Post();
+        Gateway.ApplyEntries({DeltaOf(rows), QVariant()});
+    }
+    EXPECT_EQ(expectRecount("update"), (QVariantList{0, 2, 2, 0}));
+    TClientDataSet gone;
+    loadEntry(gone, 1003);
+    gone.Delete();
+    Gateway.ApplyEntries({DeltaOf(gone), QVariant()});
+    EXPECT_EQ(expectRecount("delete"), (QVariantList{0, 1, 2, 0}));
+
+    // An apply that fails on its second row changes no count.
+    TClientDataSet failing;
+    loadEntry(failing, 0);
+    for (int code : {1010, 1001}) { // 1001 exists already
+        failing.Append();
+        failing.FieldByName(u"Code")->SetAsInteger(code);
+        failing.FieldByName(u"GUID")->SetAsString(QStringLiteral("G"));
+        failing.FieldByName(u"Title")->SetAsString(QStringLiteral("Rolled back"));
+        failing.FieldByName(u"Category")->SetAsInteger(1003);
+        failing.Post();
+    }
+    EXPECT_THROW(Gateway.ApplyEntries({DeltaOf(failing), QVariant()}), Exception);
+    EXPECT_EQ(expectRecount("failed apply"), (QVariantList{0, 1, 2, 0}));
+
+    // The writes without a change log: a move of listed entries and a delete of listed rows.
+    Gateway.SetEntriesCategory(QStringLiteral("1001,1002,1005"), 1003);
+    EXPECT_EQ(expectRecount("move"), (QVariantList{0, 0, 0, 3}));
+    EXPECT_EQ(Gateway.DeleteEntryRows(QStringLiteral("1002,1004")), 1);
+    EXPECT_EQ(expectRecount("delete rows"), (QVariantList{0, 0, 0, 2}));
+
+    // Another program's plain statements.
+    Exec(QStringLiteral("INSERT INTO Entries (Code, GUID, Title, Category) VALUES (1020, 'G', 'x', 1), "
+                        "(1021, 'G', 'y', 1002)"));
+    Exec(QStringLiteral("UPDATE Entries SET Category = 1001 WHERE Category = 1003"));
+    EXPECT_EQ(expectRecount("other program"), (QVariantList{1, 2, 1, 0}));
+
+    // Categories added and deleted through their change log; an emptied category deleted.
+    Exec(QStringLiteral("DELETE FROM Entries WHERE Category = 1002"));
+    TClientDataSet categories;
+    categories.SetData(PacketAt(Gateway.FetchCategories(0), 0));
+    ASSERT_TRUE(categories.Locate(QStringLiteral("Code"), 1002));
+    categories.Delete();
+    categories.Append();
+    categories.FieldByName(u"Code")->SetAsInteger(1004);
+    categories.FieldByName(u"GUID")->SetAsString(QStringLiteral("G"));
+    categories.FieldByName(u"Name")->SetAsString(QStringLiteral("New"));
+    categories.FieldByName(u"Parent")->SetAsInteger(0);
+    categories.Post();
+    Gateway.ApplyCategories({DeltaOf(categories)});
+    EXPECT_EQ(expectRecount("categories"), (QVariantList{1, 2, 0, 0}));
+    Gateway.SetEntriesCategory(QStringLiteral("1001,1005,1020"), 1004);
+    EXPECT_EQ(expectRecount("into the new category"), (QVariantList{0, 0, 0, 3}));
+
+    // Reading the counts reads no entry, so it costs the same however many entries there are.
+    QStringList statements;
+    {
+        StatementTrace trace(Gateway.GetConnection());
+        Gateway.FetchCategories(0);
+        statements = trace.Statements();
+    }
+    const auto fetch = std::find_if(statements.begin(), statements.end(), [](const QString& statement) {
+        return statement.contains(QStringLiteral("FROM Categories"));
+    });
+    ASSERT_NE(fetch, statements.end());
+    QStringList plan;
+    SqlStatement explain(Gateway.GetConnection(), QStringLiteral("EXPLAIN QUERY PLAN ") + *fetch);
+    while (explain.Step())
+        plan.append(explain.Text(3));
+    EXPECT_FALSE(plan.join(u'\n').contains(QStringLiteral("Entries "))) << plan.join(u'\n').toStdString();
 }
 
 TEST_F(GatewayTest, AddMRUItemIgnoresCaseAccentsAndTheUserWhoTypedIt)

@@ -264,20 +264,29 @@ TEST_F(MainModuleTest, CleanUpsRemoveOnlyWhatTheProgramMadeInItsFolders)
     EXPECT_TRUE(QFileInfo::exists(outside + u"kept.txt"_s)) << "what it pointed at stays";
     EXPECT_TRUE(QFileInfo(extract).isDir());
 
-    // The mail folder: program files written before the day before yesterday go.
+    // The mail folder: program files written before the day before yesterday go; a folder goes when no
+    // file is left in it, and empty files are files.
     const QDateTime now = QDateTime::currentDateTime();
     const struct
     {
         QString File;
         int DaysOld;
         bool Kept;
+        QByteArray Content = "x";
     } mailFiles[] = {
-        {u"2001.zip"_s, 3, false},      {u"2002.zip"_s, 1, true},     {u"2003/a.txt"_s, 3, false},
-        {u"2004/old.txt"_s, 5, false},  {u"2004/new.txt"_s, 0, true}, {u"old foreign.txt"_s, 9, true},
+        {u"2001.zip"_s, 3, false},
+        {u"2002.zip"_s, 1, true},
+        {u"2003/a.txt"_s, 3, false},
+        {u"2004/old.txt"_s, 5, false},
+        {u"2004/new.txt"_s, 0, true},
+        {u"old foreign.txt"_s, 9, true},
         {u"Saved/2005.zip"_s, 9, true},
+        {u"2006/empty today.txt"_s, 0, true, ""},
+        {u"2007/sub/empty today.txt"_s, 0, true, ""},
+        {u"2007/old sub/old.txt"_s, 4, false},
     };
     for (const auto& f : mailFiles) {
-        WriteFile(mail + f.File, "x");
+        WriteFile(mail + f.File, f.Content);
         QFile file(mail + f.File);
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
         ASSERT_TRUE(file.setFileTime(now.addDays(-f.DaysOld), QFileDevice::FileModificationTime));
@@ -287,6 +296,7 @@ TEST_F(MainModuleTest, CleanUpsRemoveOnlyWhatTheProgramMadeInItsFolders)
         EXPECT_EQ(QFileInfo::exists(mail + f.File), f.Kept) << f.File.toStdString();
     EXPECT_FALSE(QFileInfo::exists(mail + u"2003"_s)) << "an entry folder left empty goes";
     EXPECT_TRUE(QFileInfo(mail + u"2004"_s).isDir());
+    EXPECT_FALSE(QFileInfo::exists(mail + u"2007/old sub"_s)) << "a sub-folder left without files goes";
 }
 
 TEST_F(MainModuleTest, AWorkingFolderKeptElsewhereThroughALinkIsUsedAndNoLinkBelowItIsFollowed)

@@ -103,7 +103,7 @@ TEST_F(SetupHelpersTest, AProgramThatCannotRunIsReported)
     }
 }
 
-TEST(LoadJpegFromInstance, LoadsThePicturesOfAProgramPart)
+TEST(LoadJpegFromInstance, LoadsThePicturesOfASetupProgram)
 {
     QImage picture;
     LoadJpegFromInstance(picture, QStringLiteral("SetupIcon"), TfrmLorvaneDbInit::Resources());
@@ -111,7 +111,7 @@ TEST(LoadJpegFromInstance, LoadsThePicturesOfAProgramPart)
 
     const QImage before = picture;
     LoadJpegFromInstance(picture, QStringLiteral("SetupIcon"), QString());
-    EXPECT_EQ(picture, before) << "no program part: nothing";
+    EXPECT_EQ(picture, before) << "no resource root: nothing";
     for (const char* name : {"NoSuchPicture", "ICO_0" /* a PNG picture */}) {
         SCOPED_TRACE(name);
         try {

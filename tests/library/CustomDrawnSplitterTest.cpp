@@ -386,6 +386,31 @@ TEST(CustomDrawnSplitter, ArrowIsAFiveByThreeTrianglePointingAtTheControl)
     }
 }
 
+TEST(CustomDrawnSplitter, ABarLeftAtTheStylesWidthGrowsForItsButtonsWholeArrow)
+{
+    // The book browser's splitter keeps the bar width of the style, thinner than the button's arrow.
+    for (const Qt::Orientation orientation : {Qt::Vertical, Qt::Horizontal}) {
+        SCOPED_TRACE(orientation == Qt::Vertical ? "heights" : "widths");
+        TCustomDrawnSplitter splitter(orientation);
+        auto* first = new QWidget;
+        splitter.addWidget(first);
+        splitter.addWidget(new QWidget);
+        ASSERT_LT(splitter.handleWidth(), splitter.ButtonThickness()) << "the style's bar is thinner";
+        splitter.SetShowButton(true);
+        splitter.SetControl(first);
+        EXPECT_EQ(splitter.handleWidth(), 8) << "the arrow's three rows, its shift and the frame";
+        splitter.resize(300, 300);
+        splitter.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&splitter));
+        TCustomDrawnSplitterHandle* bar = splitter.SplitterHandle();
+        EXPECT_EQ(CountPixels(Grabbed(*bar), bar->rect(), clRed), 9) << "the whole arrow";
+        // Pressed, the arrow moves a pixel and still shows whole.
+        const QPoint middle = bar->ButtonRect().center();
+        MouseAt(*bar, QEvent::MouseButtonPress, bar->mapToGlobal(middle), Qt::LeftButton, Qt::LeftButton);
+        EXPECT_EQ(CountPixels(Grabbed(*bar), bar->rect(), clRed), 9) << "the whole pressed arrow";
+    }
+}
+
 TEST(CustomDrawnSplitter, ButtonFaceFollowsItsState)
 {
     SplitterWorld world(Qt::Vertical, 0);

@@ -359,8 +359,47 @@ TEST(DropDownPanelTest, AHeaderCaptionTooWideEndsInAnEllipsis)
         delete panel;
         return image;
     };
-    // The header text of the fancier look starts at 19 + 10 + 4.
-    const QString elided = QFontMetrics(parent.font()).elidedText(caption, Qt::ElideRight, 160 - 33);
+    // The header text of the fancier look starts at 19 + 10 + 4 and ends inside the rounded frame,
+    // whose right line is at 160 - 6.
+    const QString elided = QFontMetrics(parent.font()).elidedText(caption, Qt::ElideRight, 160 - 7 - 33);
     ASSERT_TRUE(elided.endsWith(QChar(0x2026)));
     EXPECT_EQ(paint(caption), paint(elided));
+}
+
+TEST(DropDownPanelTest, ALabelTooWideForThePanelEndsInAnEllipsisInsideTheFrame)
+{
+    // The task pane's labels in a pane narrower than their captions: each label ends inside the rounded
+    // frame in an ellipsis, instead of running under its edge.
+    const QString caption = u"Add selected entries to bookmark set..."_s;
+    for (const bool fancier : {true, false}) {
+        SCOPED_TRACE(fancier ? "fancier look" : "plain look");
+        QWidget parent;
+        auto* panel = new TDropDownPanelWLabels(&parent);
+        panel->SetFancierLook(fancier);
+        panel->setGeometry(0, 0, 160, 60);
+        panel->SetHeightCollapsed(Collapsed);
+        panel->SetLabelSpacing(Spacing);
+        TPanelLabels labels;
+        labels.Add(u"laLong"_s, caption, {});
+        labels.Add(u"laShort"_s, u"Manage"_s, {});
+        panel->SetLines(labels);
+        const int right = fancier ? 160 - 7 : 160;
+        EXPECT_EQ(panel->InnerRight(), right);
+        const QRect rect = panel->GetLabelRect(0);
+        EXPECT_EQ(rect.x() + rect.width(), right) << "bounded by the inside of the panel";
+        const QFontMetrics metrics(panel->LabelFont().Font);
+        EXPECT_EQ(panel->GetLabelRect(1).width(), metrics.horizontalAdvance(u"Manage"_s) + 45 - rect.x())
+            << "a caption that fits keeps the rectangle of its width";
+
+        // Painted with the label's ellipsis: the same picture as the elided caption, which fits.
+        const auto paint = [panel](const QString& Caption) {
+            TPanelLabels one;
+            one.Add(u"laLong"_s, Caption, {});
+            panel->SetLines(one);
+            return Grabbed(*panel).copy(0, Collapsed, 160, Spacing);
+        };
+        const QString elided = metrics.elidedText(caption, Qt::ElideRight, rect.width());
+        ASSERT_TRUE(elided.endsWith(QChar(0x2026)));
+        EXPECT_EQ(paint(caption), paint(elided));
+    }
 }

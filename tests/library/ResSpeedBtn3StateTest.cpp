@@ -2,7 +2,10 @@
 
 #include "ResBtBtnTestSupport.h"
 
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -93,4 +96,34 @@ TEST(ResSpeedBtn3StateTest, DisabledItIsGreyedAndTheMouseDoesNotHighlightIt)
     b.Btn.setEnabled(true);
     b.Btn.SetBitmapNormal(QStringLiteral("NO_SUCH_PICTURE"));
     EXPECT_TRUE(OnlyBackground(Painted(b.Btn)));
+}
+
+TEST(ResSpeedBtn3StateTest, ALaidOutButtonIsAsLargeAsItsLargestPictureAndClicksWhereItIsDrawn)
+{
+    // Beside a label that takes all the room it can, as in the entry browser's bottom bar.
+    QWidget bar;
+    SetTestBackground(bar);
+    auto* layout = new QHBoxLayout(&bar);
+    layout->addWidget(new QLabel(QStringLiteral("3 entries found."), &bar), 1);
+    auto* button = new TResSpeedBtn3State(&bar);
+    // Pictures of 9, 15 and 12 pixels square: the highlighted one is the largest.
+    button->SetBitmapNormal(QStringLiteral("BMP_PLUS_CYAN"));
+    button->SetBitmapHighlighted(QStringLiteral("BMP_EXPAND_WHITE_NORMAL"));
+    button->SetBitmapDown(QStringLiteral("BMP_CHECK_GREEN_12X12"));
+    layout->addWidget(button);
+    bar.resize(400, 60);
+    bar.show();
+    layout->activate();
+    EXPECT_EQ(button->size(), QSize(15, 15)) << "every look has room, and no more";
+
+    // No picture: the size it was made with.
+    TResSpeedBtn3State bare;
+    EXPECT_EQ(bare.sizeHint(), QSize(16, 16));
+
+    // A click at the middle of the place where the bar draws it clicks it.
+    QSignalSpy clicks(button, &TResSpeedBtn3State::OnClick);
+    const QPoint middle = button->geometry().center();
+    ASSERT_EQ(bar.childAt(middle), button);
+    QTest::mouseClick(bar.childAt(middle), Qt::LeftButton, {}, button->mapFrom(&bar, middle));
+    EXPECT_EQ(clicks.count(), 1);
 }

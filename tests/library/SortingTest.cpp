@@ -9,6 +9,16 @@
 #include <vector>
 
 namespace {
+// One recorded call: its letter and both indexes ("C12"). Appended piece by piece: GCC 12 at -O3 warns a
+// false -Wrestrict on "literal" + std::string (GCC bugs 105329 and 105651).
+std::string Call(char Kind, int I, int J)
+{
+    std::string call(1, Kind);
+    call += std::to_string(I);
+    call += std::to_string(J);
+    return call;
+}
+
 // Items "2a" = key 2, tag a; records every call.
 class TRecordingList final : public ISortableList
 {
@@ -21,12 +31,12 @@ public:
     }
     int Compare(int I, int J) override
     {
-        Calls.push_back("C" + std::to_string(I) + std::to_string(J));
+        Calls.push_back(Call('C', I, J));
         return Key(I) - Key(J);
     }
     void Exchange(int I, int J) override
     {
-        Calls.push_back("X" + std::to_string(I) + std::to_string(J));
+        Calls.push_back(Call('X', I, J));
         std::swap(FItems[size_t(I)], FItems[size_t(J)]);
     }
     int Low() override { return FLow; }
@@ -116,8 +126,12 @@ TEST(ShellSortList, ManyInputsEndSortedAndKeepEveryItem)
     for (int round = 0; round < 200; ++round) {
         const int count = 1 + int(random() % 40);
         std::string input;
-        for (int i = 0; i < count; ++i)
-            input += (i ? " " : "") + std::string(1, char('0' + random() % 5)) + char('A' + i % 26);
+        for (int i = 0; i < count; ++i) {
+            if (i)
+                input += ' ';
+            input += char('0' + random() % 5);
+            input += char('A' + i % 26);
+        }
         SCOPED_TRACE(input);
         TRecordingList list(input);
         std::vector<std::string> before = list.FItems;

@@ -39,6 +39,25 @@ TEST_F(DatabaseCheckTest, OnlyCompleteLorvaneDatabasesPassAndTheFileStaysAsItWas
 {
     const QString fileName = AppPaths::DatabaseFileName();
     const QString id = QString::number(SqlDatabase::ApplicationId);
+    const QByteArray otherColumns =
+        QStringLiteral("does not have the columns of its schema version %1: BookUsers "
+                       "lacks Permit_View, Permit_Edit, Permit_Add, Permit_Delete and "
+                       "has unknown Permit_All.")
+            .arg(SqlDatabase::SchemaVersion)
+            .toUtf8();
+    const QByteArray underOlderNumber =
+        QStringLiteral("of schema version 2 cannot be brought up to version %1: ")
+            .arg(SqlDatabase::SchemaVersion)
+            .toUtf8();
+    const QByteArray otherCounts =
+        QStringLiteral("does not have the columns of its schema version %1: CategoryEntryCounts lacks "
+                       "Entries and has unknown Amount.")
+            .arg(SqlDatabase::SchemaVersion)
+            .toUtf8();
+    const QByteArray countsUnderVersion4 =
+        QStringLiteral("of schema version 4 cannot be brought up to version %1: ")
+            .arg(SqlDatabase::SchemaVersion)
+            .toUtf8();
     const struct
     {
         const char* name;
@@ -70,14 +89,27 @@ TEST_F(DatabaseCheckTest, OnlyCompleteLorvaneDatabasesPassAndTheFileStaysAsItWas
              MakeForeign(fileName, "PRAGMA foreign_keys = OFF; DROP TABLE BookUsers; CREATE TABLE BookUsers "
                                    "(aUser INT, Book INT, Permit_List INT, Permit_All INT);");
          },
-         "does not have the columns of its schema version 4: BookUsers lacks Permit_View, Permit_Edit, "
-         "Permit_Add, Permit_Delete and has unknown Permit_All."},
+         otherColumns.constData()},
         {"an older version with the tables of a later one",
          [&] {
              TestDatabase::MakeFresh();
              MakeForeign(fileName, "PRAGMA user_version = 2;");
          },
-         "of schema version 2 cannot be brought up to version 4: "},
+         underOlderNumber.constData()},
+        // The category counts, kept by triggers since version 5, are checked as every other table.
+        {"the category counts with other columns",
+         [&] {
+             TestDatabase::MakeFresh();
+             MakeForeign(fileName, "DROP TABLE CategoryEntryCounts; CREATE TABLE CategoryEntryCounts "
+                                   "(Category INTEGER PRIMARY KEY, Amount INTEGER);");
+         },
+         otherCounts.constData()},
+        {"the category counts under version 4",
+         [&] {
+             TestDatabase::MakeFresh();
+             MakeForeign(fileName, "PRAGMA user_version = 4;");
+         },
+         countsUnderVersion4.constData()},
         {"an older version that lacks a table",
          [&] {
              TestDatabase::MakeFreshOfVersion(2);

@@ -2,11 +2,14 @@
 // of the tests on 127.0.0.1, in clear, with STARTTLS and with TLS from the start.
 #include "mail/SmtpClient.h"
 
+#include "mail/CurlLibrary.h"
+
 #include "MimeParse.h"
 #include "SmtpTestServer.h"
 #include "TestEnv.h"
 #include "TestFiles.h"
 
+#include <QProcess>
 #include <QStringDecoder>
 #include <QTcpServer>
 
@@ -479,6 +482,29 @@ TEST_F(MailExchangeTest, ALoginGoesOnlyOverAnEncryptedConnection)
     }
 }
 
+TEST_F(MailExchangeTest, TheConnectTimeOutCoversTheConnectAloneNotASlowGreeting)
+{
+    // As the mail dialog sends: a second for the connect; the server then greets after 1.5 s.
+    TSmtpTestServer::TConfig config;
+    config.GreetingDelayMs = 1500;
+    TSmtpTestServer server(config);
+    TSmtpOptions options = OptionsFor(server);
+    options.ConnectTimeoutMs = 1000;
+    ASSERT_NO_THROW(SmtpClient::Send(SimpleMessage(), options));
+    ASSERT_EQ(server.Messages().size(), 1);
+
+    // A reply that never comes still ends the exchange, after the reply time-out.
+    config.GreetingDelayMs = 2500;
+    TSmtpTestServer silent(config);
+    options = OptionsFor(silent);
+    options.ConnectTimeoutMs = 1000;
+    options.ResponseTimeoutSeconds = 1;
+    const QString error = SendError(SimpleMessage(), options);
+    EXPECT_TRUE(
+        error.contains(QStringLiteral("No connection to the mail server 127.0.0.1:%1").arg(silent.Port())))
+        << error.toStdString();
+}
+
 TEST_F(MailExchangeTest, AServerThatDoesNotListenIsReportedWithItsAddress)
 {
     quint16 port = 0;
@@ -493,5 +519,36 @@ TEST_F(MailExchangeTest, AServerThatDoesNotListenIsReportedWithItsAddress)
     const QString error = SendError(SimpleMessage(), options);
     EXPECT_TRUE(error.contains(QStringLiteral("No connection to the mail server 127.0.0.1:%1").arg(port)))
         << error.toStdString();
+}
+
+// libcurl is no part of a start of the program: it is loaded at the first send. Checked in a process
+// of its own (this program run again for the test below), which has sent nothing before.
+TEST(MailLibrary, LibcurlIsLoadedOnlyWhenTheFirstMessageIsSent)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QStringLiteral("/proc/self/exe"),
+                {QStringLiteral("--gtest_filter=MailLibrary.DISABLED_LoadedAtTheFirstSend"),
+                 QStringLiteral("--gtest_also_run_disabled_tests")});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QByteArray output = child.readAll();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+}
+
+TEST(MailLibrary, DISABLED_LoadedAtTheFirstSend)
+{
+    EXPECT_FALSE(CurlLibrary::IsLoaded());
+    quint16 port = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        port = probe.serverPort();
+    }
+    TSmtpOptions options;
+    options.Server.Host = QStringLiteral("127.0.0.1");
+    options.Server.Port = port;
+    EXPECT_TRUE(SendError(SimpleMessage(), options).contains(QStringLiteral("No connection")));
+    EXPECT_TRUE(CurlLibrary::IsLoaded());
 }
 } // namespace

@@ -123,6 +123,8 @@ void TSmtpTestServer::Session(QSslSocket& Socket)
 {
     if (FConfig.Tls == TTls::Implicit && !StartTls(Socket))
         return;
+    if (FConfig.GreetingDelayMs > 0)
+        QThread::msleep(static_cast<unsigned long>(FConfig.GreetingDelayMs));
     Write(Socket, "220 localhost ESMTP test server");
     TReceived message;
     QByteArray user;

@@ -36,6 +36,7 @@ public:
         QByteArray User; // when given: AUTH offered, and MAIL needs this login
         QByteArray Password;
         QMap<QByteArray, QByteArray> Refused; // recipient address in lower case -> the whole reply line
+        int GreetingDelayMs = 0;              // how long the server waits before its greeting
     };
     struct TReceived
     {

@@ -54,6 +54,10 @@ QString MakeFreshOfVersion(int Version)
 
 void TakeBackToVersion(SqlDatabase& db, int Version)
 {
+    if (Version < 5)
+        db.Execute(QStringLiteral(
+            "DROP TRIGGER TR_Entries_CategoryCount_Insert; DROP TRIGGER TR_Entries_CategoryCount_Delete;"
+            "DROP TRIGGER TR_Entries_CategoryCount_Update; DROP TABLE CategoryEntryCounts;"));
     if (Version < 4)
         db.Execute(QStringLiteral(
             "DROP TRIGGER TR_Entries_SearchIndex_Insert; DROP TRIGGER TR_Entries_SearchIndex_Delete;"

@@ -16,7 +16,8 @@ QString PristineFileName();
 QString MakeFresh();
 
 // MakeFresh, then the schema taken back to an older version (1 to the latest) as that version had it,
-// rows and all: version 3 has no search index, versions 1 and 2 keep the archives in the entries' rows.
+// rows and all: version 4 keeps no category counts, version 3 has no search index, versions 1 and 2 keep the
+// archives in the entries' rows.
 QString MakeFreshOfVersion(int Version);
 // The schema of the open database, of the latest version, taken back to Version in the same way.
 void TakeBackToVersion(SqlDatabase& Db, int Version);

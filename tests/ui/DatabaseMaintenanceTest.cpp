@@ -321,8 +321,8 @@ TEST_F(DatabaseMaintenanceTest,
         {newer, {}, {}},
         {otherColumns,
          {},
-         u"The Lorvane database \"%1\" does not have the columns of its schema version 4: Entries lacks "
-         "Title and has unknown Heading."_s.arg(otherColumns)},
+         u"The Lorvane database \"%1\" does not have the columns of its schema version %2: Entries lacks "
+         "Title and has unknown Heading."_s.arg(otherColumns, QString::number(SqlDatabase::SchemaVersion))},
         {good,
          [&] {
              sqlite3_busy_timeout(Gateway.GetConnection().Handle(), 200);

@@ -16,13 +16,18 @@
 #include "TestDatabase.h"
 #include "TestEnv.h"
 
+#include "ControlAudit.h"
+
 #include "dataset/ClientDataSet.h"
 #include "db/SqlDatabase.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCoreApplication>
+#include <QDate>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
@@ -471,6 +476,40 @@ TEST_F(EntryBrowserTest, SearchBarAndFilesPanelShowAndHide)
     browser.miSelectAllFiles->trigger();
     browser.popEntryFilesPopup();
     EXPECT_TRUE(browser.miExtractSelected->isEnabled());
+}
+
+TEST_F(EntryBrowserTest, TheExpandedRowShowsItsCaptionsWholeAndTheDateOnlyWhereItFits)
+{
+    AddEntries(1, 2);
+    Exec(u"UPDATE Entries SET Keywords = 'train; timetable', Source = 'Travel agent' WHERE Code = 1"_s);
+    auto& browser = MakeBrowser();
+    browser.SetAutoExpand(false);
+    browser.btnSearchClick();
+    browser.LocateEntry(1);
+    browser.ExpandRow(browser.gr->Row());
+    const QString date = QLocale().toString(QDate(2024, 3, 2), QLocale::ShortFormat);
+    const QStringList captions{StringResources::SRowKeywords(), StringResources::SRowCategory(),
+                               StringResources::SRowSource()};
+    // Widths of the list: a whole row, the list beside a side browser and the task pane at 800 x 600,
+    // and one too narrow for the date beside the source.
+    const struct
+    {
+        int Width;
+        bool Date;
+    } widths[] = {
+        {TfrmEntryBrowser::WholeRowWidth(browser.gr->font()) + 30, true}, {286, false}, {330, false}};
+    for (const auto& width : widths) {
+        SCOPED_TRACE(width.Width);
+        browser.resize(width.Width, 400);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(AuditControls(browser), QStringList()) << "nothing cut, nothing over another";
+        const QStringList drawn = TextsDrawnBy(*browser.gr->viewport());
+        for (const QString& caption : captions)
+            EXPECT_TRUE(drawn.contains(caption)) << "whole: " << caption.toStdString();
+        EXPECT_TRUE(drawn.contains(u"Travel agent"_s));
+        EXPECT_EQ(drawn.contains(StringResources::SRowCreatedOn()), width.Date);
+        EXPECT_EQ(drawn.contains(date), width.Date);
+    }
 }
 
 TEST_F(EntryBrowserTest, MergeNeedsTwoMarksAndTheMarkedMenuOne)

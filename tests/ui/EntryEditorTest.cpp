@@ -1,6 +1,7 @@
 // The entry editor over a real database, the real main data module, storage and shared menus, with real
 // working folders: the save checks, the close question, the monitored folder, a store and a reopen, the
-// read-only editor, the clean-up of the working folder and the embedded editor.
+// read-only editor, the clean-up of the working folder and the embedded editor; the toolbar buttons
+// clicked where they are drawn and F2 on the files page.
 #include "fEntry.h"
 
 #include "BPageControl.h"
@@ -10,6 +11,7 @@
 #include "MruLists.h"
 #include "ObedientStringGrid.h"
 #include "ResBtBtn.h"
+#include "ResSpeedBtn3State.h"
 #include "StringResources.h"
 #include "dConnectionVL.h"
 #include "dDB.h"
@@ -19,6 +21,7 @@
 #include "db/SqlDatabase.h"
 
 #include "DialogDriver.h"
+#include "EntryEditorToolbar.h"
 
 #include "TestDatabase.h"
 #include "TestEnv.h"
@@ -27,6 +30,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QFile>
@@ -455,8 +459,14 @@ TEST_F(EntryEditorTest, AStoredEntryReopensWithTheSameFieldsAndFiles)
     EXPECT_TRUE(editor.btnSave->isEnabled());
     EXPECT_TRUE(editor.miSave->isEnabled());
 
-    // The category from the shared menu, popped up by this editor.
-    editor.btnSelectCategoryClick();
+    // The category from the shared menu, popped up by a click on the arrow where the editor draws it
+    // (at the right end of the category's panel, as large as its picture).
+    QCoreApplication::processEvents();
+    TResSpeedBtn3State& arrow = *editor.btnSelectCategory;
+    EXPECT_EQ(arrow.size(), LoadBitmapResource(arrow.BitmapNormal()).size());
+    const QPoint drawn = arrow.mapTo(&editor, arrow.rect().center());
+    ASSERT_EQ(editor.childAt(drawn), &arrow);
+    QTest::mouseClick(editor.childAt(drawn), Qt::LeftButton, {}, arrow.rect().center());
     QMenu* menu = Menus->popCategories.get();
     ASSERT_TRUE(menu->isVisible());
     QAction* alpha = nullptr;
@@ -712,4 +722,42 @@ TEST_F(EntryEditorTest, PasswordPasteAndMonitoredFilesChangeTheEntryFromTheEdito
         return tree.contains(Name);
     })) << "the renamed file is selected under its new name";
     EXPECT_TRUE(Ui.BoxTexts().isEmpty());
+}
+
+TEST_F(EntryEditorTest, EachToolbarButtonOfTheModalEditorClickedWhereItIsDrawnAddsWhatItsItemAdds)
+{
+    Ui.MakeEditor = [](QObject* Host) -> QObject* { return new TfrmEntry(qobject_cast<QWidget*>(Host)); };
+    Main->FEditMultipleEntries = false;
+    TEntryData* entry = NewEntry({{u"a.txt"_s, 5}});
+    bool clicked = false;
+    WhenModal<TfrmEntry>([&](TfrmEntry* Dialog) {
+        ExpectEachToolbarButtonAddsWhatItsItemAdds(*Dialog, Ui);
+        clicked = true;
+        if (Dialog->Entry()->IsModified())
+            Ui.QueueAnswer(TMsgDlgBtn::mbNo);
+        Dialog->btnCancel->click();
+    });
+    Main->EntryManager()->ShowEntry(entry, true);
+    EXPECT_TRUE(clicked);
+}
+
+TEST_F(EntryEditorTest, F2OnTheFilesPageRenamesTheCurrentFileAndOnTheDataPageAsksNothing)
+{
+    TEntryData* entry = NewEntry({{u"a.txt"_s, 5}});
+    TfrmEntry& editor = Open(entry, false);
+    editor.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+    // The strict fake fails the test on a question nobody answered.
+    editor.edKeywords->setFocus();
+    QTest::keyClick(editor.edKeywords, Qt::Key_F2);
+    EXPECT_TRUE(Ui.Messages().isEmpty());
+
+    editor.pc->setCurrentWidget(editor.tsFiles);
+    editor.grFolderFiles->setFocus();
+    Ui.QueueText(u"b.txt"_s);
+    QTest::keyClick(editor.grFolderFiles, Qt::Key_F2);
+    ASSERT_EQ(Ui.Messages().size(), 1);
+    EXPECT_EQ(Ui.Messages()[0].What, FakeUiServices::Shown::Input);
+    EXPECT_EQ(FolderTree(entry->GetFolder()).keys(), QStringList{u"b.txt"_s});
+    EXPECT_GE(entry->FolderFiles().IndexOf(u"b.txt"_s), 0);
 }

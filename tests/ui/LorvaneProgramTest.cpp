@@ -1,9 +1,13 @@
 // The program block with its real steps, in this process: the flag in a fresh config folder, the lock
-// in a fresh runtime folder, the database in a fresh data folder; only the message loop is replaced.
+// in a fresh runtime folder, the database in a fresh data folder; only the message loop is replaced. The
+// real window with its real layout and side browsers: its keys, menu items and buttons as a user reaches
+// them.
 #include "LorvaneProgram.h"
 #include "dMainMenus.h"
 #include "fBackupDatabase.h"
 #include "fBookBrowser.h"
+#include "fCategories.h"
+#include "fEditCategory.h"
 #include "fEntryBrowser.h"
 #include "fMain.h"
 #include "fManageMonitoredFolder.h"
@@ -12,6 +16,7 @@
 #include "fRestoreDatabase.h"
 #include "fSelectEntry.h"
 #include "fSplash.h"
+#include "fTaskAssistant.h"
 #include "uMainLayout.h"
 
 #include "EngineVL.h"
@@ -24,7 +29,10 @@
 #include "dMainVL.h"
 #include "uSystemImageList.h"
 
+#include "BTreeView.h"
+#include "DBOwnerDrawnGrid.h"
 #include "DialogDriver.h"
+#include "DropDownPanel.h"
 #include "FakeUiServices.h"
 #include "FrameLabel.h"
 #include "ResBtBtn.h"
@@ -32,20 +40,25 @@
 #include "TestDatabase.h"
 #include "TestEnv.h"
 #include "TestFiles.h"
+#include "UserInput.h"
 #include "db/SqlDatabase.h"
 #include "system/AppPaths.h"
 #include "system/ConfigKeys.h"
 #include "system/Processes.h"
 #include "system/SingleInstance.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScreen>
 #include <QSignalSpy>
+#include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -93,6 +106,30 @@ protected:
     }
 
     QString LockFileName() const { return Runtime.filePath(TSingleInstance::Name() + u".lock"_s); }
+
+    // A full start over a fresh database, the splash gone and the window shown and active; Body gets
+    // the window and its layout. The window is 1600 pixels wide (every toolbar button fits), or, OnScreen,
+    // just the screen (the mouse can reach every point of it).
+    void RunWindow(const std::function<void(TfrmLorvaneMain&, TMainLayoutManager&)>& Body,
+                   bool OnScreen = false)
+    {
+        ConfigKeys::SetDatabaseInitialized(true);
+        TestDatabase::MakeFresh();
+        TLorvaneProgram program(Runtime.path());
+        const TStartupResult result = Start(program, [&] {
+            delete frmSplash;
+            TfrmLorvaneMain& window = *program.MainWindow();
+            window.resize(1600, 700);
+            window.show();
+            if (OnScreen)
+                window.setGeometry(window.screen()->availableGeometry());
+            window.activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+            Body(window, static_cast<TMainLayoutManager&>(*window.LayoutManager));
+            return 0;
+        });
+        EXPECT_EQ(result.Outcome, TStartupOutcome::Ran);
+    }
 
     QTemporaryDir Runtime;
     QStringList Started;
@@ -482,4 +519,178 @@ TEST_F(LorvaneProgramTest, TheProgramGivesTheCoreItsEntryPickerAndWindowOfOpenEn
         return 0;
     });
     EXPECT_EQ(result.Outcome, TStartupOutcome::Ran);
+}
+
+TEST_F(LorvaneProgramTest, CtrlFInTheListOrTheTreeOfTheWindowEntersTheSearchModeAndOptionsOpensItsSettings)
+{
+    RunWindow([](TfrmLorvaneMain& Window, TMainLayoutManager& Layout) {
+        TfrmEntryBrowser& entries = *Layout.EntryBrowser();
+        const auto tree = [&Layout]() -> QWidget* {
+            ISideBrowserForm* form = Layout.SideBrowser().Form(sbCategories);
+            return form ? form->Widget()->findChild<TBTreeView*>(u"tv"_s) : nullptr;
+        };
+        const struct
+        {
+            const char* Name;
+            std::function<QWidget*()> Control;
+        } places[] = {
+            {"the entry list", [&entries]() -> QWidget* { return entries.gr; }},
+            {"the category tree", tree},
+        };
+        for (const auto& place : places) {
+            SCOPED_TRACE(place.Name);
+            // Ctrl+G, wherever the keyboard is, brings the category browser.
+            QWidget* focused = QApplication::focusWidget();
+            QTest::keyClick(focused ? focused : &Window, Qt::Key_G, Qt::ControlModifier);
+            ASSERT_EQ(Layout.SideBrowser().VisibleBrowser, sbCategories);
+            ASSERT_FALSE(Window.miBrowseByCategory->isEnabled());
+            QWidget* control = place.Control();
+            ASSERT_NE(control, nullptr);
+            control->setFocus();
+            ASSERT_EQ(QApplication::focusWidget(), control);
+            QTest::keyClick(control, Qt::Key_F, Qt::ControlModifier);
+            EXPECT_EQ(Layout.SideBrowser().VisibleBrowser, sbNone);
+            EXPECT_TRUE(Window.miBrowseByCategory->isEnabled()) << "\"Categories\" can be chosen";
+            EXPECT_FALSE(Window.paLeft->isVisible());
+            EXPECT_TRUE(entries.paSearch->isVisible());
+            EXPECT_EQ(QApplication::focusWidget(), entries.edSearch);
+        }
+
+        // "Options" beside the keys: the settings at their search options.
+        QString caption;
+        int context = 0;
+        WhenModal<TFrmPreferences>([&](TFrmPreferences* Dialog) {
+            caption = Dialog->laCaption->text();
+            context = Dialog->HelpContext();
+            Dialog->reject();
+        });
+        ClickWhereDrawn(entries.btnSearchOptions);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !caption.isEmpty(); }));
+        EXPECT_EQ(caption, u"General preferences / Search options"_s);
+        EXPECT_EQ(context, 27);
+    });
+}
+
+TEST_F(LorvaneProgramTest, WithoutATrayTheToolbarsSendToTrayIsDisabledAndItsClickLeavesTheWindowShown)
+{
+    RunWindow([](TfrmLorvaneMain& Window, TMainLayoutManager&) {
+        ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable()) << "the offscreen desktop has none";
+        dmMain->SetShowTrayIcon(true);
+        auto* button = Window.paToolBar->findChild<TBTransparentButton*>(u"btn_AppSendToTraybar"_s);
+        ASSERT_NE(button, nullptr);
+        EXPECT_FALSE(button->isEnabled());
+        ClickWhereDrawn(button);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(Window.isVisible());
+        EXPECT_FALSE(Window.miSendToTrayBar->isVisible()) << "nor in the menu";
+        EXPECT_FALSE(Window.ClosesToTray()) << "closing ends the program";
+    });
+}
+
+TEST_F(LorvaneProgramTest, ManageCategoriesRebuildsTheCategoryTreeInPlaceAndTheListKeepsItsEntryAndMarks)
+{
+    RunWindow([](TfrmLorvaneMain& Window, TMainLayoutManager& Layout) {
+        dmConnection->GetConnection().Execute(
+            u"INSERT INTO Entries (Code, GUID, Title, Category, DateCreated, DateModified) VALUES "
+            "(1, 'G', 'One', 1, '2024-03-01 10:00:00', '2024-03-01 10:00:00'), "
+            "(2, 'G', 'Two', 1, '2024-03-02 10:00:00', '2024-03-02 10:00:00'), "
+            "(3, 'G', 'Three', 1, '2024-03-03 10:00:00', '2024-03-03 10:00:00')"_s);
+        // The only category, current since the start, lists them once asked again.
+        ISideBrowserForm* form = Layout.SideBrowser().Form(sbCategories);
+        ASSERT_NE(form, nullptr);
+        ASSERT_EQ(form->CurrentCode(), 1);
+        Layout.SideBrowser().BrowseCategory(1);
+        TfrmEntryBrowser& entries = *Layout.EntryBrowser();
+        ASSERT_EQ(entries.GetResultCount(), 3);
+        entries.SetRowMarked(0, true);
+        entries.SetRowMarked(2, true);
+        entries.GoToRow(1);
+        const int current = entries.GetCurrentEntryCode();
+        const QList<int> marked = entries.GetMarkedEntryCodes();
+        const QPointer<QWidget> browser = form->Widget();
+        auto* tree = browser->findChild<TBTreeView*>(u"tv"_s);
+        const int nodes = tree->Nodes().TotalCount();
+
+        const struct
+        {
+            const char* Name;
+            std::function<void(TfrmCategories*)> Answer;
+            int NewNodes;
+        } cases[] = {
+            {"cancelled", [](TfrmCategories* Dialog) { Dialog->btnCancel->click(); }, 0},
+            {"a sub-category added and saved",
+             [](TfrmCategories* Dialog) {
+                 WhenModal<TfrmEditCategory>([](TfrmEditCategory* Edit) {
+                     Edit->edName->setText(u"Fresh"_s);
+                     Edit->btnOK->click();
+                 });
+                 Dialog->btnNewChild->click();
+                 Dialog->btnSave->click();
+             },
+             1},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.Name);
+            bool answered = false;
+            WhenModal<TfrmCategories>([&](TfrmCategories* Dialog) {
+                answered = true;
+                c.Answer(Dialog);
+            });
+            ChooseFromMenu(Window.cmMain, Window.miManage, Window.miManageCategories);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return answered && !QApplication::activeModalWidget(); }));
+            ASSERT_FALSE(browser.isNull()) << "the same category browser";
+            EXPECT_EQ(Layout.SideBrowser().Form(sbCategories)->Widget(), browser.data());
+            EXPECT_EQ(tree->Nodes().TotalCount(), nodes + c.NewNodes) << "the tree as it is now";
+            EXPECT_EQ(form->CurrentCode(), 1);
+            EXPECT_EQ(entries.GetResultCount(), 3);
+            EXPECT_EQ(entries.GetCurrentEntryCode(), current);
+            EXPECT_EQ(entries.GetMarkedEntryCodes(), marked) << "the marks stay";
+        }
+    });
+}
+
+TEST_F(LorvaneProgramTest, HintsNameTheFileManagerAndNoneOfTheWindowOrItsFolderDialogNamesTheExplorer)
+{
+    RunWindow(
+        [](TfrmLorvaneMain& Window, TMainLayoutManager& Layout) {
+            dmConnection->GetConnection().Execute(
+                u"INSERT INTO Entries (Code, GUID, Title, Category, DateCreated, DateModified) VALUES "
+                "(1, 'G', 'One', 1, '2024-03-01 10:00:00', '2024-03-01 10:00:00')"_s);
+            Layout.SideBrowser().BrowseCategory(1);
+            ASSERT_EQ(Layout.EntryBrowser()->GetResultCount(), 1);
+            const QString explore =
+                u"Extracts entry from database and opens its folder contents in the file manager"_s;
+
+            // The mouse over the task pane's "Explore folder" shows its hint in the window's hint bar.
+            auto* pane = Window.findChild<TfrmTaskAssistant*>();
+            ASSERT_NE(pane, nullptr);
+            TDropDownPanelWLabels& panel = *pane->ddCurrentEntry;
+            const QRect label =
+                panel.GetLabelRect(panel.Lines().IndexOfName(u"laCurrentEntryExploreFolder"_s));
+            ASSERT_TRUE(DrawnAt(&panel, label.center()));
+            QCursor::setPos(panel.mapToGlobal(label.center()));
+            QTest::mouseMove(&panel, label.center());
+            EXPECT_TRUE(QTest::qWaitFor([&] { return Window.paHint->text() == explore; }))
+                << Window.paHint->text().toStdString();
+
+            // Every hint the window and the monitored-folder dialog can show.
+            TfrmManageMonitoredFolder folder(TMonitoredFolderCommands{}, &Window);
+            QStringList hints;
+            for (const QObject* form :
+                 {static_cast<const QObject*>(&Window), static_cast<const QObject*>(&folder)}) {
+                for (const QAction* item : form->findChildren<QAction*>())
+                    hints << item->statusTip();
+                for (const QWidget* control : form->findChildren<QWidget*>())
+                    hints << control->statusTip();
+                for (const TDropDownPanelWLabels* labels : form->findChildren<TDropDownPanelWLabels*>())
+                    for (int i = 0; i < labels->Lines().Count(); ++i)
+                        hints << labels->Lines().GetItem(i).Hint;
+            }
+            EXPECT_TRUE(hints.contains(explore));
+            EXPECT_TRUE(hints.contains(u"Click to explore the \"monitored\" folder in the file manager"_s));
+            for (const QString& hint : hints)
+                EXPECT_FALSE(hint.contains(u"Explorer"_s) || hint.contains(u"Exlporer"_s))
+                    << hint.toStdString();
+        },
+        true);
 }

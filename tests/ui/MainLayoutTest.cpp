@@ -5,6 +5,7 @@
 #include "MainLayoutWorld.h"
 
 #include "CustomDrawnSplitter.h"
+#include "DBOwnerDrawnGrid.h"
 #include "DialogDriver.h"
 #include "fCategories.h"
 
@@ -15,6 +16,7 @@
 #include "fTaskAssistant.h"
 #include "uToolbarAssistant.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFrame>
@@ -69,6 +71,34 @@ TEST_F(MainLayoutTest, AFirstStartShowsTheCategoryBrowserNormalAtItsDesignedWidt
     EXPECT_TRUE(layout.EntryBrowser()->isVisible());
     EXPECT_EQ(layout.EntryBrowser()->parentWidget(), Window->paBrowse);
     EXPECT_EQ(ClosedAndStored(), (TStoredLayout{2, 249, 1, -1, 0}));
+}
+
+TEST_F(MainLayoutTest, AtItsFirstSizeTheListBesideTheSideBrowserAndTheTaskPaneShowsWholeRows)
+{
+    TMainLayoutManager& layout = Shown();
+    const QFont font = Window->font();
+    // A laptop's screen holds the first size; the list then shows every part of its expanded row.
+    const QSize first = TfrmLorvaneMain::FirstSize(QRect(0, 0, 1280, 800), font);
+    EXPECT_LE(first.width(), 1280);
+    EXPECT_LE(first.height(), 800);
+    Window->resize(first);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(Window->paLeft->isVisible());
+    ASSERT_TRUE(Window->paTaskAssistant->isVisible());
+    const TDBOwnerDrawnGrid& rows = *layout.EntryBrowser()->gr;
+    EXPECT_EQ(rows.font(), font);
+    EXPECT_GE(rows.viewport()->width(), TfrmEntryBrowser::WholeRowWidth(font));
+    // Never larger than the screen's free area, never smaller than the window's minimum.
+    const struct
+    {
+        QRect Available;
+        QSize Size;
+    } screens[] = {{QRect(0, 0, 800, 600), QSize(800, 600)},
+                   {QRect(0, 0, 640, 480), QSize(700, 520)},
+                   {QRect(0, 30, 1920, 1050), first}};
+    for (const auto& screen : screens)
+        EXPECT_EQ(TfrmLorvaneMain::FirstSize(screen.Available, font), screen.Size)
+            << screen.Available.width();
 }
 
 TEST_F(MainLayoutTest, TheWidthTheCategoryAndItsEntryComeBackAtTheNextStart)
@@ -301,18 +331,30 @@ TEST_F(MainLayoutTest, TheProgramsBookmarkSetBrowserReloadsTheSetsTheManagerSave
     EXPECT_EQ(layout.SideBrowser().GetCurrentBookmarkSet(), 1);
 }
 
-TEST_F(MainLayoutTest, TheCategoryManagerLeavesTheCategoryBrowserMadeAnewOnTheSameCategoryAndEntry)
+TEST_F(MainLayoutTest, TheCategoryManagerRebuildsTheLockedTreeOfTheSameBrowserAndTheListKeepsItsMarks)
 {
     TMainLayoutManager& layout = Shown();
     layout.SideBrowser().Form(sbCategories)->SelectCode(1);
-    layout.EntryBrowser()->LocateEntry(2);
+    TfrmEntryBrowser& entries = *layout.EntryBrowser();
+    entries.LocateEntry(2);
+    entries.SetRowMarked(0, true);
+    entries.SetRowMarked(2, true);
+    const QList<int> marked = entries.GetMarkedEntryCodes();
+    ASSERT_EQ(marked.size(), 2);
     const QPointer<QWidget> before = layout.SideBrowser().Form(sbCategories)->Widget();
-    WhenModal<TfrmCategories>([](TfrmCategories* Dialog) { Dialog->reject(); });
-    Window->miManageCategories->trigger();
-    EXPECT_TRUE(before.isNull()) << "the form of the former tree is gone";
-    ISideBrowserForm* after = layout.SideBrowser().Form(sbCategories);
-    ASSERT_NE(after, nullptr);
-    EXPECT_EQ(after->CurrentCode(), 1);
-    EXPECT_EQ(layout.EntryBrowser()->GetCurrentEntryCode(), 2);
-    EXPECT_FALSE(Window->miBrowseByCategory->isEnabled()) << "the category browser shows";
+    SideCalls.clear();
+    for (const bool saved : {false, true}) {
+        SCOPED_TRACE(saved ? "saved" : "cancelled");
+        WhenModal<TfrmCategories>(
+            [saved](TfrmCategories* Dialog) { saved ? Dialog->accept() : Dialog->reject(); });
+        Window->miManageCategories->trigger();
+        EXPECT_EQ(SideCalls, (QStringList{u"lock"_s, u"rebuild"_s, u"unlock"_s})) << "and no browse";
+        SideCalls.clear();
+        ASSERT_FALSE(before.isNull()) << "the browser stays";
+        EXPECT_EQ(layout.SideBrowser().Form(sbCategories)->Widget(), before.data());
+        EXPECT_EQ(layout.SideBrowser().Form(sbCategories)->CurrentCode(), 1);
+        EXPECT_EQ(entries.GetCurrentEntryCode(), 2);
+        EXPECT_EQ(entries.GetMarkedEntryCodes(), marked);
+        EXPECT_FALSE(Window->miBrowseByCategory->isEnabled()) << "the category browser shows";
+    }
 }

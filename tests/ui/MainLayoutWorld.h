@@ -2,7 +2,8 @@
 
 // The main window with its layout manager over a real database and settings store, three entries in
 // category 1, and stand-in menu items under the names the toolbar and the task pane look for (each
-// records its runs). Side browsers are small forms that record what the host asks of them.
+// records its runs). Side browsers are small forms that record what the host asks of them; the tray is
+// the test's own.
 
 #include "uMainLayout.h"
 
@@ -13,6 +14,7 @@
 #include "TestDatabase.h"
 #include "TestEnv.h"
 #include "TestPrinters.h"
+#include "TestTray.h"
 #include "bClasses.h"
 #include "dConnectionVL.h"
 #include "dDB.h"
@@ -177,6 +179,9 @@ protected:
     TMainLayoutManager& Shown(int Width = 900)
     {
         TMainWindowParts parts;
+        auto tray = std::make_unique<TTestTray>();
+        tray->Available = TrayAvailable;
+        parts.TrayIcon = std::move(tray);
         parts.CreateLayout = [this](TfrmLorvaneMain& Owner) -> std::unique_ptr<IMainWindowLayout> {
             Window.Name(Owner);
             AddStandIns(Owner, MainItems());
@@ -229,6 +234,8 @@ protected:
     QStringList SideCalls; // what the side browsers were asked
     // When set, the bookmark-set browser the layout is made with in place of the recording one.
     TSideBrowserFactory BookmarkSetBrowser;
+    // Whether the desktop of the next window made has a tray.
+    bool TrayAvailable = true;
 
 private:
     // A stand-in for each name under Owner; an item of the program of that name steps aside, so the

@@ -1,10 +1,12 @@
 // The main window's menu over a real database, the real main data module and real folders: every item
 // by its name with its shortcut, enabling and what it runs; Clear on a folder holding links that point
-// outside it; the watch of the monitored folder through the user's stop and an editor's life.
+// outside it; the watch of the monitored folder through the user's stop and an editor's life; F1 in the
+// main window and in every dialog.
 #include "fMain.h"
 
 #include "LorvaneProgram.h"
 
+#include "BPageControl.h"
 #include "BTreeView.h"
 #include "EngineVL.h"
 #include "FakeCoreUiServices.h"
@@ -15,10 +17,18 @@
 #include "dMainMenus.h"
 #include "dMainVL.h"
 #include "dataset/ClientDataSet.h"
+#include "fBackupDatabase.h"
 #include "fBookmarkSetManager.h"
 #include "fCategories.h"
 #include "fEntry.h"
+#include "fMailEntries.h"
+#include "fManageMonitoredFolder.h"
+#include "fMergeEntries.h"
+#include "fPasswordProtect.h"
+#include "fQuickNote.h"
+#include "fRequestPassword.h"
 #include "fRestoreDatabase.h"
+#include "fShrinkDatabase.h"
 #include "fSplash.h"
 #include "uHelp.h"
 
@@ -472,4 +482,56 @@ TEST_F(MainMenuTest, F1OpensThePageOfTheFocusedControlsContextAndEveryContextHas
         contexts << context;
     for (const int context : contexts)
         EXPECT_TRUE(QFileInfo(Help::PageFile(context)).isFile()) << context;
+}
+
+TEST_F(MainMenuTest, F1InTheFocusedControlOfEveryDialogOpensThatDialogsOwnPage)
+{
+    const struct
+    {
+        const char* Name;
+        std::function<QWidget*()> Make;
+        const char* Focus; // the control the user is in; none: the dialog's first focus
+        int Context;
+    } cases[] = {
+        {"entry editor", [] { return new TfrmEntry; }, "edTitle", 10},
+        {"entry editor, its data page", [] { return new TfrmEntry; }, "edKeywords", 12},
+        {"entry editor, its files page",
+         [] {
+             auto* editor = new TfrmEntry;
+             editor->pc->setCurrentWidget(editor->tsFiles);
+             return editor;
+         },
+         "grFolderFiles", 13},
+        {"password protection", [] { return new TFrmPasswordProtect; }, "edPassword", 16},
+        {"password request", [] { return new TFrmRequestPassword(5, u"Locked"_s); }, "edPassword", 16},
+        {"quick note", [] { return new TFrmQuickNote; }, "meText", 41},
+        {"merge", [] { return new TfrmMergeEntries; }, nullptr, 46},
+        {"monitored folder", [] { return new TfrmManageMonitoredFolder(TMonitoredFolderCommands{}); },
+         "grFolderFiles", 47},
+        {"mail", [] { return new TfrmMailEntries; }, nullptr, 57},
+        {"backup", [] { return new TfrmBackupDatabase; }, nullptr, 58},
+        {"restore", [] { return new TFrmRestoreDatabase; }, nullptr, 59},
+        {"compact", [] { return new TFrmShrinkDatabase; }, nullptr, 60},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::unique_ptr<QWidget> dialog(c.Make());
+        dialog->show();
+        dialog->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+        if (c.Focus) {
+            auto* control = dialog->findChild<QWidget*>(QLatin1String(c.Focus));
+            ASSERT_NE(control, nullptr);
+            control->setFocus();
+        }
+        // The press goes where the keyboard is: the focused control, else the window itself.
+        QWidget* focused = QApplication::focusWidget();
+        if (c.Focus) {
+            ASSERT_TRUE(focused && focused->objectName() == QLatin1String(c.Focus));
+        }
+        QTest::keyClick(focused && focused->window() == dialog.get() ? focused : dialog.get(), Qt::Key_F1);
+        ASSERT_EQ(Opened.Opened.size(), 1);
+        EXPECT_EQ(Opened.Opened.takeLast().toLocalFile(), Help::PageFile(c.Context));
+        dialog->hide();
+    }
 }

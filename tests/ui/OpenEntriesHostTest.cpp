@@ -1,12 +1,14 @@
 // The window of open entries with real embedded editors over a real database, as the registry of open
 // entries drives it: the editor in front with its menu, the radio menu, the page kept while switching,
-// hiding without losing changes, closing with unsaved editors, the refused exit, and who frees what.
+// hiding without losing changes, closing with unsaved editors, the refused exit, and who frees what; the
+// front editor's toolbar and keys inside the window.
 #include "fOpenEntries.h"
 
 #include "BPageControl.h"
 #include "CoolMenu.h"
 #include "EngineVL.h"
 #include "FakeCoreUiServices.h"
+#include "ObedientStringGrid.h"
 #include "ResBtBtn.h"
 #include "StringResources.h"
 #include "dConnectionVL.h"
@@ -17,8 +19,11 @@
 #include "fMain.h"
 
 #include "DialogDriver.h"
+#include "EntryEditorToolbar.h"
+#include "FileListWorld.h"
 #include "TestDatabase.h"
 #include "TestEnv.h"
+#include "uHelp.h"
 
 #include "db/SqlDatabase.h"
 
@@ -31,6 +36,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTest>
 #include <QtTest/qtestspontaneevent.h>
 
@@ -318,4 +324,31 @@ TEST_F(OpenEntriesHostTest, WithOneEditorPerWindowAnotherEntryIsRefusedWhileTheE
     EXPECT_EQ(Ui.BoxTexts(), QStringList{StringResources::SEntryEditorAlreadyOpen()});
     EXPECT_TRUE(shown.isNull());
     EXPECT_EQ(Registry().ModalEditor(), nullptr);
+}
+
+TEST_F(OpenEntriesHostTest, TheFrontEditorsToolbarButtonsF2AndF1WorkInsideTheWindow)
+{
+    TfrmOpenEntries& host = OpenAll();
+    host.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+    TfrmEntry& front = *host.GetActiveEditor();
+    ExpectEachToolbarButtonAddsWhatItsItemAdds(front, Ui);
+
+    // The window hands F2 to the editor in front, which renames its current file on its files page.
+    front.pc->setCurrentWidget(front.tsFiles);
+    front.Entry()->FolderFiles().SetCurrent(front.Entry()->FolderFiles().IndexOf(u"a.txt"_s));
+    front.grFolderFiles->setFocus();
+    Ui.QueueText(u"renamed.txt"_s);
+    QTest::keyClick(front.grFolderFiles, Qt::Key_F2);
+    EXPECT_TRUE(QFile::exists(front.Entry()->GetFolder() + u"renamed.txt"_s));
+    EXPECT_FALSE(QFile::exists(front.Entry()->GetFolder() + u"a.txt"_s));
+
+    // F1 opens the page of the editor's files page.
+    FileOpenRecorder opened;
+    Help::SetFolder(QStringLiteral(LORVANE_TEST_DATA_DIR) + u"/../../resources/help"_s);
+    const auto restore = qScopeGuard([] { Help::SetFolder({}); });
+    QTest::keyClick(front.grFolderFiles, Qt::Key_F1);
+    ASSERT_EQ(opened.Opened.size(), 1);
+    EXPECT_EQ(opened.Opened[0].toLocalFile(), Help::PageFile(13));
+    EXPECT_TRUE(host.isVisible());
 }

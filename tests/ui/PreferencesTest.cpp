@@ -19,10 +19,13 @@
 
 #include "TestDatabase.h"
 #include "TestEnv.h"
+
+#include "ControlAudit.h"
 #include "TestFiles.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -627,6 +630,12 @@ TEST_F(PreferencesTest, ToolbarRowsToggleMoveWithTheirFlagsAndResetAtOnce)
     QImage picture(dialog.size(), QImage::Format_RGB32);
     dialog.render(&picture); // every row paints, a separator without a picture among them
     EXPECT_EQ(Layout.Toolbar.Builds, 0) << "nothing applied before Save";
+    // The one column spans the grid, so every row shows its caption.
+    QCoreApplication::processEvents();
+    EXPECT_GE(grid.ColWidths(0), grid.viewport()->width() - 1);
+    const QStringList captions = TextsDrawnBy(*grid.viewport());
+    for (const TToolbarButtonChoice& button : Layout.Toolbar.Current)
+        EXPECT_TRUE(captions.contains(button.Caption)) << button.Caption.toStdString();
 
     dialog.btnResetToolbar->click();
     EXPECT_EQ(Layout.Toolbar.Builds, 1) << "Reset toolbar applies at once";
@@ -653,8 +662,17 @@ TEST_F(PreferencesTest, ClickedLayoutPicturesAndDependentControlsFollowTheirBoxe
 
     dialog.OpenPage(u"tsSearchOptions"_s);
     EXPECT_FALSE(dialog.lbCategories->isVisible()) << "all categories by default";
+    // Without the list the search fields follow the box at once; the spare height is below them.
+    QWidget& searchIn = *dialog.findChild<QWidget*>(u"gbSearchIn"_s);
+    const auto gap = [&] {
+        QCoreApplication::processEvents();
+        return searchIn.y() - (dialog.chSearchAllCategories->y() + dialog.chSearchAllCategories->height());
+    };
+    EXPECT_LT(gap(), 2 * dialog.fontMetrics().height());
     dialog.chSearchAllCategories->click();
     EXPECT_TRUE(dialog.lbCategories->isVisible() && dialog.btnSelectSearchCategories->isVisible());
+    EXPECT_GE(gap(), dialog.lbCategories->height()) << "the list takes the spare height";
+    EXPECT_GE(dialog.lbCategories->height(), 4 * dialog.fontMetrics().height());
     EXPECT_FALSE(dialog.edSearchFromDate->isVisible());
     dialog.chSearchInDateRange->click();
     EXPECT_TRUE(dialog.edSearchFromDate->isVisible() && dialog.laSearchToDate->isVisible());

@@ -1,12 +1,16 @@
 // The entry picker over a real database, shown modally over a real main window: its key search while
 // the main window browses a bookmark set, Select following the result, Cancel and Esc, the picker kept
-// between calls by its setting, and the refusal of the entry that files come from.
+// between calls by its setting, the refusal of the entry that files come from, and the files panel's
+// button clicked where it is drawn, here and in the main window.
 #include "fSelectEntry.h"
 
+#include "CoolMenu.h"
 #include "DBOwnerDrawnGrid.h"
 #include "FakeCoreUiServices.h"
 #include "LorvaneProgram.h"
+#include "ObedientStringGrid.h"
 #include "ResBtBtn.h"
+#include "ResSpeedBtn3State.h"
 #include "StringResources.h"
 #include "dConnectionVL.h"
 #include "dDB.h"
@@ -21,15 +25,19 @@
 
 #include "dataset/ClientDataSet.h"
 
+#include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -245,4 +253,102 @@ TEST_F(SelectEntryTest, TheEntryTheFilesComeFromCannotBeSelected)
         },
         2));
     EXPECT_EQ(code, 1);
+}
+
+namespace {
+// A left click on Control at the middle of the place where Window draws it; the control must be the one
+// the window shows there, with room for its picture.
+::testing::AssertionResult ClickWhereDrawn(QWidget& Window, QWidget& Control)
+{
+    QCoreApplication::processEvents();
+    const QPoint middle = Control.rect().center();
+    const QPoint drawn = Control.mapTo(&Window, middle);
+    if (Control.width() < 16 || Control.height() < 16)
+        return ::testing::AssertionFailure() << Control.objectName().toStdString() << " is drawn "
+                                             << Control.width() << "x" << Control.height();
+    if (Window.childAt(drawn) != &Control)
+        return ::testing::AssertionFailure() << Control.objectName().toStdString() << " is not what shows at "
+                                             << drawn.x() << "," << drawn.y();
+    QTest::mouseClick(&Control, Qt::LeftButton, {}, middle);
+    return ::testing::AssertionSuccess();
+}
+
+// The middle of the first row of the files grid, in Window, when the window shows that grid there.
+std::optional<QPoint> FirstFileShown(QWidget& Window, const TfrmEntryBrowser& Browser)
+{
+    QCoreApplication::processEvents();
+    QWidget* rows = Browser.grEntryFiles->viewport();
+    const QRect first = Browser.grEntryFiles->CellRect(0, 0);
+    if (first.isEmpty() || !rows->rect().contains(first))
+        return std::nullopt;
+    const QPoint at = rows->mapTo(&Window, first.center());
+    return Window.childAt(at) == rows ? std::optional<QPoint>(at) : std::nullopt;
+}
+
+// Clicks Item of the open Menu where the menu draws it.
+::testing::AssertionResult ClickMenuItem(QMenu& Menu, QAction* Item)
+{
+    const QRect place = Menu.actionGeometry(Item);
+    if (!Menu.isVisible() || place.isEmpty() || !Menu.rect().contains(place) || !Item->isVisible())
+        return ::testing::AssertionFailure() << Item->text().toStdString() << " is not drawn in the menu";
+    QTest::mouseClick(&Menu, Qt::LeftButton, {}, place.center());
+    return ::testing::AssertionSuccess();
+}
+} // namespace
+
+TEST_F(SelectEntryTest, TheFilesButtonShowsTheFilesWhereItIsDrawnInTheMainWindowAndInThePicker)
+{
+    Gateway.GetConnection().Execute(u"INSERT INTO EntryFiles (Code, Entry, Type, Name) VALUES "
+                                    "(11, 1, 1, 'Agenda.txt'), (12, 1, 1, 'Minutes.txt')"_s);
+    // The main window: the files panel starts hidden, its button below the list.
+    TfrmEntryBrowser& main = *Layout().EntryBrowser();
+    Layout().EnterSearchMode();
+    QTest::keyClicks(main.edSearch, u"alpha"_s);
+    QTest::keyClick(main.edSearch, Qt::Key_Return);
+    main.LocateEntry(1);
+    ASSERT_EQ(main.EntryFiles().Count(), 2);
+    EXPECT_FALSE(FirstFileShown(*Window, main));
+    ASSERT_TRUE(ClickWhereDrawn(*Window, *main.btnBrowseDown));
+    const std::optional<QPoint> file = FirstFileShown(*Window, main);
+    ASSERT_TRUE(file) << "the files of the highlighted entry show below the list";
+
+    // Its menu reaches the files: select them all, then extract them.
+    QWidget* rows = main.grEntryFiles->viewport();
+    const QPoint onFile = rows->mapFrom(Window.get(), *file);
+    QContextMenuEvent context(QContextMenuEvent::Mouse, onFile, rows->mapToGlobal(onFile));
+    QCoreApplication::sendEvent(rows, &context);
+    QMenu& menu = *main.popEntryFiles;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu.isVisible(); }));
+    for (QAction* item : {main.miOpenCurrent, main.miExtractSelected})
+        EXPECT_FALSE(menu.actionGeometry(item).isEmpty()) << item->text().toStdString();
+    EXPECT_FALSE(main.miExtractSelected->isEnabled()) << "no file is selected yet";
+    ASSERT_TRUE(ClickMenuItem(menu, main.miSelectFiles->menuAction()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return main.miSelectFiles->isVisible(); }));
+    ASSERT_TRUE(ClickMenuItem(*main.miSelectFiles, main.miSelectAllFiles));
+    EXPECT_EQ(main.EntryFiles().SelectedCount(), 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !menu.isVisible(); }));
+    QCoreApplication::sendEvent(rows, &context);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu.isVisible(); }));
+    EXPECT_TRUE(main.miExtractSelected->isEnabled());
+    EXPECT_FALSE(menu.actionGeometry(main.miExtractSelected).isEmpty()) << "Extract selected file(s)";
+    menu.hide();
+
+    // The other button, now drawn in its place, hides the panel again.
+    ASSERT_TRUE(ClickWhereDrawn(*Window, *main.btnBrowseUp));
+    EXPECT_FALSE(FirstFileShown(*Window, main));
+
+    // The picker: the same button shows the files of the entry it highlights.
+    int code = -1;
+    EXPECT_FALSE(Pick(code, [&](TFrmSelectEntry& Picker) {
+        TfrmEntryBrowser& browser = Picker.Browser();
+        Search(Picker, u"alpha"_s);
+        browser.LocateEntry(1);
+        EXPECT_FALSE(FirstFileShown(Picker, browser));
+        EXPECT_TRUE(ClickWhereDrawn(Picker, *browser.btnBrowseDown));
+        EXPECT_TRUE(FirstFileShown(Picker, browser));
+        EXPECT_EQ(browser.EntryFiles().Count(), 2);
+        EXPECT_TRUE(ClickWhereDrawn(Picker, *browser.btnBrowseUp));
+        EXPECT_FALSE(FirstFileShown(Picker, browser));
+        Picker.btnCancel->click();
+    }));
 }

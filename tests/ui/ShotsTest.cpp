@@ -4,12 +4,20 @@
 
 #include "TestEnv.h"
 
+#include "fMain.h"
+
 #include "system/AppPaths.h"
 #include "system/ConfigKeys.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImage>
+#include <QScreen>
 #include <QTemporaryDir>
+
+using namespace Qt::StringLiterals;
 
 TEST_F(FreshEnvTest, ShotsPictureEveryWindowAndLeaveTheUsersDataAlone)
 {
@@ -30,8 +38,12 @@ TEST_F(FreshEnvTest, ShotsPictureEveryWindowAndLeaveTheUsersDataAlone)
         {QStringLiteral("LorvaneDBInit-4-paFinish.png"), wizard},
         {QStringLiteral("LorvaneDBInit-5-paErrors.png"), wizard},
         {QStringLiteral("Lorvane-frmSplash.png"), QSize(480, 300)},
-        {QStringLiteral("Lorvane-frmLorvaneMain.png"), QSize(800, 600)},
+        {QStringLiteral("Lorvane-frmLorvaneMain.png"),
+         TfrmLorvaneMain::FirstSize(QGuiApplication::primaryScreen()->availableGeometry(),
+                                    QApplication::font())},
         {QStringLiteral("Lorvane-frmEntryBrowser.png"), QSize()},
+        {QStringLiteral("Lorvane-frmLorvaneMain-800x600.png"), QSize(800, 600)},
+        {QStringLiteral("Lorvane-frmLorvaneMain-1280x800.png"), QSize(1280, 800)},
         {QStringLiteral("Lorvane-FileProperties.png"), QSize()},
         {QStringLiteral("Lorvane-AboutBox.png"), QSize(480, 300)},
         {QStringLiteral("Lorvane-MRUList-prefix.png"), QSize(360, 200)},
@@ -49,8 +61,12 @@ TEST_F(FreshEnvTest, ShotsPictureEveryWindowAndLeaveTheUsersDataAlone)
         {QStringLiteral("Lorvane-frmBackupDatabase.png"), QSize()},
         {QStringLiteral("Lorvane-FrmRestoreDatabase.png"), QSize()},
     };
+    // Every page at the dialog's one first size, tall enough for the whole page index.
+    const QSize settings = QImage(QDir(folder).filePath(u"Lorvane-FrmPreferences-laDragDrop.png"_s)).size();
+    EXPECT_EQ(settings.width(), 700);
+    EXPECT_GE(settings.height(), 480);
     for (const QString& page : PreferencesPages())
-        expected.append({QStringLiteral("Lorvane-FrmPreferences-%1.png").arg(page), QSize(700, 480)});
+        expected.append({QStringLiteral("Lorvane-FrmPreferences-%1.png").arg(page), settings});
     expected.append({QStringLiteral("Lorvane-frmCategories.png"), QSize(480, 420)});
     expected.append({QStringLiteral("Lorvane-frmEditCategory.png"), QSize()});
     expected.append({QStringLiteral("Lorvane-frmSelectCategories.png"), QSize(380, 440)});

@@ -5,6 +5,7 @@
 #include "MainLayoutWorld.h"
 
 #include "ResBtBtn.h"
+#include "UserInput.h"
 #include "uToolbarAssistant.h"
 
 #include <QFrame>
@@ -170,5 +171,19 @@ TEST_F(ToolbarAssistantTest, AButtonRunsItsMenuItemOnlyWhileBothAllowIt)
     for (const bool shown : {true, false}) {
         dmMain->SetShowTrayIcon(shown);
         EXPECT_EQ(Toolbar().ButtonWidget(u"btn_AppSendToTraybar"_s)->isEnabled(), shown) << shown;
+    }
+}
+
+TEST_F(ToolbarAssistantTest, OnADesktopWithoutATraySendToTrayStaysDisabledWhateverTheSettingAndRunsNothing)
+{
+    TrayAvailable = false;
+    Shown(1600);
+    for (const bool shown : {true, false}) {
+        SCOPED_TRACE(shown);
+        dmMain->SetShowTrayIcon(shown);
+        TBTransparentButton* button = Toolbar().ButtonWidget(u"btn_AppSendToTraybar"_s);
+        EXPECT_FALSE(button->isEnabled());
+        ClickWhereDrawn(button);
+        EXPECT_TRUE(Ran.isEmpty());
     }
 }

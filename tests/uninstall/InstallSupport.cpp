@@ -32,9 +32,9 @@ void InstallBuildTree(const QString& Prefix)
     environment.remove(QStringLiteral("DESTDIR"));
     cmake.setProcessEnvironment(environment);
     cmake.setProcessChannelMode(QProcess::MergedChannels);
-    cmake.start(
-        QStringLiteral(LORVANE_CMAKE),
-        {QStringLiteral("--install"), QStringLiteral(LORVANE_BUILD_DIR), QStringLiteral("--prefix"), Prefix});
+    cmake.start(QStringLiteral(LORVANE_CMAKE),
+                {QStringLiteral("--install"), QStringLiteral(LORVANE_BUILD_DIR), QStringLiteral("--prefix"),
+                 Prefix, QStringLiteral("--strip")});
     ASSERT_TRUE(cmake.waitForFinished(120000)) << "cmake --install did not end";
     ASSERT_TRUE(cmake.exitStatus() == QProcess::NormalExit && cmake.exitCode() == 0)
         << cmake.readAll().toStdString();

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -42,6 +43,22 @@ QString ExecProgram(const QString& Line)
     return argument;
 }
 
+// The section names of an ELF program, as readelf lists them.
+QStringList SectionsOf(const QString& Program)
+{
+    QProcess readelf;
+    readelf.start(QStringLiteral("readelf"),
+                  {QStringLiteral("--section-headers"), QStringLiteral("-W"), Program});
+    if (!readelf.waitForFinished(30000) || readelf.exitCode() != 0)
+        return {QStringLiteral("<readelf failed on %1>").arg(Program)};
+    QStringList names;
+    static const QRegularExpression name(QStringLiteral(R"(^\s*\[\s*\d+\]\s+(\S+))"));
+    for (const QString& line : QString::fromUtf8(readelf.readAllStandardOutput()).split(QLatin1Char('\n')))
+        if (const QRegularExpressionMatch match = name.match(line); match.hasMatch())
+            names.append(match.captured(1));
+    return names;
+}
+
 QString EntryValue(const QByteArray& Entry, const QString& Key)
 {
     for (const QByteArray& line : Entry.split('\n'))
@@ -69,7 +86,18 @@ TEST(InstallTest, InstallThenUninstallLeavesThePrefixAsBefore)
     for (const char* program : {"Lorvane", "LorvaneDBInit", "uninstall"}) {
         const QFileInfo file(programs + QLatin1Char('/') + QLatin1String(program));
         EXPECT_TRUE(file.isFile() && file.isExecutable()) << program;
+        // Installed stripped, as the README installs: no symbol table, no debugging information.
+        const QStringList sections = SectionsOf(file.filePath());
+        EXPECT_TRUE(sections.contains(QStringLiteral(".text")))
+            << program << ": " << sections.join(u' ').toStdString();
+        EXPECT_FALSE(sections.contains(QStringLiteral(".symtab"))) << program;
+        EXPECT_FALSE(sections.contains(QStringLiteral(".debug_info"))) << program;
     }
+    // "lorvane" in bin/ starts the installed program.
+    const QFileInfo launcher(prefix + QStringLiteral("/bin/lorvane"));
+    EXPECT_TRUE(launcher.isSymLink());
+    EXPECT_EQ(launcher.canonicalFilePath(),
+              QFileInfo(programs + QStringLiteral("/Lorvane")).canonicalFilePath());
     EXPECT_TRUE(QFileInfo(programs + QStringLiteral("/AppResources.rcc")).isFile());
     for (const char* size : {"16x16", "32x32", "48x48", "256x256"})
         EXPECT_TRUE(

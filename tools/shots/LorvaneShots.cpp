@@ -91,6 +91,16 @@ void ShootLorvane(TShooter& Shooter)
                 browser->SetRowMarked(0, true);
                 browser->ShowEntryFiles();
                 Shooter.Shoot(*browser, QStringLiteral("Lorvane-frmEntryBrowser.png"));
+                // The same beside the side browser and the task pane, at the least screen size and at
+                // a laptop's.
+                const QSize first = window.size();
+                for (const QSize size : {QSize(800, 600), QSize(1280, 800)}) {
+                    window.resize(size);
+                    Shooter.Shoot(window, QStringLiteral("Lorvane-frmLorvaneMain-%1x%2.png")
+                                              .arg(size.width())
+                                              .arg(size.height()));
+                }
+                window.resize(first);
                 browser->HideEntryFiles();
 
                 const QString file = world.Folder(QStringLiteral("Release checklist.txt"));

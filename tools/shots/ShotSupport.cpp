@@ -29,7 +29,8 @@ TScratchWorld::TScratchWorld()
         throw Exception(QStringLiteral("No temporary folder for the pictures"));
 }
 
-TShooter::TShooter(QString Folder) : FFolder(std::move(Folder))
+TShooter::TShooter(QString Folder, TShotInspector Inspector)
+    : FFolder(std::move(Folder)), FInspector(std::move(Inspector))
 {
     if (!QDir().mkpath(FFolder))
         throw Exception(QStringLiteral("Cannot create %1").arg(QDir::toNativeSeparators(FFolder)));
@@ -39,6 +40,8 @@ void TShooter::Shoot(QWidget& Widget, const QString& Name)
 {
     const QString fileName = QDir(FFolder).filePath(Name);
     QCoreApplication::processEvents();
+    if (FInspector)
+        FInspector(Widget, Name);
     if (!Widget.grab().save(fileName, "PNG"))
         throw Exception(QStringLiteral("Cannot write %1").arg(QDir::toNativeSeparators(fileName)));
     FWritten.append(fileName);

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
+
 class QWidget;
 
 // What every group of pictures shares: a scratch world to run a program's windows in, and the shooter
@@ -43,12 +45,16 @@ private:
     TScopedVariable FConfig;
 };
 
+// Told of every window just before its picture is taken, with the picture's file name: a test looks at
+// the windows as they are drawn.
+using TShotInspector = std::function<void(QWidget& Window, const QString& Name)>;
+
 // Writes pictures of widgets into one folder as PNG files and keeps their names in order.
 class TShooter final
 {
 public:
     // Creates Folder when missing; throws Exception when it cannot.
-    explicit TShooter(QString Folder);
+    explicit TShooter(QString Folder, TShotInspector Inspector = {});
 
     // Renders Widget (after the layout work the event loop would do before it paints) into
     // Folder/Name; throws Exception when the file cannot be written.
@@ -59,5 +65,6 @@ public:
 
 private:
     QString FFolder;
+    TShotInspector FInspector;
     QStringList FWritten;
 };

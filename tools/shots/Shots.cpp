@@ -5,9 +5,9 @@
 #include "UninstallShots.h"
 #include "WizardShots.h"
 
-QStringList ShootAll(const QString& Folder)
+QStringList ShootAll(const QString& Folder, TShotInspector Inspector)
 {
-    TShooter shooter(Folder);
+    TShooter shooter(Folder, std::move(Inspector));
     ShootWizardPages(shooter);
     ShootLorvane(shooter);
     ShootUninstaller(shooter);
