@@ -1082,6 +1082,10 @@ void TEntryData::LoadFromPackets(const QVariantList& Data)
     if (FCode != 0) {
         // An older archive of the entry must never be taken for this one.
         const QString zip = GetZipFileName();
+        // Not through a link put in the place of the extract folder.
+        QString error;
+        if (!ShellFiles::MakeFolder(QFileInfo(zip).path(), &error))
+            throw Exception(error);
         QFile::remove(zip);
         MainModule().Connection().SaveEntryItemsToFile(FCode, zip);
         FFolderFiles->ClearModified();
@@ -1781,8 +1785,9 @@ std::unique_ptr<TEntryData> TEntryManager::CreateEntry(bool WatchFolder)
     TClientDataSet& row = entry->RecordSet();
     row.FieldByName(EntryFields::DateCreated)->SetAsDateTime(TdmMain::CurrentDate().startOfDay());
     row.FieldByName(EntryFields::Guid)->SetAsString(NewGuidText());
+    // For its owner alone, and not through a link in its place.
     const QString folder = entry->GetFolder();
-    if (!QDir().mkpath(folder))
+    if (!ShellFiles::MakeFolder(folder))
         throw Exception(StringResources::SFolderNotCreated().arg(folder));
     return entry;
 }
@@ -2210,7 +2215,8 @@ bool TEntryManager::FilesIntoNewEntry(TFolderFiles& Source, bool Copy)
         into.SelectAll();
         Source.RescanFolder();
         Source.SelectAll();
-        if (TEntryData* owner = Source.Entry(); owner && !Copy) {
+        // The source entry is stored as it now stands, whether its files were moved or copied.
+        if (TEntryData* owner = Source.Entry()) {
             if (!owner->Save())
                 return false;
             UiServices().RefreshEntryBrowser();
@@ -2521,7 +2527,7 @@ QString FreeCopyName(const QString& Folder, const QString& Name)
     const QString base = dot > 0 ? Name.left(dot) : Name;
     const QString extension = dot > 0 ? Name.mid(dot) : QString();
     for (int n = 2;; ++n) {
-        const QString candidate = QStringLiteral("%1 (%2)%3").arg(base).arg(n).arg(extension);
+        const QString candidate = QStringLiteral("%1 (%2)%3").arg(base, QString::number(n), extension);
         if (!ShellFiles::StatEntry(Folder + candidate, taken))
             return candidate;
     }
@@ -2623,9 +2629,15 @@ QString TEventAssistant::SaveHtmlDocument(QStringList Lines, const QString& Fold
                 return i;
         return qsizetype(-1);
     };
-    if (const qsizetype body = firstLineWith(QLatin1String("<html><body>")); body >= 0) {
-        // The clipboard's header and the opening line go; the rest keeps its own closing tags.
+    const QLatin1String opening("<html><body>");
+    if (const qsizetype body = firstLineWith(opening); body >= 0) {
+        // The clipboard's header and the opening go; the rest keeps its own closing tags. What follows
+        // the opening on its own line (HTML pasted as one line) stays.
+        const QString rest =
+            Lines[body].mid(Lines[body].indexOf(opening, 0, Qt::CaseInsensitive) + opening.size());
         Lines.erase(Lines.begin(), Lines.begin() + body + 1);
+        if (!rest.isEmpty())
+            Lines.prepend(rest);
         return WritePage(Lines.join(LineEnd), false, Folder);
     }
     if (const qsizetype html = firstLineWith(QLatin1String("<html")); html >= 0)

@@ -401,10 +401,12 @@ public:
     // lacks are dropped from the stored list; one Reload.
     void SyncSelectionWithEntry();
 
+    // The item of exactly that name (letter case counting); -1 when none.
+    int IndexOfExactly(const QString& Name) const;
+
 private:
     // A burst of changes reported by the watcher: the list is modified, rescanned, and its entry told.
     void FolderChanged();
-    int IndexOfExactly(const QString& Name) const;
 
     TEntryData* FEntry;
     QString FFolder;
@@ -496,6 +498,11 @@ public:
     virtual void EntryChanged(TEntryData* Entry) = 0;
 };
 Q_DECLARE_INTERFACE(IEntryObserver, "Lorvane.IEntryObserver/DA22BC67-256A-4DDD-9116-306FABD1B479")
+
+// The most characters the Entries row takes in these columns (the schema's checks).
+inline constexpr int MaxEntryTitleLength = 140;
+inline constexpr int MaxEntryKeywordsLength = 140;
+inline constexpr int MaxEntrySourceLength = 30;
 
 // One entry in memory: its Entries row and EntryFiles rows (record sets in the shape of the gateway's
 // packets), the files of its working folder, its stored file list, its change state and the forms that

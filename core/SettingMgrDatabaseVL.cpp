@@ -1,6 +1,8 @@
 #include "SettingMgrDatabaseVL.h"
 
+#include "IUiServices.h"
 #include "StrLib.h"
+#include "StringResources.h"
 #include "UserMgrVL.h"
 #include "dConnectionVL.h"
 
@@ -8,9 +10,11 @@
 #include "dataset/DataSetProvider.h"
 #include "db/SchemaNames.h"
 #include "db/TextFold.h"
+#include "shell/SaveFile.h"
 #include "system/AppPaths.h"
 #include "system/Exceptions.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QObject>
@@ -157,16 +161,60 @@ std::unique_ptr<TClientDataSet> TDatabaseSettingsManager::CreateCache()
 void TDatabaseSettingsManager::SendUnsentChanges()
 {
     // The change log of a run that ended before its upload committed (killed, or the upload failed).
-    if (!QFileInfo::exists(FCacheFileName))
+    const QFileInfo place(FCacheFileName);
+    // A link is never read through: the download puts a file of the store's own in its place.
+    if (place.isSymLink() || !place.exists())
         return;
+    RefuseOtherKinds();
     const std::unique_ptr<TClientDataSet> cache = CreateCache();
     try {
         cache->LoadFromFile(FCacheFileName);
-    } catch (const EDataSetError&) {
-        return; // nothing can be read from it; the download replaces it
+    } catch (const EDataSetError& error) {
+        // The download replaces it; whatever it holds is kept for the user, who is told.
+        KeepUnreadableCacheAside(error.Message());
+        return;
     }
     if (cache->ChangeCount() > 0)
         FConnection.ResendSettingRows(cache->Delta());
+}
+
+void TDatabaseSettingsManager::RefuseOtherKinds() const
+{
+    if (const std::optional<QString> kind = SafeFiles::NonFileKind(FCacheFileName))
+        throw Exception(StringResources::SSettingsCacheNotAFile().arg(FCacheFileName, *kind));
+}
+
+void TDatabaseSettingsManager::KeepUnreadableCacheAside(const QString& Reason)
+{
+    const QString base = FCacheFileName + QStringLiteral(".unreadable");
+    QString aside = base;
+    for (int n = 2; QFileInfo(aside).exists() || QFileInfo(aside).isSymLink(); ++n)
+        aside = base + QLatin1Char('.') + QString::number(n);
+    // Should it not move, the start ends here with the file as it was: nothing of it is lost.
+    if (!QFile::rename(FCacheFileName, aside))
+        throw Exception(StringResources::SSettingsCacheNotKeptAside().arg(FCacheFileName, Reason));
+    UiServices().MessageDlg(StringResources::SSettingsCacheKeptAside().arg(FCacheFileName, Reason, aside),
+                            TMsgDlgType::mtWarning, TMsgDlgBtn::mbOK);
+}
+
+std::unique_ptr<TClientDataSet> TDatabaseSettingsManager::LoadCacheFile() const
+{
+    if (QFileInfo(FCacheFileName).isSymLink())
+        throw Exception(
+            StringResources::SSettingsCacheNotAFile().arg(FCacheFileName, QStringLiteral("a link")));
+    RefuseOtherKinds();
+    std::unique_ptr<TClientDataSet> cache = CreateCache();
+    cache->LoadFromFile(FCacheFileName);
+    return cache;
+}
+
+void TDatabaseSettingsManager::SaveCacheFile(const TClientDataSet& Cache) const
+{
+    // A link in the file's place is replaced, never written through.
+    if (QFileInfo(FCacheFileName).isSymLink() && !QFile::remove(FCacheFileName))
+        throw Exception(
+            StringResources::SSettingsCacheNotAFile().arg(FCacheFileName, QStringLiteral("a link")));
+    Cache.SaveToFile(FCacheFileName);
 }
 
 void TDatabaseSettingsManager::DownloadAgain()
@@ -174,8 +222,7 @@ void TDatabaseSettingsManager::DownloadAgain()
     DownloadSettings();
     if (FCache) {
         // Inside an update: the loaded cache follows the new rows.
-        std::unique_ptr<TClientDataSet> cache = CreateCache();
-        cache->LoadFromFile(FCacheFileName);
+        std::unique_ptr<TClientDataSet> cache = LoadCacheFile();
         cache->SetIndexFieldNames(CacheIndex);
         FCache = std::move(cache);
     }
@@ -191,7 +238,7 @@ void TDatabaseSettingsManager::DownloadSettings()
     if (reply.isEmpty() || !reply.at(0).canConvert<TDataPacket>())
         throw Exception(QStringLiteral("The settings rows did not arrive"));
     cache->SetData(reply.at(0).value<TDataPacket>());
-    cache->SaveToFile(FCacheFileName);
+    SaveCacheFile(*cache);
 }
 
 // ---- Update brackets ------------------------------------------------------------------------------
@@ -199,8 +246,7 @@ void TDatabaseSettingsManager::DownloadSettings()
 void TDatabaseSettingsManager::BeginUpdate()
 {
     if (!FCache) {
-        std::unique_ptr<TClientDataSet> cache = CreateCache();
-        cache->LoadFromFile(FCacheFileName);
+        std::unique_ptr<TClientDataSet> cache = LoadCacheFile();
         cache->SetIndexFieldNames(CacheIndex);
         FCache = std::move(cache);
         FKeyChanged = true;
@@ -219,13 +265,27 @@ void TDatabaseSettingsManager::EndUpdate()
 
 void TDatabaseSettingsManager::SaveAndReleaseCache()
 {
-    // A failing save keeps the cache loaded, so its changes are saved by the next bracket.
-    FCache->SaveToFile(FCacheFileName);
+    // A failing save (a full disk) keeps the cache loaded, so its changes are saved by the next
+    // bracket or uploaded by FlushSettings; the file stays as the last save left it.
+    SaveCacheFile(*FCache);
     FCache.reset();
     FKeyChanged = true;
 }
 
-template <class Body> auto TDatabaseSettingsManager::Bracketed(Body&& body)
+void TDatabaseSettingsManager::CloseBracket(bool SaveFailureRaises)
+{
+    if (SaveFailureRaises) {
+        EndUpdate();
+        return;
+    }
+    try {
+        EndUpdate();
+    } catch (const Exception&) {
+        // A read has its answer; the cache stays loaded, and the next write or the upload tells.
+    }
+}
+
+template <class Body> auto TDatabaseSettingsManager::Bracketed(Body&& body, bool SaveFailureRaises)
 {
     BeginUpdate();
     // Should Body raise, the bracket closes all the same; the first failure is the one the caller hears.
@@ -241,11 +301,11 @@ template <class Body> auto TDatabaseSettingsManager::Bracketed(Body&& body)
     if constexpr (std::is_void_v<decltype(body())>) {
         body();
         closeOnFailure.dismiss();
-        EndUpdate();
+        CloseBracket(SaveFailureRaises);
     } else {
         auto result = body();
         closeOnFailure.dismiss();
-        EndUpdate();
+        CloseBracket(SaveFailureRaises);
         return result;
     }
 }
@@ -269,7 +329,7 @@ QString TDatabaseSettingsManager::GetCurrentKey()
 
 void TDatabaseSettingsManager::OpenKey(const QString& Key)
 {
-    Bracketed([&] { LocateKey(Key); });
+    Bracketed([&] { LocateKey(Key); }, false);
 }
 
 bool TDatabaseSettingsManager::FindKeyRow(const QString& Key)
@@ -393,8 +453,7 @@ void TDatabaseSettingsManager::DeleteKey(const QString& Key)
     const int updateCount = FUpdateCount;
     if (FCache)
         SaveAndReleaseCache();
-    std::unique_ptr<TClientDataSet> cache = CreateCache();
-    cache->LoadFromFile(FCacheFileName);
+    std::unique_ptr<TClientDataSet> cache = LoadCacheFile();
     cache->SetIndexFieldNames(CacheIndex);
 
     // The key and every key below it, in this scope only.
@@ -411,14 +470,14 @@ void TDatabaseSettingsManager::DeleteKey(const QString& Key)
             cache->Next();
     }
 
-    if (updateCount == 0)
-        cache->SaveToFile(FCacheFileName);
-    else
-        FCache = std::move(cache);
+    FCache = std::move(cache);
     FUpdateCount = updateCount;
     FCurrentKey.clear();
     FValues.clear();
     FKeyChanged = true;
+    // Outside an update the file takes the change at once (a failing save keeps it loaded, as always).
+    if (updateCount == 0)
+        SaveAndReleaseCache();
 }
 
 QString TDatabaseSettingsManager::GetControlKey(QObject* Control, const QObject* Form)
@@ -463,11 +522,13 @@ bool TDatabaseSettingsManager::ValueExists(const QString& Name)
 
 std::optional<QString> TDatabaseSettingsManager::ReadValue(const QString& Name, const QString& Key)
 {
-    return Bracketed([&]() -> std::optional<QString> {
-        if (!LocateKey(Key) || !ValueExists(Name))
-            return std::nullopt;
-        return LineValue(FValues.at(IndexOfValue(Name)));
-    });
+    return Bracketed(
+        [&]() -> std::optional<QString> {
+            if (!LocateKey(Key) || !ValueExists(Name))
+                return std::nullopt;
+            return LineValue(FValues.at(IndexOfValue(Name)));
+        },
+        false);
 }
 
 void TDatabaseSettingsManager::WriteValue(const QString& Name, const QString& Value, const QString& Key)
@@ -582,22 +643,24 @@ void TDatabaseSettingsManager::WriteTime(const QString& Name, const QTime& Value
 
 bool TDatabaseSettingsManager::ReadStrings(QStringList& List, const QString& Key)
 {
-    return Bracketed([&] {
-        List.clear();
-        if (!LocateKey(Key))
-            return false;
-        try {
-            TField* values = FCache->FieldByName(ValuesField);
-            if (!values->IsNull()) {
-                const QString text = values->AsString();
-                if (text != QLatin1String(" "))
-                    List = TextToLines(text);
+    return Bracketed(
+        [&] {
+            List.clear();
+            if (!LocateKey(Key))
+                return false;
+            try {
+                TField* values = FCache->FieldByName(ValuesField);
+                if (!values->IsNull()) {
+                    const QString text = values->AsString();
+                    if (text != QLatin1String(" "))
+                        List = TextToLines(text);
+                }
+                return true;
+            } catch (const Exception&) {
+                return false; // the answer reports the failure
             }
-            return true;
-        } catch (const Exception&) {
-            return false; // the answer reports the failure
-        }
-    });
+        },
+        false);
 }
 
 void TDatabaseSettingsManager::WriteStrings(const QStringList& List, const QString& Key)
@@ -615,18 +678,20 @@ void TDatabaseSettingsManager::WriteStrings(const QStringList& List, const QStri
 int TDatabaseSettingsManager::ReadSection(QStringList& Names, QStringList* Values, const QString& Key)
 {
     try {
-        Bracketed([&] {
-            if (!LocateKey(Key))
-                return;
-            for (const QString& line : std::as_const(FValues)) {
-                const QString name = LineName(line);
-                if (name.isEmpty())
-                    continue;
-                Names.append(name);
-                if (Values)
-                    Values->append(LineValue(line));
-            }
-        });
+        Bracketed(
+            [&] {
+                if (!LocateKey(Key))
+                    return;
+                for (const QString& line : std::as_const(FValues)) {
+                    const QString name = LineName(line);
+                    if (name.isEmpty())
+                        continue;
+                    Names.append(name);
+                    if (Values)
+                        Values->append(LineValue(line));
+                }
+            },
+            false);
         return 0;
     } catch (const Exception&) {
         return 1; // the answer reports the failure
@@ -652,11 +717,24 @@ int TDatabaseSettingsManager::WriteSection(const QStringList& Names, const QStri
 
 void TDatabaseSettingsManager::FlushSettings()
 {
-    if (FCache)
-        SaveAndReleaseCache();
-    const std::unique_ptr<TClientDataSet> cache = CreateCache();
-    cache->LoadFromFile(FCacheFileName);
+    std::unique_ptr<TClientDataSet> cache;
+    std::optional<QString> saveFailure;
+    if (FCache) {
+        // A loaded cache is newer than the file. Should it not reach the file, its log is uploaded
+        // from memory all the same, and the failure reported after.
+        try {
+            SaveCacheFile(*FCache);
+        } catch (const Exception& error) {
+            saveFailure = error.Message();
+        }
+        cache = std::move(FCache);
+        FKeyChanged = true;
+    } else {
+        cache = LoadCacheFile();
+    }
     ApplyChanges(*cache);
+    if (saveFailure)
+        throw Exception(*saveFailure);
 }
 
 void TDatabaseSettingsManager::ApplyChanges(TClientDataSet& Cache)
@@ -684,5 +762,5 @@ void TDatabaseSettingsManager::ForgetSentChanges(TClientDataSet& Cache, const TA
         return;
     // The inserted rows keep the codes the database gave them, so a later change in this run finds them.
     Cache.MergeChangeLog(Result);
-    Cache.SaveToFile(FCacheFileName);
+    SaveCacheFile(Cache);
 }

@@ -37,6 +37,14 @@ struct TSettingsRow
 // sends it before it downloads. The upload is one transaction; rows sent leave the log, so a second
 // FlushSettings sends only what changed since.
 //
+// The file is written whole or not at all (SafeFiles::TSaveFile). A save that fails (a full disk) is
+// raised by the write or the EndUpdate that made it and leaves the file as the last save made it; the
+// cache stays loaded, so nothing is lost in the run, and FlushSettings uploads it from memory, then
+// raises the save's failure. Only a file is read: a link in the file's place is never read or written
+// through (the start replaces it with a file of its own), and a folder or a FIFO there makes the start
+// fail, naming what is there, without touching it. A file a start cannot read is kept aside under
+// another name, and the user is told.
+//
 // Loading and saving the file happen once per outermost BeginUpdate/EndUpdate bracket: callers bracket
 // every batch of reads and writes. Key paths are given without the root key and gain a trailing "\";
 // "*" stands for the key opened last. Users, computers, keys and value names compare as the database
@@ -117,7 +125,15 @@ public:
 private:
     void DownloadSettings();
     // Sends the change log an earlier run left in the cache file, as TdmConnection::ResendSettingRows.
+    // A file that cannot be read is kept aside under another name, and the user is told; a link is not
+    // read; a folder, a FIFO or any other kind of entry in the file's place raises, changing nothing.
     void SendUnsentChanges();
+    void RefuseOtherKinds() const;
+    void KeepUnreadableCacheAside(const QString& Reason);
+    // The cache file, read only when it is a file (never through a link, never a FIFO) and written with
+    // a link in its place replaced.
+    std::unique_ptr<TClientDataSet> LoadCacheFile() const;
+    void SaveCacheFile(const TClientDataSet& Cache) const;
     static std::unique_ptr<TClientDataSet> CreateCache();
     // Opens Key in the current scope (the cache must be loaded); false when its row could not be made.
     bool LocateKey(QString Key);
@@ -137,8 +153,11 @@ private:
     void SetScope(const QString& User, const QString& Computer);
     // Saves the loaded cache (rows and change log) and releases it.
     void SaveAndReleaseCache();
-    // Runs Body inside its own update bracket, closed also when Body raises.
-    template <class Body> auto Bracketed(Body&& body);
+    // Runs Body inside its own update bracket, closed also when Body raises. A read passes
+    // SaveFailureRaises false: a failing save of the file at the bracket's end (a full disk) keeps the
+    // cache loaded and leaves the telling to the next write or the upload.
+    template <class Body> auto Bracketed(Body&& body, bool SaveFailureRaises = true);
+    void CloseBracket(bool SaveFailureRaises);
 
     std::unique_ptr<TClientDataSet> FCache; // none while no update is open
     bool FKeyChanged = true;                // the open key must be located again before it is used

@@ -21,6 +21,23 @@ QString SEnterYourEmailAddress()
     return QStringLiteral("<Enter your e-mail address here>");
 }
 
+QString SSettingsCacheNotAFile()
+{
+    return QStringLiteral("The settings file \"%1\" is %2, not a file.");
+}
+
+QString SSettingsCacheKeptAside()
+{
+    return QStringLiteral("The settings file \"%1\" could not be read (%2). It has been kept as \"%3\"; "
+                          "the settings stored in the database are used.");
+}
+
+QString SSettingsCacheNotKeptAside()
+{
+    return QStringLiteral("The settings file \"%1\" could not be read (%2), nor kept aside under another "
+                          "name. It has been left as it is.");
+}
+
 QString SSearchKeysCannotBeParsed()
 {
     return QStringLiteral(
@@ -95,6 +112,41 @@ QString SMustStoreAtLeastOneFile()
 QString SEntryNotSaved()
 {
     return QStringLiteral("Entry was NOT saved.");
+}
+
+QString STextTooLong()
+{
+    return QStringLiteral("The %1 of an entry may hold at most %2 characters; this one has %3. Shorten it to "
+                          "save the entry.");
+}
+
+QString STitleFieldName()
+{
+    return QStringLiteral("title");
+}
+
+QString SKeywordsFieldName()
+{
+    return QStringLiteral("keywords");
+}
+
+QString SSourceFieldName()
+{
+    return QStringLiteral("source");
+}
+
+QString SFilesNotStorable()
+{
+    return QStringLiteral(
+        "These files were left out of the entry and stay in its folder, as their names hold "
+        "characters an entry cannot keep (a control character, or bytes that are not "
+        "UTF-8). Rename them to store them.\n\n%1");
+}
+
+QString SFilesNotExtracted()
+{
+    return QStringLiteral("These files of the entry were not extracted, as their names would place them "
+                          "outside the entry's folder:\n\n%1");
 }
 
 QString SFilesStoredUnderTitle()

@@ -12,6 +12,12 @@ QString SInitializationFailed();
 QString SVersion();
 // Settings.
 QString SEnterYourEmailAddress();
+// The settings store's cache file: %1 its path, %2 what stands there ("a folder", "a FIFO ...").
+QString SSettingsCacheNotAFile();
+// %1 the path, %2 why it cannot be read, %3 the name it is kept under.
+QString SSettingsCacheKeptAside();
+// %1 the path, %2 why it cannot be read.
+QString SSettingsCacheNotKeptAside();
 // Search.
 QString SSearchKeysCannotBeParsed();
 // Categories.
@@ -32,6 +38,12 @@ QString SMustStoreAtLeastOneFile();
 QString SEntryNotSaved();
 QString SFilesStoredUnderTitle(); // %1 the title
 QString SEntryStoredBalloonTitle();
+QString STextTooLong(); // %1 the field's name, %2 the most characters it takes, %3 its characters
+QString STitleFieldName();
+QString SKeywordsFieldName();
+QString SSourceFieldName();
+QString SFilesNotStorable();  // %1 the names, one a line
+QString SFilesNotExtracted(); // %1 the stored names, one a line
 // File lists.
 QString SRenameFileCaption();
 QString SRenameFilePrompt();

@@ -243,6 +243,8 @@ void TdmConnection::ShrinkDatabase(const QString& DatabaseName)
 
 void TdmConnection::BackupDatabase(const QString& FileName, const QString& DatabaseName)
 {
+    if (FBeforeBackup)
+        FBeforeBackup();
     Call([&](TdmServerData& s) { s.BackupDatabase(FileName, DatabaseName); });
 }
 

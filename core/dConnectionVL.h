@@ -11,6 +11,8 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <functional>
+
 class TCategories;
 class TClientDataSet;
 class TDataPacket;
@@ -137,7 +139,12 @@ public:
     // Rebuilds the search index and compacts the file.
     void ShrinkDatabase(const QString& DatabaseName);
     // Writes a copy of the database to FileName, replacing that file when it exists (a failure leaves it).
+    // The hook of SetBeforeBackup runs first; what it raises stops the backup.
     void BackupDatabase(const QString& FileName, const QString& DatabaseName);
+    // Hook runs before every backup copies the database: whoever holds changes of the run in memory that
+    // belong in the database (the settings store's change log) writes them there. Set by the main data
+    // module while it lives; an empty one clears it.
+    void SetBeforeBackup(std::function<void()> Hook) { FBeforeBackup = std::move(Hook); }
     // Replaces the database with the backup in FileName when it is a whole Lorvane database of this
     // schema version or an older one; a file refused raises and changes nothing. Then the connection
     // opens afresh (upgrading an older schema) and DatabaseRestored is emitted: whoever holds rows of the
@@ -174,6 +181,7 @@ private:
 
     QString FFileName;
     QString FConnectionError;
+    std::function<void()> FBeforeBackup;
     SqlDatabase ADOcon;
     bool FSearchIndexUsed = true;
 };

@@ -9,6 +9,8 @@
 #include "dZip.h"
 
 #include "dataset/ClientDataSet.h"
+#include "shell/FileOperations.h"
+#include "zip/ZipArchive.h"
 
 #include <QFile>
 #include <QScopeGuard>
@@ -21,6 +23,36 @@ TdmConnection& Gateway()
     if (!dmMain)
         throw Exception(QStringLiteral("The main data module does not exist."));
     return dmMain->Connection();
+}
+
+// The entry's texts against the lengths its row takes: a text too long is refused in the user's
+// words, before anything is built (the database would refuse it with its constraint's name).
+void CheckTextLengths(const TEntryData& Entry)
+{
+    const struct
+    {
+        QString Field;
+        const QString& Value;
+        int Limit;
+    } texts[] = {{StringResources::STitleFieldName(), Entry.Title(), MaxEntryTitleLength},
+                 {StringResources::SKeywordsFieldName(), Entry.Keywords(), MaxEntryKeywordsLength},
+                 {StringResources::SSourceFieldName(), Entry.Source(), MaxEntrySourceLength}};
+    for (const auto& text : texts) {
+        // The database counts characters, not UTF-16 units.
+        const qsizetype length = text.Value.toUcs4().size();
+        if (length > text.Limit)
+            throw Exception(StringResources::STextTooLong().arg(text.Field, QString::number(text.Limit),
+                                                                QString::number(length)));
+    }
+}
+
+// The names of files for a message, one a line, with what would not show made visible.
+QString ShownNames(const QStringList& Names)
+{
+    QStringList shown;
+    for (const QString& name : Names)
+        shown.append(ShellFiles::DisplayName(name));
+    return shown.join(QLatin1Char('\n'));
 }
 
 // Deletes a temporary archive; false when it is still there.
@@ -45,7 +77,21 @@ bool TdmDB::StoreEntry(TEntryData& Entry)
 {
     const std::unique_ptr<ICursorRestore> cursor = UiServices().BusyCursor(crHourGlass);
     TFolderFiles& files = Entry.FolderFiles();
+    CheckTextLengths(Entry);
+    // A file whose name the archive cannot keep is left out (and stays in the folder); the rest is
+    // stored.
+    QStringList refused;
+    for (int i = 0; i < files.Count(); ++i)
+        if (files.IsSelected(i) && !ZipArchive::IsStorableName(files.GetItem(i)->FName)) {
+            refused.append(files.GetItem(i)->FName);
+            files.SetSelected(i, false);
+        }
+    const auto tellRefused = [&refused] {
+        if (!refused.isEmpty())
+            WarningBox(StringResources::SFilesNotStorable().arg(ShownNames(refused)));
+    };
     if (files.SelectedCount() == 0) {
+        tellRefused();
         WarningBox(StringResources::SMustStoreAtLeastOneFile());
         return false;
     }
@@ -56,15 +102,18 @@ bool TdmDB::StoreEntry(TEntryData& Entry)
     }
 
     const QString zipName = Entry.GetCompressionFileName();
+    QStringList refusedBelow; // files in selected folders
     try {
         TdmZip zip;
         zip.OpenForCompression(zipName);
         const auto close = qScopeGuard([&] { zip.CloseAfterCompression(); });
-        zip.CompressEntryFiles(Entry, files.Folder());
+        zip.CompressEntryFiles(Entry, files.Folder(), &refusedBelow);
     } catch (const Exception& error) { // the store fails with the message, as the user is told
         WarningBox(StringResources::SErrorCompressingFiles().arg(error.Message()));
         return false;
     }
+    refused += refusedBelow;
+    tellRefused();
     // From here on the built archive goes, whatever happens.
     auto removeZip = qScopeGuard([&] { RemoveTemporary(zipName); });
     try {
@@ -78,6 +127,9 @@ bool TdmDB::StoreEntry(TEntryData& Entry)
     if (!RemoveTemporary(zipName))
         WarningBox(StringResources::STempCompressedNotDeleted().arg(zipName));
     if (Entry.DeleteFilesAfterStore()) {
+        // A folder that holds a file left out stays, with that file.
+        for (const QString& path : std::as_const(refusedBelow))
+            files.SetSelected(files.IndexOfExactly(path.section(QLatin1Char('/'), 0, 0)), false);
         try {
             files.DeleteSelectedFiles();
         } catch (const Exception& error) { // the files are stored: the store succeeds all the same
@@ -112,6 +164,8 @@ void TdmDB::ExtractEntry(TEntryData& Entry, const QString& FileName, TEntryFiles
         WarningBox(StringResources::SErrorExtractingFiles().arg(error.Message()));
         throw EAbort();
     }
+    if (!result.Refused.isEmpty())
+        WarningBox(StringResources::SFilesNotExtracted().arg(ShownNames(result.Refused)));
     if (!RemoveTemporary(Entry.GetZipFileName()))
         WarningBox(StringResources::STempExtractedNotDeleted().arg(Entry.GetZipFileName()));
     Entry.RefreshFiles();

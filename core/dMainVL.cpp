@@ -117,6 +117,21 @@ bool IsEntryZip(const ShellFiles::TFolderEntry& Entry)
     return IsCodeZipName(Entry.Name) && Entry.Kind != ShellFiles::TEntryKind::Folder;
 }
 
+// "<code>.zip." and six letters or digits: the temporary file an archive (libzip) or a blob written out
+// (QSaveFile) is made in before it takes its name.
+bool IsEntryZipTemporary(const ShellFiles::TFolderEntry& Entry)
+{
+    const QStringView name(Entry.Name);
+    const qsizetype dot = name.lastIndexOf(u'.');
+    if (dot < 0 || name.size() - dot - 1 != 6 || Entry.Kind != ShellFiles::TEntryKind::File ||
+        !IsCodeZipName(name.left(dot)))
+        return false;
+    for (const QChar c : name.mid(dot + 1))
+        if (!(c.isDigit() || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')))
+            return false;
+    return true;
+}
+
 void DeleteEntry(const QString& Folder, const QString& Name)
 {
     ShellDeleteFile(Folder, Name, false, true, false);
@@ -552,8 +567,10 @@ void TdmMain::Create()
                 ? FHooks.CreateSettingsStore(*FCurrentUser, FConnection)
                 : std::make_shared<TDatabaseSettingsManager>(*FCurrentUser, FConnection));
         connect(&FConnection, &TdmConnection::DatabaseRestored, this, &TdmMain::DatabaseRestored);
+        FConnection.SetBeforeBackup([this] { UploadSettings(); });
         LoadAppSettings();
         LoadSystemImageLists();
+        CleanupLeftovers();
         if (FCleanupTemporaryFiles == 2)
             CleanupTempFiles();
         FEntryManager = std::make_unique<TEntryManager>();
@@ -570,11 +587,24 @@ void TdmMain::Create()
         FSourceMRU = std::make_unique<TMRUList>(u"source"_s);
         FKeywordsMRU = std::make_unique<TMRUList>(u"keywords"_s);
         FRecentSearchesMRU = std::make_unique<TMRUList>(u"Recent searches"_s);
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         // Whatever failed (the database, a stored value that does not convert), the program ends at
-        // once; what was made stays until the module goes.
+        // once; what was made stays until the module goes. The reason names the file it concerns.
         FInitialized = false;
+        FInitializationError = MessageOf(error);
+        const QString database = QDir::toNativeSeparators(FConnection.DatabaseFileName());
+        if (dynamic_cast<const EDatabaseError*>(&error) && !FInitializationError.contains(database) &&
+            !FInitializationError.contains(FConnection.DatabaseFileName()))
+            FInitializationError = database + u": "_s + FInitializationError;
     }
+}
+
+void TdmMain::UploadSettings()
+{
+    if (FMostUsedCategories && !FDatabaseRestored)
+        FMostUsedCategories->SaveRecent();
+    SaveAppSettings();
+    Store().FlushSettings();
 }
 
 void TdmMain::Destroy() noexcept
@@ -587,6 +617,7 @@ void TdmMain::Destroy() noexcept
         } catch (...) {
         }
     };
+    FConnection.SetBeforeBackup({});
     if (FInitialized) {
         if (FCleanupTemporaryFiles < 2)
             guarded([this] { CleanupTempFiles(); });
@@ -662,7 +693,7 @@ void TdmMain::LoadAppSettings()
         }
         for (const TAppFolder folder : {TAppFolder::Compression, TAppFolder::Extract, TAppFolder::Mail,
                                         TAppFolder::Monitored, TAppFolder::Export})
-            QDir().mkpath(Folder(folder)); // a folder that cannot be made stays missing
+            ShellFiles::MakeFolder(Folder(folder)); // one that cannot be made stays missing
         store.UseThisUserAllComputers();
         FSearchOptions->LoadFromSettings(store);
     });
@@ -831,6 +862,14 @@ void TdmMain::CleanupTempFiles() const
     for (const ShellFiles::TFolderEntry& entry : EntriesOf(FExtractFolder))
         if (IsEntryFolder(entry) || IsEntryZip(entry))
             DeleteEntry(FExtractFolder, entry.Name);
+}
+
+void TdmMain::CleanupLeftovers() const
+{
+    for (const QString* folder : {&FCompressionFolder, &FExtractFolder})
+        for (const ShellFiles::TFolderEntry& entry : EntriesOf(*folder))
+            if (IsEntryZipTemporary(entry) || (folder == &FCompressionFolder && IsEntryZip(entry)))
+                DeleteEntry(*folder, entry.Name);
 }
 
 void TdmMain::CleanupMailFolder() const

@@ -279,7 +279,15 @@ public:
     TdmMain& operator=(const TdmMain&) = delete;
 
     bool IsInitialized() const noexcept { return FInitialized; }
+    // Why the module is not initialised, for the user: the exception's text, naming the database file
+    // when the database failed; empty after a creation that succeeded.
+    const QString& InitializationError() const noexcept { return FInitializationError; }
     TdmConnection& Connection() const noexcept { return FConnection; }
+
+    // Writes what the run holds for the database as the end of the run does: the recent categories
+    // (not after a restore), the application settings, and the settings store's change log, uploaded.
+    // Runs before every backup, so that the backup holds the settings of this run. Raises on a failure.
+    void UploadSettings();
 
     // The catalogue: read from the store (raises on a value that does not convert; creates the five
     // working folders), written to it (raises on a store error), or put back to the defaults in memory
@@ -359,6 +367,10 @@ public:
 
     // Deletes the entry folders (named by a code) and "<code>.zip" files in the extract folder.
     void CleanupTempFiles() const;
+    // Deletes what a program that was ended in the middle of its work leaves: the archives of stores in
+    // the compression folder ("<code>.zip") and the temporary files of archives and written-out blobs
+    // ("<code>.zip.XXXXXX") there and in the extract folder. Run at every start.
+    void CleanupLeftovers() const;
     // In the mail folder's "<code>.zip" files and entry folders: deletes the files written before the
     // start of the day before yesterday, then the entry folders left empty.
     void CleanupMailFolder() const;
@@ -415,6 +427,7 @@ private:
     TdmConnection& FConnection;
     TdmMainHooks FHooks;
     bool FInitialized = false;
+    QString FInitializationError;
     bool FDatabaseRestored = false;
 
     QString FMonitoredFolder;

@@ -3,6 +3,8 @@
 #include "EngineVL.h"
 #include "StringResources.h"
 
+#include "shell/FileOperations.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -33,11 +35,15 @@ void TdmZip::OpenForCompression(const QString& ZipFileName)
     const QString folder = QFileInfo(ZipFileName).path();
     if (!QFileInfo(folder).isDir())
         throw Exception(StringResources::SCompressionFolderMissing().arg(QDir::cleanPath(folder)));
+    // The archive is not written through a link put in the place of the compression folder.
+    QString error;
+    if (!ShellFiles::MakeFolder(folder, &error))
+        throw Exception(error);
     FZipFileName = ZipFileName;
     QFile::remove(ZipFileName);
 }
 
-void TdmZip::CompressEntryFiles(const TEntryData& Entry, const QString& Folder)
+void TdmZip::CompressEntryFiles(const TEntryData& Entry, const QString& Folder, QStringList* Refused)
 {
     const TFolderFiles& files = Entry.FolderFiles();
     QList<ZipArchive::TZipItem> items;
@@ -45,7 +51,7 @@ void TdmZip::CompressEntryFiles(const TEntryData& Entry, const QString& Folder)
         const TEntryItem* item = files.GetItem(index);
         items.append({item->FName, item->FKind == EntryItemFolder});
     }
-    ZipArchive::CreateArchive(FZipFileName, Folder, items, {Password(Entry), 9});
+    ZipArchive::CreateArchive(FZipFileName, Folder, items, {Password(Entry), 9}, Refused);
 }
 
 ZipArchive::TExtractResult TdmZip::ExtractFiles(const TEntryData& Entry, const QString& FileName, quint8 Kind)

@@ -22,8 +22,9 @@ public:
     void OpenForCompression(const QString& ZipFileName);
     // Every selected item of the entry's folder list, from Folder (the list's folder): files by name,
     // folders with everything below them, deflated at level 9 and, for a protected entry, encrypted
-    // with its password. Raises ZipArchive::EZipError.
-    void CompressEntryFiles(const TEntryData& Entry, const QString& Folder);
+    // with its password. A file below a selected folder whose name the archive cannot keep is left out
+    // and its path (relative to Folder) put in Refused. Raises ZipArchive::EZipError.
+    void CompressEntryFiles(const TEntryData& Entry, const QString& Folder, QStringList* Refused = nullptr);
     void CloseAfterCompression() {}
 
     void OpenForExtraction(const QString& ZipFileName) { FZipFileName = ZipFileName; }

@@ -3,7 +3,10 @@
 #include "IUiServices.h"
 #include "StrLib.h"
 #include "StringResources.h"
+#include "system/AppPaths.h"
 #include "system/Exceptions.h"
+
+#include <QFileInfo>
 
 namespace {
 void ShowError(const QString& Text)
@@ -36,6 +39,13 @@ bool DatabaseFilePresent(const TStartupSteps& Steps)
     }
 }
 
+// The message, and below it the reason when the optional step gives one.
+QString WithReason(const QString& Message, const std::function<QString()>& Reason)
+{
+    const QString reason = Reason ? Reason() : QString();
+    return reason.isEmpty() ? Message : Message + QLatin1Char('\n') + reason;
+}
+
 TStartupResult Ended(TStartupOutcome Outcome)
 {
     const bool normal =
@@ -54,15 +64,13 @@ TStartupResult RunGuarded(const TStartupSteps& Steps)
 
     Steps.CreateDataModules();
     if (!Steps.TestConnection()) {
-        const QString reason = Steps.ConnectionError ? Steps.ConnectionError() : QString();
-        ShowError(reason.isEmpty() ? StringResources::SDatabaseCouldNotStart()
-                                   : StringResources::SDatabaseCouldNotStart() + QLatin1Char('\n') + reason);
+        ShowError(WithReason(StringResources::SDatabaseCouldNotStart(), Steps.ConnectionError));
         return Ended(TStartupOutcome::ConnectionFailed);
     }
 
     try {
         if (!Steps.CreateMainModule()) {
-            ShowError(StringResources::SInitializationFailed());
+            ShowError(WithReason(StringResources::SInitializationFailed(), Steps.InitializationError));
             return Ended(TStartupOutcome::NotInitialized);
         }
         if (!Steps.Login())
@@ -102,4 +110,10 @@ TStartupResult RunStartup(const TStartupSteps& Steps)
 QString WizardFileName()
 {
     return GetAppFolder() + QStringLiteral("LorvaneDBInit");
+}
+
+bool DatabaseFileInPlace()
+{
+    const QFileInfo file(AppPaths::DatabaseFileName());
+    return file.exists() || file.isSymLink(); // a dangling link is not a missing file
 }

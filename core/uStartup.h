@@ -31,6 +31,9 @@ struct TStartupSteps
     std::function<QString()> ConnectionError;
     // Creates the main data module (dmMain) and answers whether it is initialised.
     std::function<bool()> CreateMainModule;
+    // Optional: why the main data module is not initialised (the file and the cause), shown on a line
+    // of its own below the message.
+    std::function<QString()> InitializationError;
     // The current user's login.
     std::function<bool()> Login;
     // Creates the main window (frmLorvaneMain).
@@ -65,7 +68,8 @@ inline constexpr int StartupFailedExitCode = 1;
 // 2. the single instance: when another copy runs, end (exit code 0);
 // 3. icon, splash, application object; the data modules; the connection test: when it fails, the
 //    error box SDatabaseCouldNotStart with the reason below it, and end (StartupFailedExitCode);
-// 4. inside one guard: the main data module (not initialised: the error box SInitializationFailed),
+// 4. inside one guard: the main data module (not initialised: the error box SInitializationFailed
+//    with the reason below it),
 //    the login, the main window; an exception here ends the start without a message of its own;
 // 5. the message loop; its exit code is the program's.
 // An exception raised outside that guard ends the start too; an Exception's text (not EAbort's) is
@@ -74,3 +78,7 @@ TStartupResult RunStartup(const TStartupSteps& Steps);
 
 // The wizard "LorvaneDBInit" in the folder of this program's executable.
 QString WizardFileName();
+
+// Whether anything stands at the database file's place (AppPaths::DatabaseFileName), a link that
+// leads nowhere included: only nothing at all counts as a first run.
+bool DatabaseFileInPlace();

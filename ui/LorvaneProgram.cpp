@@ -16,13 +16,11 @@
 #include "uMainLayout.h"
 #include "uUiServices.h"
 
-#include "system/AppPaths.h"
 #include "system/ConfigKeys.h"
 #include "system/Processes.h"
 #include "system/SingleInstance.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QStyle>
 #include <QTimer>
 
@@ -105,10 +103,7 @@ TStartupSteps TLorvaneProgram::Steps()
 {
     TStartupSteps steps;
     steps.IsDatabaseInitialized = [] { return ConfigKeys::IsDatabaseInitialized(); };
-    steps.DatabaseFileExists = [] {
-        const QFileInfo file(AppPaths::DatabaseFileName());
-        return file.exists() || file.isSymLink(); // a dangling link is not a missing file
-    };
+    steps.DatabaseFileExists = [] { return DatabaseFileInPlace(); };
     steps.StartWizard = [] { StartProgram(WizardFileName()); };
     steps.CheckSingleInstance = [this] { return CheckSingleInstance(); };
     // The application's icon comes with its resources.
@@ -118,6 +113,9 @@ TStartupSteps TLorvaneProgram::Steps()
     steps.TestConnection = [this] { return TestConnection(); };
     steps.ConnectionError = [this] { return FConnection ? FConnection->ConnectionError() : QString(); };
     steps.CreateMainModule = [this] { return CreateMainModule(); };
+    steps.InitializationError = [this] {
+        return FMainModule ? FMainModule->InitializationError() : QString();
+    };
     // The main data module creates the current user; without it there is no one to log in.
     steps.Login = [] { return CurrentUser && CurrentUser->Login(); };
     steps.CreateMainWindow = [this] { CreateMainWindow(); };

@@ -1602,7 +1602,7 @@ void TfrmEntryBrowser::miAddMonitoredFolderFilesClick()
         QString names;
         for (int i = 0; i < files.Count(); ++i)
             names += files.GetItem(i)->FName + u'\n';
-        question = StringResources::SConfirmAddMonitoredFiles().arg(names).arg(code).arg(title);
+        question = StringResources::SConfirmAddMonitoredFiles().arg(names, QString::number(code), title);
     } else {
         question =
             StringResources::SConfirmAddManyMonitoredFiles().arg(files.SelectedCount()).arg(code).arg(title);

@@ -11,6 +11,7 @@
 #include "dataset/ClientDataSet.h"
 #include "db/SchemaNames.h"
 #include "shell/FileOperations.h"
+#include "shell/SaveFile.h"
 #include "system/Exceptions.h"
 
 #include <QDir>
@@ -18,7 +19,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QUrl>
 
 #include <algorithm>
@@ -112,9 +112,9 @@ TCompanion CompanionState(const QString& Dir, const QString& Name)
 
 void WriteFile(const QString& FileName, const QByteArray& Data)
 {
-    QSaveFile file(FileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(Data) != Data.size() || !file.commit())
-        throw Exception(StringResources::SCannotWriteFile().arg(FileName, file.errorString()));
+    QString error;
+    if (!SafeFiles::SaveWholeFile(FileName, Data, &error))
+        throw Exception(StringResources::SCannotWriteFile().arg(FileName, error));
 }
 
 QString DefaultAskFileName(QWidget* Owner, const QString& Folder)

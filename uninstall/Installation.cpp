@@ -128,8 +128,7 @@ bool ReadManifest(const QString& ProgramFolder, TInstalledFiles& Files, QString*
     const auto damaged = [&](int number) {
         return Fail(Error, QStringLiteral("The list of installed files \"%1\" is damaged (line %2); "
                                           "the installation is left alone")
-                               .arg(Shown(listName))
-                               .arg(number));
+                               .arg(Shown(listName), QString::number(number)));
     };
 
     QString prefix;

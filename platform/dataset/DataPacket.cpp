@@ -2,12 +2,12 @@
 
 #include "db/SqlDatabase.h"
 #include "db/TextFold.h"
+#include "shell/SaveFile.h"
 
 #include <QDataStream>
 #include <QDateTime>
 #include <QFile>
 #include <QLocale>
-#include <QSaveFile>
 #include <QTimeZone>
 
 #include <algorithm>
@@ -277,12 +277,12 @@ void TDataPacket::Validate() const
 void TDataPacket::SaveToFile(const QString& fileName) const
 {
     Validate();
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
+    SafeFiles::TSaveFile file(fileName);
+    if (!file.Open())
         throw EDataSetError(
-            QStringLiteral("Cannot create file \"%1\": %2").arg(fileName, file.errorString()));
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    QDataStream out(&file);
+            QStringLiteral("Cannot create file \"%1\": %2").arg(fileName, file.ErrorString()));
+    file.Device().setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QDataStream out(&file.Device());
     out.setVersion(QDataStream::Qt_6_4);
     out << PacketMagic << PacketVersion;
     out << quint32(Fields.size());
@@ -294,8 +294,8 @@ void TDataPacket::SaveToFile(const QString& fileName) const
         WriteValues(out, row.Values);
         WriteValues(out, row.OriginalValues);
     }
-    if (out.status() != QDataStream::Ok || !file.commit())
-        throw EDataSetError(QStringLiteral("Cannot write file \"%1\": %2").arg(fileName, file.errorString()));
+    if (out.status() != QDataStream::Ok || !file.Commit())
+        throw EDataSetError(QStringLiteral("Cannot write file \"%1\": %2").arg(fileName, file.ErrorString()));
 }
 
 TDataPacket TDataPacket::LoadFromFile(const QString& fileName)

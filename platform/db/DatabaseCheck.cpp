@@ -2,11 +2,14 @@
 
 #include "db/SchemaUpgrade.h"
 #include "db/SqlDatabase.h"
+#include "shell/SaveFile.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 #include <sqlite3.h>
+
+#include <optional>
 
 namespace {
 TDatabaseCheck Refused(QString Problem)
@@ -169,9 +172,8 @@ TDatabaseCheck CheckLorvaneDatabase(SqlDatabase& Db, const TSchemaShape& Latest)
             return Refused(
                 QStringLiteral("The Lorvane database \"%1\" has the schema version %2; this program "
                                "works with version %3.")
-                    .arg(Shown(fileName))
-                    .arg(version)
-                    .arg(SqlDatabase::SchemaVersion));
+                    .arg(Shown(fileName), QString::number(version),
+                         QString::number(SqlDatabase::SchemaVersion)));
         if (version == SqlDatabase::SchemaVersion)
             return Compare(SchemaShapeOf(Db), Latest, fileName, version);
         TSchemaShape upgraded;
@@ -191,6 +193,8 @@ TDatabaseCheck CheckLorvaneDatabase(SqlDatabase& Db, const TSchemaShape& Latest)
 
 TDatabaseCheck CheckLorvaneDatabaseFile(const QString& FileName, const TSchemaShape& Latest)
 {
+    if (const std::optional<QString> kind = SafeFiles::NonFileKind(FileName))
+        return Refused(QStringLiteral("The file \"%1\" is %2, not a file.").arg(Shown(FileName), *kind));
     if (!QFileInfo(FileName).isFile())
         return Refused(QStringLiteral("The file \"%1\" does not exist.").arg(Shown(FileName)));
     SqlDatabase db;

@@ -1,9 +1,9 @@
 #include "db/SqlBlob.h"
 
 #include "db/SqlDatabase.h"
+#include "shell/SaveFile.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <sqlite3.h>
 
@@ -81,18 +81,21 @@ void ReadToFile(SqlDatabase& Db, const QString& Table, const QString& Column, qi
                 const QString& FileName)
 {
     TBlob blob(Db, Table, Column, RowId, false);
-    QSaveFile file(FileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw Exception(QStringLiteral("%1 could not be written: %2").arg(FileName, file.errorString()));
+    SafeFiles::TSaveFile file(FileName);
+    const auto failed = [&] {
+        return Exception(QStringLiteral("%1 could not be written: %2").arg(FileName, file.ErrorString()));
+    };
+    if (!file.Open())
+        throw failed();
     std::vector<char> buffer(ChunkSize);
     for (qint64 offset = 0; offset < blob.Size();) {
         const int size = int(qMin<qint64>(ChunkSize, blob.Size() - offset));
         blob.Read(buffer.data(), size, offset);
-        if (file.write(buffer.data(), size) != size)
-            throw Exception(QStringLiteral("%1 could not be written: %2").arg(FileName, file.errorString()));
+        if (!file.Write(buffer.data(), size))
+            throw failed();
         offset += size;
     }
-    if (!file.commit())
-        throw Exception(QStringLiteral("%1 could not be written: %2").arg(FileName, file.errorString()));
+    if (!file.Commit())
+        throw failed();
 }
 } // namespace SqlBlobs

@@ -1,15 +1,18 @@
 #include "db/SqlDatabase.h"
 
 #include "db/TextFold.h"
+#include "shell/SaveFile.h"
 #include "system/Processes.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QThread>
 #include <QUrl>
 
 #include <sqlite3.h>
@@ -17,6 +20,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -138,6 +142,24 @@ void Copy(sqlite3* source, sqlite3* target, int stepPages = -1,
                              rc != SQLITE_DONE ? rc : sqlite3_extended_errcode(target));
 }
 
+// Turns write-ahead logging on. The switch of a file still in rollback-journal mode needs the write
+// lock while the statement holds a read lock, so SQLite answers "database is locked" at once, without
+// waiting, while another connection reads or makes the same switch: try again until the busy timeout.
+void SwitchToWal(SqlDatabase& db)
+{
+    QDeadlineTimer deadline(SqlDatabase::BusyTimeoutMs);
+    for (;;) {
+        try {
+            db.Execute(QStringLiteral("PRAGMA journal_mode=WAL"));
+            return;
+        } catch (const EDatabaseError& error) {
+            if ((error.Code() & 0xFF) != SQLITE_BUSY || deadline.hasExpired())
+                throw;
+        }
+        QThread::msleep(5);
+    }
+}
+
 QString Utf8ToString(const char* text)
 {
     return text ? QString::fromUtf8(text) : QString();
@@ -209,9 +231,16 @@ SqlDatabase::~SqlDatabase()
 void SqlDatabase::Open(const QString& fileName, OpenMode mode)
 {
     Close();
-    if (mode != OpenMode::Create && !QFileInfo(fileName).isFile())
-        throw EDatabaseError(QStringLiteral("The database file \"%1\" does not exist.").arg(fileName),
-                             SQLITE_CANTOPEN);
+    if (mode != OpenMode::Create) {
+        // Something else in the file's place is named as what it is; SQLite would wait on a FIFO.
+        if (const std::optional<QString> kind = SafeFiles::NonFileKind(fileName))
+            throw EDatabaseError(
+                QStringLiteral("The database file \"%1\" is %2, not a file.").arg(fileName, *kind),
+                SQLITE_CANTOPEN);
+        if (!QFileInfo(fileName).isFile())
+            throw EDatabaseError(QStringLiteral("The database file \"%1\" does not exist.").arg(fileName),
+                                 SQLITE_CANTOPEN);
+    }
     int flags =
         (mode == OpenMode::Inspect ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
     if (mode == OpenMode::Create)
@@ -260,7 +289,7 @@ void SqlDatabase::Open(const QString& fileName, OpenMode mode)
         // file that is merely being looked at.
         if (mode != OpenMode::Inspect) {
             if (mode == OpenMode::Create || applicationId == ApplicationId)
-                Execute(QStringLiteral("PRAGMA journal_mode=WAL"));
+                SwitchToWal(*this);
             Execute(QStringLiteral("PRAGMA foreign_keys=ON"));
         }
     } catch (const EDatabaseError& error) {
@@ -450,8 +479,11 @@ void SqlDatabase::CopyFrom(SqlDatabase& source, const QString& HeldProblem, cons
     if (QueryValue(QStringLiteral("PRAGMA journal_mode")).toString() != QLatin1String("delete"))
         throw EDatabaseError(problem, SQLITE_BUSY);
     const auto walAgain = qScopeGuard([this] {
-        // Failing here, the next connection to open the file switches it back.
-        sqlite3_exec(FDb, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+        try {
+            SwitchToWal(*this);
+        } catch (const EDatabaseError&) {
+            // The next connection to open the file switches it back.
+        }
     });
     copy();
 }

@@ -137,10 +137,18 @@ QString ResolveExisting(const QString& Path)
 
 // ---- walking down without links -----------------------------------------------------------------------
 
-bool OpenFolderAt(int At, const QByteArray& Name, const QString& Shown, TFd& Folder, QString* Error)
+// Opens the folder Name in At, never through a link; Make makes it first when it is missing. PassOnly
+// opens it only to go further down (O_PATH), which needs no read permission.
+bool OpenFolderAt(int At, const QByteArray& Name, const QString& Shown, TFd& Folder, QString* Error,
+                  bool Make = false, bool PassOnly = false)
 {
     const QByteArray& name = Name;
-    TFd fd(::openat(At, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    // A folder the program makes is its owner's alone.
+    if (Make && ::mkdirat(At, name.constData(), 0700) != 0 && errno != EEXIST)
+        return Fail(Error,
+                    QStringLiteral("Could not make the folder \"%1\": %2").arg(Shown, ErrnoText(errno)));
+    TFd fd(::openat(At, name.constData(),
+                    (PassOnly ? O_PATH : O_RDONLY) | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!fd.Valid()) {
         const int code = errno;
         struct stat info
@@ -158,7 +166,7 @@ bool OpenFolderAt(int At, const QByteArray& Name, const QString& Shown, TFd& Fol
 
 bool OpenPath(const QString& Path, TFd& Folder, QString* Error)
 {
-    TFd fd(::open(QFile::encodeName(Path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    TFd fd(::open(EncodeName(Path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!fd.Valid())
         return Fail(Error,
                     QStringLiteral("Could not open the folder \"%1\": %2").arg(Path, ErrnoText(errno)));
@@ -166,23 +174,55 @@ bool OpenPath(const QString& Path, TFd& Folder, QString* Error)
     return true;
 }
 
-// Opens the folder that holds entries (Folder is cleaned and absolute). Below a working folder it is
-// reached from the working folder one name at a time, and a link met on the way is refused; any other
-// folder is opened as its path resolves.
-bool OpenHoldingFolder(const QString& Folder, TFd& Opened, QString* Error)
+// Opens the folder Path (cleaned and absolute) from the root one name at a time, refusing a link met
+// on the way; with Make the missing folders are made.
+bool OpenWithoutLinks(const QString& Path, TFd& Opened, QString* Error, bool Make)
+{
+    TFd fd;
+    if (!OpenPath(QStringLiteral("/"), fd, Error))
+        return false;
+    QString shown;
+    const QStringList names = Path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        shown += QLatin1Char('/') + names[i];
+        TFd next;
+        if (!OpenFolderAt(fd.Get(), EncodeName(names[i]), shown, next, Error, Make, i + 1 < names.size()))
+            return false;
+        fd = std::move(next);
+    }
+    Opened = std::move(fd);
+    return true;
+}
+
+// Opens the folder that holds entries (Folder is cleaned and absolute). A working folder is opened by
+// the path it resolved to when it was registered, walked without links, so that a link put in its
+// place later is not followed; below it a folder is reached one name at a time, and a link met on the
+// way is refused. Any other folder is opened as its path resolves. Make makes the missing folders.
+bool OpenHoldingFolder(const QString& Folder, TFd& Opened, QString* Error, bool Make = false)
 {
     QString resolved;
     QStringList below;
-    if (!FindWorkingFolder(Folder, resolved, below))
-        return OpenPath(Folder, Opened, Error);
     TFd fd;
-    if (!OpenPath(resolved, fd, Error))
-        return false;
+    if (FindWorkingFolder(Folder, resolved, below)) {
+        if (!OpenWithoutLinks(resolved, fd, Error, Make))
+            return false;
+    } else if (!Make) {
+        return OpenPath(Folder, Opened, Error);
+    } else {
+        // The nearest existing folder as its path resolves, the missing ones made below it.
+        resolved = Folder;
+        while (resolved != QLatin1String("/") && !QFileInfo::exists(resolved)) {
+            below.prepend(QFileInfo(resolved).fileName());
+            resolved = QFileInfo(resolved).path();
+        }
+        if (!OpenPath(resolved, fd, Error))
+            return false;
+    }
     QString shown = resolved;
     for (const QString& name : std::as_const(below)) {
         shown = JoinPath(shown, name);
         TFd next;
-        if (!OpenFolderAt(fd.Get(), QFile::encodeName(name), shown, next, Error))
+        if (!OpenFolderAt(fd.Get(), EncodeName(name), shown, next, Error, Make))
             return false;
         fd = std::move(next);
     }
@@ -200,15 +240,15 @@ bool IsWorkingFolder(const QString& Folder)
 
 // Opens Folder itself for reading: a working folder as it was resolved, any other folder through the
 // folder that holds it, never through a link of its own.
-bool OpenFolder(const QString& Folder, TFd& Opened, QString* Error)
+bool OpenFolder(const QString& Folder, TFd& Opened, QString* Error, bool Make = false)
 {
     const QString cleaned = QDir::cleanPath(Folder);
     if (cleaned == QLatin1String("/") || IsWorkingFolder(cleaned))
-        return OpenHoldingFolder(cleaned, Opened, Error);
+        return OpenHoldingFolder(cleaned, Opened, Error, Make);
     const QFileInfo info(cleaned);
     TFd holder;
-    return OpenHoldingFolder(info.path(), holder, Error) &&
-           OpenFolderAt(holder.Get(), QFile::encodeName(info.fileName()), cleaned, Opened, Error);
+    return OpenHoldingFolder(info.path(), holder, Error, Make) &&
+           OpenFolderAt(holder.Get(), EncodeName(info.fileName()), cleaned, Opened, Error, Make);
 }
 
 // One entry to work on: the open folder that holds it, its name there and its path for messages.
@@ -224,7 +264,7 @@ bool OpenEntry(const QString& Folder, const QString& Name, TEntryRef& Entry, QSt
 {
     if (!JoinFolderAndName(Folder, Name, Entry.Path, Error))
         return false;
-    Entry.Name = QFile::encodeName(Name);
+    Entry.Name = EncodeName(Name);
     return OpenHoldingFolder(QDir::cleanPath(Folder), Entry.Folder, Error);
 }
 
@@ -330,7 +370,7 @@ bool RemoveAt(int At, const QByteArray& Name, const QString& Shown, QString* Err
         ok = ListNames(folder.Get(), Shown, names, Error);
         for (const QByteArray& name : std::as_const(names)) {
             QString error;
-            if (!RemoveAt(folder.Get(), name, JoinPath(Shown, QFile::decodeName(name)), &error) && ok)
+            if (!RemoveAt(folder.Get(), name, JoinPath(Shown, DecodeName(name)), &error) && ok)
                 ok = Fail(Error, error);
         }
         if (!ok)
@@ -426,7 +466,7 @@ bool CopyAt(int From, const QByteArray& Name, int To, const QByteArray& NewName,
     if (!ListNames(source.Get(), Shown, names, Error))
         return false;
     for (const QByteArray& name : std::as_const(names))
-        if (!CopyAt(source.Get(), name, copy.Get(), name, JoinPath(Shown, QFile::decodeName(name)), Error))
+        if (!CopyAt(source.Get(), name, copy.Get(), name, JoinPath(Shown, DecodeName(name)), Error))
             return false;
     if (::fchmod(copy.Get(), mode) != 0 || ::futimens(copy.Get(), times) != 0)
         return failed(errno);
@@ -646,7 +686,7 @@ QString TopFolderOf(int Folder)
         struct stat above
         {
         };
-        if (::stat(QFile::encodeName(up).constData(), &above) != 0 || above.st_dev != here.st_dev)
+        if (::stat(EncodeName(up).constData(), &above) != 0 || above.st_dev != here.st_dev)
             break;
         path = up;
     }
@@ -689,8 +729,7 @@ bool MoveIntoTrash(const TEntryRef& Entry, const QString& OriginalPath, int File
                 QStringLiteral("Could not move \"%1\" to the trash: %2").arg(Entry.Path, ErrnoText(errno)));
         }
         const QByteArray text =
-            "[Trash Info]\nPath=" + QFile::encodeName(OriginalPath).toPercentEncoding("/") +
-            "\nDeletionDate=" +
+            "[Trash Info]\nPath=" + EncodeName(OriginalPath).toPercentEncoding("/") + "\nDeletionDate=" +
             QLocale::c()
                 .toString(QDateTime::currentDateTime(), QStringLiteral("yyyy-MM-ddTHH:mm:ss"))
                 .toLatin1() +
@@ -712,6 +751,126 @@ bool MoveIntoTrash(const TEntryRef& Entry, const QString& OriginalPath, int File
     return Fail(Error, QStringLiteral("Could not move \"%1\" to the trash: no free name").arg(Entry.Path));
 }
 } // namespace
+
+QString DecodeName(const QByteArray& Name)
+{
+    QString name;
+    name.reserve(Name.size());
+    const auto byte = [&Name](qsizetype I) { return uchar(Name[I]); };
+    for (qsizetype i = 0; i < Name.size();) {
+        const uchar lead = byte(i);
+        if (lead < 0x80) {
+            name.append(QLatin1Char(char(lead)));
+            ++i;
+            continue;
+        }
+        // One UTF-8 sequence: its length, the smallest code point it may carry, its first bits.
+        const int length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                           : lead >= 0xE0 && lead <= 0xEF ? 3
+                           : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                          : 0;
+        char32_t code = length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
+        bool valid = length > 0 && i + length <= Name.size();
+        for (int k = 1; valid && k < length; ++k) {
+            const uchar next = byte(i + k);
+            valid = (next & 0xC0) == 0x80;
+            code = (code << 6) | (next & 0x3F);
+        }
+        const char32_t least = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
+        valid = valid && code >= least && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
+        if (!valid) {
+            name.append(QChar(char16_t(RawByteBase + lead)));
+            ++i;
+            continue;
+        }
+        if (code >= 0x10000) {
+            name.append(QChar::highSurrogate(code));
+            name.append(QChar::lowSurrogate(code));
+        } else {
+            name.append(QChar(char16_t(code)));
+        }
+        i += length;
+    }
+    return name;
+}
+
+QByteArray EncodeName(const QString& Name)
+{
+    if (!HasRawBytes(Name))
+        return Name.toUtf8();
+    QByteArray bytes;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < Name.size(); ++i) {
+        const char16_t c = Name[i].unicode();
+        const bool high = QChar::isHighSurrogate(c);
+        if (high && i + 1 < Name.size() && Name[i + 1].isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        if (!high && c >= RawByteBase + 0x80 && c <= RawByteBase + 0xFF) {
+            bytes += QStringView(Name).mid(start, i - start).toUtf8();
+            bytes += char(c - RawByteBase);
+            start = i + 1;
+        }
+    }
+    bytes += QStringView(Name).mid(start).toUtf8();
+    return bytes;
+}
+
+bool HasRawBytes(const QString& Name)
+{
+    for (qsizetype i = 0; i < Name.size(); ++i) {
+        const QChar c = Name[i];
+        if (c.isHighSurrogate() && i + 1 < Name.size() && Name[i + 1].isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            return true;
+    }
+    return false;
+}
+
+QString DisplayName(const QString& Name)
+{
+    const auto hex = [](uint Byte) -> QString {
+        return QStringLiteral("\\x") +
+               QString::number(Byte, 16).toUpper().rightJustified(2, QLatin1Char('0'));
+    };
+    QString shown;
+    for (qsizetype i = 0; i < Name.size(); ++i) {
+        const char16_t c = Name[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < Name.size() && Name[i + 1].isLowSurrogate()) {
+            shown += Name.mid(i, 2);
+            ++i;
+        } else if (c < 0x20 || c == 0x7F) {
+            shown += hex(c);
+        } else if (c >= RawByteBase + 0x80 && c <= RawByteBase + 0xFF) {
+            shown += hex(c - RawByteBase);
+        } else if (QChar::isSurrogate(c)) {
+            shown += QChar(QChar::ReplacementCharacter);
+        } else {
+            shown += QChar(c);
+        }
+    }
+    return shown;
+}
+
+int OpenFolderDescriptor(const QString& Folder, bool Make, QString* Error)
+{
+    if (!Folder.startsWith(QLatin1Char('/'))) {
+        Fail(Error, QStringLiteral("\"%1\" is not an absolute path").arg(Folder));
+        return -1;
+    }
+    TFd folder;
+    if (!OpenFolder(Folder, folder, Error, Make))
+        return -1;
+    return folder.Release();
+}
+
+bool MakeFolder(const QString& Folder, QString* Error)
+{
+    const TFd folder(OpenFolderDescriptor(Folder, true, Error));
+    return folder.Valid();
+}
 
 QStringList SetWorkingFolders(const QStringList& Folders)
 {
@@ -749,7 +908,7 @@ bool ReadFolder(const QString& Folder, QList<TFolderEntry>& Entries, QString* Er
         {
         };
         if (StatAt(folder.Get(), name, info)) // else gone since it was listed
-            Entries.append(EntryOf(QFile::decodeName(name), info));
+            Entries.append(EntryOf(DecodeName(name), info));
     }
     return ok;
 }
@@ -888,14 +1047,14 @@ bool TrashEntry(const QString& Folder, const QString& Name, QString* Error)
     struct stat ownInfo
     {
     };
-    if (!OpenFolderAt(topFolder.Get(), own, JoinPath(top, QFile::decodeName(own)), ownTrash, Error))
+    if (!OpenFolderAt(topFolder.Get(), own, JoinPath(top, DecodeName(own)), ownTrash, Error))
         return false;
     if (::fstat(ownTrash.Get(), &ownInfo) != 0 || ownInfo.st_uid != ::getuid())
         return Fail(Error,
                     QStringLiteral("Could not move \"%1\" to the trash: the trash folder of its file system "
                                    "belongs to someone else")
                         .arg(entry.Path));
-    if (!OpenTrash(JoinPath(top, QFile::decodeName(own)), files, infos, Error))
+    if (!OpenTrash(JoinPath(top, DecodeName(own)), files, infos, Error))
         return false;
     const QString relative = QDir(top).relativeFilePath(place);
     return MoveIntoTrash(entry, relative, files.Get(), infos.Get(), Error);

@@ -12,11 +12,24 @@
 //
 // Working folders are the folders the program keeps its own files in (the extract, monitored,
 // compression, mail and export folders). Each is resolved once, when it is registered, so it may be a
-// link to another disk. A folder at or below a working folder is reached from the resolved working
-// folder one name at a time, and a link met on the way down is refused; nothing below a working
-// folder is ever reached through a link. A folder outside every working folder is taken as its path
-// resolves (links above the entry followed), the entry itself never.
+// link to another disk; afterwards it is opened by that resolved path walked from the root without
+// following a link, so a link put in its place later is refused. A folder at or below a working folder is
+// reached from the resolved working folder one name at a time, and a link met on the way down is refused;
+// nothing below a working folder is ever reached through a link. A folder outside every working folder is
+// taken as its path resolves (links above the entry followed), the entry itself never.
 namespace ShellFiles {
+// File names as the file system gives them (bytes) and back, byte for byte: valid UTF-8 is read as
+// such, and each byte that is not part of valid UTF-8 becomes the lone surrogate RawByteBase + byte
+// (U+DC80 to U+DCFF, which valid UTF-8 never gives), so that such a name can still be listed, moved
+// and deleted. Every operation here takes and gives names in this form.
+inline constexpr char16_t RawByteBase = 0xDC00;
+QString DecodeName(const QByteArray& Name);
+QByteArray EncodeName(const QString& Name);
+// Whether Name holds a byte that is not valid UTF-8 (a lone surrogate).
+bool HasRawBytes(const QString& Name);
+// Name for a message: such bytes and the control characters shown as "\xE9", "\x01".
+QString DisplayName(const QString& Name);
+
 // Makes Folders (absolute; they need not exist yet) the working folders: a folder registered already
 // keeps its resolution, a new one is resolved now, the others are forgotten. Answers the resolved
 // paths in order, an empty text for a folder that is not absolute (which is left out).
@@ -53,6 +66,13 @@ bool StatEntry(const QString& Path, TFolderEntry& Entry);
 // neither the root folder nor the user's home folder once "." and ".." are resolved, nor resolve to
 // one of them through links. Cleaned receives the cleaned absolute path (no trailing separator).
 bool CheckTreePath(const QString& Path, QString& Cleaned, QString* Error = nullptr);
+
+// Opens Folder (absolute) as ReadFolder reaches it, never through a link of its own (see above);
+// with Make the missing folders on the way are made, for their owner only (0700). Answers an open
+// descriptor of the folder that the caller closes, or -1 (and Error).
+int OpenFolderDescriptor(const QString& Folder, bool Make, QString* Error = nullptr);
+// OpenFolderDescriptor with Make, the descriptor closed again: true when Folder is there.
+bool MakeFolder(const QString& Folder, QString* Error = nullptr);
 
 // A name is one path component: not empty, no "/" and no NUL character, not "." and not "..".
 bool IsPlainName(const QString& Name);

@@ -81,7 +81,8 @@ public:
         : FPassword(PasswordBytes(Options.Password)), FLevel(qBound(1, Options.Level, 9))
     {
         int error = 0;
-        FArchive = zip_open(QFile::encodeName(ZipFileName).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+        FArchive =
+            zip_open(ShellFiles::EncodeName(ZipFileName).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
         if (!FArchive)
             Fail(
                 TZipFailure::Failed,
@@ -95,9 +96,17 @@ public:
     TArchiveWriter(const TArchiveWriter&) = delete;
     TArchiveWriter& operator=(const TArchiveWriter&) = delete;
 
+    // The paths of the files and folders Add left out for their names.
+    const QStringList& Refused() const noexcept { return FRefused; }
+
     // Adds Path (a plain name in Folder) as the member MemberName: a file, or a folder with its tree.
+    // A name the archive cannot keep is left out and listed in Refused.
     void Add(const QString& Folder, const QString& Name, const QString& MemberName)
     {
+        if (!IsStorableName(Name)) {
+            FRefused.append(MemberName);
+            return;
+        }
         const QString path = JoinPath(Folder, Name);
         ShellFiles::TFolderEntry entry;
         if (!ShellFiles::StatEntry(path, entry))
@@ -115,7 +124,7 @@ public:
             struct stat target
             {
             };
-            if (::stat(QFile::encodeName(path).constData(), &target) == 0 && S_ISREG(target.st_mode))
+            if (::stat(ShellFiles::EncodeName(path).constData(), &target) == 0 && S_ISREG(target.st_mode))
                 AddFile(path, MemberName);
             break;
         }
@@ -138,7 +147,8 @@ private:
     void AddFolder(const QString& Path, const QString& MemberName)
     {
         const QByteArray name = (MemberName + QLatin1Char('/')).toUtf8();
-        if (zip_dir_add(FArchive, name.constData(), ZIP_FL_ENC_UTF_8) < 0)
+        const zip_int64_t index = zip_dir_add(FArchive, name.constData(), ZIP_FL_ENC_UTF_8);
+        if (index < 0 || !MarkUnix(zip_uint64_t(index), S_IFDIR | 0755))
             Fail(TZipFailure::Failed, ArchiveError(FArchive));
         ++FMembers;
         QList<ShellFiles::TFolderEntry> entries;
@@ -151,7 +161,7 @@ private:
 
     void AddFile(const QString& Path, const QString& MemberName)
     {
-        zip_source_t* source = zip_source_file(FArchive, QFile::encodeName(Path).constData(), 0, -1);
+        zip_source_t* source = zip_source_file(FArchive, ShellFiles::EncodeName(Path).constData(), 0, -1);
         if (!source)
             Fail(TZipFailure::Failed, QStringLiteral("%1: %2").arg(Path, ArchiveError(FArchive)));
         const QByteArray name = MemberName.toUtf8();
@@ -161,17 +171,27 @@ private:
             Fail(TZipFailure::Failed, QStringLiteral("%1: %2").arg(Path, ArchiveError(FArchive)));
         }
         const auto i = zip_uint64_t(index);
-        if (zip_set_file_compression(FArchive, i, ZIP_CM_DEFLATE, zip_uint32_t(FLevel)) != 0 ||
+        if (!MarkUnix(i, S_IFREG | 0644) ||
+            zip_set_file_compression(FArchive, i, ZIP_CM_DEFLATE, zip_uint32_t(FLevel)) != 0 ||
             (!FPassword.isEmpty() &&
              zip_file_set_encryption(FArchive, i, ZIP_EM_AES_256, FPassword.constData()) != 0))
             Fail(TZipFailure::Failed, ArchiveError(FArchive));
         ++FMembers;
     }
 
+    // Every member is marked as made on Unix: its name is read back as it stands, "\" and all.
+    bool MarkUnix(zip_uint64_t Index, mode_t Mode)
+    {
+        const zip_uint32_t dosFolder = S_ISDIR(Mode) ? 0x10 : 0;
+        return zip_file_set_external_attributes(FArchive, Index, 0, ZIP_OPSYS_UNIX,
+                                                (zip_uint32_t(Mode) << 16) | dosFolder) == 0;
+    }
+
     zip_t* FArchive = nullptr;
     QByteArray FPassword;
     int FLevel;
     int FMembers = 0;
+    QStringList FRefused;
 };
 
 // ---- reading -----------------------------------------------------------------------------------------
@@ -188,15 +208,29 @@ struct TMember
     bool Encrypted = false;
 };
 
-// A name as a path below the target folder; false when it would leave the folder. "\" separates too.
-bool SafeParts(const QString& StoredName, QStringList& Parts, bool& Folder)
+// Whether a member was made on a system whose names use "\" as a separator and may carry a drive
+// (MS-DOS, Windows, OS/2 and every other system that is not Unix): the "version made by" of its entry.
+bool HasDosNames(zip_t* Archive, zip_uint64_t Index)
+{
+    zip_uint8_t opsys = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(Archive, Index, 0, &opsys, &attributes) != 0)
+        return true;
+    return opsys != ZIP_OPSYS_UNIX && opsys != ZIP_OPSYS_OS_X;
+}
+
+// A name as a path below the target folder; false when it would leave the folder. In a name made on
+// Unix "\" and ":" are plain characters; in one made elsewhere "\" separates too and a drive prefix
+// leaves the folder.
+bool SafeParts(const QString& StoredName, bool DosNames, QStringList& Parts, bool& Folder)
 {
     QString name = StoredName;
-    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (DosNames)
+        name.replace(QLatin1Char('\\'), QLatin1Char('/'));
     Folder = name.endsWith(QLatin1Char('/'));
     if (name.startsWith(QLatin1Char('/')))
         return false; // absolute
-    if (name.size() >= 2 && name[1] == QLatin1Char(':') && name[0].isLetter())
+    if (DosNames && name.size() >= 2 && name[1] == QLatin1Char(':') && name[0].isLetter())
         return false; // a drive prefix
     Parts.clear();
     for (const QString& part : name.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
@@ -246,7 +280,7 @@ qint64 FileSystemFreeSpace(const QString& Folder)
     struct statvfs info
     {
     };
-    if (path.isEmpty() || ::statvfs(QFile::encodeName(path).constData(), &info) != 0)
+    if (path.isEmpty() || ::statvfs(ShellFiles::EncodeName(path).constData(), &info) != 0)
         return -1;
     return qint64(info.f_bavail) * qint64(info.f_frsize);
 }
@@ -292,7 +326,7 @@ public:
     TArchiveReader(const QString& ZipFileName, const QString& Password)
     {
         int error = 0;
-        FArchive = zip_open(QFile::encodeName(ZipFileName).constData(), ZIP_RDONLY, &error);
+        FArchive = zip_open(ShellFiles::EncodeName(ZipFileName).constData(), ZIP_RDONLY, &error);
         if (!FArchive)
             Fail(TZipFailure::Failed,
                  QStringLiteral("The archive %1 could not be read: %2").arg(ZipFileName, OpenError(error)));
@@ -303,6 +337,9 @@ public:
     ~TArchiveReader() { zip_discard(FArchive); }
     TArchiveReader(const TArchiveReader&) = delete;
     TArchiveReader& operator=(const TArchiveReader&) = delete;
+
+    // The stored names of the members Members() left out as leaving the folder.
+    const QStringList& Refused() const noexcept { return FRefused; }
 
     // Every member, checked.
     QList<TMember> Members()
@@ -317,10 +354,11 @@ public:
             TMember member;
             member.Index = zip_uint64_t(i);
             member.Name = QString::fromUtf8((stat.valid & ZIP_STAT_NAME) ? stat.name : "");
-            if (!SafeParts(member.Name, member.Parts, member.Folder))
-                Fail(TZipFailure::UnsafeMember,
-                     QStringLiteral("The archive holds a member whose name leaves its folder: %1")
-                         .arg(member.Name));
+            if (!SafeParts(member.Name, HasDosNames(FArchive, member.Index), member.Parts, member.Folder)) {
+                // Left out, and named: the other members still come out.
+                FRefused.append(member.Name);
+                continue;
+            }
             if (!IsPlainMember(FArchive, member.Index))
                 Fail(TZipFailure::UnsafeMember,
                      QStringLiteral("The archive holds a link or a device: %1").arg(member.Name));
@@ -351,8 +389,8 @@ public:
 private:
     TFd EnterFolder(int Parent, const QString& Name, const QString& MemberName)
     {
-        const QByteArray name = QFile::encodeName(Name);
-        if (::mkdirat(Parent, name.constData(), 0777) != 0 && errno != EEXIST)
+        const QByteArray name = ShellFiles::EncodeName(Name);
+        if (::mkdirat(Parent, name.constData(), 0700) != 0 && errno != EEXIST)
             Fail(TZipFailure::Failed,
                  QStringLiteral("The folder of %1 could not be made: %2").arg(MemberName, ErrnoText(errno)));
         TFd fd(::openat(Parent, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
@@ -372,7 +410,7 @@ private:
         }
         // An existing entry of that name is replaced, never written through: a link or a second
         // hard link there would lead the data elsewhere.
-        const QByteArray leaf = QFile::encodeName(Member.Parts.last());
+        const QByteArray leaf = ShellFiles::EncodeName(Member.Parts.last());
         if (::unlinkat(Folder, leaf.constData(), 0) != 0 && errno != ENOENT) {
             const int code = errno;
             zip_fclose(file);
@@ -380,7 +418,7 @@ private:
                  QStringLiteral("%1 could not be replaced: %2").arg(Member.Name, ErrnoText(code)));
         }
         TFd out(
-            ::openat(Folder, leaf.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+            ::openat(Folder, leaf.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (out.Get() < 0) {
             const int code = errno;
             zip_fclose(file);
@@ -441,6 +479,7 @@ private:
     }
 
     zip_t* FArchive = nullptr;
+    QStringList FRefused;
 };
 } // namespace
 
@@ -448,8 +487,19 @@ EZipError::EZipError(TZipFailure Failure, QString Message) : Exception(std::move
 {
 }
 
+bool IsStorableName(const QString& Name)
+{
+    if (ShellFiles::HasRawBytes(Name))
+        return false;
+    for (const QChar c : Name)
+        if ((c.unicode() < 0x20 && c != QLatin1Char('\t') && c != QLatin1Char('\n') &&
+             c != QLatin1Char('\r')))
+            return false;
+    return true;
+}
+
 int CreateArchive(const QString& ZipFileName, const QString& BaseFolder, const QList<TZipItem>& Items,
-                  const TCreateOptions& Options)
+                  const TCreateOptions& Options, QStringList* Refused)
 {
     TArchiveWriter writer(ZipFileName, Options);
     for (const TZipItem& item : Items) {
@@ -457,6 +507,8 @@ int CreateArchive(const QString& ZipFileName, const QString& BaseFolder, const Q
             Fail(TZipFailure::Failed, QStringLiteral("%1 is not a name in the folder.").arg(item.Name));
         writer.Add(BaseFolder, item.Name, item.Name);
     }
+    if (Refused)
+        *Refused = writer.Refused();
     return writer.Close();
 }
 
@@ -471,6 +523,14 @@ TExtractResult ExtractArchive(const QString& ZipFileName, const QString& TargetF
     TArchiveReader reader(ZipFileName, Password);
     QList<TMember> members = reader.Members();
     members.removeIf([&](const TMember& m) { return !Selected(m, Selection); });
+    TExtractResult result;
+    // A member left out is named when the selection would have taken it.
+    for (const QString& name : reader.Refused()) {
+        TMember refused;
+        refused.Parts = QStringList{name};
+        if (Selected(refused, Selection))
+            result.Refused.append(name);
+    }
 
     qint64 needed = 0;
     for (const TMember& member : members)
@@ -484,15 +544,13 @@ TExtractResult ExtractArchive(const QString& ZipFileName, const QString& TargetF
                  .arg(free)
                  .arg(TargetFolder));
 
-    if (!QDir().mkpath(TargetFolder))
-        Fail(TZipFailure::Failed, QStringLiteral("The folder %1 could not be made.").arg(TargetFolder));
-    const TFd root(::open(QFile::encodeName(TargetFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    // Made for its owner alone, and never reached through a link, the target folder itself included.
+    QString error;
+    const TFd root(ShellFiles::OpenFolderDescriptor(TargetFolder, true, &error));
     if (root.Get() < 0)
-        Fail(TZipFailure::Failed,
-             QStringLiteral("The folder %1 could not be opened: %2").arg(TargetFolder, ErrnoText(errno)));
+        Fail(TZipFailure::Failed, error);
 
     std::vector<char> buffer(ChunkSize);
-    TExtractResult result;
     for (const TMember& member : members) {
         result.Bytes += reader.Extract(member, root.Get(), buffer);
         ++result.Members;

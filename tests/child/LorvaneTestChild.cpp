@@ -18,11 +18,18 @@
 //   backup <database> <target> <stop> backs the database up into target; stop "end" runs it through
 //                                     and prints "backed up", "copying" stops after the first step of
 //                                     the copy: it prints "stopped" and waits to be killed
+//   store <database> <folder>         starts as the program does (the main data module on the
+//                                     LORVANE_HOME it inherits), makes a new entry of every file of
+//                                     folder, prints "storing" and stores it; prints "stored"
 // A failure prints its message on the standard error and ends with exit code 2.
 #include "DatabaseCreator.h"
+#include "EngineVL.h"
+#include "IUiServices.h"
 #include "SettingMgrDatabaseVL.h"
 #include "UserMgrVL.h"
 #include "dConnectionVL.h"
+#include "dDB.h"
+#include "dMainVL.h"
 
 #include "dataset/ClientDataSet.h"
 #include "dataset/DataPacket.h"
@@ -34,11 +41,14 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QThread>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
+#include <memory>
 
 namespace {
 void Say(const char* Line)
@@ -113,6 +123,52 @@ int WriteSettings(int Count, const QString& RootKey)
     Say("stopped");
     QThread::sleep(60);
     std::exit(3);
+}
+
+// The user interface of a program that nobody watches: every box is answered OK, nothing is asked.
+class TSilentUiServices final : public IUiServices
+{
+public:
+    TMsgDlgBtn MessageDlg(const QString& Text, TMsgDlgType, TMsgDlgButtons) override
+    {
+        std::fprintf(stderr, "%s\n", Text.toUtf8().constData());
+        return TMsgDlgBtn::mbOK;
+    }
+    void ShowTrayBalloon(const QString&, const QString&) override {}
+    std::unique_ptr<ICursorRestore> BusyCursor(Qt::CursorShape) override { return nullptr; }
+    bool InputQuery(const QString&, const QString&, QString&) override { return false; }
+    bool RequestEntryPassword(int, const QString&, QString&) override { return false; }
+    bool AskNewEntryPassword(QString&) override { return false; }
+    bool QuickNote(QString&) override { return false; }
+    void ManageMonitoredFolder() override {}
+    void ShowPreferences(const QString&) override {}
+    bool SelectEntry(int&, int) override { return false; }
+    bool ShowMergeDialog(const QList<TMergeEntryValues>&, TMergeEntryValues&) override { return false; }
+    bool ShowMailDialog(const QStringList&, const QString&) override { return false; }
+    void RefreshEntryBrowser() override {}
+    QObject* CreateOpenEntriesHost() override { return nullptr; }
+    QObject* CreateEntryEditor(QObject*) override { return nullptr; }
+};
+
+int Store(const QString& FileName, const QString& Folder)
+{
+    const TUiServicesScope ui(std::make_shared<TSilentUiServices>());
+    TdmConnection connection(nullptr, FileName);
+    TdmDB storage;
+    TdmMain main(connection);
+    if (!main.IsInitialized())
+        throw Exception(QStringLiteral("The main data module did not start."));
+    std::unique_ptr<TEntryData> entry = main.EntryManager()->CreateEntry(false);
+    entry->SetFolderOverride(Folder);
+    entry->SetDeleteFilesAfterStore(false);
+    entry->SetTitle(QStringLiteral("Stored by a child"));
+    entry->FolderFiles().ScanFolder(Folder);
+    entry->FolderFiles().SelectAll();
+    Say("storing");
+    if (!entry->Save())
+        throw Exception(QStringLiteral("The entry was not stored."));
+    Say("stored");
+    return 0;
 }
 
 int Create(const QString& FileName, const QString& StopAt)
@@ -191,7 +247,10 @@ int Backup(const QString& FileName, const QString& Target, const QString& StopAt
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // The main data module makes pictures: a store runs as a program with a (headless) screen.
+    const bool gui = argc > 1 && std::strcmp(argv[1], "store") == 0;
+    const std::unique_ptr<QCoreApplication> app =
+        gui ? std::make_unique<QGuiApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("BrenholdSoftware"));
     QCoreApplication::setApplicationName(QStringLiteral("Lorvane"));
     const QStringList args = QCoreApplication::arguments();
@@ -210,9 +269,11 @@ int main(int argc, char** argv)
             return Save(args[2], args[3].toInt());
         if (args.size() == 5 && args[1] == QLatin1String("backup"))
             return Backup(args[2], args[3], args[4]);
+        if (args.size() == 4 && args[1] == QLatin1String("store"))
+            return Store(args[2], args[3]);
         std::fputs("usage: draw <database> <table> <count> | hold <database> <ms> | churn <database> <ms> | "
                    "settings <count> <root key> | create <database> <stop> | save <database> <count> | "
-                   "backup <database> <target> <stop>\n",
+                   "backup <database> <target> <stop> | store <database> <folder>\n",
                    stderr);
     } catch (const Exception& e) {
         std::fprintf(stderr, "%s\n", e.Message().toUtf8().constData());

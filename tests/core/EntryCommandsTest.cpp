@@ -168,20 +168,26 @@ TEST_F(EntryCommandsTest, FilesMovedIntoAStoredEntryAreStoredUnderTheNamesTheyAr
     EXPECT_EQ(StoredNames(code).size(), 3);
 }
 
-TEST_F(EntryCommandsTest, CuttingFilesIntoANewEntryStoresBothEntries)
+TEST_F(EntryCommandsTest, CuttingOrCopyingFilesIntoANewEntryStoresBothEntries)
 {
-    const int code = StoreNew({{u"keep.txt"_s, "keep"}, {u"cut.txt"_s, "cut"}});
-    auto entry = Load(code);
-    TFolderFiles& files = entry->FolderFiles();
-    files.ScanFolder(entry->GetFolder());
-    files.SelectNone();
-    files.SetSelectedByName(u"cut.txt"_s, true);
-    SaveInEditor();
-    EXPECT_TRUE(Manager().CutFilesIntoNewEntry(*entry, false));
-    EXPECT_EQ(StoredNames(code), QStringList{u"keep.txt"_s});
-    const int made = LastCode();
-    EXPECT_EQ(StoredNames(made), QStringList{u"cut.txt"_s});
-    EXPECT_EQ(FolderTree(Load(made)->GetFolder()), (QMap<QString, QByteArray>{{u"cut.txt"_s, "cut"}}));
+    for (const bool copy : {false, true}) {
+        SCOPED_TRACE(copy ? "copy" : "cut");
+        const int code = StoreNew({{u"keep.txt"_s, "keep"}, {u"cut.txt"_s, "cut"}});
+        auto entry = Load(code);
+        // A file that arrived in the source's folder since: the source is stored with every file it has.
+        WriteFile(entry->GetFolder() + u"new.txt"_s, "new");
+        TFolderFiles& files = entry->FolderFiles();
+        files.ScanFolder(entry->GetFolder());
+        files.SelectNone();
+        files.SetSelectedByName(u"cut.txt"_s, true);
+        SaveInEditor();
+        EXPECT_TRUE(Manager().CutFilesIntoNewEntry(*entry, copy));
+        EXPECT_EQ(StoredNames(code), copy ? (QStringList{u"cut.txt"_s, u"keep.txt"_s, u"new.txt"_s})
+                                          : (QStringList{u"keep.txt"_s, u"new.txt"_s}));
+        const int made = LastCode();
+        EXPECT_EQ(StoredNames(made), QStringList{u"cut.txt"_s});
+        EXPECT_EQ(FolderTree(Load(made)->GetFolder()), (QMap<QString, QByteArray>{{u"cut.txt"_s, "cut"}}));
+    }
 }
 
 TEST_F(EntryCommandsTest, NewEntriesFromTheMonitoredFolderADropAQuickNoteAndTheClipboardAreStored)

@@ -4,18 +4,25 @@
 
 #include "StringResources.h"
 
+#include "ChildProcess.h"
+
 #include "TestFiles.h"
 #include "TestZips.h"
+
+#include "shell/FileOperations.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <csignal>
 #include <functional>
 #include <optional>
 
@@ -55,7 +62,8 @@ protected:
                         u"SELECT Name, Type, FileSize FROM EntryFiles WHERE Entry = ?1 ORDER BY Name"_s);
         st.Bind(1, Code);
         while (st.Step())
-            rows.append(u"%1 %2 %3"_s.arg(st.Text(0)).arg(st.Int64(1)).arg(st.Int64(2)));
+            rows.append(
+                u"%1 %2 %3"_s.arg(st.Text(0), QString::number(st.Int64(1)), QString::number(st.Int64(2))));
         return rows;
     }
 
@@ -272,12 +280,12 @@ TEST_F(EntryStorageTest, ExtractedFilesGoAtCloseOnlyFromTheEntrysOwnFolderAsTheS
 TEST_F(EntryStorageTest, ArchivesOfOtherProgramsWithTraditionalEncryptionAndBackslashesAreRead)
 {
     const QString zip = Env.Root() + u"/legacy.zip"_s;
-    WriteRawArchive(
-        zip,
-        {{"docs\\", {}, true},
-         {"docs\\report.txt", QByteArray("old report\r\n").repeated(50), false, TraditionalEncryption},
-         {"note.txt", "note", false, TraditionalEncryption}},
-        "legacy");
+    WriteRawArchive(zip,
+                    {{"docs\\", {}, true, NoEncryption, 0, true},
+                     {"docs\\report.txt", QByteArray("old report\r\n").repeated(50), false,
+                      TraditionalEncryption, 0, true},
+                     {"note.txt", "note", false, TraditionalEncryption, 0, true}},
+                    "legacy");
     AddEntryWithArchive(5001, zip, true, {u"docs"_s, u"note.txt"_s});
     Ui.QueueText(u"legacy"_s);
     auto entry = Load(5001);
@@ -287,37 +295,44 @@ TEST_F(EntryStorageTest, ArchivesOfOtherProgramsWithTraditionalEncryptionAndBack
                                          {u"note.txt"_s, "note"}}));
 }
 
-TEST_F(EntryStorageTest, HostileOrBrokenArchivesStopTheExtractionWithNothingWrittenOutside)
+TEST_F(EntryStorageTest, HostileOrBrokenArchivesWriteNothingOutsideAndNameWhatIsLeftOut)
 {
     const QString zip = Env.Root() + u"/hostile.zip"_s;
+    const QByteArray absolute = QFile::encodeName(Env.Root() + u"/x.txt"_s);
     struct Case
     {
         const char* Name;
         std::function<void()> Make;
+        QByteArray LeftOut; // the one member left out, named; empty: the extraction stops
     };
     const Case cases[] = {
         {"a name going up",
          [&] {
              WriteRawArchive(zip, {{"good.txt", "g"}, {"../x.txt", "evil"}});
-         }},
-        {"a name going up with backslashes",
+         },
+         "../x.txt"},
+        {"a name going up with backslashes, made on Windows",
          [&] {
-             WriteRawArchive(zip, {{"good.txt", "g"}, {"..\\x.txt", "evil"}});
-         }},
+             WriteRawArchive(zip, {{"good.txt", "g"}, {"..\\x.txt", "evil", false, NoEncryption, 0, true}});
+         },
+         "..\\x.txt"},
         {"an absolute name",
          [&] {
-             WriteRawArchive(zip, {{"good.txt", "g"}, {QFile::encodeName(Env.Root() + u"/x.txt"_s), "evil"}});
-         }},
+             WriteRawArchive(zip, {{"good.txt", "g"}, {absolute, "evil"}});
+         },
+         absolute},
         {"a link",
          [&] {
              WriteRawArchive(zip, {{"good.txt", "g"}, {"x.txt", "/etc", false, NoEncryption, 0120777}});
-         }},
+         },
+         {}},
         {"a truncated archive",
          [&] {
              WriteRawArchive(zip, {{"good.txt", QByteArray("g").repeated(5000)}});
              const QByteArray whole = ReadFile(zip);
              WriteFile(zip, whole.left(whole.size() - 30));
-         }},
+         },
+         {}},
     };
     int code = 6000;
     for (const Case& c : cases) {
@@ -325,13 +340,20 @@ TEST_F(EntryStorageTest, HostileOrBrokenArchivesStopTheExtractionWithNothingWrit
         c.Make();
         AddEntryWithArchive(++code, zip, false, {u"good.txt"_s});
         Ui.QueueAnswer(TMsgDlgBtn::mbOK);
-        EXPECT_EQ(ExtractionError(code), u"<abort>"_s);
-        ASSERT_EQ(BoxTexts().size(), 1);
-        EXPECT_TRUE(BoxTexts().last().startsWith(SErrorExtractingFiles().arg(QString()).chopped(1)));
+        const QString folder = Main->ExtractFolder() + QString::number(code);
+        if (c.LeftOut.isEmpty()) {
+            EXPECT_EQ(ExtractionError(code), u"<abort>"_s);
+            ASSERT_EQ(BoxTexts().size(), 1);
+            EXPECT_TRUE(BoxTexts().last().startsWith(SErrorExtractingFiles().arg(QString()).chopped(1)));
+            EXPECT_TRUE(FolderTree(folder).isEmpty());
+        } else {
+            EXPECT_EQ(ExtractionError(code), QString());
+            EXPECT_EQ(BoxTexts(), QStringList{SFilesNotExtracted().arg(QString::fromUtf8(c.LeftOut))});
+            EXPECT_EQ(FolderTree(folder).keys(), QStringList{u"good.txt"_s});
+        }
         EXPECT_EQ(Ui.Messages().last().Type, TMsgDlgType::mtWarning);
         EXPECT_FALSE(QFileInfo::exists(Main->ExtractFolder() + u"x.txt"_s));
         EXPECT_FALSE(QFileInfo::exists(Env.Root() + u"/x.txt"_s));
-        EXPECT_TRUE(FolderTree(Main->ExtractFolder() + QString::number(code)).isEmpty());
         Ui.ClearMessages();
     }
 }
@@ -418,7 +440,9 @@ TEST_F(EntryStorageTest, ADatabaseErrorReachesTheCallerAndTheEntryStaysModified)
     // Another program keeps the write lock for longer than the save waits (this test's short wait).
     std::optional<SqlTransaction> held;
     const Case cases[] = {
-        {"a title longer than the column takes", [](TEntryData& e) { e.SetTitle(QString(200, u'x')); },
+        // A value the row refuses, found only by the database.
+        {"a code longer than the column takes",
+         [](TEntryData& e) { e.RecordSet().FieldByName(u"GUID")->SetAsString(QString(40, u'g')); },
          u"CHECK constraint failed"_s},
         {"the database held by another program",
          [&](TEntryData&) {
@@ -463,4 +487,270 @@ TEST_F(EntryStorageTest, PendingChangesAreAChangeLogOrAnEditThatChangedSomething
     EXPECT_TRUE(TdmDB::HasPendingChanges({&rows}));
     rows.MergeChangeLog();
     EXPECT_FALSE(TdmDB::HasPendingChanges({&rows}));
+}
+
+namespace {
+// File names that are plain on Linux though other systems, zip tools or format strings read them
+// otherwise, and names an archive cannot keep.
+const QList<QByteArray> KeptNames = {"a\\b.txt",       "c:notes.txt", "..\\up.txt", "Plan%2Fdraft %1.html",
+                                     "two\nlines.txt", "-rf",         "--help",     "\xc3\xa4 note.txt"};
+const QList<QByteArray> RefusedNames = {"caf\xe9.txt", "start\x01.txt"};
+
+} // namespace
+
+TEST_F(EntryStorageTest, OddNamesComeBackByteForByteThroughTwoChangesAndUnkeepableOnesStayOutByName)
+{
+    auto entry = NewEntry();
+    const QString folder = entry->GetFolder();
+    QMap<QByteArray, QByteArray> expected;
+    for (const QByteArray& name : KeptNames + RefusedNames) {
+        WriteRawFile(folder, name, "first " + name);
+        if (KeptNames.contains(name))
+            expected.insert(name, "first " + name);
+    }
+    QDir().mkpath(folder + u"sub\\folder"_s);
+    WriteRawFile(folder + u"sub\\folder"_s, "in%1side.txt", "inside");
+    WriteRawFile(folder + u"sub\\folder"_s, "bad\xff.txt", "bad");
+    expected.insert("sub\\folder", "<folder>");
+    expected.insert("sub\\folder/in%1side.txt", "inside");
+    entry->FolderFiles().ScanFolder(folder);
+    entry->FolderFiles().SelectAll();
+    Ui.QueueAnswer(TMsgDlgBtn::mbOK);
+    ASSERT_TRUE(entry->Save());
+    // One message names every file left out, with what would not show made visible; the rest is stored.
+    const QString head = SFilesNotStorable().arg(QString());
+    ASSERT_EQ(BoxTexts().size(), 1);
+    ASSERT_TRUE(BoxTexts()[0].startsWith(head)) << BoxTexts()[0].toStdString();
+    QStringList listed = BoxTexts()[0].mid(head.size()).split(u'\n');
+    listed.sort();
+    EXPECT_EQ(listed, (QStringList{u"caf\\xE9.txt"_s, u"start\\x01.txt"_s, u"sub\\folder/bad\\xFF.txt"_s}));
+    QStringList rows;
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+        if (!it.key().contains('/'))
+            rows.append(u"%1 %2 %3"_s.arg(QString::fromUtf8(it.key()),
+                                          it.value() == "<folder>" ? u"2"_s : u"1"_s,
+                                          QString::number(it.value() == "<folder>" ? 0 : it.value().size())));
+    rows.sort();
+    QStringList stored = StoredFileRows(entry->Code());
+    stored.sort();
+    EXPECT_EQ(stored, rows);
+    // What was left out stays in the working folder (a folder holding such a file too); the rest left it.
+    EXPECT_EQ(RawFolderTree(folder), (QMap<QByteArray, QByteArray>{{"caf\xe9.txt", "first caf\xe9.txt"},
+                                                                   {"start\x01.txt", "first start\x01.txt"},
+                                                                   {"sub\\folder", "<folder>"},
+                                                                   {"sub\\folder/bad\xff.txt", "bad"},
+                                                                   {"sub\\folder/in%1side.txt", "inside"}}));
+    // The file list's Delete and the clean-up of the working folder reach such files by their bytes.
+    TFolderFiles& files = entry->FolderFiles();
+    files.RescanFolder();
+    files.SelectNone();
+    for (const QByteArray& name : RefusedNames)
+        files.SetSelectedByName(ShellFiles::DecodeName(name), true);
+    EXPECT_EQ(files.SelectedCount(), RefusedNames.size());
+    files.DeleteSelectedFiles();
+    EXPECT_EQ(RawFolderTree(folder).keys(),
+              (QList<QByteArray>{"sub\\folder", "sub\\folder/bad\xff.txt", "sub\\folder/in%1side.txt"}));
+    entry->EmptyWorkingFolder();
+    EXPECT_TRUE(RawFolderTree(folder).isEmpty());
+    const int code = entry->Code();
+    entry.reset();
+    Ui.ClearMessages();
+
+    // Reopened, changed and stored, twice: the same names, byte for byte, every one still selected.
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        auto loaded = Load(code);
+        const QString working = loaded->GetFolder();
+        EXPECT_EQ(RawFolderTree(working), expected);
+        EXPECT_EQ(loaded->FolderFiles().SelectedCount(),
+                  std::count_if(expected.keyBegin(), expected.keyEnd(),
+                                [](const QByteArray& Name) { return !Name.contains('/'); }));
+        EXPECT_FALSE(loaded->IsModified());
+        const QByteArray changed = KeptNames[round * 2];
+        expected[changed] = "changed " + QByteArray::number(round);
+        WriteRawFile(working, changed, expected[changed]);
+        const QByteArray added = "%" + QByteArray::number(round) + "%2 added.txt";
+        expected[added] = "added";
+        WriteRawFile(working, added, "added");
+        loaded->FolderFiles().RescanFolder();
+        loaded->FolderFiles().SetSelectedByName(QString::fromUtf8(added), true);
+        loaded->FolderFiles().SetModified();
+        ASSERT_TRUE(loaded->Save());
+        EXPECT_TRUE(BoxTexts().isEmpty()) << BoxTexts().join(u'|').toStdString();
+        loaded->EmptyWorkingFolder();
+    }
+    auto last = Load(code);
+    EXPECT_EQ(RawFolderTree(last->GetFolder()), expected);
+}
+
+TEST_F(EntryStorageTest, ArchivesWrittenBeforeNamesWereMarkedReadTheirOddNamesAsTheyStand)
+{
+    // As the writer stored them before: UTF-8 names, marked as made on Unix by libzip itself.
+    const QString zip = Env.Root() + u"/earlier.zip"_s;
+    QList<RawMember> members;
+    QStringList names;
+    for (const QByteArray& name : KeptNames) {
+        members.append({name, "earlier " + name});
+        names.append(QString::fromUtf8(name));
+    }
+    WriteRawArchive(zip, members);
+    AddEntryWithArchive(5101, zip, false, names);
+    auto entry = Load(5101);
+    EXPECT_TRUE(BoxTexts().isEmpty());
+    QMap<QByteArray, QByteArray> expected;
+    for (const RawMember& m : members)
+        expected.insert(m.Name, m.Data);
+    EXPECT_EQ(RawFolderTree(entry->GetFolder()), expected);
+    EXPECT_EQ(entry->FolderFiles().SelectedCount(), KeptNames.size());
+    // Stored again, they stay what they are.
+    entry->FolderFiles().SetModified();
+    ASSERT_TRUE(entry->Save());
+    entry->EmptyWorkingFolder();
+    EXPECT_EQ(RawFolderTree(Load(5101)->GetFolder()), expected);
+}
+
+TEST_F(EntryStorageTest, ExtractedFilesOfAProtectedEntryAreTheOwnersAlone)
+{
+    const int code = StoreNew({{u"secret.txt"_s, "s"}, {u"docs/deep/plan.txt"_s, "p"}}, u"pw"_s);
+    QDir(Main->ExtractFolder() + QString::number(code)).removeRecursively();
+    Ui.QueueText(u"pw"_s);
+    auto entry = Load(code);
+    const QString folder = entry->GetFolder();
+    EXPECT_EQ(PermissionsOf(folder), 0700);
+    EXPECT_EQ(PermissionsOf(folder + u"docs"_s), 0700);
+    EXPECT_EQ(PermissionsOf(folder + u"docs/deep"_s), 0700);
+    EXPECT_EQ(PermissionsOf(folder + u"secret.txt"_s), 0600);
+    EXPECT_EQ(PermissionsOf(folder + u"docs/deep/plan.txt"_s), 0600);
+}
+
+TEST_F(EntryStorageTest, AWorkingFolderThatIsALinkIsNeitherReadNorWritten)
+{
+    const int code = StoreNew({{u"secret.txt"_s, "s"}}, u"pw"_s);
+    const QString outside = Env.Root() + u"/outside"_s;
+    WriteFile(outside + u"/mine.txt"_s, "mine");
+    const QStringList before = TreeSnapshot(outside);
+    const QString extract = QDir::cleanPath(Main->ExtractFolder());
+    const QString own = extract + u'/' + QString::number(code);
+    const struct
+    {
+        const char* Name;
+        std::function<void()> Swap;
+        bool Asked; // the password is asked before the link is met
+    } cases[] = {
+        {"the entry's folder is a link",
+         [&] {
+             QDir(own).removeRecursively();
+             ASSERT_TRUE(QFile::link(outside, own));
+         },
+         true},
+        {"the extract folder was swapped for a link after the start",
+         [&] {
+             ASSERT_TRUE(QDir().rename(extract, Env.Root() + u"/aside"_s));
+             ASSERT_TRUE(QFile::link(outside, extract));
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        c.Swap();
+        if (c.Asked) {
+            Ui.QueueText(u"pw"_s);
+            Ui.QueueAnswer(TMsgDlgBtn::mbOK);
+        }
+        const QString error = ExtractionError(code);
+        if (c.Asked) {
+            EXPECT_EQ(error, u"<abort>"_s);
+            ASSERT_EQ(BoxTexts().size(), 1);
+            EXPECT_TRUE(BoxTexts()[0].contains(u"symbolic link"_s)) << BoxTexts()[0].toStdString();
+        } else {
+            EXPECT_TRUE(error.contains(u"symbolic link"_s)) << error.toStdString();
+        }
+        EXPECT_EQ(TreeSnapshot(outside), before);
+        Ui.ClearMessages();
+    }
+}
+
+TEST_F(EntryStorageTest, ATextLongerThanItsColumnIsRefusedInTheUsersWords)
+{
+    const struct
+    {
+        const char* Field;
+        std::function<void(TEntryData&)> Set;
+        QString Expected;
+    } cases[] = {
+        {"title", [](TEntryData& e) { e.SetTitle(QString(141, u'T')); },
+         STextTooLong().arg(STitleFieldName(), u"140"_s, u"141"_s)},
+        {"title of characters beyond UTF-16",
+         [](TEntryData& e) { e.SetTitle(QString(140, u'T') + QString::fromUtf8("\xf0\x9f\x93\x9d")); },
+         STextTooLong().arg(STitleFieldName(), u"140"_s, u"141"_s)},
+        {"keywords", [](TEntryData& e) { e.SetKeywords(QString(150, u'k')); },
+         STextTooLong().arg(SKeywordsFieldName(), u"140"_s, u"150"_s)},
+        {"source", [](TEntryData& e) { e.SetSource(QString(31, u's')); },
+         STextTooLong().arg(SSourceFieldName(), u"30"_s, u"31"_s)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Field);
+        auto entry = NewEntry();
+        Fill(*entry, {{u"a.txt"_s, "a"}});
+        c.Set(*entry);
+        try {
+            entry->Save();
+            ADD_FAILURE() << "stored";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), c.Expected);
+        }
+        EXPECT_EQ(Scalar(u"SELECT count(*) FROM Entries WHERE Code = ?1"_s, {entry->Code()}).toInt(), 0);
+        EXPECT_TRUE(entry->IsModified());
+    }
+    // Exactly the limit is stored.
+    auto entry = NewEntry();
+    Fill(*entry, {{u"a.txt"_s, "a"}});
+    entry->SetTitle(QString(139, u'T') + QString::fromUtf8("\xf0\x9f\x93\x9d"));
+    EXPECT_TRUE(entry->Save());
+}
+
+TEST_F(EntryStorageTest, WhatAStoreKilledMidwayLeftIsGoneAfterTheNextStart)
+{
+    const QString source = Env.Root() + u"/big files"_s;
+    const QString compression = Main->CompressionFolder();
+    const auto temporaries = [&] {
+        return QDir(compression).entryList({u"*.zip.??????"_s}, QDir::Files | QDir::Hidden);
+    };
+    // Data that does not compress, so that the archive takes a while to write; more when the store
+    // ended before its temporary file was seen.
+    bool killed = false;
+    for (int megabytes = 16; !killed && megabytes <= 256; megabytes *= 4) {
+        QByteArray data(megabytes << 20, Qt::Uninitialized);
+        QRandomGenerator(7).fillRange(reinterpret_cast<quint32*>(data.data()), data.size() / 4);
+        WriteFile(source + u"/data.bin"_s, data);
+        const int stored = Scalar(u"SELECT count(*) FROM Entries"_s).toInt();
+        TChildProcess child(TestChildProgram(), {u"store"_s, FileName, source});
+        ASSERT_TRUE(child.WaitForLine("storing", 120000)) << child.Output().constData();
+        // The archive being written, or the store done.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return !temporaries().isEmpty() || Scalar(u"SELECT count(*) FROM Entries"_s).toInt() > stored;
+            },
+            120000));
+        child.Kill();
+        killed = child.Wait() == -SIGKILL && temporaries().size() == 1;
+    }
+    ASSERT_TRUE(killed) << "the store always ended before it could be killed";
+
+    // What else a kill at another moment leaves, and files that are not the program's.
+    WriteFile(compression + u"4711.zip"_s, "a built archive");
+    WriteFile(Main->ExtractFolder() + u"4711.zip.aB3xYz"_s, "a blob on its way out");
+    const QStringList others = {u"notes.txt"_s, u"4711.zip.toolong"_s, u"x4711.zip.aB3xYz"_s};
+    for (const QString& name : others)
+        WriteFile(compression + name, "not the program's");
+
+    Main.reset();
+    Main = std::make_unique<TdmMain>(Gateway);
+    ASSERT_TRUE(Main->IsInitialized());
+    QStringList left = QDir(compression).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    QStringList expected = others;
+    left.sort();
+    expected.sort();
+    EXPECT_EQ(left, expected);
+    EXPECT_FALSE(QFileInfo::exists(Main->ExtractFolder() + u"4711.zip.aB3xYz"_s));
 }

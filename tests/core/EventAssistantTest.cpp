@@ -219,6 +219,12 @@ TEST_F(EventAssistantTest, ClipboardHtmlLosesItsHeaderUpToTheBodyLineInAnyCaseAn
             EXPECT_EQ(content, c.Content);
         }
     }
+    // Pasted as one line: what follows the opening on that line is the page.
+    Clear();
+    const QByteArray oneLine = ReadFile(Assistant().SaveHtmlDocument(
+        {u"<meta charset=\"utf-8\"><HTML><body><p>one</p><p>line</p></body></html>"_s}, Folder));
+    EXPECT_TRUE(oneLine.endsWith("bgcolor=\"FFFFFF\">\r\n<p>one</p><p>line</p></body></html>\r\n"))
+        << oneLine.toStdString();
 }
 
 TEST_F(EventAssistantTest, AFragmentIsExactlyOneLineBetweenItsStartAndItsEnd)
@@ -272,6 +278,14 @@ TEST_F(EventAssistantTest, DroppedFilesAndFoldersAreCopiedAsTheyAreWithoutLinksA
     EXPECT_EQ(Ui.Messages()[0].Type, TMsgDlgType::mtWarning);
     EXPECT_EQ(Ui.Messages()[0].Text, StringResources::SDroppedFilesNotCopied().arg(
                                          missing + u": "_s + StringResources::SFileNotFound()));
+
+    // A clashing name holding "%2" keeps it in its free copy name.
+    WriteFile(source + u"a%2b.txt"_s, "percent");
+    QMimeData twice;
+    twice.setUrls({QUrl::fromLocalFile(source + u"a%2b.txt"_s), QUrl::fromLocalFile(source + u"a%2b.txt"_s)});
+    Drop(twice);
+    EXPECT_EQ(ReadFile(Folder + u"a%2b.txt"_s), "percent");
+    EXPECT_EQ(ReadFile(Folder + u"a%2b (2).txt"_s), "percent");
 }
 
 TEST_F(EventAssistantTest, ADropMadeANewEntryLeavesItsFilesSelectedInTheNewEntrysFolderOnly)

@@ -3,6 +3,7 @@
 #include "SettingMgrDatabaseVL.h"
 
 #include "StrLib.h"
+#include "StringResources.h"
 #include "UserMgrVL.h"
 #include "dConnectionVL.h"
 
@@ -12,11 +13,15 @@
 #include "system/Exceptions.h"
 
 #include "ChildProcess.h"
+#include "FakeUiServices.h"
 #include "GatewayFixture.h"
 #include "TestDatabase.h"
 #include "TestEnv.h"
+#include "TestFileSystems.h"
+#include "TestFiles.h"
 #include "TestPrinters.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -286,10 +291,26 @@ TEST_F(SettingsStoreTest, AStartSendsWhatAnEarlierRunLeftUnsentThenRebuildsTheCa
     EXPECT_EQ(next->ReadString(QStringLiteral("Kept"), QString(), QStringLiteral("Unsent")),
               QStringLiteral("yes"));
 
-    // A cache file that cannot be read sends nothing and is replaced.
+    // A cache file that cannot be read sends nothing and is replaced; it is kept aside, and the user
+    // told, twice without one replacing the other.
     next.reset();
-    WriteCacheFile("not a packet");
-    EXPECT_EQ(Start()->ReadInteger(QStringLiteral("Left"), -1, QStringLiteral("TfrmEntry")), 99);
+    const QString cache =
+        AppPaths::DataFolder() + QStringLiteral("/DEFAULT") + Host + QStringLiteral("AppSettings.dat");
+    for (const QByteArray& unreadable : {QByteArray("not a packet"), QByteArray()}) {
+        SCOPED_TRACE(unreadable.size());
+        WriteCacheFile(unreadable);
+        FakeUiServices ui;
+        ui.QueueAnswer(TMsgDlgBtn::mbOK);
+        EXPECT_EQ(Start()->ReadInteger(QStringLiteral("Left"), -1, QStringLiteral("TfrmEntry")), 99);
+        const QString aside =
+            cache + QStringLiteral(".unreadable") + (unreadable.isEmpty() ? QStringLiteral(".2") : QString());
+        const QString reason = QStringLiteral("File \"%1\" is not a readable data packet").arg(cache);
+        ASSERT_EQ(ui.Messages().size(), 1);
+        EXPECT_EQ(ui.Messages()[0].Type, TMsgDlgType::mtWarning);
+        EXPECT_EQ(ui.Messages()[0].Text,
+                  StringResources::SSettingsCacheKeptAside().arg(cache, reason, aside));
+        EXPECT_EQ(ReadFile(aside), unreadable);
+    }
 }
 
 TEST_F(SettingsStoreTest, TheUploadIsOneTransactionAndASecondFlushSendsNothing)
@@ -621,6 +642,101 @@ TEST_F(SettingsStoreTest, ControlKeys)
     keyed.Key = QStringLiteral("Own\\key\\");
     EXPECT_EQ(store->GetControlKey(&keyed, &plain), QStringLiteral("Own\\key\\"));
     EXPECT_EQ(store->GetControlKey(&keyed, nullptr), QStringLiteral("Own\\key\\")); // needs no window
+}
+
+TEST_F(SettingsStoreTest, AFullDiskIsReportedKeepsTheLastFileWholeAndLosesNoSetting)
+{
+    // The data folder, with the cache file, on a small disk of its own; the database where it was.
+    TSmallDisk disk(Env.Root() + QStringLiteral("/small disk"));
+    SKIP_WITHOUT_SMALL_DISK(disk);
+    const ScopedVariable home("LORVANE_HOME", QFile::encodeName(disk.Folder()));
+    const QString key = QStringLiteral("Settings\\Many");
+    const auto write = [&key](ISettingsManager& Store, const QString& Round) {
+        Store.BeginUpdate();
+        for (int i = 0; i < 40; ++i)
+            Store.WriteString(QStringLiteral("Value %1").arg(i), Round + QString::number(i), key);
+        Store.EndUpdate();
+    };
+    auto store = Start();
+    const QString cache = store->CacheFileName();
+    ASSERT_TRUE(cache.startsWith(disk.Folder()));
+    write(*store, QStringLiteral("first "));
+    const QByteArray saved = ReadFile(cache);
+    ASSERT_LT(saved.size(), 16 * 1024) << "a save that stays in the file's buffer until its last flush";
+
+    disk.Fill();
+    try {
+        write(*store, QStringLiteral("second "));
+        ADD_FAILURE() << "the full disk went unreported";
+    } catch (const Exception& error) {
+        EXPECT_EQ(error.Message(),
+                  QStringLiteral("Cannot write file \"%1\": %2").arg(cache, TSmallDisk::FullText()));
+    }
+    EXPECT_EQ(ReadFile(cache), saved) << "the last file stays whole";
+    EXPECT_EQ(QDir(disk.Folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{QStringLiteral(".filler"), QFileInfo(cache).fileName()}))
+        << "no temporary file is left";
+    // The run goes on with what it wrote: reads answer without a word, a write tells again.
+    EXPECT_EQ(store->ReadString(QStringLiteral("Value 7"), QString(), key), QStringLiteral("second 7"));
+    EXPECT_THROW(store->WriteString(QStringLiteral("Value 40"), QStringLiteral("second 40"), key), Exception);
+
+    // The end of the run: the upload goes from memory, and the failed save is told after it.
+    EXPECT_THROW(store->FlushSettings(), Exception);
+    EXPECT_EQ(ReadFile(cache), saved);
+    store.reset();
+    disk.Free();
+    auto next = Start();
+    for (int i = 0; i <= 40; ++i)
+        EXPECT_EQ(next->ReadString(QStringLiteral("Value %1").arg(i), QString(), key),
+                  QStringLiteral("second %1").arg(i));
+}
+
+TEST_F(SettingsStoreTest, ALinkInTheCacheFilesPlaceIsReplacedAndNothingOutsideIsReadOrWritten)
+{
+    const QString outside = Env.Root() + QStringLiteral("/outside/");
+    QDir().mkpath(outside);
+    // A packet with a change log that, read, would be uploaded.
+    QString cache;
+    {
+        auto run = Start();
+        cache = run->CacheFileName();
+        run->WriteString(QStringLiteral("From"), QStringLiteral("outside"), QStringLiteral("Linked"));
+    }
+    ASSERT_TRUE(QFile::rename(cache, outside + QStringLiteral("packet.dat")));
+    QDir().mkpath(outside + QStringLiteral("folder"));
+    const struct
+    {
+        const char* Name;
+        QString Target;
+    } cases[] = {
+        {"a link to a cache file outside", outside + QStringLiteral("packet.dat")},
+        {"a link that leads nowhere", outside + QStringLiteral("missing.dat")},
+        {"a link to a folder", outside + QStringLiteral("folder")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QFile::remove(cache);
+        ASSERT_TRUE(QFile::link(c.Target, cache));
+        const QStringList before = TreeSnapshot(outside);
+        {
+            auto store = Start();
+            EXPECT_FALSE(QFileInfo(cache).isSymLink());
+            EXPECT_TRUE(QFileInfo(cache).isFile());
+            store->WriteString(QStringLiteral("Mine"), QStringLiteral("1"), QStringLiteral("Here"));
+            // A link put there during the run is not read through either, and is replaced at the end.
+            QFile::remove(cache);
+            ASSERT_TRUE(QFile::link(c.Target, cache));
+            EXPECT_THROW(store->ReadString(QStringLiteral("Mine"), QString(), QStringLiteral("Here")),
+                         Exception);
+            store->DownloadAgain();
+            EXPECT_TRUE(QFileInfo(cache).isFile());
+            store->FlushSettings();
+        }
+        EXPECT_EQ(TreeSnapshot(outside), before);
+        EXPECT_EQ(StoredValues(QStringLiteral("DEFAULT"), Host, QStringLiteral("Linked\\")),
+                  QVariant(QStringLiteral("missing")))
+            << "the log in the link's target was not sent";
+    }
 }
 
 TEST_F(SettingsStoreTest, AFailingDownloadLeavesNoStore)

@@ -4,6 +4,8 @@
 
 #include "TestFiles.h"
 
+#include "DatabaseCreator.h"
+
 #include "UserMgrVL.h"
 #include "dServerDataVL.h"
 
@@ -18,6 +20,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <latch>
+#include <thread>
+#include <vector>
 
 namespace {
 // --- the connection ---------------------------------------------------------------------------------------
@@ -154,6 +159,65 @@ TEST(TdmConnectionTest, AVersionTwoDatabaseKeepsItsArchivesInTheirOwnTable)
     EXPECT_FALSE(gateway.SaveEntryItemsToFile(1002, out));
     EXPECT_EQ(gateway.GetConnection().QueryValue(QStringLiteral("SELECT count(Items) FROM Entries")).toInt(),
               0);
+}
+
+TEST(TdmConnectionTest, EightFirstOpensOfAFreshDatabaseAtOnceAllSucceed)
+{
+    // The wizard's Finish starts the program while the wizard may still hold the file, and several
+    // programs may start at once: each opens the new file, which switches to write-ahead logging when it
+    // is not in that mode yet. Eight connections open the same file at the same moment.
+    TestEnv env;
+    constexpr int Opens = 8;
+    int failed = 0;
+    // Open(File) in eight threads let go at once; each failure is reported and counted.
+    const auto openAtOnce = [&](const std::function<QString()>& Open) {
+        std::latch start(Opens);
+        QString errors[Opens];
+        std::vector<std::thread> threads;
+        for (int i = 0; i < Opens; ++i)
+            threads.emplace_back([&, i] {
+                start.arrive_and_wait();
+                errors[i] = Open();
+            });
+        for (std::thread& thread : threads)
+            thread.join();
+        for (const QString& error : errors) {
+            EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+            failed += int(!error.isEmpty());
+        }
+    };
+    // Files fresh from the creation (in rollback-journal mode), opened as the program opens them: the
+    // first opens make the switch.
+    for (int trial = 0; trial < 4; ++trial) {
+        SCOPED_TRACE(trial);
+        const QString file = env.Root() + QStringLiteral("/trial %1/Lorvane_Data.db").arg(trial);
+        DatabaseCreator::CreateDatabase(file);
+        openAtOnce([&file] {
+            TdmConnection gateway(nullptr, file);
+            return gateway.TestConnection() ? QString() : gateway.ConnectionError();
+        });
+    }
+    // The same switch time and again, as the connection's own open makes it (two connections meet in
+    // it only now and then): a file put back into rollback-journal mode before each round.
+    const QString file = TestDatabase::MakeFresh();
+    for (int round = 0; round < 100; ++round) {
+        SCOPED_TRACE(round);
+        {
+            SqlDatabase db;
+            db.Open(file);
+            db.Execute(QStringLiteral("PRAGMA journal_mode = DELETE"));
+        }
+        openAtOnce([&file] {
+            try {
+                SqlDatabase db;
+                db.Open(file);
+                return QString();
+            } catch (const EDatabaseError& error) {
+                return error.Message();
+            }
+        });
+    }
+    EXPECT_EQ(failed, 0);
 }
 
 // A database of schema version 4 keeps no counts: opened, it gets them from its rows, and the triggers

@@ -678,3 +678,40 @@ TEST_F(MainModuleTest, ARestoredDatabaseIsReadAgainAndNothingOfTheRunGoesOverIt)
         << RowOf(u"Settings\\entries"_s).Values.toStdString();
     EXPECT_TRUE(RowOf(u"Settings\\Run"_s).Key.isEmpty()) << "the log of the run before the restore went up";
 }
+
+TEST_F(MainModuleTest, ABackupHoldsTheSettingsOfTheRunSoThatARestoreBringsThemBack)
+{
+    const QString backup = Env.Root() + u"/backup.dat"_s;
+    const int root = Db.QueryValue(u"SELECT min(Code) FROM Categories"_s).toInt();
+    for (const int code : {50, 51})
+        SqlStatement(Db, u"INSERT INTO Categories (Code, GUID, Name, Parent) VALUES (?1, 'G', ?2, ?3)"_s)
+            .Bind(1, code)
+            .Bind(2, u"Category %1"_s.arg(code))
+            .Bind(3, root)
+            .Exec();
+    // What the settings dialog's OK does, and a category given to an entry.
+    const auto change = [](TdmMain& Module, const QString& Round, bool AnySize, int Category) {
+        Module.FMailAddress = Round + u"@example.org"_s;
+        Module.FMailSmtpHost = u"smtp."_s + Round;
+        Module.FAllowAnyFileSize = AnySize;
+        Module.SaveAppSettings();
+        Module.MostUsedCategories()->UseCategory(Category);
+    };
+    {
+        auto module = Start();
+        ASSERT_TRUE(module->IsInitialized());
+        change(*module, u"first"_s, true, 50);
+        Gateway.BackupDatabase(backup, TdmConnection::LorvaneDatabase);
+        change(*module, u"second"_s, false, 51);
+        Gateway.RestoreDatabase(backup, TdmConnection::LorvaneDatabase);
+        EXPECT_EQ(module->FMailAddress, u"first@example.org"_s);
+        EXPECT_EQ(module->FMailSmtpHost, u"smtp.first"_s);
+        EXPECT_TRUE(module->FAllowAnyFileSize);
+    }
+    auto next = Start();
+    ASSERT_TRUE(next->IsInitialized());
+    EXPECT_EQ(next->FMailAddress, u"first@example.org"_s);
+    EXPECT_EQ(next->FMailSmtpHost, u"smtp.first"_s);
+    EXPECT_TRUE(next->FAllowAnyFileSize);
+    EXPECT_EQ(next->MostUsedCategories()->RecentCodes(), QList<int>{50});
+}

@@ -5,6 +5,7 @@
 #include "TestDatabase.h"
 #include "TestEnv.h"
 #include "TestFiles.h"
+#include "TestPrinters.h"
 
 #include "db/SqlDatabase.h"
 #include "system/AppPaths.h"
@@ -18,6 +19,8 @@
 #include <sqlite3.h>
 
 #include <functional>
+
+#include <sys/stat.h>
 
 namespace {
 class DatabaseCheckTest : public FreshEnvTest
@@ -157,4 +160,33 @@ TEST_F(DatabaseCheckTest, OnlyCompleteLorvaneDatabasesPassAndTheFileStaysAsItWas
     const auto check =
         CheckLorvaneDatabaseFile(TestDatabase::MakeFresh(), DatabaseCreator::LatestSchemaShape());
     EXPECT_TRUE(check.Complete) << check.Problem.toStdString();
+}
+
+TEST_F(DatabaseCheckTest, AFolderOrAFifoInTheFilesPlaceIsNamedAndLeftAlone)
+{
+    const QString fileName = AppPaths::DatabaseFileName();
+    QDir().mkpath(AppPaths::DatabaseFolder());
+    const struct
+    {
+        const char* name;
+        std::function<void()> make;
+        const char* kind;
+    } cases[] = {
+        {"a folder", [&] { QDir().mkpath(fileName); }, "a folder"},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(fileName).constData(), 0600), 0); },
+         "a FIFO (named pipe)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir().rmdir(fileName);
+        QFile::remove(fileName);
+        c.make();
+        const QStringList before = TreeSnapshot(AppPaths::DatabaseFolder());
+        const auto check = CheckLorvaneDatabaseFile(fileName, DatabaseCreator::LatestSchemaShape());
+        EXPECT_FALSE(check.Complete);
+        EXPECT_EQ(
+            check.Problem,
+            QStringLiteral("The file \"%1\" is %2, not a file.").arg(fileName, QString::fromUtf8(c.kind)));
+        EXPECT_EQ(TreeSnapshot(AppPaths::DatabaseFolder()), before);
+    }
 }

@@ -504,3 +504,88 @@ TEST_F(FileOperationsTest, TheTrashTakesTheEntryOrTheCallFails)
     EXPECT_EQ(QDir(Top + QStringLiteral("/cwd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
               QStringList{QStringLiteral("kept.txt")});
 }
+
+TEST_F(FileOperationsTest, NamesThatAreNotUtf8AreListedRenamedAndDeletedByTheirBytes)
+{
+    // Valid UTF-8 reads as such; every other byte stands for itself, and each comes back as it was.
+    const struct
+    {
+        QByteArray Bytes;
+        QString Shown; // DisplayName of the decoded name
+    } names[] = {
+        {"plain.txt", QStringLiteral("plain.txt")},
+        {"\xc3\xa4\xf0\x9f\x93\x9d.txt", QStringLiteral("ä📝.txt")},
+        {"caf\xe9.txt", QStringLiteral("caf\\xE9.txt")},
+        {"\xc0\xaf overlong", QStringLiteral("\\xC0\\xAF overlong")},
+        {"\xed\xa0\x80 surrogate", QStringLiteral("\\xED\\xA0\\x80 surrogate")},
+        {"cut \xe2\x82", QStringLiteral("cut \\xE2\\x82")},
+        {"\xf4\x90\x80\x80 too high", QStringLiteral("\\xF4\\x90\\x80\\x80 too high")},
+        {"bell\x01 tab\t", QStringLiteral("bell\\x01 tab\\x09")},
+    };
+    QStringList decoded;
+    for (const auto& name : names) {
+        SCOPED_TRACE(name.Bytes.toHex().toStdString());
+        const QString text = DecodeName(name.Bytes);
+        EXPECT_EQ(EncodeName(text), name.Bytes);
+        EXPECT_EQ(DisplayName(text), name.Shown);
+        EXPECT_EQ(HasRawBytes(text), QString::fromUtf8(name.Bytes).toUtf8() != name.Bytes);
+        WriteRawFile(Top, name.Bytes, name.Bytes);
+        decoded.append(text);
+    }
+    QList<TFolderEntry> entries;
+    ASSERT_TRUE(ReadFolder(Top, entries));
+    QStringList listed;
+    for (const TFolderEntry& entry : entries)
+        listed.append(entry.Name);
+    listed.sort();
+    decoded.sort();
+    EXPECT_EQ(listed, decoded);
+
+    const QString odd = DecodeName("caf\xe9.txt");
+    TFolderEntry found;
+    EXPECT_TRUE(StatEntry(Top + QLatin1Char('/') + odd, found));
+    EXPECT_EQ(found.Size, 8);
+    QString error;
+    ASSERT_TRUE(RenameEntry(Top, odd, DecodeName("caf\xe8.txt"), false, &error)) << error.toStdString();
+    EXPECT_EQ(RawFolderTree(Top).value("caf\xe8.txt"), "caf\xe9.txt");
+    for (const QString& name : {DecodeName("caf\xe8.txt"), DecodeName("cut \xe2\x82")})
+        EXPECT_TRUE(RemoveEntry(Top, name, &error)) << error.toStdString();
+    EXPECT_FALSE(RawFolderTree(Top).contains("caf\xe8.txt"));
+    EXPECT_FALSE(RawFolderTree(Top).contains("cut \xe2\x82"));
+    EXPECT_EQ(RawFolderTree(Top).size(), qsizetype(std::size(names)) - 2);
+}
+
+TEST_F(WorkingFolderTest, AWorkingFolderSwappedForALinkAfterItWasRegisteredIsRefused)
+{
+    WriteFile(Working + QStringLiteral("/entry/a.txt"), "a");
+    // The folder the working folder resolved to is put aside and a link takes its place.
+    const QString aside = Env.Root() + QStringLiteral("/other disk/aside");
+    ASSERT_TRUE(QDir().rename(Disk, aside));
+    ASSERT_TRUE(QFile::link(Outside, Disk));
+    const QStringList outside = TreeSnapshot(Outside);
+
+    QList<TFolderEntry> entries;
+    QString error;
+    EXPECT_FALSE(ReadFolder(Working, entries, &error));
+    EXPECT_TRUE(error.contains(QLatin1String("symbolic link"))) << error.toStdString();
+    EXPECT_FALSE(ReadFolder(Working + QStringLiteral("/sub"), entries));
+    EXPECT_FALSE(RemoveEntry(Working, QStringLiteral("keep.txt")));
+    EXPECT_FALSE(MakeFolder(Working + QStringLiteral("/1001")));
+    EXPECT_EQ(OpenFolderDescriptor(Working + QStringLiteral("/entry"), true), -1);
+    EXPECT_EQ(TreeSnapshot(Outside), outside);
+    EXPECT_EQ(ReadFile(aside + QStringLiteral("/entry/a.txt")), "a");
+}
+
+TEST_F(WorkingFolderTest, FoldersAreMadeForTheirOwnerAloneAndNeverThroughALinkInTheirPlace)
+{
+    const QString entry = Working + QStringLiteral("/1001/docs");
+    ASSERT_TRUE(MakeFolder(entry));
+    EXPECT_EQ(PermissionsOf(Disk + QStringLiteral("/1001")), 0700);
+    EXPECT_EQ(PermissionsOf(Disk + QStringLiteral("/1001/docs")), 0700);
+    ASSERT_TRUE(QFile::link(Outside, Working + QStringLiteral("/1002")));
+    QString error;
+    EXPECT_FALSE(MakeFolder(Working + QStringLiteral("/1002"), &error));
+    EXPECT_TRUE(error.contains(QLatin1String("symbolic link"))) << error.toStdString();
+    EXPECT_FALSE(MakeFolder(Working + QStringLiteral("/1002/docs")));
+    EXPECT_FALSE(QFileInfo::exists(Outside + QStringLiteral("/docs")));
+}

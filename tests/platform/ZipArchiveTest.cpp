@@ -5,6 +5,7 @@
 #include "TestFiles.h"
 #include "TestZips.h"
 
+#include "shell/FileOperations.h"
 #include "zip/ZipArchive.h"
 
 #include <QDateTime>
@@ -19,6 +20,7 @@
 
 using namespace TestZips;
 using namespace ZipArchive;
+using ShellFiles::DecodeName;
 
 namespace {
 TZipFailure FailureOf(const std::function<void()>& Action)
@@ -149,10 +151,11 @@ TEST_F(ZipArchiveTest, PasswordEncryptsEveryFileWithAes256AndAWrongOneIsRecognis
 TEST_F(ZipArchiveTest, ArchivesOfOtherProgramsWithTraditionalEncryptionAndBackslashesAreRead)
 {
     const QByteArray text = QByteArray("an old note\r\n").repeated(100);
+    // Made by a zip tool of Windows: its "\\" separate folders.
     WriteRawArchive(Zip,
-                    {{"old\\", {}, true},
-                     {"old\\notes.txt", text, false, TraditionalEncryption},
-                     {"top.txt", "top", false, TraditionalEncryption}},
+                    {{"old\\", {}, true, NoEncryption, 0, true},
+                     {"old\\notes.txt", text, false, TraditionalEncryption, 0, true},
+                     {"top.txt", "top", false, TraditionalEncryption, 0, true}},
                     "legacy");
     // The one-byte check lets about one wrong password in 256 through to the data: enough wrong ones
     // that some of them do, and each must still read as a wrong password.
@@ -168,33 +171,138 @@ TEST_F(ZipArchiveTest, ArchivesOfOtherProgramsWithTraditionalEncryptionAndBacksl
     EXPECT_EQ(ReadFile(Target + QStringLiteral("/top.txt")), "top");
 }
 
-TEST_F(ZipArchiveTest, HostileArchivesAreRefusedWithNothingWritten)
+TEST_F(ZipArchiveTest, NamesLeavingTheFolderAreLeftOutAndNamedLinksAndDevicesRefuseTheArchive)
 {
     const QString outside = Env.Root() + QStringLiteral("/target");
     struct Case
     {
         const char* Why;
         RawMember Member;
+        bool Refused; // the member alone is left out; else the whole archive is refused
     };
     const Case cases[] = {
-        {"parent folder", {"../x.txt", "evil"}},
-        {"parent deeper down", {"a/../../x.txt", "evil"}},
-        {"parent with backslashes", {"..\\x.txt", "evil"}},
-        {"absolute", {"/tmp/lorvane-abs.txt", "evil"}},
-        {"drive prefix", {"C:\\x.txt", "evil"}},
-        {"drive-relative", {"C:x.txt", "evil"}},
-        {"link", {"link", "/etc/passwd", false, NoEncryption, S_IFLNK | 0777}},
-        {"device", {"dev", "", false, NoEncryption, S_IFCHR | 0666}},
+        {"parent folder", {"../x.txt", "evil"}, true},
+        {"parent deeper down", {"a/../../x.txt", "evil"}, true},
+        {"parent with backslashes, made on Windows",
+         {"..\\x.txt", "evil", false, NoEncryption, 0, true},
+         true},
+        {"absolute", {"/tmp/lorvane-abs.txt", "evil"}, true},
+        {"drive prefix, made on Windows", {"C:\\x.txt", "evil", false, NoEncryption, 0, true}, true},
+        {"drive-relative, made on Windows", {"C:x.txt", "evil", false, NoEncryption, 0, true}, true},
+        {"link", {"link", "/etc/passwd", false, NoEncryption, S_IFLNK | 0777}, false},
+        {"device", {"dev", "", false, NoEncryption, S_IFCHR | 0666}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Why);
-        // A harmless member first: the whole archive is refused before anything is written.
-        WriteRawArchive(Zip, {{"good.txt", "good"}, c.Member});
-        EXPECT_EQ(FailureOf([&] { ExtractArchive(Zip, Target); }), TZipFailure::UnsafeMember);
-        EXPECT_FALSE(QFileInfo::exists(outside)) << "written below " << outside.toStdString();
+        QDir(outside).removeRecursively();
+        WriteRawArchive(Zip, {{"good.txt", "good"}, c.Member, {"z/last.txt", "last"}});
+        if (c.Refused) {
+            const TExtractResult result = ExtractArchive(Zip, Target);
+            EXPECT_EQ(result.Refused, QStringList{QString::fromUtf8(c.Member.Name)});
+            EXPECT_EQ(FolderTree(Target),
+                      (QMap<QString, QByteArray>{{QStringLiteral("good.txt"), "good"},
+                                                 {QStringLiteral("z"), "<folder>"},
+                                                 {QStringLiteral("z/last.txt"), "last"}}));
+            // Named only when the selection asks for it.
+            EXPECT_TRUE(ExtractArchive(Zip, Target, {{QStringLiteral("good.txt"), false}}).Refused.isEmpty());
+        } else {
+            // Checked before anything is written.
+            EXPECT_EQ(FailureOf([&] { ExtractArchive(Zip, Target); }), TZipFailure::UnsafeMember);
+            EXPECT_FALSE(QFileInfo::exists(outside)) << "written below " << outside.toStdString();
+        }
         EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/tmp/lorvane-abs.txt")));
         EXPECT_FALSE(QFileInfo::exists(Env.Root() + QStringLiteral("/x.txt")));
+        EXPECT_FALSE(QFileInfo::exists(outside + QStringLiteral("/x.txt")));
     }
+}
+
+TEST_F(ZipArchiveTest, StoredNamesComeBackByteForByteAndNamesTheArchiveCannotKeepAreLeftOutByName)
+{
+    // Names that are plain on Linux, though other systems read "\\", ":" or "%1" otherwise.
+    const QList<QByteArray> kept = {"a\\b.txt",
+                                    "c:notes.txt",
+                                    "..\\up.txt",
+                                    "Plan%2Fdraft %1.html",
+                                    "line\nbreak\ttab.txt",
+                                    "-rf",
+                                    "--help.txt",
+                                    "\xc3\xa4 \xf0\x9f\x93\x9d.txt"};
+    const QList<QByteArray> refused = {"caf\xe9.txt", "bell\x01.txt", "esc\x1b[0m.txt"};
+    QList<TZipItem> items;
+    QMap<QByteArray, QByteArray> expected;
+    for (const QByteArray& name : kept + refused) {
+        WriteRawFile(Source, name, "data of " + name);
+        items.append({DecodeName(name), false});
+        if (kept.contains(name))
+            expected.insert(name, "data of " + name);
+    }
+    // The same below a folder whose own name holds "\\": what the folder holds is kept or left out alike.
+    QDir().mkpath(Source + QStringLiteral("/dir\\sub"));
+    WriteRawFile(Source + QStringLiteral("/dir\\sub"), "in\\side.txt", "inside");
+    WriteRawFile(Source + QStringLiteral("/dir\\sub"), "bad\xff.txt", "bad");
+    items.append({QStringLiteral("dir\\sub"), true});
+    expected.insert("dir\\sub", "<folder>");
+    expected.insert("dir\\sub/in\\side.txt", "inside");
+
+    QStringList left;
+    CreateArchive(Zip, Source, items, {}, &left);
+    QStringList refusedNames;
+    for (const QByteArray& name : refused)
+        refusedNames.append(DecodeName(name));
+    refusedNames.append(QStringLiteral("dir\\sub/") + DecodeName("bad\xff.txt"));
+    EXPECT_EQ(left, refusedNames);
+    for (const StoredMember& m : StoredMembers(Zip)) {
+        EXPECT_TRUE(m.MadeOnUnix) << m.Name.toStdString();
+        EXPECT_EQ(m.RawName, m.Name.toUtf8()) << "stored as UTF-8";
+    }
+
+    const TExtractResult result = ExtractArchive(Zip, Target);
+    EXPECT_TRUE(result.Refused.isEmpty());
+    EXPECT_EQ(RawFolderTree(Target), expected);
+    // A selection names the members by their stored names.
+    QDir(Target).removeRecursively();
+    ExtractArchive(Zip, Target, {{QStringLiteral("c:notes.txt"), false}, {QStringLiteral("dir\\sub"), true}});
+    EXPECT_EQ(RawFolderTree(Target).keys(),
+              (QList<QByteArray>{"c:notes.txt", "dir\\sub", "dir\\sub/in\\side.txt"}));
+}
+
+TEST_F(ZipArchiveTest, BackslashesSeparateFoldersOnlyInNamesMadeOnOtherSystems)
+{
+    // An archive written before names were marked (libzip marks Unix itself) and members of Windows tools.
+    WriteRawArchive(Zip, {{"unix\\name.txt", "u"},
+                          {"d:unix.txt", "d"},
+                          {"win\\sub\\name.txt", "w", false, NoEncryption, 0, true},
+                          {"mixed/a\\b.txt", "m"}});
+    ExtractArchive(Zip, Target);
+    EXPECT_EQ(RawFolderTree(Target), (QMap<QByteArray, QByteArray>{{"unix\\name.txt", "u"},
+                                                                   {"d:unix.txt", "d"},
+                                                                   {"win", "<folder>"},
+                                                                   {"win/sub", "<folder>"},
+                                                                   {"win/sub/name.txt", "w"},
+                                                                   {"mixed", "<folder>"},
+                                                                   {"mixed/a\\b.txt", "m"}}));
+}
+
+TEST_F(ZipArchiveTest, TheTargetFolderIsTheOwnersAloneAndNeverALink)
+{
+    WriteRawArchive(Zip, {{"secret.txt", "s"}, {"docs/deep/secret.txt", "d"}});
+    const QString made = Env.Root() + QStringLiteral("/made/on the way/7");
+    ExtractArchive(Zip, made);
+    for (const QString& folder :
+         {QStringLiteral("/made"), QStringLiteral("/made/on the way"), QStringLiteral("/made/on the way/7"),
+          QStringLiteral("/made/on the way/7/docs"), QStringLiteral("/made/on the way/7/docs/deep")}) {
+        EXPECT_EQ(PermissionsOf(Env.Root() + folder), 0700) << folder.toStdString();
+    }
+    EXPECT_EQ(PermissionsOf(made + QStringLiteral("/secret.txt")), 0600);
+    EXPECT_EQ(PermissionsOf(made + QStringLiteral("/docs/deep/secret.txt")), 0600);
+
+    // The target itself a link: it is not followed.
+    const QString outside = Env.Root() + QStringLiteral("/outside");
+    QDir().mkpath(outside);
+    QDir().mkpath(QFileInfo(Target).path());
+    ASSERT_TRUE(QFile::link(outside, Target));
+    EXPECT_EQ(FailureOf([&] { ExtractArchive(Zip, Target); }), TZipFailure::Failed);
+    EXPECT_TRUE(FolderTree(outside).isEmpty());
 }
 
 TEST_F(ZipArchiveTest, LinksInTheTargetFolderAreReplacedOrRefusedNeverFollowed)

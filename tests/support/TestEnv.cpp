@@ -1,6 +1,10 @@
 #include "TestEnv.h"
 
 #include <QDir>
+#include <QFile>
+
+#include <filesystem>
+#include <system_error>
 
 TestEnv::TestEnv()
 {
@@ -17,6 +21,9 @@ TestEnv::TestEnv()
 
 TestEnv::~TestEnv()
 {
+    // By the names' bytes first: names that are not UTF-8 are out of QTemporaryDir's reach.
+    std::error_code ignored;
+    std::filesystem::remove_all(QFile::encodeName(FTemp.path()).toStdString(), ignored);
     if (FHadHome)
         qputenv("LORVANE_HOME", FOldHome);
     else

@@ -10,6 +10,11 @@
 
 #include <filesystem>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -66,6 +71,66 @@ QMap<QString, QByteArray> FolderTree(const QString& Folder)
     return tree;
 }
 
+namespace {
+void AddRawTree(const QByteArray& Folder, const QByteArray& Prefix, QMap<QByteArray, QByteArray>& Tree)
+{
+    DIR* dir = ::opendir(Folder.constData());
+    if (!dir)
+        return;
+    while (const dirent* item = ::readdir(dir)) {
+        const QByteArray name(item->d_name);
+        if (name == "." || name == "..")
+            continue;
+        const QByteArray path = Folder + '/' + name;
+        struct stat info
+        {
+        };
+        if (::lstat(path.constData(), &info) != 0)
+            continue;
+        const QByteArray relative = Prefix + name;
+        if (S_ISLNK(info.st_mode)) {
+            Tree[relative] = "<link>";
+        } else if (S_ISDIR(info.st_mode)) {
+            Tree[relative] = "<folder>";
+            AddRawTree(path, relative + '/', Tree);
+        } else {
+            QFile file;
+            const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+            Tree[relative] = fd >= 0 && file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)
+                                 ? file.readAll()
+                                 : QByteArray("<unreadable>");
+        }
+    }
+    ::closedir(dir);
+}
+} // namespace
+
+QMap<QByteArray, QByteArray> RawFolderTree(const QString& Folder)
+{
+    QMap<QByteArray, QByteArray> tree;
+    AddRawTree(QFile::encodeName(Folder), {}, tree);
+    return tree;
+}
+
+void WriteRawFile(const QString& Folder, const QByteArray& Name, const QByteArray& Data)
+{
+    const QByteArray path = QFile::encodeName(Folder) + '/' + Name;
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0) << path.constData();
+    ASSERT_EQ(::write(fd, Data.constData(), size_t(Data.size())), ssize_t(Data.size()));
+    ::close(fd);
+}
+
+int PermissionsOf(const QString& Path)
+{
+    struct stat info
+    {
+    };
+    if (::lstat(QFile::encodeName(Path).constData(), &info) != 0)
+        return -1;
+    return int(info.st_mode & 07777);
+}
+
 FakeHome::FakeHome(const QString& Folder) : FOld(qgetenv("HOME"))
 {
     QDir().mkpath(Folder);
@@ -88,6 +153,8 @@ QStringList TreeSnapshot(const QString& Root)
             lines.append(path + QStringLiteral(" -> ") + FromPath(fs::read_symlink(it->path())));
         else if (fs::is_directory(status))
             lines.append(path + QStringLiteral("/ ") + QString::number(int(status.permissions()), 8));
+        else if (!fs::is_regular_file(status))
+            lines.append(path + QStringLiteral(" <not a file>")); // a FIFO is never opened
         else {
             // Small files by their contents; the programs by size and time, which is quicker.
             const auto size = qint64(fs::file_size(it->path()));

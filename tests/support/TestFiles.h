@@ -16,9 +16,16 @@ QByteArray ReadFile(const QString& Path);
 // folder, "<link>" for a link).
 QMap<QString, QByteArray> FolderTree(const QString& Folder);
 
+// FolderTree by the names' bytes, for names that are not UTF-8: relative path (bytes) -> contents.
+QMap<QByteArray, QByteArray> RawFolderTree(const QString& Folder);
+// Writes Data as the file Name (the name's bytes, which need not be UTF-8) in Folder, which must exist.
+void WriteRawFile(const QString& Folder, const QByteArray& Name, const QByteArray& Data);
+// The permission bits of Path itself (links not followed); -1 when it does not exist.
+int PermissionsOf(const QString& Path);
+
 // Every entry below Root, one line each, sorted: its path relative to Root, its kind, and a file's
-// size and checksum (its time when it is large), a link's target, a folder's permissions. Links are
-// not followed.
+// size and checksum (its time when it is large), a link's target, a folder's permissions; a FIFO, a
+// socket or a device only as there. Links are not followed.
 QStringList TreeSnapshot(const QString& Root);
 
 // An environment variable set (or removed, for a null Value) while it lives.

@@ -29,7 +29,12 @@ void WriteRawArchive(const QString& Path, const QList<RawMember>& Members, const
         if (m.Encryption != NoEncryption) {
             ASSERT_EQ(zip_file_set_encryption(archive, zip_uint64_t(index), m.Encryption, Password), 0);
         }
-        if (m.UnixMode) {
+        if (m.MadeOnDos) {
+            const zip_uint32_t dosFolder = m.Folder ? 0x10 : 0;
+            ASSERT_EQ(
+                zip_file_set_external_attributes(archive, zip_uint64_t(index), 0, ZIP_OPSYS_DOS, dosFolder),
+                0);
+        } else if (m.UnixMode) {
             ASSERT_EQ(zip_file_set_external_attributes(archive, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX,
                                                        zip_uint32_t(m.UnixMode) << 16),
                       0);
@@ -47,7 +52,12 @@ QList<StoredMember> StoredMembers(const QString& Path)
     for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
         zip_stat_t st;
         zip_stat_index(archive, zip_uint64_t(i), 0, &st);
-        members.append({QString::fromUtf8(st.name), st.encryption_method, st.comp_method});
+        zip_uint8_t opsys = 0;
+        zip_uint32_t attributes = 0;
+        zip_file_get_external_attributes(archive, zip_uint64_t(i), 0, &opsys, &attributes);
+        members.append({QString::fromUtf8(st.name), st.encryption_method, st.comp_method,
+                        QByteArray(zip_get_name(archive, zip_uint64_t(i), ZIP_FL_ENC_RAW)),
+                        opsys == ZIP_OPSYS_UNIX});
     }
     zip_discard(archive);
     return members;

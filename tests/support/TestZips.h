@@ -21,7 +21,8 @@ struct RawMember
     QByteArray Data;
     bool Folder = false;
     quint16 Encryption = NoEncryption;
-    mode_t UnixMode = 0; // with a file type (S_IFLNK | 0777): stored as Unix attributes
+    mode_t UnixMode = 0;    // with a file type (S_IFLNK | 0777): stored as Unix attributes
+    bool MadeOnDos = false; // "version made by" MS-DOS (the zip tools of Windows), else Unix (libzip's)
 };
 
 // Writes the archive; fails the running test when libzip refuses.
@@ -32,6 +33,8 @@ struct StoredMember
     QString Name;
     quint16 Encryption;
     qint32 Compression;
+    QByteArray RawName; // the name's bytes as stored
+    bool MadeOnUnix = false;
 };
 
 // The members of an archive in their stored order; empty when it cannot be read.

@@ -289,9 +289,12 @@ TEST_F(EntryCommandsTest, MonitoredFilesAreNamedUpToTenAndCountedBeyond)
         SCOPED_TRACE(c.Files);
         QStringList names;
         for (int i = 0; i < c.Files; ++i) {
-            names.append(QStringLiteral("m%1.txt").arg(i, 2, 10, QLatin1Char('0')));
+            // One name holds the markers that a question's own format has.
+            names.append(i == 1 ? u"Plan%2Fdraft%1.html"_s
+                                : QStringLiteral("m%1.txt").arg(i, 2, 10, QLatin1Char('0')));
             WriteFile(monitored + names.constLast(), "m");
         }
+        names.sort();
         TfrmEntryBrowser& browser = Listed();
         browser.LocateEntry(code);
         Ui.ClearMessages();

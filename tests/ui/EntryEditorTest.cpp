@@ -296,10 +296,10 @@ TEST_F(EntryEditorTest, CloseAsksAboutUnsavedChangesAndClosesOnlyWhenTheyAreSafe
         if (!row.After.isEmpty() && row.After.first() != u"*"_s) {
             EXPECT_EQ(boxes.last(), row.After.first());
         }
-        if (row.Title == tooLong) { // the database's own words, and what became of the entry
-            EXPECT_TRUE(boxes.last().contains(u"CK_Entries_Title"_s) &&
-                        boxes.last().endsWith(StringResources::SEntryNotSaved()))
-                << boxes.last().toStdString();
+        if (row.Title == tooLong) { // in the user's words, and what became of the entry
+            EXPECT_EQ(boxes.last(), StringResources::STextTooLong().arg(StringResources::STitleFieldName(),
+                                                                        u"140"_s, u"141"_s) +
+                                        u"\n\n"_s + StringResources::SEntryNotSaved());
         }
         EXPECT_EQ(!editor.isVisible(), row.Closed);
         EXPECT_EQ(StoredTitle(code), row.Stored ? row.Title : u"Stored"_s);

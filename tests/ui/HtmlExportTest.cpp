@@ -8,6 +8,10 @@
 
 #include "DialogDriver.h"
 #include "StringResources.h"
+#include "TestFileSystems.h"
+#include "TestFiles.h"
+#include "TestPrinters.h"
+#include "system/Exceptions.h"
 
 #include <QAction>
 #include <QDir>
@@ -287,4 +291,37 @@ TEST_F(HtmlExportTest, OpenEntriesAndAFailedExtractionWriteNothing)
     EXPECT_FALSE(QFileInfo::exists(folder + u"page.htm"_s));
     EXPECT_FALSE(QFileInfo::exists(folder + u"PAGE_files"_s));
     EXPECT_TRUE(Opened.Opened.isEmpty());
+}
+
+TEST_F(HtmlExportTest, AFullDiskIsReportedAndThePreviousPageStaysWhole)
+{
+    StoreNew(u"One"_s, {{u"one.txt"_s, "1"}});
+    TSmallDisk disk(Env.Root() + u"/export disk"_s);
+    SKIP_WITHOUT_SMALL_DISK(disk);
+    const QString page = disk.Folder() + u"/notes.html"_s;
+    Choose(page);
+    AllMarked().miHTMLExportClick();
+    ASSERT_TRUE(ReadText(page).contains(u"<html>"_s));
+    const QByteArray previous = ReadFile(page);
+    ASSERT_LT(previous.size(), 16 * 1024) << "a page that stays in the file's buffer until its last flush";
+
+    // The second export frees the old companion folder and fills the same room again; the page finds
+    // none left.
+    disk.Fill();
+    Ui.ClearMessages();
+    Opened.Opened.clear();
+    Ui.QueueAnswer(TMsgDlgBtn::mbYes); // replace the page
+    try {
+        AllMarked().miHTMLExportClick();
+        ADD_FAILURE() << "the full disk went unreported";
+    } catch (const Exception& error) {
+        EXPECT_EQ(error.Message(), StringResources::SCannotWriteFile().arg(page, TSmallDisk::FullText()));
+    }
+    EXPECT_EQ(Ui.BoxTexts(), QStringList{StringResources::SConfirmReplaceExportPage().arg(page)});
+    EXPECT_EQ(ReadFile(page), previous);
+    QStringList names = QDir(disk.Folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    names.sort();
+    EXPECT_EQ(names, (QStringList{u".filler"_s, u"NOTES_files"_s, u"notes.html"_s}))
+        << "no temporary file is left";
+    EXPECT_TRUE(Opened.Opened.isEmpty()) << "nothing to open";
 }

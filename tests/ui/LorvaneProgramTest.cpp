@@ -415,7 +415,10 @@ TEST_F(LorvaneProgramTest, AMainDataModuleThatCannotInitialiseShowsTheMessageAnd
         store.FlushSettings();
     }
     TLorvaneProgram program(Runtime.path());
-    ExpectFailedStart(program, TStartupOutcome::NotInitialized, StringResources::SInitializationFailed());
+    // The reason below the message: the stored value that does not convert.
+    ExpectFailedStart(program, TStartupOutcome::NotInitialized,
+                      StringResources::SInitializationFailed() +
+                          u"\n'newest' is not a valid integer value"_s);
 }
 
 TEST_F(LorvaneProgramTest, ARestoreEndsTheRunWithoutWritingItsStateOverTheRestoredRowsAndStartsANewCopy)
