@@ -151,7 +151,7 @@ TCodes EntriesInCategoriesNamed(const QList<const TSearchKey*>& keys, TSqlParame
     return TCodes::Of(QStringLiteral("SELECT %1 AS %2 FROM %3 WHERE %4 IN (SELECT %5 FROM %6 WHERE ")
                           .arg(S::Entries::Code, CodeColumn, S::Entries::Table, S::Entries::Category,
                                S::Categories::Code, S::Categories::Table) +
-                      tests.join(QStringLiteral(" OR ")) + QStringLiteral(")"));
+                      JoinBalanced(tests, QStringLiteral(" OR ")) + QStringLiteral(")"));
 }
 
 TCodes Codes(const QList<const TSearchKey*>& keys, TSqlParameters& parameters)
@@ -200,8 +200,27 @@ const QList<TFieldDef>& SearchFieldTypes()
 
 QString TSqlParameters::Add(const QVariant& Value)
 {
+    const bool text = Value.typeId() == QMetaType::QString;
+    if (text) {
+        const auto known = FTexts.constFind(Value.toString());
+        if (known != FTexts.cend())
+            return QLatin1Char('?') + QString::number(known.value());
+    }
     FValues.append(Value);
+    if (text)
+        FTexts.insert(Value.toString(), FValues.size());
     return QLatin1Char('?') + QString::number(FValues.size());
+}
+
+QString JoinBalanced(const QStringList& Parts, const QString& Connective)
+{
+    // A chain this long is nested well within SQLite's limit, and short searches keep their plain text.
+    constexpr qsizetype MostChained = 32;
+    if (Parts.size() <= MostChained)
+        return Parts.join(Connective);
+    const qsizetype half = Parts.size() / 2;
+    return QLatin1Char('(') + JoinBalanced(Parts.mid(0, half), Connective) + QLatin1Char(')') + Connective +
+           QLatin1Char('(') + JoinBalanced(Parts.mid(half), Connective) + QLatin1Char(')');
 }
 
 // --- TSearchKeyParser --------------------------------------------------------------------------------------
@@ -301,7 +320,7 @@ QString TSearchKeyParser::Condition(const QList<TSearchKey>& Keys, TSqlParameter
             tests.append(GetLikeFormat().arg(column, pattern));
         groups.append(QLatin1Char('(') + tests.join(QStringLiteral(" or ")) + QLatin1Char(')'));
     }
-    return QLatin1Char('(') + groups.join(SearchKeyOperators()[FOperator]) + QLatin1Char(')');
+    return QLatin1Char('(') + JoinBalanced(groups, SearchKeyOperators()[FOperator]) + QLatin1Char(')');
 }
 
 // --- the search index --------------------------------------------------------------------------------------

@@ -144,7 +144,4 @@ const QStringList& TableNames();
 // The virtual tables of the search index (EntrySearchIndex, EntryFileSearchIndex), made after the
 // script.
 const QStringList& SearchIndexTables();
-// The schema version that brought Table (of TableNames or SearchIndexTables): a database of an older
-// version lacks it until it is upgraded. 1 for the tables every version has.
-int VersionOfTable(const QString& Table);
 } // namespace Schema
