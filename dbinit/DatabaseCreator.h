@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/DatabaseCheck.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -48,4 +50,8 @@ void CreateDatabaseFromScript(const QString& fileName, const QString& script,
 // The temporary file in which the process processId creates the database fileName: beside it, named
 // "<file name>.<process id>.creating".
 QString TemporaryFileName(const QString& fileName, qint64 processId);
+
+// The tables, views and columns of a database of this program's schema version, as the creation
+// script makes them (built once, in memory): what CheckLorvaneDatabase compares a database with.
+const TSchemaShape& LatestSchemaShape();
 } // namespace DatabaseCreator

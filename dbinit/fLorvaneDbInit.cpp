@@ -432,7 +432,7 @@ void TfrmLorvaneDbInit::btnCreateDBClick()
     try {
         // A file in the database's place: a complete Lorvane database is adopted, anything else refused.
         if (DataFileExists()) {
-            if (!CheckLorvaneDatabaseFile(FDataFileName).Complete) {
+            if (!CheckLorvaneDatabaseFile(FDataFileName, DatabaseCreator::LatestSchemaShape()).Complete) {
                 ShowErrors(FileExistsFormat.arg(QDir::toNativeSeparators(FDataFileName)));
                 return;
             }

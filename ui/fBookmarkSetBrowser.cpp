@@ -10,6 +10,7 @@
 #include "uSideBrowserForm.h"
 
 #include "dataset/ClientDataSet.h"
+#include "db/SchemaNames.h"
 
 #include <QPainter>
 #include <QScopeGuard>
@@ -19,8 +20,8 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-const QString CodeField = u"code"_s;
-const QString NameField = u"name"_s;
+const QString CodeField = Schema::BookmarkSets::Code;
+const QString NameField = Schema::BookmarkSets::Name;
 const QString NoSetsText = u" < No bookmark sets found > "_s;
 constexpr int RowHeight = 16;
 constexpr int GridHelpContext = 5;

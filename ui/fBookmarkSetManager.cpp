@@ -14,6 +14,7 @@
 
 #include "dataset/ClientDataSet.h"
 #include "dataset/DataSetLink.h"
+#include "db/SchemaNames.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -23,11 +24,8 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-const QString CodeField = u"code"_s;
-const QString GuidField = u"GUID"_s;
-const QString NameField = u"name"_s;
-const QString DescriptionField = u"description"_s;
-const QString CounterTable = u"bookmarkSets"_s;
+const QString NameField = Schema::BookmarkSets::Name;
+const QString DescriptionField = Schema::BookmarkSets::Description;
 const QString NewSetName = u"New bookmark set"_s;
 const QString DefaultSetMessage =
     u"You cannot modify or delete the default bookmark set of the application."_s;
@@ -39,7 +37,7 @@ constexpr int HelpContext = 49;
 } // namespace
 
 TfrmBookmarkSetManager::TfrmBookmarkSetManager(TdmConnection& Connection, QWidget* Parent)
-    : TFrmStatusBar(Parent), FConnection(Connection)
+    : TFrmStatusBar(Parent)
 {
     setObjectName(u"frmBookmarkSetManager"_s);
     setWindowTitle(u"Manage bookmark sets"_s);
@@ -162,18 +160,11 @@ void TfrmBookmarkSetManager::btnNewClick()
         name = dialog.GetName();
         description = dialog.GetDescription();
     }
-    TClientDataSet& sets = GetDataset();
     FBrowser->RememberCurrentSet();
     FBrowser->DetachDataset();
     {
         const auto attach = qScopeGuard([this] { FBrowser->AttachDataset(); });
-        const int code = FConnection.GetNextRecordId(CounterTable);
-        sets.Append();
-        sets.FieldByName(CodeField)->SetAsInteger(code);
-        sets.FieldByName(GuidField)->SetAsString(NewGuidText());
-        sets.FieldByName(NameField)->SetAsString(name);
-        sets.FieldByName(DescriptionField)->SetAsString(description);
-        sets.Post();
+        FBrowser->BookmarkSets().AppendBookmarkSet(name, description);
     }
     FBrowser->RestoreCurrentSet();
     UpdateButtons();

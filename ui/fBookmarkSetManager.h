@@ -55,7 +55,6 @@ private:
     void UpdateButtons();
     void Save();
 
-    TdmConnection& FConnection;
     TfrmBookmarkSetBrowser* FBrowser = nullptr;
     std::unique_ptr<TDataSetLink> dsBookmarkSets;
 };

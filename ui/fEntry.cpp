@@ -485,7 +485,7 @@ bool TfrmEntry::SaveEntry()
         return Refuse(StringResources::SCategoryRequired(), TMsgDlgType::mtInformation);
     }
     const TFolderFiles& files = FEntry->FolderFiles();
-    if (files.SelectedCount() == 0)
+    if (!FEntry->HasFilesToStore())
         return Refuse(StringResources::SNoFilesSelected(), TMsgDlgType::mtInformation);
     if (files.SelectedCount() > MaxSelectedFiles)
         return Refuse(StringResources::STooManyFilesSelected().arg(MaxSelectedFiles), TMsgDlgType::mtWarning);
@@ -611,7 +611,7 @@ bool TfrmEntry::CloseQueryAnswered(TMsgDlgBtn Answer)
     default:
         return false;
     }
-    if (FEntry && FEntry->FolderFiles().SelectedCount() == 0)
+    if (FEntry && !FEntry->HasFilesToStore())
         return Refuse(StringResources::SNoFilesSelected(), TMsgDlgType::mtInformation);
     return !FEntry || SaveEntry();
 }

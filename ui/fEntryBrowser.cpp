@@ -112,13 +112,8 @@ bool KeysParse(const TVeltraneSearchOptions& Options)
 {
     if (!Options.FCustomWhere.isEmpty() || (Options.FSearchIn & 0x3F) == 0)
         return true;
-    const QStringList keys = TSearchKeyParser::SplitKeys(Options.FKeys);
-    if (keys.isEmpty())
-        return true;
-    if (Options.FKeysOperator > 1)
-        return false;
-    QList<TSearchKey> classified;
-    return TSearchKeyParser::ClassifyKeys(keys, classified);
+    QList<TSearchKey> keys;
+    return TSearchKeyParser::AcceptKeys(Options.FKeys, Options.FKeysOperator, keys);
 }
 } // namespace
 

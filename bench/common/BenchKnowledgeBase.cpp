@@ -230,6 +230,11 @@ Made Create(const QString& fileName, const Options& options)
     return made;
 }
 
+QString AsciiText(const QString& text)
+{
+    return Ascii(text);
+}
+
 Made Cached(const Options& options)
 {
     QString folder = qEnvironmentVariable("LORVANE_BENCH_CACHE");

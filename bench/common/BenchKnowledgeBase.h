@@ -37,6 +37,9 @@ struct Made
 // Creates the database file (which must not exist) and fills it in one transaction.
 Made Create(const QString& fileName, const Options& options = {});
 
+// A text with every letter replaced by its plain ASCII letter, as Made::AsciiTitles holds the titles.
+QString AsciiText(const QString& text);
+
 // The knowledge base of these options kept between runs in the cache folder (LORVANE_BENCH_CACHE, or
 // bench-data in the build folder): made once (in a temporary file moved into place when complete) and
 // used again while the options and the schema version are the same. Its AsciiTitles stay empty.

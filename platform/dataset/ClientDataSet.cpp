@@ -12,41 +12,49 @@
 #include <deque>
 #include <limits>
 #include <optional>
+#include <unordered_map>
 
 // A record of the shared store. Seq grows along the record order (with room between neighbours for
 // inserted records); its address stays the same while the store holds the same load of data, so cursors
 // keep pointers to their records. A record taken out of the store (an inserted record deleted again, a
-// deletion merged) stays, emptied and Gone, until the next load.
+// deletion merged) stays, emptied and Gone, until the next load. What the change log holds of a record
+// (its original values and change order) is kept in the store's Log, for the records that changed.
 struct TClientDataSet::Record
 {
-    TPacketRow Row;
+    TRowValues Values; // empty for a deleted record
     qint64 Seq = 0;
+    TUpdateStatus Status = TUpdateStatus::Unmodified;
     bool Gone = false;
 
-    bool Live() const { return !Gone && Row.Status != TUpdateStatus::Deleted; }
+    bool Live() const { return !Gone && Status != TUpdateStatus::Deleted; }
 };
 
-// One order of the live records: by the values of its fields, ties (and an order without fields) by Seq.
-// Each entry keeps its record's key in Keys: the values of the fields encoded so that bytewise order is
-// the order of DataValues::Compare (texts folded once, here).
+// One order of the live records: by the values of its fields (as DataValues::Compare orders them),
+// ties (and an order without fields) by Seq. Each entry keeps the first eight bytes of its record's
+// key with it: the values of the fields encoded so that bytewise order is the order of the values
+// (texts folded). Most comparisons end there; the others compare the records' values, so no key is
+// kept whole (only while an order led by a text field is sorted, that field's keys are made once).
 struct TClientDataSet::Index
 {
     struct Entry
     {
         Record* R;
-        quint64 Prefix; // the key's first eight bytes (zeros after its end), most comparisons end here
-        quint32 Offset;
-        quint32 Length;
+        quint64 Prefix;
     };
 
     QList<int> Fields;
     std::vector<Entry> Entries;
-    QByteArray Keys;
-    qsizetype Garbage = 0; // bytes of Keys no entry refers to any more
     bool Built = false;
 
-    const char* KeyData(const Entry& e) const { return Keys.constData() + e.Offset; }
-    Entry MakeEntry(Record* r, qsizetype offset, qsizetype length) const;
+    // The order of a record's values against the entry's: <0, 0, >0; ties by Seq.
+    int CompareEntry(const Entry& e, quint64 prefix, const TRowValues& values, qint64 seq) const;
+    // The position of the first entry not before (values, seq); self's entry, if given, counts as
+    // placed by values (it is, while its record's values change).
+    qsizetype LowerBound(const TRowValues& values, qint64 seq, const Record* self = nullptr) const;
+    // The entry's leading fields against the probe's values, one per leading field.
+    int CompareProbe(const Entry& e, const Probe& probe) const;
+    void Insert(Record* r);
+    void Erase(Record* r, const TRowValues& values); // values: those r is placed by
 };
 
 // The records and change log shared by a record set and its clones.
@@ -62,6 +70,42 @@ struct TClientDataSet::Store
     std::vector<TClientDataSet*> Cursors;
     std::vector<std::weak_ptr<Index>> Indexes;
 
+    // The change log's part of each record that is not Unmodified.
+    struct Logged
+    {
+        TRowValues Original; // a Modified or Deleted record's values as loaded
+        qint64 ChangeOrder = 0;
+    };
+    std::unordered_map<const Record*, Logged> Log;
+
+    TPacketRow RowOf(const Record* r) const
+    {
+        if (r->Status == TUpdateStatus::Unmodified)
+            return {r->Values, r->Status, {}, 0};
+        const auto it = Log.find(r);
+        return it == Log.end()
+                   ? TPacketRow{r->Values, r->Status, {}, 0}
+                   : TPacketRow{r->Values, r->Status, it->second.Original, it->second.ChangeOrder};
+    }
+    qint64 ChangeOrderOf(const Record* r) const
+    {
+        const auto it = Log.find(r);
+        return it == Log.end() ? 0 : it->second.ChangeOrder;
+    }
+    // Logs the first change of an Unmodified record: its values as they are, and the next change order.
+    void LogFirstChange(Record* r, TUpdateStatus status)
+    {
+        Log[r] = {r->Values, NextChange++};
+        r->Status = status;
+    }
+    void Forget(Record* r) // the record leaves the store
+    {
+        Log.erase(r);
+        r->Values.clear();
+        r->Status = TUpdateStatus::Unmodified;
+        r->Gone = true;
+    }
+
     bool HasCursor(const TClientDataSet* c) const
     {
         return std::find(Cursors.begin(), Cursors.end(), c) != Cursors.end();
@@ -72,12 +116,21 @@ struct TClientDataSet::Store
     template <class Fn> void ForEachBuiltIndex(Fn fn);
     void AddToIndexes(Record* r);
     void RemoveFromIndexes(Record* r);
-    void UpdateInIndexes(Record* r, const QVariantList& oldValues);
+    void UpdateInIndexes(Record* r, const TRowValues& oldValues);
     void DropIndexes(); // every order is built again when next used
     qsizetype OrderPosition(const Record* r) const;
     qint64 SeqBefore(const Record* next);
     void Renumber();
     void TakeOut(TUpdateStatus status); // the records of that status leave the store
+};
+
+// Values to seek in an order, one per leading field of the index, with the first bytes of their key:
+// an entry whose first bytes differ there is placed by them alone.
+struct TClientDataSet::Probe
+{
+    TRowValues Values;
+    quint64 Prefix = 0;
+    quint64 Mask = 0; // the bytes of Prefix that the values' key fills
 };
 
 // The part of an order a cursor shows.
@@ -131,36 +184,28 @@ void Escape(QByteArray& key, qsizetype from)
     }
 }
 
-// The value's part of a key; bytewise order of the parts is the order of DataValues::Compare: the storage
-// class first, numbers as order-preserving doubles (whole numbers beyond 2^53 by their nearest double),
-// texts by their fold.
-int StorageClassOf(const QVariant& v)
+// A number's key bytes: order-preserving bits of its double (whole numbers beyond 2^53 by their
+// nearest double), most significant first.
+quint64 NumberBits(double d)
 {
-    // The common types without a call into the meta-type system.
-    const QMetaType type = v.metaType();
-    if (!type.isValid())
-        return 0;
-    if (type == QMetaType::fromType<QString>())
-        return 2;
-    if (type == QMetaType::fromType<qlonglong>() || type == QMetaType::fromType<double>())
-        return 1;
-    return DataValues::StorageClass(v);
+    if (d == 0)
+        d = 0; // -0 equals 0
+    const quint64 bits = std::bit_cast<quint64>(d);
+    return (bits >> 63) ? ~bits : (bits | (quint64(1) << 63));
 }
 
+// The value's part of a key; bytewise order of the parts is the order of DataValues::Compare: the storage
+// class first, numbers as order-preserving doubles, texts by their fold.
 void AppendValueKey(QByteArray& key, const QVariant& v)
 {
-    switch (StorageClassOf(v)) {
+    switch (DataValues::StorageClass(v)) {
     case 0:
         key.append('\x01');
         return;
     case 1: {
         const int type = v.typeId();
-        double d =
-            (type == QMetaType::Double || type == QMetaType::Float) ? v.toDouble() : double(v.toLongLong());
-        if (d == 0)
-            d = 0; // -0 equals 0
-        quint64 bits = std::bit_cast<quint64>(d);
-        bits = (bits >> 63) ? ~bits : (bits | (quint64(1) << 63));
+        const quint64 bits = NumberBits(
+            (type == QMetaType::Double || type == QMetaType::Float) ? v.toDouble() : double(v.toLongLong()));
         char bytes[9];
         bytes[0] = '\x02';
         for (int i = 0; i < 8; ++i)
@@ -192,16 +237,171 @@ void AppendValueKey(QByteArray& key, const QVariant& v)
     }
 }
 
-const QVariant& ValueAt(const QVariantList& values, int f)
+// The storage class of a kind of value (DataValues::StorageClass); -1 for a value of another type,
+// which is compared as its QVariant.
+int ClassOf(TValueKind kind)
 {
-    static const QVariant null;
-    return f < values.size() ? values.at(f) : null;
+    switch (kind) {
+    case TValueKind::Null:
+        return 0;
+    case TValueKind::Integer:
+    case TValueKind::Int:
+    case TValueKind::Float:
+        return 1;
+    case TValueKind::Text:
+    case TValueKind::NullText:
+        return 2;
+    case TValueKind::Bytes:
+    case TValueKind::NullBytes:
+        return 3;
+    case TValueKind::Other:
+        break;
+    }
+    return -1;
 }
 
-void AppendRecordKey(QByteArray& key, const QVariantList& values, const QList<int>& fields)
+double NumberAt(const TRowValues& values, qsizetype i)
 {
-    for (int f : fields)
-        AppendValueKey(key, ValueAt(values, f));
+    return values.KindAt(i) == TValueKind::Float ? values.FloatAt(i) : double(values.IntegerAt(i));
+}
+
+int Sign(int c)
+{
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+// Value i of a against value j of b, as DataValues::Compare orders them (a value past the end is NULL).
+int CompareAt(const TRowValues& a, qsizetype i, const TRowValues& b, qsizetype j)
+{
+    const TValueKind ka = a.KindAt(i), kb = b.KindAt(j);
+    const int ca = ClassOf(ka), cb = ClassOf(kb);
+    if (ca < 0 || cb < 0)
+        return DataValues::Compare(a.value(i), b.value(j));
+    if (ca != cb)
+        return ca < cb ? -1 : 1;
+    switch (ca) {
+    case 0:
+        return 0;
+    case 1: {
+        if (ka != TValueKind::Float && kb != TValueKind::Float) {
+            const qint64 x = a.IntegerAt(i), y = b.IntegerAt(j);
+            return x < y ? -1 : (x > y ? 1 : 0);
+        }
+        const double x = NumberAt(a, i), y = NumberAt(b, j);
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    case 2: {
+        const QByteArrayView x = a.BytesAt(i), y = b.BytesAt(j);
+        return Sign(TextFold::CompareUtf8(x.data(), int(x.size()), y.data(), int(y.size())));
+    }
+    default: {
+        const QByteArrayView x = a.BytesAt(i), y = b.BytesAt(j);
+        const int c =
+            x.size() && y.size() ? std::memcmp(x.data(), y.data(), size_t(std::min(x.size(), y.size()))) : 0;
+        if (c != 0)
+            return Sign(c);
+        return x.size() < y.size() ? -1 : (x.size() > y.size() ? 1 : 0);
+    }
+    }
+}
+
+// The first eight bytes of the key of the values of fields (zeros after its end), as a number whose
+// order is the bytes' order: built as far as it needs, texts folded only that far. length, when given,
+// receives how many of the eight bytes the key fills.
+template <class Fields>
+quint64 PrefixOf(const TRowValues& values, const Fields& fields, int* length = nullptr)
+{
+    unsigned char key[8] = {};
+    int n = 0;
+    const auto put = [&](unsigned char c) {
+        if (n < 8)
+            key[n++] = c;
+    };
+    const auto putEscaped = [&](unsigned char c) {
+        if (c <= 1) {
+            put(1);
+            put(c + 1);
+        } else {
+            put(c);
+        }
+    };
+    for (int f : fields) {
+        if (n >= 8)
+            break;
+        const TValueKind kind = values.KindAt(f);
+        switch (ClassOf(kind)) {
+        case 0:
+            put(0x01);
+            break;
+        case 1: {
+            const quint64 bits = NumberBits(NumberAt(values, f));
+            put(0x02);
+            for (int i = 0; i < 8; ++i)
+                put(static_cast<unsigned char>(bits >> (56 - 8 * i)));
+            break;
+        }
+        case 2: {
+            put(0x04);
+            const int want = 8 - n;
+            char folded[8];
+            const QByteArrayView text = values.BytesAt(f);
+            const int got = TextFold::KeyPrefixUtf8(text.data(), int(text.size()), folded, want);
+            for (int i = 0; i < got; ++i)
+                putEscaped(static_cast<unsigned char>(folded[i]));
+            if (got < want)
+                put(0x00); // the whole key is in: its end
+            break;
+        }
+        case 3: {
+            put(0x05);
+            const QByteArrayView bytes = values.BytesAt(f);
+            qsizetype i = 0;
+            for (; i < bytes.size() && n < 8; ++i)
+                putEscaped(static_cast<unsigned char>(bytes[i]));
+            if (i == bytes.size())
+                put(0x00);
+            break;
+        }
+        default: {
+            QByteArray whole;
+            AppendValueKey(whole, values.value(f));
+            for (qsizetype i = 0; i < whole.size() && n < 8; ++i)
+                put(static_cast<unsigned char>(whole[i]));
+            break;
+        }
+        }
+    }
+    quint64 prefix = 0;
+    for (unsigned char c : key)
+        prefix = (prefix << 8) | c;
+    if (length)
+        *length = n;
+    return prefix;
+}
+
+// The key of one value of a row (the same bytes as AppendValueKey of the value).
+void AppendFieldKey(QByteArray& key, const TRowValues& values, int f)
+{
+    const TValueKind kind = values.KindAt(f);
+    if (kind != TValueKind::Text && kind != TValueKind::NullText) {
+        AppendValueKey(key, values.value(f));
+        return;
+    }
+    key.append('\x04');
+    const qsizetype from = key.size();
+    const QByteArrayView text = values.BytesAt(f);
+    TextFold::AppendKeyUtf8(key, text.data(), int(text.size()));
+    Escape(key, from);
+    key.append('\x00');
+}
+
+// The first eight bytes of a key (zeros after its end) as a number of the same order.
+quint64 PrefixOfBytes(const char* key, qsizetype length)
+{
+    quint64 prefix = 0;
+    for (qsizetype i = 0; i < 8; ++i)
+        prefix = (prefix << 8) | (i < length ? static_cast<unsigned char>(key[i]) : 0u);
+    return prefix;
 }
 
 int CompareBytes(const char* a, qsizetype la, const char* b, qsizetype lb)
@@ -212,29 +412,23 @@ int CompareBytes(const char* a, qsizetype la, const char* b, qsizetype lb)
     return la < lb ? -1 : (la > lb ? 1 : 0);
 }
 
-quint64 PrefixOf(const char* key, qsizetype length)
+// The values of the fields of a against those of b, field by field.
+int CompareFields(const TRowValues& a, const TRowValues& b, const QList<int>& fields)
 {
-    quint64 prefix = 0;
-    for (qsizetype i = 0; i < 8; ++i)
-        prefix = (prefix << 8) | (i < length ? static_cast<unsigned char>(key[i]) : 0u);
-    return prefix;
-}
-
-bool SameValue(const QVariant& a, const QVariant& b)
-{
-    if (a.isNull() || b.isNull())
-        return a.isNull() == b.isNull();
-    return a == b;
+    for (int f : fields)
+        if (const int c = CompareAt(a, f, b, f))
+            return c;
+    return 0;
 }
 
 // A packet's date and time values as the record sets keep them: their text.
-void NormaliseDates(const QList<TFieldDef>& fields, QVariantList& values)
+void NormaliseDates(const QList<TFieldDef>& fields, TRowValues& values)
 {
     for (int i = 0; i < fields.size() && i < values.size(); ++i)
-        if (fields[i].DataType == TFieldType::DateTime) {
-            const QVariant& v = std::as_const(values).at(i); // no copy of a list shared with the packet
+        if (fields[i].DataType == TFieldType::DateTime && values.KindAt(i) == TValueKind::Other) {
+            const QVariant& v = values.OtherAt(i);
             if (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate)
-                values[i] = QVariant(DataValues::DateTimeText(DataValues::ToDateTime(v)));
+                values.replace(i, QVariant(DataValues::DateTimeText(DataValues::ToDateTime(v))));
         }
 }
 } // namespace
@@ -242,22 +436,56 @@ void NormaliseDates(const QList<TFieldDef>& fields, QVariantList& values)
 // ---------------------------------------------------------------------------------------------------------
 // Orders
 
-TClientDataSet::Index::Entry TClientDataSet::Index::MakeEntry(Record* r, qsizetype offset,
-                                                              qsizetype length) const
-{
-    return {r, PrefixOf(Keys.constData() + offset, length), quint32(offset), quint32(length)};
-}
-
-namespace {
-// An entry's key against a key (with its prefix): <0, 0, >0.
-template <class Index>
-int CompareEntry(const Index& index, const typename Index::Entry& e, const QByteArray& key, quint64 prefix)
+int TClientDataSet::Index::CompareEntry(const Entry& e, quint64 prefix, const TRowValues& values,
+                                        qint64 seq) const
 {
     if (e.Prefix != prefix)
         return e.Prefix < prefix ? -1 : 1;
-    return CompareBytes(index.KeyData(e), e.Length, key.constData(), key.size());
+    if (const int c = CompareFields(e.R->Values, values, Fields))
+        return c;
+    return e.R->Seq < seq ? -1 : (e.R->Seq > seq ? 1 : 0);
 }
-} // namespace
+
+qsizetype TClientDataSet::Index::LowerBound(const TRowValues& values, qint64 seq, const Record* self) const
+{
+    const quint64 prefix = PrefixOf(values, Fields);
+    const auto it = std::lower_bound(Entries.begin(), Entries.end(), 0, [&](const Entry& e, int) {
+        return e.R != self && CompareEntry(e, prefix, values, seq) < 0;
+    });
+    return it - Entries.begin();
+}
+
+int TClientDataSet::Index::CompareProbe(const Entry& e, const Probe& probe) const
+{
+    // Bytes of the probe's key that differ from the entry's lie within the leading fields of both.
+    const quint64 mine = e.Prefix & probe.Mask;
+    if (mine != probe.Prefix)
+        return mine < probe.Prefix ? -1 : 1;
+    for (qsizetype k = 0; k < probe.Values.size() && k < Fields.size(); ++k)
+        if (const int c = CompareAt(e.R->Values, Fields[k], probe.Values, k))
+            return c;
+    return 0;
+}
+
+void TClientDataSet::Index::Insert(Record* r)
+{
+    const qsizetype at = LowerBound(r->Values, r->Seq);
+    Entries.insert(Entries.begin() + at, Entry{r, PrefixOf(r->Values, Fields)});
+}
+
+void TClientDataSet::Index::Erase(Record* r, const TRowValues& values)
+{
+    qsizetype at = LowerBound(values, r->Seq, r);
+    if (at >= qsizetype(Entries.size()) || Entries[size_t(at)].R != r) {
+        // Not where its values say: an order out of step would be a fault; find it the long way.
+        const auto it =
+            std::find_if(Entries.begin(), Entries.end(), [r](const Entry& e) { return e.R == r; });
+        if (it == Entries.end())
+            return;
+        at = it - Entries.begin();
+    }
+    Entries.erase(Entries.begin() + at);
+}
 
 std::shared_ptr<TClientDataSet::Index> TClientDataSet::Store::Acquire(const QList<int>& fields)
 {
@@ -283,26 +511,54 @@ std::shared_ptr<TClientDataSet::Index> TClientDataSet::Store::Acquire(const QLis
 void TClientDataSet::Store::Build(Index& index) const
 {
     index.Entries.clear();
-    index.Keys.clear();
-    index.Garbage = 0;
     index.Entries.reserve(Order.size());
-    for (Record* r : Order) {
-        if (!r->Live())
-            continue;
-        const qsizetype offset = index.Keys.size();
-        AppendRecordKey(index.Keys, r->Row.Values, index.Fields);
-        index.Entries.push_back(index.MakeEntry(r, offset, index.Keys.size() - offset));
+    const bool keyed = !index.Fields.isEmpty();
+    const auto byValues = [&index](const Index::Entry& a, const Index::Entry& b) {
+        return index.CompareEntry(a, b.Prefix, b.R->Values, b.R->Seq) < 0;
+    };
+    // Seq breaks every tie, so each order is total and the same as a stable sort of the record order.
+    if (keyed && IsTextType(Fields[index.Fields.first()].DataType)) {
+        // Texts tie in their first bytes often (titles that begin with the same word): for the sort,
+        // the whole key of the leading field is made once, and dropped again.
+        struct Keyed
+        {
+            Index::Entry E;
+            quint32 Offset;
+            quint32 Length;
+        };
+        std::vector<Keyed> keyedEntries;
+        keyedEntries.reserve(Order.size());
+        QByteArray keys;
+        keys.reserve(qsizetype(Order.size()) * 16);
+        for (Record* r : Order)
+            if (r->Live()) {
+                const qsizetype offset = keys.size();
+                AppendFieldKey(keys, r->Values, index.Fields.first());
+                const qsizetype length = keys.size() - offset;
+                // The entry's first bytes are the leading field's, unless its key is shorter.
+                const quint64 prefix = (length >= 8 || index.Fields.size() == 1)
+                                           ? PrefixOfBytes(keys.constData() + offset, length)
+                                           : PrefixOf(r->Values, index.Fields);
+                keyedEntries.push_back({{r, prefix}, quint32(offset), quint32(length)});
+            }
+        const char* data = keys.constData();
+        std::stable_sort(keyedEntries.begin(), keyedEntries.end(), [&](const Keyed& a, const Keyed& b) {
+            if (a.E.Prefix != b.E.Prefix)
+                return a.E.Prefix < b.E.Prefix;
+            if (const int c = CompareBytes(data + a.Offset, a.Length, data + b.Offset, b.Length))
+                return c < 0;
+            return byValues(a.E, b.E);
+        });
+        for (const Keyed& k : keyedEntries)
+            index.Entries.push_back(k.E);
+    } else {
+        for (Record* r : Order)
+            if (r->Live())
+                index.Entries.push_back({r, keyed ? PrefixOf(r->Values, index.Fields) : 0});
+        if (keyed)
+            std::sort(index.Entries.begin(), index.Entries.end(), byValues);
     }
-    if (!index.Fields.isEmpty()) {
-        // The entries come in record order, so a stable sort leaves ties in record order.
-        const char* keys = index.Keys.constData();
-        std::stable_sort(index.Entries.begin(), index.Entries.end(),
-                         [keys](const Index::Entry& a, const Index::Entry& b) {
-                             if (a.Prefix != b.Prefix)
-                                 return a.Prefix < b.Prefix;
-                             return CompareBytes(keys + a.Offset, a.Length, keys + b.Offset, b.Length) < 0;
-                         });
-    }
+    index.Entries.shrink_to_fit();
     index.Built = true;
 }
 
@@ -313,101 +569,24 @@ template <class Fn> void TClientDataSet::Store::ForEachBuiltIndex(Fn fn)
             fn(*index);
 }
 
-namespace {
-// The position of the first entry not before (key, seq).
-template <class Index> qsizetype LowerBound(const Index& index, const QByteArray& key, qint64 seq)
-{
-    const quint64 prefix = PrefixOf(key.constData(), key.size());
-    const auto it = std::lower_bound(index.Entries.begin(), index.Entries.end(), 0,
-                                     [&](const typename Index::Entry& e, int) {
-                                         const int c = CompareEntry(index, e, key, prefix);
-                                         return c < 0 || (c == 0 && e.R->Seq < seq);
-                                     });
-    return it - index.Entries.begin();
-}
-
-template <class Index> void CompactKeys(Index& index)
-{
-    if (index.Garbage < 65536 || index.Garbage < index.Keys.size() / 2)
-        return;
-    QByteArray keys;
-    keys.reserve(index.Keys.size() - index.Garbage);
-    for (auto& e : index.Entries) {
-        const qsizetype offset = keys.size();
-        keys.append(index.Keys.constData() + e.Offset, e.Length);
-        e.Offset = quint32(offset);
-    }
-    index.Keys = std::move(keys);
-    index.Garbage = 0;
-}
-} // namespace
-
 void TClientDataSet::Store::AddToIndexes(Record* r)
 {
-    QByteArray key;
-    ForEachBuiltIndex([&](Index& index) {
-        key.clear();
-        AppendRecordKey(key, r->Row.Values, index.Fields);
-        const qsizetype at = LowerBound(index, key, r->Seq);
-        const qsizetype offset = index.Keys.size();
-        index.Keys.append(key);
-        index.Entries.insert(index.Entries.begin() + at, index.MakeEntry(r, offset, key.size()));
-    });
+    ForEachBuiltIndex([&](Index& index) { index.Insert(r); });
 }
-
-namespace {
-// Takes r's entry, found by its key, out of the order.
-template <class Index, class Record> void EraseEntry(Index& index, Record* r, const QByteArray& key)
-{
-    qsizetype at = LowerBound(index, key, r->Seq);
-    if (at >= qsizetype(index.Entries.size()) || index.Entries[size_t(at)].R != r) {
-        // Not where its values say: an order out of step would be a fault; find it the long way.
-        const auto it = std::find_if(index.Entries.begin(), index.Entries.end(),
-                                     [r](const typename Index::Entry& e) { return e.R == r; });
-        if (it == index.Entries.end())
-            return;
-        at = it - index.Entries.begin();
-    }
-    index.Garbage += index.Entries[size_t(at)].Length;
-    index.Entries.erase(index.Entries.begin() + at);
-}
-} // namespace
 
 void TClientDataSet::Store::RemoveFromIndexes(Record* r)
 {
-    QByteArray key;
-    ForEachBuiltIndex([&](Index& index) {
-        key.clear();
-        AppendRecordKey(key, r->Row.Values, index.Fields);
-        EraseEntry(index, r, key);
-        CompactKeys(index);
-    });
+    ForEachBuiltIndex([&](Index& index) { index.Erase(r, r->Values); });
 }
 
-void TClientDataSet::Store::UpdateInIndexes(Record* r, const QVariantList& oldValues)
+void TClientDataSet::Store::UpdateInIndexes(Record* r, const TRowValues& oldValues)
 {
-    QByteArray oldKey, newKey;
     ForEachBuiltIndex([&](Index& index) {
-        bool changed = false;
-        for (int f : std::as_const(index.Fields))
-            if (!SameValue(ValueAt(oldValues, f), ValueAt(r->Row.Values, f))) {
-                changed = true;
-                break;
-            }
-        if (!changed)
+        // The same place in this order when the fields compare equal (say, only the letter case changed).
+        if (CompareFields(oldValues, r->Values, index.Fields) == 0)
             return;
-        oldKey.clear();
-        newKey.clear();
-        AppendRecordKey(oldKey, oldValues, index.Fields);
-        AppendRecordKey(newKey, r->Row.Values, index.Fields);
-        if (oldKey == newKey)
-            return; // the same place in this order (say, only the letter case changed)
-        EraseEntry(index, r, oldKey);
-        const qsizetype to = LowerBound(index, newKey, r->Seq);
-        const qsizetype offset = index.Keys.size();
-        index.Keys.append(newKey);
-        index.Entries.insert(index.Entries.begin() + to, index.MakeEntry(r, offset, newKey.size()));
-        CompactKeys(index);
+        index.Erase(r, oldValues);
+        index.Insert(r);
     });
 }
 
@@ -416,8 +595,6 @@ void TClientDataSet::Store::DropIndexes()
     ForEachBuiltIndex([](Index& index) {
         index.Built = false;
         index.Entries = {};
-        index.Keys = {};
-        index.Garbage = 0;
     });
 }
 
@@ -445,11 +622,10 @@ qint64 TClientDataSet::Store::SeqBefore(const Record* next)
 void TClientDataSet::Store::TakeOut(TUpdateStatus status)
 {
     Order.erase(std::remove_if(Order.begin(), Order.end(),
-                               [status](Record* r) {
-                                   if (r->Row.Status != status)
+                               [this, status](Record* r) {
+                                   if (r->Status != status)
                                        return false;
-                                   r->Row = TPacketRow();
-                                   r->Gone = true;
+                                   Forget(r);
                                    return true;
                                }),
                 Order.end());
@@ -692,9 +868,9 @@ QList<int> TClientDataSet::ResolveFields(const QStringList& names, bool raise) c
     return out;
 }
 
-// The key of values (one value or a list) for the leading fields of the order in force, each value in
-// its field's type; false when there are more values than index fields or a value does not convert.
-bool TClientDataSet::KeyOf(const QVariant& values, QByteArray& key) const
+// The values (one value or a list) for the leading fields of the order in force, each in its field's
+// type; false when there are more values than index fields or a value does not convert.
+bool TClientDataSet::ProbeOf(const QVariant& values, Probe& probe) const
 {
     QVariantList list;
     if (values.typeId() == QMetaType::QVariantList)
@@ -704,16 +880,22 @@ bool TClientDataSet::KeyOf(const QVariant& values, QByteArray& key) const
     const QList<int> fields = ResolveFields(FIndexFields, false);
     if (list.isEmpty() || list.size() > fields.size())
         return false;
-    key.clear();
+    TRowValuesBuilder builder;
     for (int k = 0; k < list.size(); ++k) {
-        QVariant value;
         try {
-            value = DataValues::Convert(list[k], FStore->Fields[fields[k]].DataType);
+            builder.Append(DataValues::Convert(list[k], FStore->Fields[fields[k]].DataType));
         } catch (const EConvertError&) {
             return false; // a key that cannot be in the field matches nothing
         }
-        AppendValueKey(key, value);
     }
+    probe.Values = builder.Take();
+    QVarLengthArray<int, 8> leading;
+    for (int k = 0; k < list.size(); ++k)
+        leading.append(k);
+    int length = 0;
+    const quint64 prefix = PrefixOf(probe.Values, leading, &length);
+    probe.Mask = length >= 8 ? ~quint64(0) : ~(~quint64(0) >> (8 * length));
+    probe.Prefix = prefix & probe.Mask;
     return true;
 }
 
@@ -721,13 +903,14 @@ TClientDataSet::Bounds TClientDataSet::ViewBounds() const
 {
     const qsizetype size = qsizetype(FIndex->Entries.size());
     bool limited = false;
+    bool single = false; // one key: the start is the end
     QVariant start, end;
     if (FRangeActive) {
         if (!FRangeHasRecord || FRangeValues.size() < FMasterFieldList.size() ||
             FIndexFields.size() < FMasterFieldList.size())
             return {};
-        limited = true;
-        start = end = QVariant(FRangeValues);
+        limited = single = true;
+        start = QVariant(FRangeValues);
     } else if (FUserRange) {
         limited = true;
         start = FRangeStart;
@@ -735,18 +918,20 @@ TClientDataSet::Bounds TClientDataSet::ViewBounds() const
     }
     if (!limited)
         return {0, size};
-    QByteArray low, high;
-    if (!KeyOf(start, low) || !KeyOf(end, high))
+    Probe low, high;
+    if (!ProbeOf(start, low))
+        return {};
+    if (single)
+        high = low;
+    else if (!ProbeOf(end, high))
         return {};
     const Index& index = *FIndex;
     const auto first =
-        std::lower_bound(index.Entries.begin(), index.Entries.end(), 0, [&](const Index::Entry& e, int) {
-            return CompareBytes(index.KeyData(e), e.Length, low.constData(), low.size()) < 0;
-        });
-    // Past the end: the first entry whose key, cut to the length of the end key, is greater.
+        std::lower_bound(index.Entries.begin(), index.Entries.end(), 0,
+                         [&](const Index::Entry& e, int) { return index.CompareProbe(e, low) < 0; });
+    // Past the end: the first entry whose leading fields are greater than the end's values.
     const auto last = std::upper_bound(first, index.Entries.end(), 0, [&](int, const Index::Entry& e) {
-        return CompareBytes(index.KeyData(e), std::min<qsizetype>(e.Length, high.size()), high.constData(),
-                            high.size()) > 0;
+        return index.CompareProbe(e, high) > 0;
     });
     return {first - index.Entries.begin(), std::max(first, last) - index.Entries.begin()};
 }
@@ -780,9 +965,7 @@ void TClientDataSet::EnsureView() const
         if (FPos >= 0 && FPos < count && entries[size_t(FLow + FPos)].R == FCurrent) {
             pos = FPos;
         } else {
-            QByteArray key;
-            AppendRecordKey(key, FCurrent->Row.Values, FIndex->Fields);
-            const qsizetype at = LowerBound(*FIndex, key, FCurrent->Seq);
+            const qsizetype at = FIndex->LowerBound(FCurrent->Values, FCurrent->Seq);
             if (at >= FLow && at < FHigh && entries[size_t(at)].R == FCurrent)
                 pos = int(at - FLow);
         }
@@ -813,9 +996,9 @@ QVariant TClientDataSet::FieldValue(int index) const
     if (FState == TDataSetState::Edit || FState == TDataSetState::Insert)
         return FBuffer.value(index);
     const Record* r = CurrentRecord();
-    if (!r || r->Row.Values.size() <= index)
+    if (!r)
         return {};
-    return r->Row.Values[index];
+    return r->Values.value(index);
 }
 
 void TClientDataSet::SetFieldValue(TField& field, const QVariant& value)
@@ -844,7 +1027,7 @@ TDataPacket TClientDataSet::Data() const
     p.Fields = FStore->Fields;
     p.Rows.reserve(qsizetype(FStore->Order.size()));
     for (const Record* r : FStore->Order)
-        p.Rows.append(r->Row);
+        p.Rows.append(FStore->RowOf(r));
     return p;
 }
 
@@ -882,6 +1065,7 @@ void TClientDataSet::SetData(TDataPacket&& packet)
     store->DropIndexes();
     store->Indexes.clear();
     store->Order.clear();
+    store->Log.clear();
     store->Records.clear();
     store->Order.reserve(size_t(packet.Rows.size()));
     bool hasDates = false;
@@ -889,14 +1073,25 @@ void TClientDataSet::SetData(TDataPacket&& packet)
         hasDates = hasDates || f.DataType == TFieldType::DateTime;
     qint64 lastChange = 0;
     qint64 seq = 0;
-    for (TPacketRow& row : packet.Rows) {
-        lastChange = std::max(lastChange, row.ChangeOrder);
+    // The rows are taken over unless the packet shares them with another (a copy of it): then each
+    // row's values are shared instead, which copies nothing either.
+    const bool own = packet.Rows.isDetached();
+    for (qsizetype i = 0; i < packet.Rows.size(); ++i) {
         Record& r = store->Records.emplace_back();
-        r.Row = std::move(row);
+        TPacketRow* row = own ? &packet.Rows[i] : nullptr;
+        const TPacketRow& shared = std::as_const(packet.Rows)[i];
+        r.Values = row ? std::move(row->Values) : shared.Values;
+        r.Status = shared.Status;
         r.Seq = (seq += SeqStep);
-        if (hasDates) {
-            NormaliseDates(store->Fields, r.Row.Values);
-            NormaliseDates(store->Fields, r.Row.OriginalValues);
+        if (hasDates)
+            NormaliseDates(store->Fields, r.Values);
+        if (r.Status != TUpdateStatus::Unmodified) {
+            Store::Logged& logged = store->Log[&r];
+            logged.Original = row ? std::move(row->OriginalValues) : shared.OriginalValues;
+            logged.ChangeOrder = shared.ChangeOrder;
+            if (hasDates)
+                NormaliseDates(store->Fields, logged.Original);
+            lastChange = std::max(lastChange, shared.ChangeOrder);
         }
         store->Order.push_back(&r);
     }
@@ -959,6 +1154,7 @@ void TClientDataSet::EmptyDataSet()
     EndEditsOfAll(changedState);
     store->DropIndexes();
     store->Order.clear();
+    store->Log.clear();
     store->Records.clear();
     store->NextChange = 1;
     ++store->Version;
@@ -1086,7 +1282,7 @@ bool TClientDataSet::Locate(const QString& fieldNames, const QVariant& values, T
     const bool partial = options.testFlag(TLocateOption::PartialKey);
     const auto matches = [&](const Record* r) {
         for (int k = 0; k < fields.size(); ++k) {
-            const QVariant& v = r->Row.Values[fields[k]];
+            const QVariant v = r->Values.value(fields[k]);
             const QVariant& key = keys[k];
             if (key.isNull() || v.isNull()) {
                 if (key.isNull() != v.isNull())
@@ -1120,16 +1316,14 @@ bool TClientDataSet::FindKey(const QVariant& values)
     CheckActive();
     CheckBrowseMode();
     EnsureView();
-    QByteArray key;
-    if (!KeyOf(values, key))
+    Probe key;
+    if (!ProbeOf(values, key))
         return false;
     const Index& index = *FIndex;
     const auto begin = index.Entries.begin() + FLow, end = index.Entries.begin() + FHigh;
-    const auto it = std::lower_bound(begin, end, 0, [&](const Index::Entry& e, int) {
-        return CompareBytes(index.KeyData(e), e.Length, key.constData(), key.size()) < 0;
-    });
-    if (it == end || it->Length < key.size() ||
-        std::memcmp(index.KeyData(*it), key.constData(), size_t(key.size())))
+    const auto it = std::lower_bound(
+        begin, end, 0, [&](const Index::Entry& e, int) { return index.CompareProbe(e, key) < 0; });
+    if (it == end || index.CompareProbe(*it, key) != 0)
         return false;
     SetCursor(int(it - begin), false, false);
     return true;
@@ -1233,7 +1427,7 @@ void TClientDataSet::Edit()
         return;
     }
     FEditRecord = current;
-    FBuffer = current->Row.Values;
+    FBuffer = current->Values.toList();
     FModified = false;
     FState = TDataSetState::Edit;
     Fire(TDataSetEvent::StateChange);
@@ -1251,12 +1445,9 @@ void TClientDataSet::Post()
         }
         const bool changed = FModified;
         if (changed) {
-            if (r->Row.Status == TUpdateStatus::Unmodified) {
-                r->Row.OriginalValues = r->Row.Values;
-                r->Row.Status = TUpdateStatus::Modified;
-                r->Row.ChangeOrder = FStore->NextChange++;
-            }
-            const QVariantList old = std::exchange(r->Row.Values, FBuffer);
+            if (r->Status == TUpdateStatus::Unmodified)
+                FStore->LogFirstChange(r, TUpdateStatus::Modified);
+            const TRowValues old = std::exchange(r->Values, TRowValues(FBuffer));
             FStore->UpdateInIndexes(r, old);
             ++FStore->Version;
         }
@@ -1273,9 +1464,9 @@ void TClientDataSet::Post()
         Record* before = (FInsertBefore && !FInsertBefore->Gone) ? FInsertBefore : nullptr;
         const qint64 seq = store.SeqBefore(before);
         Record& r = store.Records.emplace_back();
-        r.Row.Values = FBuffer;
-        r.Row.Status = TUpdateStatus::Inserted;
-        r.Row.ChangeOrder = store.NextChange++;
+        r.Values = TRowValues(FBuffer);
+        r.Status = TUpdateStatus::Inserted;
+        store.Log[&r] = {{}, store.NextChange++};
         r.Seq = seq;
         const auto at = std::upper_bound(store.Order.begin(), store.Order.end(), seq,
                                          [](qint64 s, const Record* x) { return s < x->Seq; });
@@ -1329,20 +1520,19 @@ void TClientDataSet::Delete()
     }
     Store& store = *FStore;
     store.RemoveFromIndexes(r);
-    switch (r->Row.Status) {
+    switch (r->Status) {
     case TUpdateStatus::Inserted:
         if (const qsizetype at = store.OrderPosition(r); at >= 0)
             store.Order.erase(store.Order.begin() + at);
-        r->Row = TPacketRow();
-        r->Gone = true;
+        store.Forget(r);
         break;
     case TUpdateStatus::Unmodified:
-        r->Row.OriginalValues = r->Row.Values;
-        r->Row.ChangeOrder = store.NextChange++;
-        [[fallthrough]];
+        store.LogFirstChange(r, TUpdateStatus::Deleted);
+        r->Values.clear();
+        break;
     case TUpdateStatus::Modified:
-        r->Row.Values.clear();
-        r->Row.Status = TUpdateStatus::Deleted;
+        r->Values.clear();
+        r->Status = TUpdateStatus::Deleted;
         break;
     case TUpdateStatus::Deleted:
         break;
@@ -1512,8 +1702,8 @@ TDataPacket TClientDataSet::Delta() const
         return p;
     p.Fields = FStore->Fields;
     for (const Record* r : FStore->Order)
-        if (r->Row.Status != TUpdateStatus::Unmodified)
-            p.Rows.append(r->Row);
+        if (r->Status != TUpdateStatus::Unmodified)
+            p.Rows.append(FStore->RowOf(r));
     std::stable_sort(p.Rows.begin(), p.Rows.end(),
                      [](const TPacketRow& a, const TPacketRow& b) { return a.ChangeOrder < b.ChangeOrder; });
     return p;
@@ -1524,7 +1714,7 @@ int TClientDataSet::ChangeCount() const
     if (!FStore)
         return 0;
     return int(std::count_if(FStore->Order.begin(), FStore->Order.end(),
-                             [](const Record* r) { return r->Row.Status != TUpdateStatus::Unmodified; }));
+                             [](const Record* r) { return r->Status != TUpdateStatus::Unmodified; }));
 }
 
 void TClientDataSet::MergeChangeLog()
@@ -1532,11 +1722,9 @@ void TClientDataSet::MergeChangeLog()
     CheckActive();
     CheckBrowseMode();
     FStore->TakeOut(TUpdateStatus::Deleted);
-    for (Record* r : FStore->Order) {
-        r->Row.Status = TUpdateStatus::Unmodified;
-        r->Row.OriginalValues.clear();
-        r->Row.ChangeOrder = 0;
-    }
+    for (Record* r : FStore->Order)
+        r->Status = TUpdateStatus::Unmodified;
+    FStore->Log.clear();
     // The live records and their values stay: so do the orders.
     FStore->NextChange = 1;
     ++FStore->Version;
@@ -1559,22 +1747,20 @@ void TClientDataSet::MergeChangeLog(const TApplyResult& applied)
     order.reserve(FStore->Order.size());
     for (Record* r : FStore->Order) {
         const auto found =
-            r->Row.Status == TUpdateStatus::Unmodified ? rows.cend() : rows.constFind(r->Row.ChangeOrder);
-        if (found != rows.cend() && r->Row.Status == TUpdateStatus::Deleted) {
-            r->Row = TPacketRow(); // the deletion reached the table: the record leaves the store
-            r->Gone = true;
+            r->Status == TUpdateStatus::Unmodified ? rows.cend() : rows.constFind(FStore->ChangeOrderOf(r));
+        if (found != rows.cend() && r->Status == TUpdateStatus::Deleted) {
+            FStore->Forget(r); // the deletion reached the table: the record leaves the store
             continue;
         }
         if (found != rows.cend()) {
             if (identity >= 0 && found.value()) {
-                const QVariantList old = r->Row.Values;
-                r->Row.Values[identity] = QVariant(qlonglong(*found.value()));
+                const TRowValues old = r->Values;
+                r->Values.replace(identity, QVariant(qlonglong(*found.value())));
                 FStore->UpdateInIndexes(r, old);
                 valuesChanged = true;
             }
-            r->Row.Status = TUpdateStatus::Unmodified;
-            r->Row.OriginalValues.clear();
-            r->Row.ChangeOrder = 0;
+            r->Status = TUpdateStatus::Unmodified;
+            FStore->Log.erase(r);
         }
         order.push_back(r);
     }
@@ -1590,12 +1776,12 @@ void TClientDataSet::CancelUpdates()
     Cancel();
     FStore->TakeOut(TUpdateStatus::Inserted);
     for (Record* r : FStore->Order) {
-        if (r->Row.Status == TUpdateStatus::Modified || r->Row.Status == TUpdateStatus::Deleted)
-            r->Row.Values = r->Row.OriginalValues;
-        r->Row.Status = TUpdateStatus::Unmodified;
-        r->Row.OriginalValues.clear();
-        r->Row.ChangeOrder = 0;
+        if (r->Status == TUpdateStatus::Modified || r->Status == TUpdateStatus::Deleted)
+            if (const auto it = FStore->Log.find(r); it != FStore->Log.end())
+                r->Values = it->second.Original;
+        r->Status = TUpdateStatus::Unmodified;
     }
+    FStore->Log.clear();
     FStore->DropIndexes();
     FStore->NextChange = 1;
     ++FStore->Version;

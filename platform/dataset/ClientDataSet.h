@@ -109,10 +109,12 @@ using TDataSetObserver = std::function<void(TDataSetEvent event, TField* field)>
 // from 1. Moving the cursor, Locate, FindKey, a range, a new index and a new master record first post a
 // changed edit (or cancel an unchanged one).
 //
-// Orders. An order is built once, with each row's key (its texts folded) kept with it, and shared by
-// every record set over the same records that uses the same index fields (clones included); Post, Insert
-// and Delete move, add or remove the one row in each order, nothing is sorted again. Setting the index in
-// force again costs nothing. An order no record set uses any more is dropped.
+// Orders. An order is built once, with the first bytes of each row's key (texts folded only that far)
+// kept with it, and shared by every record set over the same records that uses the same index fields
+// (clones included); Post, Insert and Delete move, add or remove the one row in each order, nothing is
+// sorted again. Setting the index in force again costs nothing. An order no record set uses any more is
+// dropped. Rows keep their values as the packet held them (TRowValues: texts in UTF-8, shared with the
+// packets that Data() and Delta() give); a value is made a QVariant when it is read.
 //
 // Seek and range. FindKey and SetRange work on the leading fields of the index: with IndexFieldNames
 // "Parent;Name", SetRange(5, 5) shows the records whose Parent is 5, in name order, found by binary
@@ -228,6 +230,7 @@ private:
     struct Record;
     struct Index;
     struct Store;
+    struct Probe;
     struct Bounds;
 
     void CheckActive() const;
@@ -245,7 +248,7 @@ private:
     void EndEdit(); // back to Browse without storing
     void EndEditsOfAll(std::vector<TClientDataSet*>& changedState);
     QList<int> ResolveFields(const QStringList& names, bool raise) const;
-    bool KeyOf(const QVariant& values, QByteArray& key) const;
+    bool ProbeOf(const QVariant& values, Probe& probe) const;
     void LinkMaster(TClientDataSet* master);
     void RefreshMasterRange(bool force);
     void MoveToFirstInView();

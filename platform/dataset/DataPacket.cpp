@@ -94,11 +94,18 @@ void WriteValue(QDataStream& out, const QVariant& v)
     } else if (v.typeId() == QMetaType::QDateTime) {
         const QDateTime d = v.toDateTime();
         out << quint8(TagDateTime);
-        if (!d.isValid())
+        if (!d.isValid()) {
             out << InvalidDateTime << qint32(0) << quint8(LocalWallClock);
-        else
-            out << qint64(d.toMSecsSinceEpoch()) << qint32(d.offsetFromUtc())
-                << quint8(d.timeSpec() == Qt::LocalTime ? LocalWallClock : FixedOffset);
+        } else if (d.timeSpec() == Qt::LocalTime) {
+            out << qint64(d.toMSecsSinceEpoch()) << qint32(d.offsetFromUtc()) << quint8(LocalWallClock);
+        } else {
+            // An offset beyond what a file may hold (one read from a version 1 file can be anything)
+            // goes as the same moment in UTC, so that the file reads back.
+            const int offset = d.offsetFromUtc();
+            out << qint64(d.toMSecsSinceEpoch())
+                << qint32(offset < -MaxOffsetSeconds || offset > MaxOffsetSeconds ? 0 : offset)
+                << quint8(FixedOffset);
+        }
     } else {
         out << quint8(TagText) << v.toString();
     }
@@ -213,22 +220,24 @@ QVariant ReadValue(QDataStream& in, quint32 version)
     }
 }
 
-void WriteValues(QDataStream& out, const QVariantList& values)
+void WriteValues(QDataStream& out, const TRowValues& values)
 {
     out << quint32(values.size());
-    for (const QVariant& v : values)
-        WriteValue(out, v);
+    for (qsizetype i = 0; i < values.size(); ++i)
+        WriteValue(out, values.at(i));
 }
 
-bool ReadValues(QDataStream& in, QVariantList& values, quint32 maxCount, quint32 version)
+bool ReadValues(QDataStream& in, TRowValues& values, TRowValuesBuilder& builder, quint32 maxCount,
+                quint32 version)
 {
     quint32 n = 0;
     in >> n;
     if (in.status() != QDataStream::Ok || n > maxCount)
         return false;
-    values.reserve(int(n));
+    builder.Clear();
     for (quint32 i = 0; i < n && in.status() == QDataStream::Ok; ++i)
-        values.append(ReadValue(in, version));
+        builder.Append(ReadValue(in, version));
+    values = builder.Take();
     return in.status() == QDataStream::Ok;
 }
 
@@ -337,6 +346,7 @@ TDataPacket TDataPacket::LoadFromFile(const QString& fileName)
     if (in.status() != QDataStream::Ok || rowCount > quint64(file.size()) / 17)
         throw bad();
     packet.Rows.reserve(int(rowCount));
+    TRowValuesBuilder builder;
     for (quint32 r = 0; r < rowCount; ++r) {
         TPacketRow row;
         quint8 status = 0;
@@ -346,8 +356,8 @@ TDataPacket TDataPacket::LoadFromFile(const QString& fileName)
             throw bad();
         row.Status = TUpdateStatus(status);
         row.ChangeOrder = order;
-        if (!ReadValues(in, row.Values, fieldCount, version) ||
-            !ReadValues(in, row.OriginalValues, fieldCount, version))
+        if (!ReadValues(in, row.Values, builder, fieldCount, version) ||
+            !ReadValues(in, row.OriginalValues, builder, fieldCount, version))
             throw bad();
         packet.Rows.append(std::move(row));
     }

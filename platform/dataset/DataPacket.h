@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dataset/RowValues.h"
 #include "system/Exceptions.h"
 
 #include <QList>
@@ -61,15 +62,17 @@ enum class TUpdateStatus : quint8
 // - OriginalValues: for Modified and Deleted rows, the values exactly as they were loaded; empty otherwise.
 // - ChangeOrder: for rows of the change log, the position of the row's first change (1, 2, ...), which is
 //   the order in which the changes are applied; 0 for Unmodified rows.
+// The values read like a QVariantList and are held compactly (TRowValues); copying a row shares them.
 struct TPacketRow
 {
-    QVariantList Values;
+    TRowValues Values;
     TUpdateStatus Status = TUpdateStatus::Unmodified;
-    QVariantList OriginalValues;
+    TRowValues OriginalValues;
     qint64 ChangeOrder = 0;
 
     friend bool operator==(const TPacketRow&, const TPacketRow&) = default;
 };
+Q_DECLARE_TYPEINFO(TPacketRow, Q_RELOCATABLE_TYPE);
 
 // The data of one in-memory record set: its field definitions and its rows.
 // - A packet read from a query (PacketFromQuery, DataSetProvider.h) holds Unmodified rows only.
@@ -101,6 +104,8 @@ public:
     //   QString, 4 QByteArray, 5 date and time) + its data. A date and time is qint64 milliseconds since
     //   the epoch (the lowest qint64 for an invalid one), qint32 offset from UTC in seconds and quint8
     //   kind (0 local time, read back as the same clock time; 1 that fixed offset); no time zone is named.
+    //   An offset is at most 18 hours either way: a moment of a larger offset (a file of version 1 may
+    //   hold one) is written as the same moment in UTC.
     // Raises EDataSetError when the file cannot be written.
     void SaveToFile(const QString& fileName) const;
     // Reads a file written by SaveToFile, or one of format version 1 (a date and time in Qt's own stream

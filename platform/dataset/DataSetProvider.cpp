@@ -6,6 +6,7 @@
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <deque>
 #include <optional>
 
 namespace {
@@ -101,26 +102,52 @@ TDataPacket PacketFromQuery(SqlStatement& query, const QList<TFieldDef>& fieldTy
         }
     }
     // A whole number in a floating-point field becomes a double; every other value stays as it came.
-    std::vector<int> floats;
+    std::vector<bool> floats(size_t(n), false);
     for (int c = 0; c < n; ++c)
-        if (typed[size_t(c)] && packet.Fields[c].DataType == TFieldType::Float)
-            floats.push_back(c);
+        floats[size_t(c)] = typed[size_t(c)] && packet.Fields[c].DataType == TFieldType::Float;
+    // The rows are gathered first and moved into the packet's list once their number is known.
+    std::deque<TRowValues> rows;
+    TRowValuesBuilder builder;
     while (query.Step()) {
-        TPacketRow row;
-        row.Values.reserve(n);
-        for (int c = 0; c < n; ++c)
-            row.Values.append(query.Value(c));
-        for (int c : floats)
-            if (row.Values[c].typeId() == QMetaType::LongLong)
-                row.Values[c] = QVariant(row.Values[c].toDouble());
-        packet.Rows.append(std::move(row));
+        for (int c = 0; c < n; ++c) {
+            switch (query.Class(c)) {
+            case SqlStatement::ColumnClass::Null:
+                builder.AppendNull();
+                break;
+            case SqlStatement::ColumnClass::Integer:
+                if (floats[size_t(c)])
+                    builder.AppendFloat(double(query.Int64(c)));
+                else
+                    builder.AppendInteger(query.Int64(c));
+                break;
+            case SqlStatement::ColumnClass::Float:
+                builder.AppendFloat(query.Double(c));
+                break;
+            case SqlStatement::ColumnClass::Text: {
+                const QByteArrayView text = query.TextBytes(c);
+                builder.AppendText(text.data(), text.size());
+                break;
+            }
+            case SqlStatement::ColumnClass::Blob: {
+                const QByteArrayView bytes = query.BlobBytes(c);
+                builder.AppendBytes(bytes.data(), bytes.size());
+                break;
+            }
+            }
+        }
+        rows.push_back(builder.Take());
+    }
+    packet.Rows.reserve(qsizetype(rows.size()));
+    while (!rows.empty()) {
+        packet.Rows.append(TPacketRow{std::move(rows.front()), TUpdateStatus::Unmodified, {}, 0});
+        rows.pop_front();
     }
     for (int c = 0; c < n; ++c) {
         if (typed[size_t(c)])
             continue;
         for (const TPacketRow& row : std::as_const(packet.Rows))
-            if (!row.Values[c].isNull()) {
-                packet.Fields[c].DataType = TypeFromValue(row.Values[c]);
+            if (row.Values.KindAt(c) != TValueKind::Null) {
+                packet.Fields[c].DataType = TypeFromValue(row.Values.at(c));
                 break;
             }
     }

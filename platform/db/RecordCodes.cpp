@@ -27,47 +27,19 @@ qint64 Advance(SqlDatabase& db, const QString& tableName, int step)
     return lastId;
 }
 
-bool IsBusy(const EDatabaseError& error)
-{
-    return (error.Code() & 0xff) == SQLITE_BUSY;
-}
-
-// A number that changes whenever another connection commits to the database (0 when it cannot be read).
-qint64 CommitsSeen(SqlDatabase& db)
-{
-    try {
-        return db.QueryValue(QStringLiteral("PRAGMA data_version")).toLongLong();
-    } catch (const EDatabaseError&) {
-        return 0; // counted as no progress
-    }
-}
-
-// Draws in a write transaction of its own, taken up front. While the write lock is busy the draw waits
-// (the connection's busy timeout) and tries again as long as other connections commit meanwhile;
-// only a wait during which nobody committed means that the database is held, and raises.
+// Draws in a write transaction of its own, taken up front: it waits for the write lock as every write
+// does (SqlTransaction) and says, when the database stays held, that no code was drawn.
 qint64 Draw(SqlDatabase& db, const QString& tableName, int step)
 {
     if (db.InTransaction())
         return Advance(db, tableName, step); // the caller's transaction holds or takes the lock
-    for (;;) {
-        const qint64 before = CommitsSeen(db);
-        try {
-            SqlTransaction transaction(db);
-            const qint64 lastId = Advance(db, tableName, step);
-            transaction.Commit();
-            return lastId;
-        } catch (const EDatabaseError& error) {
-            if (!IsBusy(error))
-                throw;
-            if (CommitsSeen(db) == before)
-                throw EDatabaseError(
-                    QStringLiteral(
-                        "The database is held by another program, which keeps it locked for "
-                        "writing; no record code of \"%1\" could be drawn. Please try again later.")
-                        .arg(tableName),
-                    error.Code());
-        }
-    }
+    SqlTransaction transaction(
+        db, QStringLiteral("The database is held by another program, which keeps it locked for writing; no "
+                           "record code of \"%1\" could be drawn. Please try again later.")
+                .arg(tableName));
+    const qint64 lastId = Advance(db, tableName, step);
+    transaction.Commit();
+    return lastId;
 }
 } // namespace
 

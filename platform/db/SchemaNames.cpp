@@ -38,15 +38,4 @@ const QStringList& SearchIndexTables()
     static const QStringList names = {EntrySearchIndex::Table, EntryFileSearchIndex::Table};
     return names;
 }
-
-int VersionOfTable(const QString& Table)
-{
-    if (Table == EntryItems::Table)
-        return 3;
-    if (SearchIndexTables().contains(Table))
-        return 4;
-    if (Table == CategoryEntryCounts::Table)
-        return 5;
-    return 1;
-}
 } // namespace Schema

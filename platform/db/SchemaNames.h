@@ -8,12 +8,17 @@
 // ignoring letter case in SQL, so these spellings are the script's own.
 namespace Schema {
 namespace BookmarkSets {
+// The table's name is also the name of its counter of codes (s_TableIDs).
 inline constexpr QLatin1String Table("BookmarkSets");
 inline constexpr QLatin1String Code("Code");
+inline constexpr QLatin1String Guid("GUID");
+inline constexpr QLatin1String Name("Name");
+inline constexpr QLatin1String Description("Description");
 } // namespace BookmarkSets
 
 namespace Bookmarks {
 inline constexpr QLatin1String Table("Bookmarks");
+inline constexpr QLatin1String Code("Code");
 inline constexpr QLatin1String BookmarkSet("BookmarkSet");
 inline constexpr QLatin1String Entry("Entry");
 inline constexpr QLatin1String Ordering("Ordering");
@@ -22,6 +27,11 @@ inline constexpr QLatin1String Ordering("Ordering");
 namespace Books {
 inline constexpr QLatin1String Table("Books");
 } // namespace Books
+
+namespace BookEntries {
+inline constexpr QLatin1String Table("BookEntries");
+inline constexpr QLatin1String Ordering("Ordering");
+} // namespace BookEntries
 
 namespace Categories {
 inline constexpr QLatin1String Table("Categories");
@@ -134,7 +144,4 @@ const QStringList& TableNames();
 // The virtual tables of the search index (EntrySearchIndex, EntryFileSearchIndex), made after the
 // script.
 const QStringList& SearchIndexTables();
-// The schema version that brought Table (of TableNames or SearchIndexTables): a database of an older
-// version lacks it until it is upgraded. 1 for the tables every version has.
-int VersionOfTable(const QString& Table);
 } // namespace Schema

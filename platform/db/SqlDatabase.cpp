@@ -2,14 +2,18 @@
 
 #include "db/TextFold.h"
 #include "shell/SaveFile.h"
+#include "system/Processes.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QScopeGuard>
-#include <QTemporaryFile>
 #include <QThread>
+#include <QUrl>
 
 #include <sqlite3.h>
 
@@ -17,6 +21,9 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 EDatabaseError::EDatabaseError(QString message, int code) : Exception(std::move(message)), FCode(code) {}
@@ -29,18 +36,50 @@ int CollateCiAi(void*, int lengthA, const void* a, int lengthB, const void* b)
     return TextFold::CompareUtf8(static_cast<const char*>(a), lengthA, static_cast<const char*>(b), lengthB);
 }
 
+// The compiled like() patterns of one connection, by escape character and pattern text. A search of
+// many keys puts thousands of like() calls into one statement; SQLite's own store for such values
+// (sqlite3_get_auxdata) finds one by walking all of the statement's, so that each call would cost as
+// much as there are calls in the statement, and a search of n keys n * n.
+class LikePatterns final
+{
+public:
+    const TextFold::LikePattern& Get(const char* pattern, int bytes, char32_t escape)
+    {
+        // The calls of one row mostly test one pattern on several columns in turn.
+        if (FLast && FLastEscape == escape && std::string_view(pattern, size_t(bytes)) == FLastText)
+            return *FLast;
+        std::string key(reinterpret_cast<const char*>(&escape), sizeof escape);
+        key.append(pattern, size_t(bytes));
+        auto found = FCompiled.find(key);
+        if (found == FCompiled.end()) {
+            if (FCompiled.size() >= MostKept)
+                FCompiled.clear(); // the patterns of searches long past
+            found = FCompiled.emplace(std::move(key), TextFold::LikePattern::FromUtf8(pattern, bytes, escape))
+                        .first;
+        }
+        FLast = &found->second;
+        FLastEscape = escape;
+        FLastText = std::string_view(found->first).substr(sizeof escape);
+        return *FLast;
+    }
+
+private:
+    // More than the keys of the fullest search bar, whose patterns stay compiled while it runs.
+    static constexpr size_t MostKept = 65536;
+    std::unordered_map<std::string, TextFold::LikePattern> FCompiled;
+    const TextFold::LikePattern* FLast = nullptr; // points into FCompiled, whose nodes stay put
+    char32_t FLastEscape = 0;
+    std::string_view FLastText;
+};
+
 void SqlLike(sqlite3_context* context, int argc, sqlite3_value** argv)
 {
-    // SQLite calls like(pattern, value): the pattern comes first. The compiled pattern is kept with the
-    // statement while the pattern argument stays the same, so most calls only read the value.
-    const auto* cached = static_cast<const TextFold::LikePattern*>(sqlite3_get_auxdata(context, 0));
-    if (!cached || argc == 3) {
-        for (int i = 0; i < argc; ++i)
-            if (sqlite3_value_type(argv[i]) == SQLITE_NULL) {
-                sqlite3_result_null(context);
-                return;
-            }
-    }
+    // SQLite calls like(pattern, value): the pattern comes first.
+    for (int i = 0; i < argc; ++i)
+        if (sqlite3_value_type(argv[i]) == SQLITE_NULL) {
+            sqlite3_result_null(context);
+            return;
+        }
     char32_t escape = 0;
     if (argc == 3) {
         const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[2]));
@@ -51,22 +90,17 @@ void SqlLike(sqlite3_context* context, int argc, sqlite3_value** argv)
         }
         escape = char32_t(characters.first());
     }
+    const auto* pattern = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const int patternBytes = sqlite3_value_bytes(argv[0]);
     const char* value = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
-    if (!value) { // NULL
-        sqlite3_result_null(context);
+    if (!pattern || !value) { // out of memory
+        sqlite3_result_error_nomem(context);
         return;
     }
     const int valueBytes = sqlite3_value_bytes(argv[1]);
-    if (cached && cached->Escape() == escape) {
-        sqlite3_result_int(context, cached->MatchesUtf8(value, valueBytes) ? 1 : 0);
-        return;
-    }
-    const auto* pattern = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
-    auto compiled = std::make_unique<TextFold::LikePattern>(
-        TextFold::LikePattern::FromUtf8(pattern, sqlite3_value_bytes(argv[0]), escape));
-    sqlite3_result_int(context, compiled->MatchesUtf8(value, valueBytes) ? 1 : 0);
-    sqlite3_set_auxdata(context, 0, compiled.release(),
-                        [](void* p) { delete static_cast<TextFold::LikePattern*>(p); });
+    const TextFold::LikePattern& compiled =
+        static_cast<LikePatterns*>(sqlite3_user_data(context))->Get(pattern, patternBytes, escape);
+    sqlite3_result_int(context, compiled.MatchesUtf8(value, valueBytes) ? 1 : 0);
 }
 
 void SqlFold(sqlite3_context* context, int, sqlite3_value** argv)
@@ -81,13 +115,27 @@ void SqlFold(sqlite3_context* context, int, sqlite3_value** argv)
                           SQLITE_UTF8);
 }
 
-// Copies the main database of source into the main database of target in one step.
-void Copy(sqlite3* source, sqlite3* target)
+// Pages copied by one step of a backup (4 MiB of the usual 4 KiB pages).
+constexpr int BackupStepPages = 1024;
+
+// Copies the main database of source into the main database of target, in steps of stepPages (-1: all
+// in one), telling progress after each step that leaves pages to copy. A failure raises with the
+// target's message; the target keeps what it had.
+void Copy(sqlite3* source, sqlite3* target, int stepPages = -1,
+          const SqlDatabase::BackupProgress& progress = {})
 {
     sqlite3_backup* backup = sqlite3_backup_init(target, "main", source, "main");
     if (!backup)
         throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(target)), sqlite3_extended_errcode(target));
-    const int rc = sqlite3_backup_step(backup, -1);
+    int rc = SQLITE_OK;
+    try {
+        while ((rc = sqlite3_backup_step(backup, stepPages)) == SQLITE_OK)
+            if (progress)
+                progress(sqlite3_backup_remaining(backup), sqlite3_backup_pagecount(backup));
+    } catch (...) {
+        sqlite3_backup_finish(backup); // the target's transaction is rolled back
+        throw;
+    }
     // Finishing reports the failure on the target's connection.
     if (sqlite3_backup_finish(backup) != SQLITE_OK || rc != SQLITE_DONE)
         throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(target)),
@@ -116,7 +164,54 @@ QString Utf8ToString(const char* text)
 {
     return text ? QString::fromUtf8(text) : QString();
 }
+
+// Whether the file is an SQLite database in write-ahead-log mode (its header says so) without a log
+// beside it: then the file holds every page.
+bool IsWalDatabaseWithoutLog(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray header = file.read(20);
+    return header.size() == 20 && header.startsWith(QByteArrayView("SQLite format 3", 16)) &&
+           header[18] == 2 && header[19] == 2 && !QFileInfo::exists(fileName + QStringLiteral("-wal"));
+}
+
+// The end of a partial backup's name: the target's name, the process's id, this; then SQLite's own
+// suffixes of the files beside it.
+const QString PartialBackupSuffix = QStringLiteral(".lorvane-partial");
+
+// Deletes the partial backups (and SQLite's files beside them) that backups into folder left: those
+// of processes that have ended, and this process's own (none of its backups runs now). A live
+// process's files are left alone, and so is every other entry of the folder.
+void RemovePartialBackups(const QString& folder)
+{
+    static const QRegularExpression ours(QStringLiteral("^(.+)\\.([0-9]{1,10})%1(-journal|-wal|-shm)?$")
+                                             .arg(QRegularExpression::escape(PartialBackupSuffix)));
+    const QDir dir(folder);
+    const qint64 self = QCoreApplication::applicationPid();
+    for (const QString& name :
+         dir.entryList(QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        const QRegularExpressionMatch match = ours.match(name);
+        if (!match.hasMatch())
+            continue;
+        const qint64 maker = match.captured(2).toLongLong();
+        if (maker != self && IsProcessRunning(maker))
+            continue;
+        QFile::remove(dir.filePath(name)); // a link goes as the link itself
+    }
+}
 } // namespace
+
+bool IsBusyError(const EDatabaseError& Error) noexcept
+{
+    return (Error.Code() & 0xff) == SQLITE_BUSY;
+}
+
+QString HeldDatabaseMessage(const QString& Problem, const QString& Reason)
+{
+    return Reason.isEmpty() ? Problem : Problem + QLatin1Char('\n') + Reason;
+}
 
 // --- SqlDatabase -------------------------------------------------------------------------------------
 
@@ -150,8 +245,16 @@ void SqlDatabase::Open(const QString& fileName, OpenMode mode)
         (mode == OpenMode::Inspect ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
     if (mode == OpenMode::Create)
         flags |= SQLITE_OPEN_CREATE;
+    QByteArray name = fileName.toUtf8();
+    if (mode == OpenMode::Inspect && IsWalDatabaseWithoutLog(fileName)) {
+        // Read as it stands: no log and index files are made beside it (a reader of a file it cannot
+        // write would leave them there).
+        name = QUrl::fromLocalFile(QFileInfo(fileName).absoluteFilePath()).toEncoded() +
+               QByteArrayLiteral("?mode=ro&immutable=1");
+        flags |= SQLITE_OPEN_URI;
+    }
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(fileName.toUtf8().constData(), &db, flags, nullptr);
+    const int rc = sqlite3_open_v2(name.constData(), &db, flags, nullptr);
     FDb = db;
     FFileName = fileName;
     if (rc != SQLITE_OK) {
@@ -173,8 +276,9 @@ void SqlDatabase::Open(const QString& fileName, OpenMode mode)
             Raise(sqlite3_extended_errcode(FDb));
         const int functionFlags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
         for (int argc : {2, 3})
-            if (sqlite3_create_function_v2(FDb, "like", argc, functionFlags, nullptr, SqlLike, nullptr,
-                                           nullptr, nullptr) != SQLITE_OK)
+            if (sqlite3_create_function_v2(
+                    FDb, "like", argc, functionFlags, new LikePatterns, SqlLike, nullptr, nullptr,
+                    [](void* p) { delete static_cast<LikePatterns*>(p); }) != SQLITE_OK)
                 Raise(sqlite3_extended_errcode(FDb));
         if (sqlite3_create_function_v2(FDb, "lv_fold", 1, functionFlags, nullptr, SqlFold, nullptr, nullptr,
                                        nullptr) != SQLITE_OK)
@@ -240,7 +344,46 @@ void SqlDatabase::Raise(int code) const
     throw EDatabaseError(FDb ? Utf8ToString(sqlite3_errmsg(FDb)) : Utf8ToString(sqlite3_errstr(code)), code);
 }
 
-void SqlDatabase::BackupTo(const QString& fileName)
+qint64 SqlDatabase::DataVersion() noexcept
+{
+    try {
+        return QueryValue(QStringLiteral("PRAGMA data_version")).toLongLong();
+    } catch (const EDatabaseError&) {
+        return 0; // counted as no commit
+    }
+}
+
+QString SqlDatabase::DatabaseHeldProblem()
+{
+    return QStringLiteral("The Lorvane database is held by another program, which keeps it locked for "
+                          "writing; nothing was changed. Please try again later.");
+}
+
+void SqlDatabase::WaitForWriteLock(const std::function<void()>& Attempt, const QString& Problem)
+{
+    for (;;) {
+        const qint64 before = DataVersion();
+        try {
+            Attempt();
+            return;
+        } catch (const EDatabaseError& error) {
+            if (!IsBusyError(error))
+                throw;
+            // Others wrote meanwhile: the lock moves on, and the next wait may get it.
+            if (DataVersion() == before)
+                throw EDatabaseError(
+                    HeldDatabaseMessage(Problem.isEmpty() ? DatabaseHeldProblem() : Problem, error.Message()),
+                    error.Code());
+        }
+    }
+}
+
+QString SqlDatabase::PartialBackupName(const QString& fileName, qint64 processId)
+{
+    return fileName + QLatin1Char('.') + QString::number(processId) + PartialBackupSuffix;
+}
+
+void SqlDatabase::BackupTo(const QString& fileName, const BackupProgress& progress)
 {
     if (!FDb)
         throw EDatabaseError(QStringLiteral("The database is not open."), SQLITE_MISUSE);
@@ -251,22 +394,41 @@ void SqlDatabase::BackupTo(const QString& fileName)
         throw EDatabaseError(
             QStringLiteral("The database cannot be backed up into its own file \"%1\".").arg(fileName),
             SQLITE_CANTOPEN);
-    // Made beside the target, so that the rename replaces it in one step.
-    QTemporaryFile partial(target.absolutePath() + QLatin1Char('/') + target.fileName() +
-                           QStringLiteral(".XXXXXX"));
-    if (!partial.open())
-        throw EDatabaseError(
-            QStringLiteral("Cannot write the file \"%1\": %2").arg(fileName, partial.errorString()),
-            SQLITE_CANTOPEN);
-    partial.close(); // an empty file, owner-only: SQLite writes a new database into it
+    RemovePartialBackups(target.absolutePath());
+    // Made beside the target, so that the rename replaces it in one step; new, for the owner only.
+    const QString partial = PartialBackupName(target.absoluteFilePath(), QCoreApplication::applicationPid());
+    {
+        QFile file(partial);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                       QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            throw EDatabaseError(
+                QStringLiteral("Cannot write the file \"%1\": %2").arg(fileName, file.errorString()),
+                SQLITE_CANTOPEN);
+    } // an empty file: SQLite writes a new database into it
     sqlite3* copy = nullptr;
-    int rc = sqlite3_open_v2(QFile::encodeName(partial.fileName()).constData(), &copy,
+    auto removePartial = qScopeGuard([&copy, &partial] {
+        sqlite3_close_v2(copy);
+        for (const QString& file : FilesOf(partial))
+            QFile::remove(file);
+    });
+    int rc = sqlite3_open_v2(QFile::encodeName(partial).constData(), &copy,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-    const auto closeCopy = qScopeGuard([&copy] { sqlite3_close_v2(copy); });
     if (rc != SQLITE_OK)
         throw EDatabaseError(copy ? Utf8ToString(sqlite3_errmsg(copy)) : Utf8ToString(sqlite3_errstr(rc)),
                              rc);
-    Copy(FDb, copy);
+    {
+        // One read of this database for all the steps: what other connections commit meanwhile does
+        // not reach the copy, which would otherwise start over.
+        const bool ownRead = !InTransaction();
+        if (ownRead)
+            Execute(QStringLiteral("BEGIN"));
+        const auto endRead = qScopeGuard([this, ownRead] {
+            if (ownRead && InTransaction())
+                sqlite3_exec(FDb, "ROLLBACK", nullptr, nullptr, nullptr); // it wrote nothing
+        });
+        QueryValue(QStringLiteral("SELECT count(*) FROM sqlite_schema")); // the read begins here
+        Copy(FDb, copy, BackupStepPages, progress);
+    }
     // The pages came with this database's journal mode; a backup is one file, without a log beside it.
     if (sqlite3_exec(copy, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) != SQLITE_OK)
         throw EDatabaseError(Utf8ToString(sqlite3_errmsg(copy)), sqlite3_extended_errcode(copy));
@@ -275,13 +437,13 @@ void SqlDatabase::BackupTo(const QString& fileName)
     if (rc != SQLITE_OK)
         throw EDatabaseError(Utf8ToString(sqlite3_errstr(rc)), rc);
     std::error_code error;
-    std::filesystem::rename(QFile::encodeName(partial.fileName()).toStdString(),
+    std::filesystem::rename(QFile::encodeName(partial).toStdString(),
                             QFile::encodeName(target.absoluteFilePath()).toStdString(), error);
     if (error)
         throw EDatabaseError(QStringLiteral("Cannot write the file \"%1\": %2")
                                  .arg(fileName, QString::fromLocal8Bit(error.message())),
                              SQLITE_CANTOPEN);
-    partial.setAutoRemove(false); // renamed: nothing left to remove
+    removePartial.dismiss(); // renamed: nothing left to remove
 }
 
 bool SqlDatabase::IsFile(const QString& fileName) const
@@ -290,11 +452,40 @@ bool SqlDatabase::IsFile(const QString& fileName) const
     return !mine.isEmpty() && QFileInfo(fileName).canonicalFilePath() == mine;
 }
 
-void SqlDatabase::CopyFrom(SqlDatabase& source)
+void SqlDatabase::CopyFrom(SqlDatabase& source, const QString& HeldProblem, const QString& OthersOpenProblem)
 {
     if (!FDb || !source.FDb)
         throw EDatabaseError(QStringLiteral("The database is not open."), SQLITE_MISUSE);
-    Copy(source.FDb, FDb);
+    const auto copy = [&] { WaitForWriteLock([&] { Copy(source.FDb, FDb); }, HeldProblem); };
+    const qint64 pageSize = QueryValue(QStringLiteral("PRAGMA page_size")).toLongLong();
+    const qint64 sourcePageSize = source.QueryValue(QStringLiteral("PRAGMA page_size")).toLongLong();
+    if (pageSize == sourcePageSize ||
+        QueryValue(QStringLiteral("PRAGMA journal_mode")).toString() != QLatin1String("wal")) {
+        copy();
+        return;
+    }
+    // The backup API cannot change the page size of a database in write-ahead-log mode: the copy runs
+    // in rollback-journal mode, which only a connection alone on the file can switch to, and the mode
+    // comes back afterwards.
+    const QString problem =
+        OthersOpenProblem.isEmpty()
+            ? QStringLiteral("The copy has pages of %1 bytes and the database pages of %2 bytes: it can "
+                             "replace the database only while no other program has the database open. "
+                             "Please close the other programs that use it and try again.")
+                  .arg(sourcePageSize)
+                  .arg(pageSize)
+            : OthersOpenProblem;
+    WaitForWriteLock([this] { Execute(QStringLiteral("PRAGMA journal_mode=DELETE")); }, problem);
+    if (QueryValue(QStringLiteral("PRAGMA journal_mode")).toString() != QLatin1String("delete"))
+        throw EDatabaseError(problem, SQLITE_BUSY);
+    const auto walAgain = qScopeGuard([this] {
+        try {
+            SwitchToWal(*this);
+        } catch (const EDatabaseError&) {
+            // The next connection to open the file switches it back.
+        }
+    });
+    copy();
 }
 
 // --- SqlStatement ------------------------------------------------------------------------------------
@@ -468,11 +659,45 @@ QByteArray SqlStatement::Blob(int column) const
     return data ? QByteArray(static_cast<const char*>(data), size) : QByteArray();
 }
 
+SqlStatement::ColumnClass SqlStatement::Class(int column) const
+{
+    switch (sqlite3_column_type(FStmt, column)) {
+    case SQLITE_INTEGER:
+        return ColumnClass::Integer;
+    case SQLITE_FLOAT:
+        return ColumnClass::Float;
+    case SQLITE_TEXT:
+        return ColumnClass::Text;
+    case SQLITE_BLOB:
+        return ColumnClass::Blob;
+    default:
+        return ColumnClass::Null;
+    }
+}
+
+double SqlStatement::Double(int column) const
+{
+    return sqlite3_column_double(FStmt, column);
+}
+
+QByteArrayView SqlStatement::TextBytes(int column) const
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(FStmt, column));
+    return text ? QByteArrayView(text, sqlite3_column_bytes(FStmt, column)) : QByteArrayView();
+}
+
+QByteArrayView SqlStatement::BlobBytes(int column) const
+{
+    const void* data = sqlite3_column_blob(FStmt, column);
+    const int size = sqlite3_column_bytes(FStmt, column);
+    return data ? QByteArrayView(static_cast<const char*>(data), size) : QByteArrayView();
+}
+
 // --- SqlTransaction ----------------------------------------------------------------------------------
 
-SqlTransaction::SqlTransaction(SqlDatabase& db) : FDb(db)
+SqlTransaction::SqlTransaction(SqlDatabase& db, const QString& HeldProblem) : FDb(db)
 {
-    FDb.Execute(QStringLiteral("BEGIN IMMEDIATE"));
+    FDb.WaitForWriteLock([this] { FDb.Execute(QStringLiteral("BEGIN IMMEDIATE")); }, HeldProblem);
 }
 
 SqlTransaction::~SqlTransaction()

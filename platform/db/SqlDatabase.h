@@ -9,6 +9,8 @@
 #include <QStringView>
 #include <QVariant>
 
+#include <functional>
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -23,6 +25,13 @@ public:
 private:
     int FCode;
 };
+
+// Whether the error is SQLite's "database is locked": another connection holds the lock it needed.
+bool IsBusyError(const EDatabaseError& Error) noexcept;
+
+// What a write says when the database stays locked by another program: Problem, in the user's words,
+// then SQLite's own reason on a line of its own.
+QString HeldDatabaseMessage(const QString& Problem, const QString& Reason);
 
 // One connection to an SQLite database file.
 // Every connection registers the collation LV_CI_AI, the T-SQL flavoured like() and lv_fold(text) (the
@@ -48,7 +57,10 @@ public:
         // A file from elsewhere, to be looked at before it is trusted: read-only, with the functions
         // above, but the schema's triggers, views and defaults may call no function that is not marked
         // harmless (trusted_schema off) and nothing can change the file behind SQLite's back (defensive).
-        // The file must exist; opening it changes nothing in it, its journal mode included.
+        // The file must exist; opening it changes nothing in it, its journal mode included, and leaves
+        // nothing beside it: a file in write-ahead-log mode without a log beside it (a copy of a closed
+        // database) holds all its pages and is read as immutable, since a reader would make its log and
+        // index files and, unable to write the file, leave them there.
         Inspect
     };
 
@@ -80,13 +92,40 @@ public:
     // Throws EDatabaseError with the connection's last message.
     [[noreturn]] void Raise(int code) const;
 
+    // A number that changes whenever another connection commits to the database; 0 when it cannot be
+    // read.
+    qint64 DataVersion() noexcept;
+    // The text a write shows by default when the database stays locked (HeldDatabaseMessage's Problem).
+    static QString DatabaseHeldProblem();
+    // Runs Attempt, a step that takes the write lock (BEGIN IMMEDIATE, a copy into this database, a
+    // VACUUM) and waits for it up to the busy timeout. While it fails because other connections hold
+    // the lock, it is tried again as long as they commit meanwhile, so a write does not fail among
+    // busy writers; when a whole busy timeout passed without any commit, the database is held: it raises
+    // EDatabaseError (a busy code) with HeldDatabaseMessage(Problem, SQLite's reason). Problem defaults
+    // to DatabaseHeldProblem(). Other errors pass on.
+    void WaitForWriteLock(const std::function<void()>& Attempt, const QString& Problem = {});
+
+    // Told after each step of a backup that leaves pages to copy.
+    using BackupProgress = std::function<void(int PagesLeft, int PageCount)>;
     // Writes a copy of the whole database into fileName through SQLite's backup API, readable by the
     // owner only and in rollback-journal mode, so it is one self-contained file. The copy is made beside
-    // the file and renamed over it when complete: a failure leaves an existing file as it was.
-    void BackupTo(const QString& fileName);
+    // the file (PartialBackupName) and renamed over it when complete: a failure leaves an existing file
+    // as it was. It is copied in steps from one read of this database, so other connections go on
+    // writing meanwhile. Before it starts, the partial copies that earlier backups into that folder left
+    // (killed) are deleted, once the processes that made them have ended; nothing else is touched.
+    void BackupTo(const QString& fileName, const BackupProgress& progress = {});
+    // The file beside fileName in which the process processId builds a backup into it:
+    // "<file name>.<process id>.lorvane-partial".
+    static QString PartialBackupName(const QString& fileName, qint64 processId);
     // Replaces the whole contents of this database with those of source (the backup API, in one write
     // transaction: a failure leaves this database as it was). The journal mode of this file stays.
-    void CopyFrom(SqlDatabase& source);
+    // While other programs hold the write lock it waits as WaitForWriteLock does, raising HeldProblem
+    // (default DatabaseHeldProblem()) when the database stays held. A source of another page size
+    // needs this database out of write-ahead logging for the copy (it takes the source's page size),
+    // which only a connection alone on the file can switch: with others on it, it raises
+    // OthersOpenProblem (SQLite's reason on a second line) and changes nothing.
+    void CopyFrom(SqlDatabase& source, const QString& HeldProblem = {},
+                  const QString& OthersOpenProblem = {});
     // Whether fileName names this connection's file (through links too).
     bool IsFile(const QString& fileName) const;
 
@@ -125,6 +164,21 @@ public:
     qint64 Int64(int column) const;
     QString Text(int column) const;
     QByteArray Blob(int column) const;
+    // The value of the current row without a copy, for reading many rows fast: its storage class,
+    // a REAL, and the bytes of a TEXT (UTF-8) or BLOB, valid until the statement steps or resets
+    // (a null view for NULL, and for an empty BLOB, as Blob gives a null QByteArray).
+    enum class ColumnClass
+    {
+        Null,
+        Integer,
+        Float,
+        Text,
+        Blob
+    };
+    ColumnClass Class(int column) const;
+    double Double(int column) const;
+    QByteArrayView TextBytes(int column) const;
+    QByteArrayView BlobBytes(int column) const;
 
     SqlDatabase& Database() const noexcept { return FDbRef; }
 
@@ -133,11 +187,14 @@ private:
     sqlite3_stmt* FStmt = nullptr;
 };
 
-// BEGIN IMMEDIATE on construction; rolls back in the destructor unless committed.
+// BEGIN IMMEDIATE on construction, waiting for the write lock as SqlDatabase::WaitForWriteLock does:
+// when the database stays held by another program it raises HeldProblem (default
+// SqlDatabase::DatabaseHeldProblem()) with SQLite's reason on a second line, and nothing was written.
+// Rolls back in the destructor unless committed.
 class SqlTransaction final
 {
 public:
-    explicit SqlTransaction(SqlDatabase& db);
+    explicit SqlTransaction(SqlDatabase& db, const QString& HeldProblem = {});
     ~SqlTransaction();
     SqlTransaction(const SqlTransaction&) = delete;
     SqlTransaction& operator=(const SqlTransaction&) = delete;

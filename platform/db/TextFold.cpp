@@ -513,6 +513,76 @@ void AppendKey(QByteArray& out, QStringView text)
     out.truncate(length);
 }
 
+void AppendKeyUtf8(QByteArray& out, const char* text, int length)
+{
+    const qsizetype start = out.size();
+    const Utf8Source source = SourceOf(text, length);
+    const unsigned char* p = source.p;
+    // Room for the whole text at once; a fold outgrows it only by expanding letters, which go below.
+    out.resize(start + qsizetype(source.end - p) + 16);
+    char* const base = out.data();
+    char* put = base + start;
+    while (p != source.end && *p < 0x80)
+        *put++ = char(LowerAscii[*p++]);
+    qsizetype at = put - base;
+    if (p != source.end) {
+        out.resize(at);
+        char buffer[256];
+        char* next = buffer;
+        auto folder = FolderOf(Utf8Source{p, source.end});
+        char32_t cp;
+        bool starts;
+        while (folder.Next(cp, starts)) {
+            if (next + 4 > buffer + sizeof buffer) {
+                out.append(buffer, next - buffer);
+                next = buffer;
+            }
+            next = PutUtf8(next, cp);
+        }
+        out.append(buffer, next - buffer);
+        at = out.size();
+    }
+    const char* data = out.constData();
+    while (at > start && data[at - 1] == ' ')
+        --at;
+    out.resize(at);
+}
+
+int KeyPrefixUtf8(const char* text, int length, char* out, int capacity)
+{
+    // The key is the fold without its trailing blanks: the first capacity bytes of the fold are the
+    // key's once a byte that is no blank follows at capacity - 1 or later.
+    int produced = 0;  // bytes of the fold so far
+    int keyLength = 0; // the fold's length up to its last byte that is no blank
+    const Utf8Source source = SourceOf(text, length);
+    const unsigned char* p = source.p;
+    const auto put = [&](const char* bytes, int n) {
+        for (int k = 0; k < n; ++k) {
+            if (produced < capacity)
+                out[produced] = bytes[k];
+            ++produced;
+            if (bytes[k] != ' ')
+                keyLength = produced;
+        }
+        return keyLength >= capacity;
+    };
+    while (p != source.end && *p < 0x80) {
+        const char c = char(LowerAscii[*p++]);
+        if (put(&c, 1))
+            return capacity;
+    }
+    if (p != source.end) {
+        auto folder = FolderOf(Utf8Source{p, source.end});
+        char32_t cp;
+        bool starts;
+        char buffer[4];
+        while (folder.Next(cp, starts))
+            if (put(buffer, int(PutUtf8(buffer, cp) - buffer)))
+                return capacity;
+    }
+    return std::min(keyLength, capacity);
+}
+
 QByteArray Key(QStringView text)
 {
     QByteArray key;

@@ -31,6 +31,11 @@ QString Fold(QStringView text, bool trimTrailingBlanks = true);
 // the shorter first when one is the start of the other) exactly as Compare compares the texts.
 QByteArray Key(QStringView text);
 void AppendKey(QByteArray& out, QStringView text); // appends the key, allocating only to grow out
+// The key of a text given in UTF-8, appended to out: the same bytes as Key of the text it decodes to.
+void AppendKeyUtf8(QByteArray& out, const char* text, int length);
+// The first bytes of the key of a text given in UTF-8, at most capacity of them, into out; answers
+// how many (fewer than capacity only when the whole key is shorter). Folds only as far as it needs.
+int KeyPrefixUtf8(const char* text, int length, char* out, int capacity);
 
 // The folded stream of a text given in UTF-8, in UTF-8, trailing blanks kept: the very code points like()
 // compares a pattern's literals with, so a value matches a pattern only when this fold of it holds each run

@@ -12,6 +12,12 @@
 //                                     "created", a batch number stops before that batch and "commit"
 //                                     after the last one, before the commit: it prints "stopped" and
 //                                     waits to be killed
+//   save <database> <count>           saves count new entries through the gateway as the program
+//                                     saves one (a new code, two file codes, the rows and an archive
+//                                     in one apply); prints "saving" after the first, then the codes
+//   backup <database> <target> <stop> backs the database up into target; stop "end" runs it through
+//                                     and prints "backed up", "copying" stops after the first step of
+//                                     the copy: it prints "stopped" and waits to be killed
 //   store <database> <folder>         starts as the program does (the main data module on the
 //                                     LORVANE_HOME it inherits), makes a new entry of every file of
 //                                     folder, prints "storing" and stores it; prints "stored"
@@ -25,12 +31,16 @@
 #include "dDB.h"
 #include "dMainVL.h"
 
+#include "dataset/ClientDataSet.h"
+#include "dataset/DataPacket.h"
 #include "db/RecordCodes.h"
 #include "db/SqlDatabase.h"
 #include "system/Exceptions.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QThread>
 
@@ -179,6 +189,60 @@ int Create(const QString& FileName, const QString& StopAt)
     Say("created");
     return 0;
 }
+int Save(const QString& FileName, int Count)
+{
+    TdmConnection connection(nullptr, FileName);
+    const QString archive = FileName + QStringLiteral(".%1.items").arg(QCoreApplication::applicationPid());
+    {
+        QFile file(archive);
+        if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray(20000, 'z')) != 20000)
+            throw Exception(QStringLiteral("Cannot write %1").arg(archive));
+    }
+    QByteArray codes;
+    for (int i = 0; i < Count; ++i) {
+        const int code = connection.NewEntryCode();
+        QVariantList reply = connection.FetchEntry(0);
+        TClientDataSet entries, files;
+        entries.SetData(TakeReplyPacket(reply, 0));
+        files.SetData(TakeReplyPacket(reply, 1));
+        entries.Append();
+        entries.FieldByName(u"Code")->SetAsInteger(code);
+        entries.FieldByName(u"GUID")->SetAsString(QStringLiteral("G"));
+        entries.FieldByName(u"Title")->SetAsString(QStringLiteral("Saved %1").arg(code));
+        entries.FieldByName(u"Category")->SetAsInteger(1);
+        entries.FieldByName(u"DateCreated")->SetAsDateTime(QDateTime::currentDateTime());
+        entries.Post();
+        int fileCode = connection.ReserveRecordIds(QStringLiteral("entryfiles"), 2);
+        for (const char* name : {"a.txt", "b.txt"}) {
+            files.Append();
+            files.FieldByName(u"Code")->SetAsInteger(fileCode++);
+            files.FieldByName(u"Entry")->SetAsInteger(code);
+            files.FieldByName(u"Type")->SetAsInteger(1);
+            files.FieldByName(u"Name")->SetAsString(QString::fromLatin1(name));
+            files.Post();
+        }
+        connection.ApplyEntries({QVariant::fromValue(entries.Delta()), QVariant::fromValue(files.Delta())},
+                                nullptr, code, archive);
+        codes += QByteArray::number(code) + '\n';
+        if (i == 0)
+            Say("saving");
+    }
+    QFile::remove(archive);
+    std::fwrite(codes.constData(), 1, size_t(codes.size()), stdout);
+    return 0;
+}
+
+int Backup(const QString& FileName, const QString& Target, const QString& StopAt)
+{
+    SqlDatabase db;
+    db.Open(FileName);
+    db.BackupTo(Target, [&](int, int) {
+        if (StopAt == QLatin1String("copying"))
+            WaitToBeKilled();
+    });
+    Say("backed up");
+    return 0;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -201,10 +265,15 @@ int main(int argc, char** argv)
             return WriteSettings(args[2].toInt(), args[3]);
         if (args.size() == 4 && args[1] == QLatin1String("create"))
             return Create(args[2], args[3]);
+        if (args.size() == 4 && args[1] == QLatin1String("save"))
+            return Save(args[2], args[3].toInt());
+        if (args.size() == 5 && args[1] == QLatin1String("backup"))
+            return Backup(args[2], args[3], args[4]);
         if (args.size() == 4 && args[1] == QLatin1String("store"))
             return Store(args[2], args[3]);
         std::fputs("usage: draw <database> <table> <count> | hold <database> <ms> | churn <database> <ms> | "
-                   "settings <count> <root key> | create <database> <stop> | store <database> <folder>\n",
+                   "settings <count> <root key> | create <database> <stop> | save <database> <count> | "
+                   "backup <database> <target> <stop> | store <database> <folder>\n",
                    stderr);
     } catch (const Exception& e) {
         std::fprintf(stderr, "%s\n", e.Message().toUtf8().constData());

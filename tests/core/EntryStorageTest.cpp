@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <csignal>
 #include <functional>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 using namespace StringResources;
@@ -430,16 +431,46 @@ TEST_F(EntryStorageTest, AFailedStoreWritesNothingAndSaysWhy)
 
 TEST_F(EntryStorageTest, ADatabaseErrorReachesTheCallerAndTheEntryStaysModified)
 {
-    auto entry = NewEntry();
-    Fill(*entry, {{u"a.txt"_s, "a"}});
-    // A value the row refuses, found only by the database.
-    entry->RecordSet().FieldByName(u"GUID")->SetAsString(QString(40, u'g'));
-    EXPECT_THROW(entry->Save(), EDatabaseError);
-    EXPECT_EQ(Scalar(u"SELECT count(*) FROM Entries"_s).toInt(), 0);
-    EXPECT_TRUE(entry->IsModified());
-    EXPECT_FALSE(QFileInfo::exists(entry->GetCompressionFileName()));
-    EXPECT_EQ(ReadFile(entry->GetFolder() + u"a.txt"_s), "a");
-    EXPECT_EQ(Ui.BusyCursorsHeld(), 0);
+    struct Case
+    {
+        const char* Name;
+        std::function<void(TEntryData&)> Prepare;
+        QString Message; // a part of the error's message
+    };
+    // Another program keeps the write lock for longer than the save waits (this test's short wait).
+    std::optional<SqlTransaction> held;
+    const Case cases[] = {
+        // A value the row refuses, found only by the database.
+        {"a code longer than the column takes",
+         [](TEntryData& e) { e.RecordSet().FieldByName(u"GUID")->SetAsString(QString(40, u'g')); },
+         u"CHECK constraint failed"_s},
+        {"the database held by another program",
+         [&](TEntryData&) {
+             sqlite3_busy_timeout(Gateway.GetConnection().Handle(), 200);
+             held.emplace(Other);
+         },
+         u"held by another program, which keeps it locked for writing"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto entry = NewEntry();
+        Fill(*entry, {{u"a.txt"_s, "a"}});
+        c.Prepare(*entry);
+        try {
+            entry->Save();
+            ADD_FAILURE() << "the entry was saved";
+        } catch (const EDatabaseError& error) {
+            EXPECT_TRUE(error.Message().contains(c.Message)) << error.Message().toStdString();
+        }
+        held.reset();
+        EXPECT_EQ(Scalar(u"SELECT count(*) FROM Entries"_s).toInt(), 0);
+        EXPECT_EQ(Scalar(u"SELECT count(*) FROM EntryFiles"_s).toInt(), 0);
+        EXPECT_EQ(Scalar(u"SELECT count(*) FROM EntryItems"_s).toInt(), 0);
+        EXPECT_TRUE(entry->IsModified());
+        EXPECT_FALSE(QFileInfo::exists(entry->GetCompressionFileName()));
+        EXPECT_EQ(ReadFile(entry->GetFolder() + u"a.txt"_s), "a");
+        EXPECT_EQ(Ui.BusyCursorsHeld(), 0);
+    }
 }
 
 TEST_F(EntryStorageTest, PendingChangesAreAChangeLogOrAnEditThatChangedSomething)

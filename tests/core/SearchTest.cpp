@@ -256,6 +256,65 @@ TEST_F(SearchTest, KeyTextsFindTheSameRowsWithTheIndexAndWithout)
     }
 }
 
+TEST_F(SearchTest, AsManyKeysAsTheSearchBarTakesMakeAStatementThatRunsInEveryMode)
+{
+    // The search bar, a line edit, takes up to 32767 characters: at most 16384 keys of one character,
+    // or 8192 of three, the shortest the index serves.
+    constexpr qsizetype BarLength = 32767;
+    const auto keys = [](int count, const std::function<QString(int)>& key, const QString& last) {
+        QStringList list;
+        for (int i = 0; i + 1 < count; ++i)
+            list.append(key(i));
+        list.append(last);
+        return list.join(u' ');
+    };
+    const auto word = [](int i) { return u"k%1"_s.arg(i, 4, 10, QLatin1Char('0')); }; // in no entry
+    const auto han = [](int i) { return QString(QChar(char16_t(0x4E00 + i))); };
+    const auto threeHan = [](int i) -> QString {
+        return QString(QChar(char16_t(0x4E00 + i / 128))) + QChar(char16_t(0x6000 + i % 128)) + QChar(u'龍');
+    };
+    const auto everywhere = [](const QString& text) {
+        TVeltraneSearchOptions options = Options(text);
+        options.FSearchIn = 0x3F; // all six, file and category names too
+        return options;
+    };
+    const auto found = [&](const QString& key) { return Search(everywhere(key), false).Codes; };
+    struct Case
+    {
+        const char* name;
+        QString keys;
+        QList<int> any;   // the entries found with any of the keys
+        QList<int> every; // and with every key
+    };
+    const Case cases[] = {
+        {"400 keys", keys(400, word, u"paid"_s), {1003}, {}},
+        {"400 times one key",
+         keys(
+             400, [](int) { return u"paid"_s; }, u"paid"_s),
+         {1003},
+         {1003}},
+        {"1000 keys", keys(1000, word, u"paid"_s), {1003}, {}},
+        {"1000 keys of one character", keys(1000, han, u"z"_s), found(u"z"_s), {}},
+        {"the bar full of keys of one character", keys(16384, han, u"z"_s), found(u"z"_s), {}},
+        {"the bar full of keys the index serves", keys(8192, threeHan, u"pai"_s), found(u"pai"_s), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_LE(c.keys.size(), BarLength);
+        for (const int keysOperator : {1, 0})
+            for (const bool useIndex : {true, false}) {
+                SCOPED_TRACE(keysOperator == 1 ? "any key" : "every key");
+                SCOPED_TRACE(useIndex ? "through the index" : "reading every row");
+                TVeltraneSearchOptions options = everywhere(c.keys);
+                options.FKeysOperator = quint8(keysOperator);
+                Outcome outcome;
+                ASSERT_NO_THROW(outcome = Search(options, useIndex));
+                EXPECT_EQ(outcome.Result, 0);
+                EXPECT_EQ(outcome.Codes, keysOperator == 1 ? c.any : c.every);
+            }
+    }
+}
+
 TEST_F(SearchTest, TheReplyHoldsTheStandardFieldsAndTheFilesOfTheEntriesFound)
 {
     StatementTrace trace(Gateway.GetConnection());

@@ -46,7 +46,7 @@ protected:
 
 TEST_F(dSearchTest, AResultShowsTheFilesOfTheCurrentEntryByTypeAndName)
 {
-    ASSERT_TRUE(Search.RunSearch(Keys(QString())));
+    ASSERT_EQ(Search.RunSearch(Keys(QString())), TSearchOutcome::Found);
     // Without a main data module the default order: newest first.
     EXPECT_EQ(Column(Search.cdsSearch, u"Code"), (QStringList{u"1003"_s, u"1002"_s, u"1001"_s}));
     ASSERT_TRUE(Search.cdsSearch.Locate(u"Code"_s, 1001));
@@ -66,7 +66,7 @@ TEST_F(dSearchTest, AResultShowsTheFilesOfTheCurrentEntryByTypeAndName)
 
 TEST_F(dSearchTest, NothingFoundLeavesAnEmptyLoadedResult)
 {
-    EXPECT_FALSE(Search.RunSearch(Keys(u"nowhere"_s)));
+    EXPECT_EQ(Search.RunSearch(Keys(u"nowhere"_s)), TSearchOutcome::NothingFound);
     EXPECT_TRUE(Search.cdsSearch.Active());
     EXPECT_TRUE(Search.cdsSearch.IsEmpty());
     EXPECT_NE(Search.cdsSearch.FindField(u"ReverseDateModified"), nullptr);
@@ -75,9 +75,9 @@ TEST_F(dSearchTest, NothingFoundLeavesAnEmptyLoadedResult)
 
 TEST_F(dSearchTest, KeysThatDoNotParseAreReportedAndTheResultStays)
 {
-    ASSERT_TRUE(Search.RunSearch(Keys(u"pie"_s)));
+    ASSERT_EQ(Search.RunSearch(Keys(u"pie"_s)), TSearchOutcome::Found);
     Ui.QueueAnswer(TMsgDlgBtn::mbOK);
-    EXPECT_FALSE(Search.RunSearch(Keys(u"pie,"_s)));
+    EXPECT_EQ(Search.RunSearch(Keys(u"pie,"_s)), TSearchOutcome::KeysRejected);
     ASSERT_EQ(Ui.Messages().size(), 1);
     EXPECT_EQ(Ui.Messages()[0].Text,
               u"An error occurred while parsing the search keys. Please check the keywords and retry."_s);
@@ -104,18 +104,18 @@ TEST_F(dSearchTest, ABookmarkSetComesInItsOrderWhileTheBookmarkSetsAreShown)
     EXPECT_EQ(browse.FCustomParameters, QVariantList{1001});
     TVeltraneSearchOptions hostile = browse;
     hostile.FCustomParameters = {u"1001 OR 1 = 1"_s};
-    EXPECT_FALSE(Search.RunSearch(hostile)) << "a value is only ever a value";
-    ASSERT_TRUE(Search.RunSearch(browse));
+    EXPECT_EQ(Search.RunSearch(hostile), TSearchOutcome::NothingFound) << "a value is only ever a value";
+    ASSERT_EQ(Search.RunSearch(browse), TSearchOutcome::Found);
     EXPECT_EQ(Column(Search.cdsSearch, u"Code"), (QStringList{u"1002"_s, u"1001"_s, u"1003"_s, u"1001"_s}));
     EXPECT_EQ(Search.cdsSearch.IndexFieldNames(), u"Ordering"_s);
     EXPECT_EQ(Search.cdsEntryFiles.Data().RowCount(), 5); // the files of the three entries, each once
 
     // A key search while the bookmark sets are shown has no Ordering: the user's order applies.
-    ASSERT_TRUE(Search.RunSearch(Keys(u"a"_s)));
+    ASSERT_EQ(Search.RunSearch(Keys(u"a"_s)), TSearchOutcome::Found);
     EXPECT_EQ(Search.cdsSearch.IndexFieldNames(), u"ReverseCreationOrder"_s);
     // The set again, with the bookmark sets no longer shown.
     shown = false;
-    ASSERT_TRUE(Search.RunSearch(browse));
+    ASSERT_EQ(Search.RunSearch(browse), TSearchOutcome::Found);
     EXPECT_EQ(Column(Search.cdsSearch, u"Code"), (QStringList{u"1003"_s, u"1002"_s, u"1001"_s, u"1001"_s}));
     EXPECT_EQ(Search.cdsSearch.IndexFieldNames(), u"ReverseCreationOrder"_s);
     Search.SetResultOrder(u"ordering"_s);

@@ -73,7 +73,7 @@ TEST_F(DatabaseCreatorTest, CreatesTheFoldersAndAStampedCompleteDatabase)
               QVariant(QStringLiteral("EntryFileSearchIndex,EntrySearchIndex")));
     db.Close();
 
-    const auto check = CheckLorvaneDatabaseFile(fileName);
+    const auto check = CheckLorvaneDatabaseFile(fileName, DatabaseCreator::LatestSchemaShape());
     EXPECT_TRUE(check.Complete) << check.Problem.toStdString();
     EXPECT_TRUE(check.Problem.isEmpty());
 }
@@ -151,7 +151,7 @@ TEST_F(DatabaseCreatorTest, AFailingBatchLeavesNoFile)
 
     // And afterwards the creation succeeds in the same place.
     DatabaseCreator::CreateDatabase(fileName);
-    EXPECT_TRUE(CheckLorvaneDatabaseFile(fileName).Complete);
+    EXPECT_TRUE(CheckLorvaneDatabaseFile(fileName, DatabaseCreator::LatestSchemaShape()).Complete);
 }
 
 TEST_F(DatabaseCreatorTest, AnExistingFileIsRefusedAndKept)
@@ -271,7 +271,7 @@ TEST_F(DatabaseCreatorTest, TheTemporaryFilesOfEndedCreationsGoAndNothingElseDoe
     }
 
     DatabaseCreator::CreateDatabase(fileName);
-    const auto check = CheckLorvaneDatabaseFile(fileName);
+    const auto check = CheckLorvaneDatabaseFile(fileName, DatabaseCreator::LatestSchemaShape());
     EXPECT_TRUE(check.Complete) << check.Problem.toStdString();
     QMap<QString, QByteArray> after = FolderTree(AppPaths::DatabaseFolder());
     EXPECT_TRUE(after.remove(QStringLiteral("Lorvane_Data.db")));

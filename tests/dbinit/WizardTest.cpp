@@ -221,7 +221,8 @@ TEST_F(WizardTest, KeysAloneLeadFromTheFirstPageToTheFinishedDatabase)
 
     Press(Qt::Key_Enter, Qt::KeypadModifier);
     ASSERT_EQ(form->CurrentPage(), 4) << Text(*form, "meErrors").toStdString();
-    EXPECT_TRUE(CheckLorvaneDatabaseFile(AppPaths::DatabaseFileName()).Complete);
+    EXPECT_TRUE(CheckLorvaneDatabaseFile(AppPaths::DatabaseFileName(), DatabaseCreator::LatestSchemaShape())
+                    .Complete);
     EXPECT_TRUE(ConfigKeys::IsDatabaseInitialized());
     EXPECT_EQ(SettingsRows(AppPaths::DatabaseFileName()),
               QStringList{QStringLiteral("ALL|ALL|LORVANE\\Settings\\Database\\|Language=Greek\r\n")});
@@ -350,7 +351,7 @@ TEST_F(WizardTest, CreatesTheDatabaseKeepsTheLanguageSetsTheFlagAndFinishStartsL
     EXPECT_TRUE(Started.isEmpty());
 
     const QString fileName = AppPaths::DatabaseFileName();
-    const auto check = CheckLorvaneDatabaseFile(fileName);
+    const auto check = CheckLorvaneDatabaseFile(fileName, DatabaseCreator::LatestSchemaShape());
     EXPECT_TRUE(check.Complete) << check.Problem.toStdString();
     EXPECT_TRUE(ConfigKeys::IsDatabaseInitialized());
     EXPECT_EQ(
@@ -491,7 +492,8 @@ TEST_F(WizardTest, AFlagThatCannotBeWrittenFailsButTheNextRunAdoptsTheDatabase)
     Create(*form);
     ASSERT_EQ(form->CurrentPage(), 5);
     EXPECT_TRUE(Text(*form, "meErrors").contains(config)) << Text(*form, "meErrors").toStdString();
-    EXPECT_TRUE(CheckLorvaneDatabaseFile(AppPaths::DatabaseFileName()).Complete);
+    EXPECT_TRUE(CheckLorvaneDatabaseFile(AppPaths::DatabaseFileName(), DatabaseCreator::LatestSchemaShape())
+                    .Complete);
 
     ASSERT_TRUE(QDir(config).removeRecursively());
     auto again = NewWizard();
@@ -513,7 +515,7 @@ TEST_F(WizardTest, ACreationKilledAtAnyMomentLeavesNothingInThePlaceAndTheNextRu
         auto form = NewWizard();
         Create(*form);
         ASSERT_EQ(form->CurrentPage(), 4) << Text(*form, "meErrors").toStdString();
-        EXPECT_TRUE(CheckLorvaneDatabaseFile(fileName).Complete);
+        EXPECT_TRUE(CheckLorvaneDatabaseFile(fileName, DatabaseCreator::LatestSchemaShape()).Complete);
         EXPECT_EQ(FolderTree(folder).keys(), QStringList{QStringLiteral("Lorvane_Data.db")});
         form.reset();
         ASSERT_TRUE(QDir(folder).removeRecursively());
@@ -557,7 +559,7 @@ TEST_F(WizardTest, ACreationKilledAtAnyMomentLeavesNothingInThePlaceAndTheNextRu
         const int status = child.Wait();
         EXPECT_TRUE(status == -SIGKILL || status == 0) << status;
         if (TestDatabase::AnyFileOf(fileName)) {
-            EXPECT_TRUE(CheckLorvaneDatabaseFile(fileName).Complete);
+            EXPECT_TRUE(CheckLorvaneDatabaseFile(fileName, DatabaseCreator::LatestSchemaShape()).Complete);
         }
         runWizard();
     }

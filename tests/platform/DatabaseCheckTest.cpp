@@ -1,5 +1,6 @@
 // The one check of a complete Lorvane database, on files of every kind.
 #include "db/DatabaseCheck.h"
+#include "DatabaseCreator.h"
 
 #include "TestDatabase.h"
 #include "TestEnv.h"
@@ -41,6 +42,25 @@ TEST_F(DatabaseCheckTest, OnlyCompleteLorvaneDatabasesPassAndTheFileStaysAsItWas
 {
     const QString fileName = AppPaths::DatabaseFileName();
     const QString id = QString::number(SqlDatabase::ApplicationId);
+    const QByteArray otherColumns =
+        QStringLiteral("does not have the columns of its schema version %1: BookUsers "
+                       "lacks Permit_View, Permit_Edit, Permit_Add, Permit_Delete and "
+                       "has unknown Permit_All.")
+            .arg(SqlDatabase::SchemaVersion)
+            .toUtf8();
+    const QByteArray underOlderNumber =
+        QStringLiteral("of schema version 2 cannot be brought up to version %1: ")
+            .arg(SqlDatabase::SchemaVersion)
+            .toUtf8();
+    const QByteArray otherCounts =
+        QStringLiteral("does not have the columns of its schema version %1: CategoryEntryCounts lacks "
+                       "Entries and has unknown Amount.")
+            .arg(SqlDatabase::SchemaVersion)
+            .toUtf8();
+    const QByteArray countsUnderVersion4 =
+        QStringLiteral("of schema version 4 cannot be brought up to version %1: ")
+            .arg(SqlDatabase::SchemaVersion)
+            .toUtf8();
     const struct
     {
         const char* name;
@@ -66,6 +86,39 @@ TEST_F(DatabaseCheckTest, OnlyCompleteLorvaneDatabasesPassAndTheFileStaysAsItWas
                          "PRAGMA foreign_keys = OFF; DROP TABLE MRUEntries; DROP TABLE EntryUsers;");
          },
          "missing tables: EntryUsers, MRUEntries."},
+        {"every table, other columns",
+         [&] {
+             TestDatabase::MakeFresh();
+             MakeForeign(fileName, "PRAGMA foreign_keys = OFF; DROP TABLE BookUsers; CREATE TABLE BookUsers "
+                                   "(aUser INT, Book INT, Permit_List INT, Permit_All INT);");
+         },
+         otherColumns.constData()},
+        {"an older version with the tables of a later one",
+         [&] {
+             TestDatabase::MakeFresh();
+             MakeForeign(fileName, "PRAGMA user_version = 2;");
+         },
+         underOlderNumber.constData()},
+        // The category counts, kept by triggers since version 5, are checked as every other table.
+        {"the category counts with other columns",
+         [&] {
+             TestDatabase::MakeFresh();
+             MakeForeign(fileName, "DROP TABLE CategoryEntryCounts; CREATE TABLE CategoryEntryCounts "
+                                   "(Category INTEGER PRIMARY KEY, Amount INTEGER);");
+         },
+         otherCounts.constData()},
+        {"the category counts under version 4",
+         [&] {
+             TestDatabase::MakeFresh();
+             MakeForeign(fileName, "PRAGMA user_version = 4;");
+         },
+         countsUnderVersion4.constData()},
+        {"an older version that lacks a table",
+         [&] {
+             TestDatabase::MakeFreshOfVersion(2);
+             MakeForeign(fileName, "DROP TABLE Templates;");
+         },
+         "missing tables: Templates."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -73,26 +126,28 @@ TEST_F(DatabaseCheckTest, OnlyCompleteLorvaneDatabasesPassAndTheFileStaysAsItWas
             QFile::remove(file);
         c.make();
         const QByteArray before = ReadFile(fileName);
-        const auto check = CheckLorvaneDatabaseFile(fileName);
+        const auto check = CheckLorvaneDatabaseFile(fileName, DatabaseCreator::LatestSchemaShape());
         EXPECT_FALSE(check.Complete);
         EXPECT_TRUE(check.Problem.contains(QString::fromUtf8(c.problem))) << check.Problem.toStdString();
         EXPECT_TRUE(check.Problem.contains(fileName)) << check.Problem.toStdString();
         EXPECT_EQ(ReadFile(fileName), before);
     }
 
-    // An older schema is complete: the gateway upgrades it when it connects.
-    QFile::remove(fileName);
-    TestDatabase::MakeFresh();
-    MakeForeign(fileName, "PRAGMA user_version = 1;");
-    EXPECT_TRUE(CheckLorvaneDatabaseFile(fileName).Complete);
-    // Also without the tables a later schema added.
-    MakeForeign(fileName, "DROP TABLE EntryItems; PRAGMA user_version = 2;");
-    EXPECT_TRUE(CheckLorvaneDatabaseFile(fileName).Complete);
+    // A schema of every older version is complete: the gateway upgrades it when it connects. The
+    // check changes nothing in it.
+    for (int version = 1; version < SqlDatabase::SchemaVersion; ++version) {
+        SCOPED_TRACE(version);
+        TestDatabase::MakeFreshOfVersion(version);
+        const QByteArray before = ReadFile(fileName);
+        const auto check = CheckLorvaneDatabaseFile(fileName, DatabaseCreator::LatestSchemaShape());
+        EXPECT_TRUE(check.Complete) << check.Problem.toStdString();
+        EXPECT_EQ(ReadFile(fileName), before);
+    }
 
     // The foreign database keeps its journal mode: the check changes nothing.
     QFile::remove(fileName);
     MakeForeign(fileName, "CREATE TABLE t (x);");
-    EXPECT_FALSE(CheckLorvaneDatabaseFile(fileName).Complete);
+    EXPECT_FALSE(CheckLorvaneDatabaseFile(fileName, DatabaseCreator::LatestSchemaShape()).Complete);
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(QFile::encodeName(fileName).constData(), &db), SQLITE_OK);
     sqlite3_stmt* statement = nullptr;
@@ -102,7 +157,8 @@ TEST_F(DatabaseCheckTest, OnlyCompleteLorvaneDatabasesPassAndTheFileStaysAsItWas
     sqlite3_finalize(statement);
     sqlite3_close(db);
 
-    const auto check = CheckLorvaneDatabaseFile(TestDatabase::MakeFresh());
+    const auto check =
+        CheckLorvaneDatabaseFile(TestDatabase::MakeFresh(), DatabaseCreator::LatestSchemaShape());
     EXPECT_TRUE(check.Complete) << check.Problem.toStdString();
 }
 
@@ -126,7 +182,7 @@ TEST_F(DatabaseCheckTest, AFolderOrAFifoInTheFilesPlaceIsNamedAndLeftAlone)
         QFile::remove(fileName);
         c.make();
         const QStringList before = TreeSnapshot(AppPaths::DatabaseFolder());
-        const auto check = CheckLorvaneDatabaseFile(fileName);
+        const auto check = CheckLorvaneDatabaseFile(fileName, DatabaseCreator::LatestSchemaShape());
         EXPECT_FALSE(check.Complete);
         EXPECT_EQ(
             check.Problem,

@@ -131,6 +131,46 @@ TEST_F(DatasetFileTest, DatesAreKeptAsTheirInstantAndFilesOfTheEarlierFormStillL
               QDateTime(QDate(2024, 3, 5), QTime(10, 15), Qt::OffsetFromUTC, 7200));
 }
 
+// A file of the earlier form may hold any offset from UTC; whatever it holds is saved so that it reads
+// back, as the same moment.
+TEST_F(DatasetFileTest, AnOffsetBeyondEighteenHoursFromAnEarlierFileIsSavedReadably)
+{
+    const QDate day(2024, 3, 5);
+    const QTime time(10, 15);
+    const struct
+    {
+        int offset;
+        int keptOffset; // the offset read back from the new file
+    } cases[] = {{20 * 3600, 0}, {-19 * 3600, 0}, {18 * 3600, 18 * 3600}, {-18 * 3600, -18 * 3600}};
+    QList<QByteArray> earlier;
+    for (const auto& c : cases)
+        earlier.append(QtForm(QDateTime(day, time, Qt::OffsetFromUTC, c.offset)));
+    WriteFile(FirstFormFile(earlier));
+    const TDataPacket old = TDataPacket::LoadFromFile(FileName());
+    ASSERT_EQ(old.RowCount(), int(std::size(cases)));
+
+    const QString again = Env.Root() + QStringLiteral("/saved again.dat");
+    old.SaveToFile(again);
+    TDataPacket back;
+    ASSERT_NO_THROW(back = TDataPacket::LoadFromFile(again));
+    ASSERT_EQ(back.RowCount(), int(std::size(cases)));
+    for (int i = 0; i < back.RowCount(); ++i) {
+        SCOPED_TRACE(cases[i].offset);
+        const QDateTime value = back.Rows[i].Values[0].toDateTime();
+        EXPECT_EQ(value, QDateTime(day, time, Qt::OffsetFromUTC, cases[i].offset)) << "the same moment";
+        EXPECT_EQ(value.offsetFromUtc(), cases[i].keptOffset);
+    }
+
+    // The same through a record set, which keeps such a date as its local text.
+    TClientDataSet ds;
+    ds.LoadFromFile(FileName());
+    ds.SaveToFile(again);
+    ds.LoadFromFile(again);
+    EXPECT_EQ(ds.RecordCount(), int(std::size(cases)));
+    EXPECT_EQ(ds.FieldByName(u"When")->AsDateTime(),
+              QDateTime(day, time, Qt::OffsetFromUTC, cases[0].offset).toLocalTime());
+}
+
 TEST_F(DatasetFileTest, AZoneNamedInAFileIsNeverOpenedAsAPath)
 {
     const QString fifo = Env.Root() + QStringLiteral("/zone pipe");

@@ -247,6 +247,36 @@ TEST_F(TextFoldTest, InvalidUtf8StaysDistinct)
     EXPECT_NE(TextFold::CompareUtf8("\xC3", 1, "\xC3\xA9", 2), 0);
 }
 
+// The key of a text given in UTF-8, whole or its first bytes, is the key of the text it decodes to.
+TEST_F(TextFoldTest, KeysOfUtf8TextsAreTheKeysOfTheirTexts)
+{
+    const QStringList texts = {QString(),
+                               S(u"   "),
+                               S(u"Straße  "),
+                               S(u"ab  c "),
+                               S(u"abcdefg  "),
+                               S(u"ＡＢＣ ﬁle"),
+                               S(u"Æble, Øre"),
+                               S(u"\u1100\u1161\u11A8 가"),
+                               S(u"é\u0301e\u0301"),
+                               S(u"😀 smile"),
+                               S(u"Łódź Kraków"),
+                               QString(200, QLatin1Char('x')) + S(u"é")};
+    for (const QString& text : texts) {
+        SCOPED_TRACE(Shown(text));
+        const QByteArray utf8 = text.toUtf8();
+        const QByteArray key = TextFold::Key(text);
+        QByteArray appended("before");
+        TextFold::AppendKeyUtf8(appended, utf8.constData(), int(utf8.size()));
+        EXPECT_EQ(appended, QByteArray("before") + key);
+        for (int capacity : {1, 3, 7, 8, 300}) {
+            char prefix[300];
+            const int n = TextFold::KeyPrefixUtf8(utf8.constData(), int(utf8.size()), prefix, capacity);
+            EXPECT_EQ(QByteArray(prefix, n), key.left(capacity)) << capacity;
+        }
+    }
+}
+
 // The search index holds lv_fold of each text and looks for the runs of a pattern's literals in it: a
 // value like() matches must hold every run, in every case the fold treats specially.
 TEST_F(TextFoldTest, EveryValueLikeMatchesHoldsThePatternsLiteralRunsInItsFold)

@@ -48,6 +48,12 @@ QString MakeFreshOfVersion(int Version)
     const QString file = MakeFresh();
     SqlDatabase db;
     db.Open(file);
+    TakeBackToVersion(db, Version);
+    return file;
+}
+
+void TakeBackToVersion(SqlDatabase& db, int Version)
+{
     if (Version < 5)
         db.Execute(QStringLiteral(
             "DROP TRIGGER TR_Entries_CategoryCount_Insert; DROP TRIGGER TR_Entries_CategoryCount_Delete;"
@@ -65,7 +71,6 @@ QString MakeFreshOfVersion(int Version)
             QStringLiteral("UPDATE Entries SET Items = (SELECT Items FROM EntryItems WHERE Entry = Code);"
                            "DROP TABLE EntryItems;"));
     db.Execute(QStringLiteral("PRAGMA user_version = %1").arg(Version));
-    return file;
 }
 
 bool AnyFileOf(const QString& FileName)

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class SqlDatabase;
+
 // Real Lorvane databases for tests, made by the wizard's own creation routine.
 namespace TestDatabase {
 // The pristine database of this test program: made once, on first use, in a temporary folder that
@@ -17,6 +19,8 @@ QString MakeFresh();
 // rows and all: version 4 keeps no category counts, version 3 has no search index, versions 1 and 2 keep the
 // archives in the entries' rows.
 QString MakeFreshOfVersion(int Version);
+// The schema of the open database, of the latest version, taken back to Version in the same way.
+void TakeBackToVersion(SqlDatabase& Db, int Version);
 
 // Whether anything of the database FileName is there: the file or one of SQLite's files beside it, or
 // a link in its place.

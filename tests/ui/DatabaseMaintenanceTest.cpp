@@ -8,6 +8,7 @@
 #include "FileListWorld.h"
 #include "LorvaneProgram.h"
 
+#include "DatabaseCreator.h"
 #include "ResBtBtn.h"
 #include "StringResources.h"
 #include "dDB.h"
@@ -23,6 +24,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+
+#include <sqlite3.h>
+
+#include <functional>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -173,7 +179,7 @@ TEST_F(DatabaseMaintenanceTest, ABackupLandsOwnerOnlyInTheFolderTypedWhichBecome
                   ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
               QFile::Permissions())
         << "readable by the owner only";
-    const TDatabaseCheck check = CheckLorvaneDatabaseFile(file);
+    const TDatabaseCheck check = CheckLorvaneDatabaseFile(file, DatabaseCreator::LatestSchemaShape());
     EXPECT_TRUE(check.Complete) << check.Problem.toStdString();
 }
 
@@ -268,7 +274,8 @@ TEST_F(DatabaseMaintenanceTest, ARestoreBringsTheBackupBackAndThenTheProgramStar
     EXPECT_FALSE(ShowRestoreDatabase(nullptr));
 }
 
-TEST_F(DatabaseMaintenanceTest, AForeignDamagedOrNewerFileOrAnOpenEntryRefusesTheRestoreAndChangesNothing)
+TEST_F(DatabaseMaintenanceTest,
+       AForeignDamagedNewerOrOtherFileAHeldDatabaseOrAnOpenEntryRefusesTheRestoreAndChangesNothing)
 {
     AddBookmarkSet(901);
     const QString good = BackUp();
@@ -291,17 +298,58 @@ TEST_F(DatabaseMaintenanceTest, AForeignDamagedOrNewerFileOrAnOpenEntryRefusesTh
         db.Open(newer);
         db.Execute(u"PRAGMA user_version = %1"_s.arg(SqlDatabase::SchemaVersion + 1));
     }
-    for (const QString& file : {foreign, damaged, newer}) {
-        SCOPED_TRACE(file.toStdString());
-        const QByteArray before = ReadFile(file);
+    // Every table there, but other columns: every search would fail after it.
+    const QString otherColumns = Env.Root() + u"/other columns.dat"_s;
+    QFile::copy(good, otherColumns);
+    {
+        SqlDatabase db;
+        db.Open(otherColumns);
+        db.Execute(u"ALTER TABLE Entries RENAME COLUMN Title TO Heading; PRAGMA journal_mode = DELETE"_s);
+    }
+    // Another program keeps the write lock for longer than the restore waits (this test's short wait).
+    SqlDatabase other;
+    other.Open(FileName);
+    std::optional<SqlTransaction> held;
+    const struct
+    {
+        QString file;
+        std::function<void()> before;
+        QString message; // what the box says, when the test knows it
+    } cases[] = {
+        {foreign, {}, {}},
+        {damaged, {}, {}},
+        {newer, {}, {}},
+        {otherColumns,
+         {},
+         u"The Lorvane database \"%1\" does not have the columns of its schema version %2: Entries lacks "
+         "Title and has unknown Heading."_s.arg(otherColumns, QString::number(SqlDatabase::SchemaVersion))},
+        {good,
+         [&] {
+             sqlite3_busy_timeout(Gateway.GetConnection().Handle(), 200);
+             held.emplace(other);
+         },
+         u"Lorvane database could not be restored: another program keeps it locked for writing. Nothing was "
+         "changed. Please close the other programs that use the database and try again.\ndatabase is "
+         "locked"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        if (c.before)
+            c.before();
+        const QByteArray before = ReadFile(c.file);
         bool closed = true;
-        const QStringList boxes = Restore(file, closed);
+        const QStringList boxes = Restore(c.file, closed);
+        held.reset();
         EXPECT_FALSE(closed);
         ASSERT_EQ(boxes.size(), 1);
         EXPECT_EQ(Ui.Messages()[0].Type, TMsgDlgType::mtError);
+        if (!c.message.isEmpty()) {
+            EXPECT_EQ(boxes[0], c.message);
+        }
         EXPECT_EQ(Count(u"BookmarkSets"_s), now) << "the database is as it was";
-        EXPECT_EQ(ReadFile(file), before) << "the file refused is left alone";
+        EXPECT_EQ(ReadFile(c.file), before) << "the file refused is left alone";
     }
+    other.Close();
 
     // An entry open in an editor refuses it before anything is read.
     Main->FEditMultipleEntries = true;

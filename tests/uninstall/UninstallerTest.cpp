@@ -8,6 +8,7 @@
 #include "TestEnv.h"
 #include "TestFiles.h"
 
+#include "DatabaseCreator.h"
 #include "db/DatabaseCheck.h"
 #include "system/AppPaths.h"
 #include "system/ConfigKeys.h"
@@ -182,7 +183,8 @@ TEST_F(UninstallerTest, UntickedKeepsTheDatabaseForTheNextInstallation)
     EXPECT_EQ(ReadFile(Data + QStringLiteral("/notes.txt")), "the user's own");
     // The wizard of a later installation adopts the database it finds.
     EXPECT_FALSE(ConfigKeys::IsDatabaseInitialized());
-    const auto check = CheckLorvaneDatabaseFile(AppPaths::DatabaseFileName());
+    const auto check =
+        CheckLorvaneDatabaseFile(AppPaths::DatabaseFileName(), DatabaseCreator::LatestSchemaShape());
     EXPECT_TRUE(check.Complete) << check.Problem.toStdString();
 
     // Lorvane cannot start until the uninstaller ends.

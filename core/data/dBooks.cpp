@@ -3,11 +3,12 @@
 #include "dConnectionVL.h"
 
 #include "dataset/DataPacket.h"
+#include "db/SchemaNames.h"
 
 TdmBooks::TdmBooks(TdmConnection& Connection, QObject* Parent) : QObject(Parent), FConnection(Connection)
 {
     setObjectName(QStringLiteral("dmBooks"));
-    cdsBookEntries.SetIndexFieldNames(QStringLiteral("Ordering"));
+    cdsBookEntries.SetIndexFieldNames(Schema::BookEntries::Ordering);
 }
 
 void TdmBooks::LoadBooks()

@@ -90,7 +90,7 @@ bool TdmDB::StoreEntry(TEntryData& Entry)
         if (!refused.isEmpty())
             WarningBox(StringResources::SFilesNotStorable().arg(ShownNames(refused)));
     };
-    if (files.SelectedCount() == 0) {
+    if (!Entry.HasFilesToStore()) {
         tellRefused();
         WarningBox(StringResources::SMustStoreAtLeastOneFile());
         return false;

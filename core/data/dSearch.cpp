@@ -16,8 +16,9 @@ const QString OrderingField = Schema::Bookmarks::Ordering;
 TdmSearch::TdmSearch(TdmConnection& Connection, QObject* Owner) : QObject(Owner), FConnection(Connection)
 {
     setObjectName(QStringLiteral("dmSearch"));
-    cdsEntryFiles.SetIndexFieldNames(QStringLiteral("entry;type;name"));
-    cdsEntryFiles.SetMasterFields(QStringLiteral("code"));
+    namespace F = Schema::EntryFiles;
+    cdsEntryFiles.SetIndexFieldNames(QStringLiteral("%1;%2;%3").arg(F::Entry, F::Type, F::Name));
+    cdsEntryFiles.SetMasterFields(Schema::Entries::Code);
     cdsEntryFiles.SetMasterSource(&cdsSearch);
 }
 
@@ -26,18 +27,18 @@ TdmSearch::~TdmSearch()
     cdsEntryFiles.SetMasterSource(nullptr);
 }
 
-bool TdmSearch::RunSearch(const TVeltraneSearchOptions& Options)
+TSearchOutcome TdmSearch::RunSearch(const TVeltraneSearchOptions& Options)
 {
     return RunSearch(Options, dmMain ? dmMain->Categories() : nullptr);
 }
 
-bool TdmSearch::RunSearch(const TVeltraneSearchOptions& Options, const TCategories* Tree)
+TSearchOutcome TdmSearch::RunSearch(const TVeltraneSearchOptions& Options, const TCategories* Tree)
 {
     QVariantList reply = FConnection.SearchEntries(Options, Tree);
     if (reply.value(0).toInt() != SearchParseOk) {
         UiServices().MessageDlg(StringResources::SSearchKeysCannotBeParsed(), TMsgDlgType::mtWarning,
                                 TMsgDlgBtn::mbOK);
-        return false;
+        return TSearchOutcome::KeysRejected;
     }
     TDataPacket entries = TakeReplyPacket(reply, 1);
     TDataPacket files = TakeReplyPacket(reply, 2);
@@ -51,9 +52,9 @@ bool TdmSearch::RunSearch(const TVeltraneSearchOptions& Options, const TCategori
                                  : (dmMain ? dmMain->GetSortFieldName()
                                            : TdmMain::SortFieldName(TdmMain::DefaultEntriesSortOrder)));
     try {
-        return cdsSearch.RecordCount() > 0;
+        return cdsSearch.RecordCount() > 0 ? TSearchOutcome::Found : TSearchOutcome::NothingFound;
     } catch (const Exception&) {
-        return false; // as the result of a search that found nothing
+        return TSearchOutcome::NothingFound; // as the result of a search that found nothing
     }
 }
 

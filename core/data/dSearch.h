@@ -11,6 +11,15 @@ class TCategories;
 class TVeltraneSearchOptions;
 class TdmConnection;
 
+// What one search came to: its keys refused (the record sets keep the previous result), or a new
+// result without or with entries.
+enum class TSearchOutcome : quint8
+{
+    KeysRejected,
+    NothingFound,
+    Found
+};
+
 // The result of one search, or of one browse of a bookmark set, in memory: the entries found in
 // cdsSearch, ordered as the user chose, and their entry files in cdsEntryFiles, the detail of cdsSearch
 // (master field "code", index "entry;type;name": the files of the current entry, by type and name).
@@ -26,12 +35,12 @@ public:
     TdmSearch(const TdmSearch&) = delete;
     TdmSearch& operator=(const TdmSearch&) = delete;
 
-    // Runs the search of Options and loads both record sets; true when it found an entry. Keys that
+    // Runs the search of Options and loads both record sets; Found when it found an entry. Keys that
     // cannot be parsed show "An error occurred while parsing the search keys. ..." (a warning) and answer
-    // false, the record sets keeping the previous result. Any other failure passes on. The sub-categories
-    // of the chosen categories come from Tree, by default from the main data module's tree.
-    bool RunSearch(const TVeltraneSearchOptions& Options);
-    bool RunSearch(const TVeltraneSearchOptions& Options, const TCategories* Tree);
+    // KeysRejected, the record sets keeping the previous result. Any other failure passes on. The
+    // sub-categories of the chosen categories come from Tree, by default from the main data module's tree.
+    TSearchOutcome RunSearch(const TVeltraneSearchOptions& Options);
+    TSearchOutcome RunSearch(const TVeltraneSearchOptions& Options, const TCategories* Tree);
     // Orders cdsSearch by the index field names and, when it holds rows, makes the first one current.
     void SetResultOrder(const QString& IndexFieldNames);
 

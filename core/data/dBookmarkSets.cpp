@@ -7,6 +7,7 @@
 #include "dMainVL.h"
 
 #include "dataset/DataPacket.h"
+#include "db/SchemaNames.h"
 #include "system/Exceptions.h"
 
 #include <QVariantList>
@@ -17,17 +18,16 @@
 namespace {
 // The columns of the two record sets (names compare ignoring letter case).
 namespace Fields {
-const QString Code = QStringLiteral("code");
-const QString Guid = QStringLiteral("GUID");
-const QString Name = QStringLiteral("name");
-const QString Description = QStringLiteral("description");
-const QString BookmarkSet = QStringLiteral("bookmarkset");
-const QString Entry = QStringLiteral("entry");
-const QString Ordering = QStringLiteral("ordering");
+const QString Code = Schema::BookmarkSets::Code;
+const QString Guid = Schema::BookmarkSets::Guid;
+const QString Name = Schema::BookmarkSets::Name;
+const QString Description = Schema::BookmarkSets::Description;
+const QString BookmarkCode = Schema::Bookmarks::Code;
+const QString BookmarkSet = Schema::Bookmarks::BookmarkSet;
+const QString Entry = Schema::Bookmarks::Entry;
+const QString Ordering = Schema::Bookmarks::Ordering;
 } // namespace Fields
 
-// The counter of bookmark-set codes.
-const QString BookmarkSetsTable = QStringLiteral("bookmarksets");
 // The set that SetCode -1 stands for.
 constexpr int DefaultSetCode = 1;
 
@@ -49,7 +49,7 @@ std::vector<TRecordBookmark> Snapshot(TClientDataSet& Bookmarks)
 {
     std::vector<TRecordBookmark> rows;
     rows.reserve(Bookmarks.RecordCount());
-    TField* code = Bookmarks.FieldByName(Fields::Code);
+    TField* code = Bookmarks.FieldByName(Fields::BookmarkCode);
     TField* ordering = Bookmarks.FieldByName(Fields::Ordering);
     for (Bookmarks.First(); !Bookmarks.Eof(); Bookmarks.Next())
         rows.push_back({code->AsInteger(), ordering->AsInteger()});
@@ -60,7 +60,7 @@ std::vector<TRecordBookmark> Snapshot(TClientDataSet& Bookmarks)
 void SetOrderings(TClientDataSet& Bookmarks, const std::vector<TRecordBookmark>& Changes)
 {
     for (const TRecordBookmark& change : Changes) {
-        if (!Bookmarks.Locate(Fields::Code, change.FCode))
+        if (!Bookmarks.Locate(Fields::BookmarkCode, change.FCode))
             throw Exception(QStringLiteral("Bookmark %1 was not found.").arg(change.FCode));
         if (Bookmarks.FieldByName(Fields::Ordering)->AsInteger() == change.FOrdering)
             continue;
@@ -107,18 +107,23 @@ void TdmBookmarkSets::ApplyBookmarkSet()
     cdsBookmarks.MergeChangeLog();
 }
 
+int TdmBookmarkSets::AppendBookmarkSet(const QString& Name, const QString& Description)
+{
+    const int code = FConnection.GetNextRecordId(Schema::BookmarkSets::Table);
+    cdsBookMarksets.Append();
+    cdsBookMarksets.FieldByName(Fields::Code)->SetAsInteger(code);
+    cdsBookMarksets.FieldByName(Fields::Guid)->SetAsString(NewGuidText());
+    cdsBookMarksets.FieldByName(Fields::Name)->SetAsString(Name);
+    cdsBookMarksets.FieldByName(Fields::Description)->SetAsString(Description);
+    cdsBookMarksets.Post();
+    return code;
+}
+
 int TdmBookmarkSets::CreateBookmarkSet(const QString& Name, const QString& Description)
 {
     try {
         LoadBookmarkSets();
-        cdsBookMarksets.Append();
-        cdsBookMarksets.FieldByName(Fields::Code)
-            ->SetAsInteger(FConnection.GetNextRecordId(BookmarkSetsTable));
-        cdsBookMarksets.FieldByName(Fields::Guid)->SetAsString(NewGuidText());
-        cdsBookMarksets.FieldByName(Fields::Name)->SetAsString(Name);
-        cdsBookMarksets.FieldByName(Fields::Description)->SetAsString(Description);
-        cdsBookMarksets.Post();
-        const int code = cdsBookMarksets.FieldByName(Fields::Code)->AsInteger();
+        const int code = AppendBookmarkSet(Name, Description);
         ApplyBookmarkSets();
         return code;
     } catch (const std::exception&) {

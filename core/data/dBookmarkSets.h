@@ -32,6 +32,9 @@ public:
     // Sends the changes of both record sets in one transaction, then takes them as the unchanged state.
     // A row that fails raises and leaves the database as it was.
     void ApplyBookmarkSet();
+    // Appends a new set to cdsBookMarksets with a new code (the counter "BookmarkSets") and GUID, posted
+    // but not sent; answers its code. Errors raise.
+    int AppendBookmarkSet(const QString& Name, const QString& Description);
     // Stores a new set with a new code and GUID; answers its code, or -1 when anything failed (nothing
     // is raised).
     int CreateBookmarkSet(const QString& Name, const QString& Description);

@@ -3,6 +3,7 @@
 #include "SQLSupport.h"
 #include "uSearchEngineVL.h"
 
+#include "DatabaseCreator.h"
 #include "dataset/DataPacket.h"
 #include "dataset/DataSetProvider.h"
 #include "db/DatabaseCheck.h"
@@ -315,15 +316,19 @@ QVariantList TdmServerData::SearchEntries(int UserCode, const QVariantList& Requ
             if (on)
                 columns.append(column);
         parser.SetColumns(columns.join(QLatin1Char(',')));
-        int result = parser.Parse(keyCondition, parameters);
+        // The keys split and classified once, for the conditions and the index alike; with no column
+        // searched they are not looked at.
+        QList<TSearchKey> keys;
+        if ((!parser.FColumns.isEmpty() || scope.FileNames) &&
+            !TSearchKeyParser::AcceptKeys(parser.FKeys, parser.FOperator, keys))
+            return {SearchParseFailed, QVariant(), QVariant()};
+        keyCondition = parser.Condition(keys, parameters);
         QString fileCondition;
-        if (result == SearchParseOk && scope.FileNames) {
+        if (scope.FileNames) {
             TSearchKeyParser files = parser;
             files.SetColumns(SearchColumns::FileName);
-            result = files.Parse(fileCondition, parameters);
+            fileCondition = files.Condition(keys, parameters);
         }
-        if (result != SearchParseOk)
-            return {SearchParseFailed, QVariant(), QVariant()};
         if (!fileCondition.isEmpty()) {
             // Every key within the name of one file of the entry (or any key, with operator 1). The
             // parentheses keep the category and date conditions over both.
@@ -336,11 +341,8 @@ QVariantList TdmServerData::SearchEntries(int UserCode, const QVariantList& Requ
                                                   : QLatin1Char('(') + keyCondition + QStringLiteral(" OR ") +
                                                         fileMatch + QLatin1Char(')');
         }
-        if (UseIndex && !keyCondition.isEmpty()) {
-            QList<TSearchKey> keys;
-            TSearchKeyParser::ClassifyKeys(TSearchKeyParser::SplitKeys(parser.FKeys), keys);
+        if (UseIndex && !keyCondition.isEmpty())
             candidates = SearchCandidatesSelect(keys, scope, parameters);
-        }
     }
 
     const QString customSelect = Request[CustomSelect].toString();
@@ -445,7 +447,11 @@ void TdmServerData::ShrinkDatabase(const QString& DatabaseName)
 {
     Q_UNUSED(DatabaseName);
     RebuildSearchIndex();
-    FConnection.Execute(QStringLiteral("VACUUM"));
+    FConnection.WaitForWriteLock([this] { FConnection.Execute(QStringLiteral("VACUUM")); });
+    // The compacted pages are in the write-ahead log, the file as large as before: the log is copied
+    // into the file, which shrinks to its pages, and emptied. With another program reading meanwhile
+    // the log cannot be emptied yet; SQLite does it when the last connection closes.
+    FConnection.QueryValue(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
 }
 
 void TdmServerData::BackupDatabase(const QString& FileName, const QString& DatabaseName)
@@ -464,8 +470,8 @@ void TdmServerData::RestoreDatabase(const QString& FileName, const QString& Data
     SqlDatabase backup;
     backup.Open(FileName, SqlDatabase::OpenMode::Inspect);
     // A Lorvane database of this version or an older one (the connection upgrades it when it opens
-    // again), with every table of its version.
-    const TDatabaseCheck check = CheckLorvaneDatabase(backup);
+    // again), with the tables and columns of its version.
+    const TDatabaseCheck check = CheckLorvaneDatabase(backup, DatabaseCreator::LatestSchemaShape());
     if (!check.Complete)
         throw EDatabaseError(check.Problem, SQLITE_NOTADB);
     const QString verdict = backup.QueryValue(QStringLiteral("PRAGMA integrity_check")).toString();
@@ -473,7 +479,18 @@ void TdmServerData::RestoreDatabase(const QString& FileName, const QString& Data
         throw EDatabaseError(QStringLiteral("The Lorvane database \"%1\" is damaged: %2")
                                  .arg(QDir::toNativeSeparators(FileName), verdict),
                              SQLITE_CORRUPT);
-    FConnection.CopyFrom(backup);
+    const QString pageSize = FConnection.QueryValue(QStringLiteral("PRAGMA page_size")).toString();
+    const QString backupPageSize = backup.QueryValue(QStringLiteral("PRAGMA page_size")).toString();
+    FConnection.CopyFrom(
+        backup,
+        QStringLiteral("Lorvane database could not be restored: another program keeps it locked for "
+                       "writing. Nothing was changed. Please close the other programs that use the "
+                       "database and try again."),
+        QStringLiteral("Lorvane database could not be restored while another program has it open: the "
+                       "backup's pages are of %1 bytes, the database's of %2, and a backup of another "
+                       "page size can only replace a database that no other program uses. Nothing was "
+                       "changed. Please close the other programs that use the database and try again.")
+            .arg(backupPageSize, pageSize));
 }
 
 // --- writes without a change log --------------------------------------------------------------------------
@@ -481,10 +498,12 @@ void TdmServerData::RestoreDatabase(const QString& FileName, const QString& Data
 int TdmServerData::DeleteEntryRows(const QString& CodeList)
 {
     try {
+        SqlTransaction transaction(FConnection);
         SqlStatement statement(FConnection, QStringLiteral("DELETE FROM %1 WHERE ").arg(S::Entries::Table) +
                                                 CodeInList(S::Entries::Code));
         statement.Bind(1, CodeListAsJson(CodeList));
         statement.Exec();
+        transaction.Commit();
         return 1;
     } catch (const std::exception&) {
         // 0 reports the failure to the caller.
@@ -499,7 +518,9 @@ void TdmServerData::SetEntriesCategory(const QString& CodeList, int CategoryCode
         QStringLiteral("UPDATE %1 SET %2 = ?2 WHERE ").arg(S::Entries::Table, S::Entries::Category) +
             CodeInList(S::Entries::Code));
     statement.Bind(1, CodeListAsJson(CodeList)).Bind(2, CategoryCode);
+    SqlTransaction transaction(FConnection);
     statement.Exec();
+    transaction.Commit();
 }
 
 void TdmServerData::AddMRUItem(const QVariantList& Request)
@@ -513,7 +534,9 @@ void TdmServerData::AddMRUItem(const QVariantList& Request)
                                .arg(S::MRUListItems::Table, S::MRUListItems::User, S::MRUListItems::MRUList,
                                     S::MRUListItems::Text));
     statement.Bind(1, Request[0]).Bind(2, Request[1]).Bind(3, Request[2]);
+    SqlTransaction transaction(FConnection);
     statement.Exec();
+    transaction.Commit();
 }
 
 // --- record codes -----------------------------------------------------------------------------------------

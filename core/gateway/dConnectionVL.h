@@ -57,8 +57,9 @@ public:
 
     // --- the connection --------------------------------------------------------------------------------
     // Opens the connection (nothing when it is open) and checks that the file is a complete Lorvane
-    // database of this schema version, after upgrading one of an older version (SchemaUpgrade); raises
-    // EDatabaseError when it is not, leaving the connection closed.
+    // database of this schema version or of an older one (CheckLorvaneDatabase), which it then upgrades
+    // (SchemaUpgrade); raises EDatabaseError when it is not, leaving the connection closed and the file
+    // as it was.
     void OpenDatabase();
     void CloseDatabase() noexcept;
     // Whether the database can be used: opens and checks it as OpenDatabase does. Never raises; the
@@ -90,7 +91,8 @@ public:
     void AddMRUItem(int ListCode, const QString& Text);
 
     // --- record codes ----------------------------------------------------------------------------------
-    // "entries", "entryfiles", "categories", "bookmarksets" (letter case does not matter).
+    // The counters of s_TableIDs: "Entries", "EntryFiles", "Categories", "BookmarkSets" (letter case does
+    // not matter).
     int NewEntryCode();
     int GetNextRecordId(const QString& TableName);
     // The first of Count consecutive new codes of the table.

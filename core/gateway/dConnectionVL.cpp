@@ -4,6 +4,7 @@
 #include "dMainVL.h"
 #include "dServerDataVL.h"
 
+#include "DatabaseCreator.h"
 #include "dataset/ClientDataSet.h"
 #include "dataset/DataPacket.h"
 #include "db/DatabaseCheck.h"
@@ -44,12 +45,12 @@ void TdmConnection::OpenDatabase()
         return;
     ADOcon.Open(FFileName, SqlDatabase::OpenMode::Existing);
     auto closeOnFailure = qScopeGuard([this] { ADOcon.Close(); });
-    // A Lorvane database of an older schema is upgraded first; the check then refuses anything else.
-    if (IsLorvaneDatabase(ADOcon))
-        SchemaUpgrade::Upgrade(ADOcon);
-    const TDatabaseCheck check = CheckLorvaneDatabase(ADOcon);
+    // Checked before anything is written: a Lorvane database of an older schema, which the check has
+    // seen to upgrade into this program's, is upgraded then.
+    const TDatabaseCheck check = CheckLorvaneDatabase(ADOcon, DatabaseCreator::LatestSchemaShape());
     if (!check.Complete)
         throw EDatabaseError(check.Problem, NotADatabase);
+    SchemaUpgrade::Upgrade(ADOcon);
     closeOnFailure.dismiss();
 }
 

@@ -52,7 +52,8 @@ public:
     // Where is pasted into the statement: only conditions the program writes itself, never user text.
     int CountEntries(const QString& Where);
 
-    // Writes without a change log.
+    // Writes without a change log: one statement each, in a transaction of its own, so that it waits
+    // for the write lock as every write does (SqlTransaction).
     // 1 when the delete ran, 0 when it raised (the error is not passed on).
     int DeleteEntryRows(const QString& CodeList);
     void SetEntriesCategory(const QString& CodeList, int CategoryCode);
@@ -72,15 +73,20 @@ public:
     // so it is not read.
     // [number of entries, of categories, of bookmark sets].
     QVariantList GetDatabaseStatistics();
-    // Rebuilds the search index from the rows, then compacts the file (VACUUM).
+    // Rebuilds the search index from the rows, then compacts the file (VACUUM) and gives the space
+    // back: the write-ahead log is copied into the file and emptied.
     void ShrinkDatabase(const QString& DatabaseName);
     void RebuildSearchIndex();
     // A copy of the whole database into FileName (replaced when it exists; see SqlDatabase::BackupTo).
     void BackupDatabase(const QString& FileName, const QString& DatabaseName);
     // Replaces the database with the one in FileName, after checking it without trusting it: a Lorvane
     // database (application id) of this schema version or an older one (the connection upgrades it when
-    // it opens again), whole (PRAGMA integrity_check) and with every table. A file refused changes
-    // nothing. The caller reopens the connection afterwards.
+    // it opens again), whole (PRAGMA integrity_check) and with the tables and columns of its version
+    // (CheckLorvaneDatabase). A file refused changes nothing, and nothing is left beside it. A backup of
+    // another page size is restored (the database takes its page size) while no other program has the
+    // database open; with others on it, and while another program keeps the database locked for
+    // writing, the restore is refused in the user's words with SQLite's reason on a second line. The
+    // caller reopens the connection afterwards.
     void RestoreDatabase(const QString& FileName, const QString& DatabaseName);
 
     // Record codes.

@@ -2,6 +2,7 @@
 
 #include "dataset/DataPacket.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -9,7 +10,9 @@
 #include <QVariantList>
 
 // The values of one statement's parameters, numbered as they are added: Add answers the placeholder
-// ("?1", "?2", ...) to write into the statement text, which may use it any number of times.
+// ("?1", "?2", ...) to write into the statement text, which may use it any number of times. A text
+// equal to one added before answers that one's placeholder, so that a search whose keys each come in
+// several clauses binds each pattern once.
 class TSqlParameters final
 {
 public:
@@ -18,7 +21,14 @@ public:
 
 private:
     QVariantList FValues;
+    QHash<QString, qsizetype> FTexts; // text value -> its number
 };
+
+// Parts joined by Connective (" and ", " OR ", ...), in order. Up to a few dozen parts are simply
+// joined; more are split into halves in parentheses, each joined the same way, so that the
+// expression's depth grows with the logarithm of their number: SQLite refuses expressions nested more
+// than 1000 deep, and a plain chain of n parts is nested n deep.
+QString JoinBalanced(const QStringList& Parts, const QString& Connective);
 
 // One key of a search: a code key ("#12") with its number, or a text key with its text.
 struct TSearchKey
@@ -44,10 +54,11 @@ const QStringList& SearchKeyOperators();
 // Classifying: an empty key fails the parse; "#" and a number is a code key (anything but an integer
 // after the "#" fails); "##" and a text searches for "#" and that text; every other key, "#" alone
 // included, is a text key.
-// The condition: one parenthesised group per key, joined by the operator's word, the whole in
-// parentheses; a code key's group compares FCodeColumn with the number, a text key's group holds when
-// any column, in list order, is like "%" + key + "%" (our like(): "%", "_" and "[" keep their pattern
-// meaning; letter case and accents are ignored). Numbers and patterns are parameters.
+// The condition: one parenthesised group per key, joined by the operator's word (JoinBalanced, so that
+// as many keys as the search bar takes make a statement SQLite runs), the whole in parentheses; a code key's
+// group compares FCodeColumn with the number, a text key's group holds when any column, in list order, is
+// like "%" + key + "%" (our like(): "%", "_" and "[" keep their pattern meaning; letter case and accents are
+// ignored). Numbers and patterns are parameters.
 class TSearchKeyParser final
 {
 public:
@@ -57,6 +68,9 @@ public:
     // SearchParseOk and the condition (empty without keys or columns: then the keys are not even
     // classified), or SearchParseFailed. The condition's placeholders are added to Parameters.
     int Parse(QString& Clause, TSqlParameters& Parameters) const;
+    // The condition of keys AcceptKeys took, over the columns (empty without keys or columns). The
+    // condition's placeholders are added to Parameters.
+    QString Condition(const QList<TSearchKey>& Keys, TSqlParameters& Parameters) const;
     // The form of one column test: %1 the column, %2 the pattern's placeholder.
     static QString GetLikeFormat();
 
@@ -64,6 +78,10 @@ public:
     static QStringList SplitKeys(const QString& Text);
     // The keys classified; false when one is empty or a code key's number is no integer.
     static bool ClassifyKeys(const QStringList& Keys, QList<TSearchKey>& Classified);
+    // The rule a search applies to its keys, split and classified once: true (Keys empty) when Text
+    // holds no key; false when Operator is outside SearchKeyOperators or ClassifyKeys refuses a key;
+    // else true with the keys classified.
+    static bool AcceptKeys(const QString& Text, int Operator, QList<TSearchKey>& Keys);
     // The like pattern of a text key.
     static QString KeyPattern(const QString& Text);
 

@@ -151,7 +151,7 @@ TCodes EntriesInCategoriesNamed(const QList<const TSearchKey*>& keys, TSqlParame
     return TCodes::Of(QStringLiteral("SELECT %1 AS %2 FROM %3 WHERE %4 IN (SELECT %5 FROM %6 WHERE ")
                           .arg(S::Entries::Code, CodeColumn, S::Entries::Table, S::Entries::Category,
                                S::Categories::Code, S::Categories::Table) +
-                      tests.join(QStringLiteral(" OR ")) + QStringLiteral(")"));
+                      JoinBalanced(tests, QStringLiteral(" OR ")) + QStringLiteral(")"));
 }
 
 TCodes Codes(const QList<const TSearchKey*>& keys, TSqlParameters& parameters)
@@ -200,8 +200,27 @@ const QList<TFieldDef>& SearchFieldTypes()
 
 QString TSqlParameters::Add(const QVariant& Value)
 {
+    const bool text = Value.typeId() == QMetaType::QString;
+    if (text) {
+        const auto known = FTexts.constFind(Value.toString());
+        if (known != FTexts.cend())
+            return QLatin1Char('?') + QString::number(known.value());
+    }
     FValues.append(Value);
+    if (text)
+        FTexts.insert(Value.toString(), FValues.size());
     return QLatin1Char('?') + QString::number(FValues.size());
+}
+
+QString JoinBalanced(const QStringList& Parts, const QString& Connective)
+{
+    // A chain this long is nested well within SQLite's limit, and short searches keep their plain text.
+    constexpr qsizetype MostChained = 32;
+    if (Parts.size() <= MostChained)
+        return Parts.join(Connective);
+    const qsizetype half = Parts.size() / 2;
+    return QLatin1Char('(') + JoinBalanced(Parts.mid(0, half), Connective) + QLatin1Char(')') + Connective +
+           QLatin1Char('(') + JoinBalanced(Parts.mid(half), Connective) + QLatin1Char(')');
 }
 
 // --- TSearchKeyParser --------------------------------------------------------------------------------------
@@ -258,23 +277,39 @@ bool TSearchKeyParser::ClassifyKeys(const QStringList& Keys, QList<TSearchKey>& 
     return true;
 }
 
+bool TSearchKeyParser::AcceptKeys(const QString& Text, int Operator, QList<TSearchKey>& Keys)
+{
+    Keys.clear();
+    const QStringList keys = SplitKeys(Text);
+    if (keys.isEmpty())
+        return true;
+    if (Operator < 0 || Operator >= SearchKeyOperators().size())
+        return false;
+    return ClassifyKeys(keys, Keys);
+}
+
 int TSearchKeyParser::Parse(QString& Clause, TSqlParameters& Parameters) const
 {
     Clause.clear();
-    const QStringList keys = SplitKeys(FKeys);
-    if (keys.isEmpty() || FColumns.isEmpty())
+    if (FColumns.isEmpty())
         return SearchParseOk;
-    if (FOperator >= SearchKeyOperators().size())
+    QList<TSearchKey> keys;
+    if (!AcceptKeys(FKeys, FOperator, keys))
         return SearchParseFailed;
-    QList<TSearchKey> classified;
-    if (!ClassifyKeys(keys, classified))
-        return SearchParseFailed;
+    Clause = Condition(keys, Parameters);
+    return SearchParseOk;
+}
+
+QString TSearchKeyParser::Condition(const QList<TSearchKey>& Keys, TSqlParameters& Parameters) const
+{
+    if (Keys.isEmpty() || FColumns.isEmpty() || FOperator >= SearchKeyOperators().size())
+        return QString();
     QStringList columns;
     for (const QString& column : FColumns.split(QLatin1Char(',')))
         if (!TrimBlanks(column).isEmpty())
             columns.append(TrimBlanks(column));
     QStringList groups;
-    for (const TSearchKey& key : classified) {
+    for (const TSearchKey& key : Keys) {
         if (key.IsCode) {
             groups.append(QStringLiteral("(%1 = %2)").arg(FCodeColumn, Parameters.Add(key.Code)));
             continue;
@@ -285,8 +320,7 @@ int TSearchKeyParser::Parse(QString& Clause, TSqlParameters& Parameters) const
             tests.append(GetLikeFormat().arg(column, pattern));
         groups.append(QLatin1Char('(') + tests.join(QStringLiteral(" or ")) + QLatin1Char(')'));
     }
-    Clause = QLatin1Char('(') + groups.join(SearchKeyOperators()[FOperator]) + QLatin1Char(')');
-    return SearchParseOk;
+    return QLatin1Char('(') + JoinBalanced(groups, SearchKeyOperators()[FOperator]) + QLatin1Char(')');
 }
 
 // --- the search index --------------------------------------------------------------------------------------
