@@ -844,7 +844,7 @@ void TfrmLorvaneMain::EditDroppedEntry(int Code)
     std::unique_ptr<TEntryData> entry = std::move(*waiting);
     FDroppedEntries.erase(waiting);
     if (TEntryManager* manager = dmMain ? dmMain->EntryManager() : nullptr)
-        manager->ShowEntry(entry.release(), true);
+        manager->ShowEntry(std::move(entry), true);
 }
 
 void TfrmLorvaneMain::PostShowSettings()

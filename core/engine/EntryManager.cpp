@@ -139,23 +139,43 @@ std::unique_ptr<TEntryData> TEntryManager::LoadEntryRecord(int Code)
     return entry;
 }
 
-void TEntryManager::ShowEntry(TEntryData* Entry, bool IsNew)
+void TEntryManager::ShowEntry(std::unique_ptr<TEntryData> Entry, bool IsNew)
 {
     if (!Entry)
         return;
     if (!IsNew && !CanViewEntry(Entry->Code())) {
-        if (!FOpenEntries->IsOpen(Entry))
-            delete Entry;
+        Entry.reset();
         WarningBox(StringResources::SNoRightsToViewEntry());
         return;
     }
-    FOpenEntries->ShowEntry(Entry, IsNew);
+    FOpenEntries->ShowEntry(std::move(Entry), IsNew);
+}
+
+void TEntryManager::ShowOpenEntry(int Code)
+{
+    if (!CanViewEntry(Code)) {
+        WarningBox(StringResources::SNoRightsToViewEntry());
+        return;
+    }
+    FOpenEntries->ShowOpenEntry(Code);
+}
+
+void TEntryManager::ShowLoadedOrOpen(int Code, std::unique_ptr<TEntryData> Loaded)
+{
+    if (Loaded)
+        ShowEntry(std::move(Loaded), false);
+    else
+        ShowOpenEntry(Code);
 }
 
 void TEntryManager::EditEntry(int Code, bool IsNew)
 {
-    TEntryData* entry = FOpenEntries->FindEntry(Code);
-    ShowEntry(entry ? entry : LoadEntry(Code).release(), IsNew);
+    if (!FOpenEntries->FindEntry(Code))
+        ShowEntry(LoadEntry(Code), IsNew);
+    else if (IsNew)
+        FOpenEntries->ShowOpenEntry(Code);
+    else
+        ShowOpenEntry(Code);
 }
 
 void TEntryManager::Dismiss(TEntryData* Entry, std::unique_ptr<TEntryData>& Loaded)
@@ -181,8 +201,7 @@ void TEntryManager::ViewEntry(int Code)
         ShellOpenFile(PathInFolder(entry->GetFolder(), files.MainDocument()));
         Dismiss(entry, loaded);
     } else {
-        loaded.release();
-        ShowEntry(entry, false);
+        ShowLoadedOrOpen(Code, std::move(loaded));
     }
 }
 
@@ -211,8 +230,7 @@ void TEntryManager::OpenEntry(int Code)
         Dismiss(entry, loaded);
         break;
     case 1:
-        loaded.release();
-        ShowEntry(entry, false);
+        ShowLoadedOrOpen(Code, std::move(loaded));
         break;
     case 2:
         entry->ExploreFolder();
@@ -283,7 +301,7 @@ void TEntryManager::ExtractSelectedFiles(int Code, TEntryFiles& Files)
             UiServices().MessageDlg(StringResources::SEntryAlreadyOpenViewIt().arg(Code).arg(open->Title()),
                                     TMsgDlgType::mtConfirmation, TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo);
         if (answer == TMsgDlgBtn::mbYes)
-            ShowEntry(open, false);
+            ShowOpenEntry(Code);
         return;
     }
     if (!CanViewEntry(Code)) {

@@ -46,8 +46,11 @@ public:
 
     // ---- commands
     // Shows Entry in an editor (the registry owns it from here); unless IsNew, only with the view right
-    // (else its message, and Entry is freed unless it is open).
-    void ShowEntry(TEntryData* Entry, bool IsNew);
+    // (else its message, and Entry is freed).
+    void ShowEntry(std::unique_ptr<TEntryData> Entry, bool IsNew);
+    // Brings the editor of the open entry of that code to the front, with the view right (else its
+    // message).
+    void ShowOpenEntry(int Code);
     void EditEntry(int Code, bool IsNew);
     // A single document opens with its program, anything else in an editor.
     void ViewEntry(int Code);
@@ -118,6 +121,8 @@ private:
     bool ChangeEntryPassword(int Code, bool Protect);
     // Frees an entry a command took or loaded: a loaded one is closed, an open one stays.
     void Dismiss(TEntryData* Entry, std::unique_ptr<TEntryData>& Loaded);
+    // Shows Loaded, the entry of that code loaded by a command, or else the open entry of that code.
+    void ShowLoadedOrOpen(int Code, std::unique_ptr<TEntryData> Loaded);
     // The move or copy of MoveFolderFiles and CopyFolderFiles.
     QStringList TransferFolderFiles(TFolderFiles& Source, TFolderFiles& Target, bool Copy);
     // The selected files of Source copied or moved into a new entry shown in an editor.

@@ -42,7 +42,7 @@ bool ShowFilledNewEntry(TEntryManager& Manager, const std::function<void(TEntryD
         Fill(*entry);
         entry->FolderFiles().ScanFolder(entry->GetFolder());
         entry->FolderFiles().SelectAll();
-        Manager.ShowEntry(entry.release(), true);
+        Manager.ShowEntry(std::move(entry), true);
     } catch (const Exception&) {
         return false;
     }
@@ -155,8 +155,7 @@ bool TEntryManager::AddFolderFilesToEntry(TFolderFiles& Files, int EntryCode, bo
         if (!Copy && Files.Entry() && !Files.Entry()->Save())
             return false;
         if (main.FAutoEditEntriesIfFilesAdded) {
-            loaded.release();
-            ShowEntry(target, false);
+            ShowLoadedOrOpen(EntryCode, std::move(loaded));
         } else {
             if (!target->Save())
                 return false;
@@ -192,7 +191,7 @@ bool TEntryManager::FilesIntoNewEntry(TFolderFiles& Source, bool Copy)
                 return false;
             UiServices().RefreshEntryBrowser();
         }
-        ShowEntry(entry.release(), true);
+        ShowEntry(std::move(entry), true);
     } catch (const Exception&) { // reported where it happened
         return false;
     }
@@ -279,7 +278,7 @@ bool TEntryManager::AddClipboardToEntry(int Code, quint8 PasteMode)
         PasteClipboardInto(entry->GetFolder(), PasteMode);
         if (open) {
             open->FolderFiles().RescanFolder();
-            ShowEntry(open, false);
+            ShowOpenEntry(Code);
             return true;
         }
         entry->FolderFiles().ScanFolder(entry->GetFolder());

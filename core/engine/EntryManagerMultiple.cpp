@@ -106,7 +106,7 @@ bool TEntryManager::MergeEntries(const QList<int>& Codes)
         UiServices().ShowTrayBalloon(StringResources::SEntriesMerged(),
                                      StringResources::SEntryCommandBalloonTitle());
     if (main.FAutoEditMergedEntries)
-        ShowEntry(entry.release(), false);
+        ShowEntry(std::move(entry), false);
     else
         entry->DeleteExtractedFiles();
     return true;

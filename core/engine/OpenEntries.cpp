@@ -112,29 +112,41 @@ void TOpenEntries::SetMode(IEntryEditor& Editor, const TEntryData& Entry, bool I
     }
 }
 
-void TOpenEntries::ShowEntry(TEntryData* Entry, bool IsNew)
+void TOpenEntries::ShowEntry(std::unique_ptr<TEntryData> Entry, bool IsNew)
 {
     if (!Entry)
         return;
     // A store from the editor keeps the files in the working folder.
     Entry->SetDeleteFilesAfterStore(false);
     if (MainModule().FEditMultipleEntries)
-        ShowEmbedded(Entry, IsNew);
+        ShowEmbedded(std::move(Entry), IsNew);
     else
-        ShowModal(Entry, IsNew);
+        ShowModal(std::move(Entry), IsNew);
 }
 
-void TOpenEntries::ShowEmbedded(TEntryData* Entry, bool IsNew)
+void TOpenEntries::ShowOpenEntry(int Code)
+{
+    if (TEntryData* open = FindEntry(Code)) {
+        open->SetDeleteFilesAfterStore(false);
+        if (IOpenEntriesHost* host = HostWindow())
+            host->ShowOpenEntry(Code);
+    } else if (FModalEditor) {
+        // The modal editor's entry is not in the list; the editor shown stays as it is.
+        WarningBox(StringResources::SEntryEditorAlreadyOpen());
+    }
+}
+
+void TOpenEntries::ShowEmbedded(std::unique_ptr<TEntryData> Entry, bool IsNew)
 {
     const int code = Entry->Code();
-    if (TEntryData* open = FindEntry(code)) {
-        if (open != Entry)
-            delete Entry; // the registry keeps the entry it shows already
+    if (FindEntry(code)) {
+        // The registry keeps the entry it shows already; this object of its code goes.
+        Entry.reset();
         if (IOpenEntriesHost* host = HostWindow())
             host->ShowOpenEntry(code);
         return;
     }
-    std::unique_ptr<TEntryData> owned(Entry);
+    TEntryData* entry = Entry.get();
     // Until the editor shows the entry's files, however many they are.
     const std::unique_ptr<ICursorRestore> busy = UiServices().BusyCursor(crHourGlass);
     // The host window exists only while it holds an open entry.
@@ -146,43 +158,42 @@ void TOpenEntries::ShowEmbedded(TEntryData* Entry, bool IsNew)
     }
     QObject* editorObject = UiServices().CreateEntryEditor(FHost);
     IEntryEditor& editor = EditorOf(editorObject);
-    editor.SetEntryData(Entry);
+    editor.SetEntryData(entry);
     editor.EmbedIn(FHost);
-    SetMode(editor, *Entry, IsNew);
-    FEntries.push_back(std::make_unique<TOpenEntry>(std::move(owned), editorObject));
+    SetMode(editor, *entry, IsNew);
+    FEntries.push_back(std::make_unique<TOpenEntry>(std::move(Entry), editorObject));
     HostWindow()->AddOpenEntry(*FEntries.back());
     HostWindow()->ShowOpenEntry(code);
 }
 
-void TOpenEntries::ShowModal(TEntryData* Entry, bool IsNew)
+void TOpenEntries::ShowModal(std::unique_ptr<TEntryData> Entry, bool IsNew)
 {
-    std::unique_ptr<TEntryData> owned(Entry);
     // One modal editor at a time: closing the one shown from here would leave its window's loop
-    // running under the next one's, so the request is refused and the one shown stays as it is.
+    // running under the next one's, so the request is refused (Entry goes) and the one shown stays.
     if (FModalEditor) {
-        if (Entry == FModalEntry.get())
-            owned.release();
+        Entry.reset();
         WarningBox(StringResources::SEntryEditorAlreadyOpen());
         return;
     }
+    TEntryData* entry = Entry.get();
     // Until the editor holds the entry's files, however many they are; not while the user works in it.
     std::unique_ptr<ICursorRestore> busy = UiServices().BusyCursor(crHourGlass);
     std::unique_ptr<QObject> editorObject(UiServices().CreateEntryEditor(nullptr));
     IEntryEditor& editor = EditorOf(editorObject.get());
     FModalEditor = editorObject.get();
-    FModalEntry = std::move(owned);
+    FModalEntry = std::move(Entry);
     // The editor goes, and its entry unless its close handler took it, also after an error.
     const auto done = qScopeGuard([&] {
         if (FModalEditor == editorObject.get())
             FModalEditor = nullptr;
-        if (FModalEntry && FModalEntry.get() == Entry) {
+        if (FModalEntry && FModalEntry.get() == entry) {
             editor.SetEntryData(nullptr);
             FModalEntry.reset();
         }
         editorObject.reset();
     });
-    editor.SetEntryData(Entry);
-    SetMode(editor, *Entry, IsNew);
+    editor.SetEntryData(entry);
+    SetMode(editor, *entry, IsNew);
     busy.reset();
     editor.ShowModal();
 }

@@ -80,8 +80,11 @@ public:
     TOpenEntries& operator=(const TOpenEntries&) = delete;
 
     // Shows Entry in an editor; the registry owns it from here. An entry whose code is open already
-    // brings that editor to the front (another object of that code is freed).
-    void ShowEntry(TEntryData* Entry, bool IsNew);
+    // brings that editor to the front and Entry is freed.
+    void ShowEntry(std::unique_ptr<TEntryData> Entry, bool IsNew);
+    // Brings the editor of the open entry of that code to the front; while the modal editor is shown,
+    // the request is refused with a warning and that editor stays. Nothing for a code not open.
+    void ShowOpenEntry(int Code);
     // The entry's editor has closed: its menu item goes from the host, then the entry is freed (the
     // open one of the list, else Entry itself); the host window goes with the last open entry.
     void CloseOpenEntry(TEntryData* Entry);
@@ -101,8 +104,8 @@ public:
 
 private:
     void SetMode(IEntryEditor& Editor, const TEntryData& Entry, bool IsNew) const;
-    void ShowEmbedded(TEntryData* Entry, bool IsNew);
-    void ShowModal(TEntryData* Entry, bool IsNew);
+    void ShowEmbedded(std::unique_ptr<TEntryData> Entry, bool IsNew);
+    void ShowModal(std::unique_ptr<TEntryData> Entry, bool IsNew);
     void ReleaseHostWhenEmpty();
     IOpenEntriesHost* HostWindow() const;
 

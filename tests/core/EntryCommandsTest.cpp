@@ -238,7 +238,7 @@ TEST_F(EntryCommandsTest, ANewEntryFromTheMonitoredFolderIsRefusedWhileAnOpenEnt
     auto entry = Manager().CreateEntry(true);
     entry->SetFolderOverride(Main->MonitoredFolder());
     const int open = entry->Code();
-    Manager().ShowEntry(entry.release(), true);
+    Manager().ShowEntry(std::move(entry), true);
     const int before = LastCode();
     Ui.QueueAnswer(TMsgDlgBtn::mbOK);
     EXPECT_FALSE(Manager().NewEntryFromMonitoredFolder(Main->MonitoredFolder()));

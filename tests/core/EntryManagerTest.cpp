@@ -417,12 +417,12 @@ TEST_F(EntryManagerTest, RemovingThePasswordStoresTheEntryInTheClearAndLeavesNot
 TEST_F(EntryManagerTest, TheEntryUsingTheMonitoredFolderIsFoundAmongTheOpenOnes)
 {
     Main->FEditMultipleEntries = true;
-    Manager().ShowEntry(Manager().CreateEntry(true).release(), true);
+    Manager().ShowEntry(Manager().CreateEntry(true), true);
     EXPECT_EQ(Manager().FindEntryUsingMonitoredFolder(), nullptr);
     auto entry = Manager().CreateEntry(true);
     entry->SetFolderOverride(Main->MonitoredFolder());
     TEntryData* monitored = entry.get();
-    Manager().ShowEntry(entry.release(), true);
+    Manager().ShowEntry(std::move(entry), true);
     EXPECT_EQ(Manager().FindEntryUsingMonitoredFolder(), monitored);
 }
 } // namespace

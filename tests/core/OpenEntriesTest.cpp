@@ -29,10 +29,10 @@ protected:
     TOpenEntries& Registry() { return Main->EntryManager()->OpenEntries(); }
 
     // A new entry (not stored) and the flag that tells when it is freed.
-    TEntryData* Make(std::shared_ptr<bool>& Freed)
+    std::unique_ptr<TEntryData> Make(std::shared_ptr<bool>& Freed)
     {
         Freed = std::make_shared<bool>(false);
-        TEntryData* entry = Main->EntryManager()->CreateEntry(false).release();
+        auto entry = Main->EntryManager()->CreateEntry(false);
         entry->FolderFiles().AddObserver(std::make_unique<FreedProbe>(Freed));
         return entry;
     }
@@ -44,10 +44,12 @@ TEST_F(OpenEntriesTest, EmbeddedEntriesShareOneHostWhileAnyIsOpen)
 {
     Main->FEditMultipleEntries = true;
     std::shared_ptr<bool> freedA, freedB, freedCopy;
-    TEntryData* a = Make(freedA);
-    TEntryData* b = Make(freedB);
-    Registry().ShowEntry(a, true);
-    Registry().ShowEntry(b, false);
+    auto ownedA = Make(freedA);
+    auto ownedB = Make(freedB);
+    TEntryData* a = ownedA.get();
+    TEntryData* b = ownedB.get();
+    Registry().ShowEntry(std::move(ownedA), true);
+    Registry().ShowEntry(std::move(ownedB), false);
     ASSERT_EQ(Ui.Hosts().size(), 1);
     ASSERT_EQ(Ui.Editors().size(), 2);
     FakeOpenEntriesHost* host = Ui.Hosts()[0];
@@ -62,10 +64,10 @@ TEST_F(OpenEntriesTest, EmbeddedEntriesShareOneHostWhileAnyIsOpen)
     EXPECT_FALSE(a->DeleteFilesAfterStore());
 
     // The same code again, as the same object or another: no second editor, the first comes to the front.
-    Registry().ShowEntry(a, false);
-    TEntryData* copy = Make(freedCopy);
+    Registry().ShowOpenEntry(a->Code());
+    auto copy = Make(freedCopy);
     copy->SetCode(a->Code());
-    Registry().ShowEntry(copy, false);
+    Registry().ShowEntry(std::move(copy), false);
     EXPECT_TRUE(*freedCopy);
     EXPECT_FALSE(*freedA);
     EXPECT_EQ(Ui.Editors().size(), 2);
@@ -99,7 +101,8 @@ TEST_F(OpenEntriesTest, EmbeddedEntriesShareOneHostWhileAnyIsOpen)
 TEST_F(OpenEntriesTest, AModalEditorShowsItsEntryOutsideTheListAndBothGoWhenItCloses)
 {
     std::shared_ptr<bool> freed;
-    TEntryData* entry = Make(freed);
+    auto owned = Make(freed);
+    TEntryData* entry = owned.get();
     bool modifiedCounted = true;
     Ui.OnShowModal = [&](FakeEntryEditor& Editor) {
         EXPECT_EQ(Registry().ModalEditor(), &Editor);
@@ -108,7 +111,7 @@ TEST_F(OpenEntriesTest, AModalEditorShowsItsEntryOutsideTheListAndBothGoWhenItCl
         entry->SetTitle(u"changed"_s);
         modifiedCounted = Registry().AnyOpenEntryModified();
     };
-    Registry().ShowEntry(entry, false);
+    Registry().ShowEntry(std::move(owned), false);
     EXPECT_FALSE(modifiedCounted);
     ASSERT_EQ(Ui.Editors().size(), 1);
     EXPECT_TRUE(Ui.Editors()[0].isNull());
@@ -125,16 +128,16 @@ TEST_F(OpenEntriesTest, AModalEntryIsFreedAlsoWhenItsEditorNeverHandsItBack)
         Editor.CloseOnReturn = false;
         calls = Editor.Calls;
     };
-    TEntryData* entry = Make(freed);
+    auto entry = Make(freed);
     const QString code = QString::number(entry->Code());
-    Registry().ShowEntry(entry, true);
+    Registry().ShowEntry(std::move(entry), true);
     EXPECT_TRUE(*freed);
     EXPECT_EQ(calls,
               (QStringList{u"SetEntryData "_s + code, u"SetReadOnly 0"_s, u"SetNewMode"_s, u"ShowModal"_s}));
 
     Ui.OnShowModal = [](FakeEntryEditor&) { throw Exception(u"broken editor"_s); };
-    TEntryData* another = Make(freed);
-    EXPECT_THROW(Registry().ShowEntry(another, false), Exception);
+    auto another = Make(freed);
+    EXPECT_THROW(Registry().ShowEntry(std::move(another), false), Exception);
     EXPECT_TRUE(*freed);
     EXPECT_EQ(Registry().ModalEditor(), nullptr);
     EXPECT_TRUE(Ui.Editors()[1].isNull());
@@ -143,22 +146,23 @@ TEST_F(OpenEntriesTest, AModalEntryIsFreedAlsoWhenItsEditorNeverHandsItBack)
 TEST_F(OpenEntriesTest, AnotherEntryAskedForWhileTheModalEditorShowsIsRefusedAndTheEditorStays)
 {
     std::shared_ptr<bool> freedFirst, freedSecond;
-    TEntryData* first = Make(freedFirst);
-    TEntryData* second = Make(freedSecond);
+    auto ownedFirst = Make(freedFirst);
+    auto second = Make(freedSecond);
+    TEntryData* first = ownedFirst.get();
     const QString code = QString::number(first->Code());
     QStringList firstCalls;
     Ui.OnShowModal = [&](FakeEntryEditor& Editor) {
         Ui.QueueAnswer(TMsgDlgBtn::mbOK);
-        Registry().ShowEntry(second, false); // another entry
+        Registry().ShowEntry(std::move(second), false); // another entry
         Ui.QueueAnswer(TMsgDlgBtn::mbOK);
-        Registry().ShowEntry(first, false); // the very entry shown
+        Registry().ShowOpenEntry(first->Code()); // the very entry shown
         EXPECT_TRUE(*freedSecond);
         EXPECT_FALSE(*freedFirst);
         EXPECT_EQ(Registry().ModalEditor(), &Editor);
         EXPECT_EQ(Editor.Entry(), first);
         firstCalls = Editor.Calls;
     };
-    Registry().ShowEntry(first, false);
+    Registry().ShowEntry(std::move(ownedFirst), false);
     EXPECT_EQ(Ui.BoxTexts(), QStringList(2, StringResources::SEntryEditorAlreadyOpen()));
     EXPECT_EQ(firstCalls,
               (QStringList{u"SetEntryData "_s + code, u"SetReadOnly 0"_s, u"SetEditMode"_s, u"ShowModal"_s}))
@@ -177,16 +181,17 @@ TEST_F(OpenEntriesTest, EntriesNeverShownAreFreedByCloseAndModifiedOnesCount)
     ASSERT_TRUE(stored->Save());
     Ui.ClearMessages();
     auto freedShown = std::make_shared<bool>(false);
-    TEntryData* shown = Main->EntryManager()->LoadEntry(stored->Code()).release();
+    auto ownedShown = Main->EntryManager()->LoadEntry(stored->Code());
+    TEntryData* shown = ownedShown.get();
     shown->FolderFiles().AddObserver(std::make_unique<FreedProbe>(freedShown));
-    Registry().ShowEntry(shown, false);
+    Registry().ShowEntry(std::move(ownedShown), false);
     EXPECT_FALSE(Registry().AnyOpenEntryModified());
     shown->SetKeywords(u"k"_s);
     EXPECT_TRUE(Registry().AnyOpenEntryModified());
 
     // An object of an open code that was never shown leaves the open one and its menu item alone.
     std::shared_ptr<bool> freedLoose;
-    TEntryData* loose = Make(freedLoose);
+    TEntryData* loose = Make(freedLoose).release();
     loose->SetCode(shown->Code());
     Registry().CloseOpenEntry(loose);
     EXPECT_TRUE(*freedLoose);

@@ -354,7 +354,7 @@ TEST_F(DatabaseMaintenanceTest,
     // An entry open in an editor refuses it before anything is read.
     Main->FEditMultipleEntries = true;
     TEntryManager& manager = *Main->EntryManager();
-    manager.ShowEntry(manager.CreateEntry(true).release(), true);
+    manager.ShowEntry(manager.CreateEntry(true), true);
     bool closed = true;
     EXPECT_EQ(Restore(good, closed), QStringList{StringResources::SCloseEntriesBeforeRestore()});
     EXPECT_FALSE(closed);

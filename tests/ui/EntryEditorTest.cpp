@@ -592,7 +592,7 @@ TEST_F(EntryEditorTest, TheRegistryRunsTheRealEditorModallyAndItsCloseFreesTheEn
         Dialog->edTitle->setText(u"Through the registry"_s);
         Dialog->btnSave->click(); // save and close
     });
-    Main->EntryManager()->ShowEntry(entry, true);
+    Main->EntryManager()->ShowEntry(std::unique_ptr<TEntryData>(entry), true);
     EXPECT_TRUE(shown.isNull()) << "the registry freed its editor";
     EXPECT_EQ(StoredTitle(code), u"Through the registry"_s);
     EXPECT_EQ(Main->EntryManager()->OpenEntries().ModalEditor(), nullptr);
@@ -737,7 +737,7 @@ TEST_F(EntryEditorTest, EachToolbarButtonOfTheModalEditorClickedWhereItIsDrawnAd
             Ui.QueueAnswer(TMsgDlgBtn::mbNo);
         Dialog->btnCancel->click();
     });
-    Main->EntryManager()->ShowEntry(entry, true);
+    Main->EntryManager()->ShowEntry(std::unique_ptr<TEntryData>(entry), true);
     EXPECT_TRUE(clicked);
 }
 

@@ -123,7 +123,7 @@ protected:
         TEntryManager& manager = *Main->EntryManager();
         std::unique_ptr<TEntryData> entry = manager.CreateEntry(true);
         TEntryData* open = entry.get();
-        manager.ShowEntry(entry.release(), true);
+        manager.ShowEntry(std::move(entry), true);
         EXPECT_TRUE(manager.OpenEntries().AnyOpenEntryModified());
         return open;
     }

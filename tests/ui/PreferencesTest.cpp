@@ -579,7 +579,7 @@ TEST_F(PreferencesTest, WithAnEntryOpenTheExtractFolderAndMultipleEditingAreLock
 {
     Main->FEditMultipleEntries = true;
     TEntryManager& manager = *Main->EntryManager();
-    manager.ShowEntry(manager.CreateEntry(true).release(), true);
+    manager.ShowEntry(manager.CreateEntry(true), true);
     ASSERT_EQ(manager.OpenEntries().Count(), 1);
     const QString extract = Main->ExtractFolder();
     TFrmPreferences& dialog = Open();
