@@ -144,7 +144,7 @@ int Store(const QString& FileName, const QString& Folder)
 {
     const TUiServicesScope ui(std::make_shared<TSilentUiServices>());
     TdmConnection connection(nullptr, FileName);
-    TdmDB storage;
+    TdmDB storage(connection);
     TdmMain main(connection);
     if (!main.IsInitialized())
         throw Exception(QStringLiteral("The main data module did not start."));

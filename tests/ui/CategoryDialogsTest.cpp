@@ -104,7 +104,7 @@ protected:
     const QString FileName = TestDatabase::MakeFresh();
     TdmConnection Gateway{nullptr, FileName};
     SqlDatabase Other;
-    TdmDB DB;
+    TdmDB DB{Gateway};
     std::unique_ptr<TdmMain> Main;
     std::unique_ptr<TdmMainMenus> Menus;
     std::unique_ptr<TfrmCategories> Manager;

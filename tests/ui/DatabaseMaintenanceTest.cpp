@@ -85,7 +85,7 @@ protected:
     const QString FileName = TestDatabase::MakeFresh();
     TdmConnection Gateway{nullptr, FileName};
     TdmConnectionScope GatewayGlobal{&Gateway};
-    TdmDB DB;
+    TdmDB DB{Gateway};
     std::unique_ptr<TdmMain> Main;
     QString Backups;
 };

@@ -148,7 +148,7 @@ protected:
     const QString FileName = TestDatabase::MakeFresh();
     TdmConnection Gateway{nullptr, FileName};
     SqlDatabase Other;
-    TdmDB DB;
+    TdmDB DB{Gateway};
     std::unique_ptr<TdmMain> Main;
     std::unique_ptr<TdmMainMenus> Menus;
     QPointer<TfrmEntry> Editor;

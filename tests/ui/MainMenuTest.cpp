@@ -126,7 +126,7 @@ protected:
     FakeCoreUiServices Ui;
     const QString FileName = TestDatabase::MakeFresh();
     TdmConnection Gateway{nullptr, FileName};
-    TdmDB DB;
+    TdmDB DB{Gateway};
     std::unique_ptr<TdmMain> Main;
     std::unique_ptr<TdmMainMenus> Menus;
     QStringList Calls;

@@ -147,7 +147,7 @@ protected:
     FakeCoreUiServices Ui;
     const QString FileName = TestDatabase::MakeFresh();
     TdmConnection Gateway{nullptr, FileName};
-    TdmDB DB;
+    TdmDB DB{Gateway};
     std::unique_ptr<TdmMain> Main;
     std::function<std::unique_ptr<QDialog>(QWidget*)> CreatePreferences;
     QStringList Calls;

@@ -262,7 +262,7 @@ protected:
         return count.Step() ? count.Value(0).toInt() : -1;
     }
 
-    TdmDB DB;
+    TdmDB DB{Gateway};
 };
 
 TEST_F(MergeStoredEntriesTest, TheDialogsChoiceBecomesOneStoredEntryWithEveryFileAndTheSourcesGo)
