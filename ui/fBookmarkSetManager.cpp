@@ -3,6 +3,7 @@
 #include "DBOwnerDrawnGrid.h"
 #include "GenLib.h"
 #include "IUiServices.h"
+#include "ModalDialogs.h"
 #include "ResBtBtn.h"
 #include "dBookmarkSets.h"
 #include "dConnectionVL.h"
@@ -155,7 +156,7 @@ void TfrmBookmarkSetManager::btnNewClick()
         TFrmEditBookmarkSet dialog(this);
         dialog.SetNewMode(true);
         dialog.SetName(u"< "_s + NewSetName + u" >"_s);
-        if (dialog.exec() != QDialog::Accepted)
+        if (RunModal(dialog) != QDialog::Accepted)
             return;
         name = dialog.GetName();
         description = dialog.GetDescription();
@@ -188,7 +189,7 @@ void TfrmBookmarkSetManager::btnEditClick()
     dialog.SetNewMode(false);
     dialog.SetName(sets.FieldByName(NameField)->AsString());
     dialog.SetDescription(sets.FieldByName(DescriptionField)->AsString());
-    if (dialog.exec() != QDialog::Accepted)
+    if (RunModal(dialog) != QDialog::Accepted)
         return;
     sets.Edit();
     sets.FieldByName(NameField)->SetAsString(dialog.GetName());

@@ -7,6 +7,7 @@
 #include "Gui.h"
 #include "IUiServices.h"
 #include "MessageDlg.h"
+#include "ModalDialogs.h"
 #include "MruListControls.h"
 #include "MruLists.h"
 #include "ObedientStringGrid.h"
@@ -386,7 +387,7 @@ void TfrmEntry::SetEditMode()
 
 void TfrmEntry::ShowModal()
 {
-    exec();
+    RunModal(*this);
 }
 
 // ---- the entry

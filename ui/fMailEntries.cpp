@@ -1,6 +1,7 @@
 #include "fMailEntries.h"
 
 #include "MessageDlg.h"
+#include "ModalDialogs.h"
 #include "MruListControls.h"
 #include "ResBtBtn.h"
 #include "StringResources.h"
@@ -180,7 +181,7 @@ bool TfrmMailEntries::Send(const TMailMessage& Message, TSmtpOptions& Options, c
             FPassword.clear();
             const QString user = FUser.isEmpty() ? Message.From.Address : FUser;
             TfrmMailLogin login(Server, user, this);
-            if (login.exec() != QDialog::Accepted)
+            if (RunModal(login) != QDialog::Accepted)
                 throw;
             FUser = login.edUser->text();
             FPassword = login.edPassword->text();

@@ -8,6 +8,7 @@
 #include "FrameLabel.h"
 #include "Gui.h"
 #include "MessageDlg.h"
+#include "ModalDialogs.h"
 #include "ObedientStringGrid.h"
 #include "ShBrowseU.h"
 #include "dConnectionVL.h"
@@ -1554,5 +1555,5 @@ int ShowPreferences(const QString& PageLabelName)
 {
     TFrmPreferences dialog(ProgramPreferencesParts());
     dialog.OpenPage(PageLabelName);
-    return dialog.exec();
+    return RunModal(dialog);
 }

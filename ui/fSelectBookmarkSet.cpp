@@ -1,5 +1,6 @@
 #include "fSelectBookmarkSet.h"
 
+#include "ModalDialogs.h"
 #include "ResBtBtn.h"
 #include "dConnectionVL.h"
 #include "fBookmarkSetBrowser.h"
@@ -75,7 +76,7 @@ bool SelectBookmarkSetDialog(int& Code)
     if (!dmConnection)
         throw Exception(u"The database is not open."_s);
     TFrmSelectBookmarkSet dialog(*dmConnection, frmLorvaneMain);
-    if (dialog.exec() != QDialog::Accepted)
+    if (RunModal(dialog) != QDialog::Accepted)
         return false;
     Code = dialog.GetSelectedSetCode();
     return true;

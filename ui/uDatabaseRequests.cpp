@@ -2,6 +2,7 @@
 
 #include "GuardedApplication.h"
 #include "IUiServices.h"
+#include "ModalDialogs.h"
 #include "ResBtBtn.h"
 #include "dConnectionVL.h"
 #include "system/Exceptions.h"
@@ -71,7 +72,7 @@ void FixDialogWidth(QDialog& Form, int Width)
 int ExecAndFree(QDialog* Form)
 {
     const QPointer<QDialog> form = Form;
-    form->exec();
+    RunModal(*form);
     const int result = form ? form->result() : int(QDialog::Rejected);
     delete form.data();
     return result;

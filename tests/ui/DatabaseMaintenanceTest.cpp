@@ -14,8 +14,6 @@
 #include "db/DatabaseCheck.h"
 #include "db/SqlDatabase.h"
 
-#include "DialogDriver.h"
-
 #include <QCheckBox>
 #include <QDateTime>
 #include <QFile>
@@ -255,7 +253,7 @@ TEST_F(DatabaseMaintenanceTest, ARestoreBringsTheBackupBackAndThenTheProgramStar
     EXPECT_FALSE(TLorvaneProgram::TakeRestartRequest())
         << "the entry point restarts, once the dialog is gone";
 
-    WhenModal<TFrmRestoreDatabase>([&](TFrmRestoreDatabase* Dialog) {
+    QueueDialogAnswer<TFrmRestoreDatabase>([&](TFrmRestoreDatabase* Dialog) {
         Dialog->edFile->setText(backup);
         Ui.QueueAnswer(TMsgDlgBtn::mbOK);
         Dialog->btnRestoreClick();
@@ -264,7 +262,7 @@ TEST_F(DatabaseMaintenanceTest, ARestoreBringsTheBackupBackAndThenTheProgramStar
     EXPECT_TRUE(TLorvaneProgram::TakeRestartRequest());
     QCoreApplication::processEvents(); // the queued end of a loop that does not run
 
-    WhenModal<TFrmRestoreDatabase>([](TFrmRestoreDatabase* Dialog) { Dialog->reject(); });
+    QueueDialogAnswer<TFrmRestoreDatabase>([](TFrmRestoreDatabase* Dialog) { Dialog->reject(); });
     EXPECT_FALSE(ShowRestoreDatabase(nullptr));
 }
 

@@ -497,7 +497,7 @@ TEST_F(MainWindowTest, TheSettingsDialogOpensModallyAfterTheCommandReturnedAndIs
     CreatePreferences = [&](QWidget* Owner) {
         auto dialog = std::make_unique<QDialog>(Owner);
         EXPECT_EQ(Owner, Window.get());
-        QTimer::singleShot(0, dialog.get(), [d = dialog.get()] {
+        Ui.QueueDialog<QDialog>([](QDialog* d) {
             EXPECT_TRUE(d->isModal());
             d->accept();
         });

@@ -18,7 +18,6 @@
 #include "fEntry.h"
 #include "fMain.h"
 
-#include "DialogDriver.h"
 #include "EntryEditorToolbar.h"
 #include "FileListWorld.h"
 #include "TestDatabase.h"
@@ -311,7 +310,7 @@ TEST_F(OpenEntriesHostTest, WithOneEditorPerWindowAnotherEntryIsRefusedWhileTheE
     Main->FEditMultipleEntries = false;
     QPointer<TfrmEntry> shown;
     bool stillInFront = false;
-    WhenModal<TfrmEntry>([&](TfrmEntry* Editor) {
+    QueueDialogAnswer<TfrmEntry>([&](TfrmEntry* Editor) {
         shown = Editor;
         Ui.QueueAnswer(TMsgDlgBtn::mbOK);
         Open(Codes[1]); // while the editor's own loop runs
