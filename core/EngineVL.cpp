@@ -15,8 +15,8 @@
 #include "dMainVL.h"
 #include "uSystemImageList.h"
 
+#include "SchemaNames.h"
 #include "dataset/ClientDataSet.h"
-#include "db/SchemaNames.h"
 #include "shell/DesktopOpen.h"
 #include "shell/DropComboTarget.h"
 #include "shell/FileOperations.h"

@@ -28,8 +28,8 @@
 #include "uMainLayout.h"
 #include "uSearchEngineVL.h"
 
+#include "SchemaNames.h"
 #include "dataset/ClientDataSet.h"
-#include "db/SchemaNames.h"
 #include "system/Exceptions.h"
 
 #include <QAction>

@@ -9,8 +9,8 @@
 #include "dConnectionVL.h"
 #include "dMainVL.h"
 
+#include "SchemaNames.h"
 #include "dataset/ClientDataSet.h"
-#include "db/SchemaNames.h"
 #include "shell/FileOperations.h"
 #include "shell/SaveFile.h"
 #include "system/Exceptions.h"

@@ -25,7 +25,7 @@
 #include "dDB.h"
 #include "dMainVL.h"
 
-#include "db/RecordCodes.h"
+#include "RecordCodes.h"
 #include "db/SqlDatabase.h"
 #include "system/Exceptions.h"
 

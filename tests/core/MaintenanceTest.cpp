@@ -1,6 +1,7 @@
 // The maintenance requests of the gateway: statistics, compact, backup and restore, on real files.
 #include "GatewayFixture.h"
 
+#include "SchemaUpgrade.h"
 #include "TestFiles.h"
 #include "dMainVL.h"
 
@@ -109,7 +110,7 @@ TEST_F(MaintenanceTest, AnOlderBackupIsRestoredAndUpgraded)
     TestDatabase::MakeFresh();
     Gateway.RestoreDatabase(BackupName(), TdmConnection::LorvaneDatabase);
     EXPECT_EQ(Gateway.GetConnection().QueryValue(u"PRAGMA user_version"_s).toInt(),
-              SqlDatabase::SchemaVersion);
+              SchemaUpgrade::LatestVersion);
     EXPECT_EQ(FoundThroughIndex(u"CAFE"_s), QList<int>{1001});
 }
 

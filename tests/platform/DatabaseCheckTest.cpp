@@ -1,5 +1,5 @@
 // The one check of a complete Lorvane database, on files of every kind.
-#include "db/DatabaseCheck.h"
+#include "DatabaseCheck.h"
 
 #include "TestDatabase.h"
 #include "TestEnv.h"

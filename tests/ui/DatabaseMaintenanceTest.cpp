@@ -8,10 +8,11 @@
 #include "FileListWorld.h"
 #include "LorvaneProgram.h"
 
+#include "DatabaseCheck.h"
 #include "ResBtBtn.h"
+#include "SchemaUpgrade.h"
 #include "StringResources.h"
 #include "dDB.h"
-#include "db/DatabaseCheck.h"
 #include "db/SqlDatabase.h"
 
 #include <QCheckBox>
@@ -287,7 +288,7 @@ TEST_F(DatabaseMaintenanceTest, AForeignDamagedOrNewerFileOrAnOpenEntryRefusesTh
     {
         SqlDatabase db;
         db.Open(newer);
-        db.Execute(u"PRAGMA user_version = %1"_s.arg(SqlDatabase::SchemaVersion + 1));
+        db.Execute(u"PRAGMA user_version = %1"_s.arg(SchemaUpgrade::LatestVersion + 1));
     }
     for (const QString& file : {foreign, damaged, newer}) {
         SCOPED_TRACE(file.toStdString());

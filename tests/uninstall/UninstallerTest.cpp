@@ -8,7 +8,7 @@
 #include "TestEnv.h"
 #include "TestFiles.h"
 
-#include "db/DatabaseCheck.h"
+#include "DatabaseCheck.h"
 #include "system/AppPaths.h"
 #include "system/ConfigKeys.h"
 #include "system/SingleInstance.h"

@@ -1,7 +1,7 @@
-#include "db/DatabaseCheck.h"
+#include "DatabaseCheck.h"
 
-#include "db/SchemaNames.h"
-#include "db/SchemaUpgrade.h"
+#include "SchemaNames.h"
+#include "SchemaUpgrade.h"
 #include "db/SqlDatabase.h"
 #include "shell/SaveFile.h"
 
@@ -44,12 +44,12 @@ TDatabaseCheck CheckLorvaneDatabase(SqlDatabase& Db)
         if (Db.QueryValue(QStringLiteral("PRAGMA application_id")).toLongLong() != SqlDatabase::ApplicationId)
             return Refused(NotLorvane(fileName) + QLatin1Char('.'));
         const qlonglong version = Db.QueryValue(QStringLiteral("PRAGMA user_version")).toLongLong();
-        if (version < SchemaUpgrade::FirstVersion || version > SqlDatabase::SchemaVersion)
+        if (version < SchemaUpgrade::FirstVersion || version > SchemaUpgrade::LatestVersion)
             return Refused(
                 QStringLiteral("The Lorvane database \"%1\" has the schema version %2; this program "
                                "works with version %3.")
                     .arg(Shown(fileName), QString::number(version),
-                         QString::number(SqlDatabase::SchemaVersion)));
+                         QString::number(SchemaUpgrade::LatestVersion)));
         QStringList missing;
         SqlStatement table(Db,
                            QStringLiteral("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?1 "
