@@ -23,6 +23,8 @@
 
 #include <type_traits>
 
+#include <sys/stat.h>
+
 namespace {
 // The columns of the table Settings, and the order of the cache.
 namespace Columns = Schema::Settings;
@@ -142,6 +144,7 @@ void TDatabaseSettingsManager::SendUnsentChanges()
         KeepUnreadableCacheAside(error.Message());
         return;
     }
+    NoteFileHolds(cache->Data());
     if (cache->ChangeCount() > 0)
         FConnection.ResendSettingRows(cache->Delta());
 }
@@ -165,24 +168,73 @@ void TDatabaseSettingsManager::KeepUnreadableCacheAside(const QString& Reason)
                             TMsgDlgType::mtWarning, TMsgDlgBtn::mbOK);
 }
 
-std::unique_ptr<TClientDataSet> TDatabaseSettingsManager::LoadCacheFile() const
+namespace {
+bool StatOf(const QString& FileName, struct stat& Info)
+{
+    return ::lstat(QFile::encodeName(FileName).constData(), &Info) == 0 && S_ISREG(Info.st_mode);
+}
+} // namespace
+
+void TDatabaseSettingsManager::NoteFileHolds(const TDataPacket& Packet)
+{
+    struct stat info
+    {
+    };
+    if (!StatOf(FCacheFileName, info)) {
+        FOnDisk.reset();
+        return;
+    }
+    FOnDisk = TFileState{Packet,
+                         quint64(info.st_dev),
+                         quint64(info.st_ino),
+                         qint64(info.st_size),
+                         qint64(info.st_ctim.tv_sec),
+                         qint64(info.st_ctim.tv_nsec),
+                         qint64(info.st_mtim.tv_sec),
+                         qint64(info.st_mtim.tv_nsec)};
+}
+
+bool TDatabaseSettingsManager::FileHolds(const TDataPacket& Packet) const
+{
+    struct stat info
+    {
+    };
+    if (!FOnDisk || !StatOf(FCacheFileName, info))
+        return false;
+    const TFileState& known = *FOnDisk;
+    return known.Device == quint64(info.st_dev) && known.Inode == quint64(info.st_ino) &&
+           known.Size == qint64(info.st_size) && known.ChangeSeconds == qint64(info.st_ctim.tv_sec) &&
+           known.ChangeNanoseconds == qint64(info.st_ctim.tv_nsec) &&
+           known.ModifySeconds == qint64(info.st_mtim.tv_sec) &&
+           known.ModifyNanoseconds == qint64(info.st_mtim.tv_nsec) && known.Packet == Packet;
+}
+
+std::unique_ptr<TClientDataSet> TDatabaseSettingsManager::LoadCacheFile()
 {
     if (QFileInfo(FCacheFileName).isSymLink())
         throw Exception(
             StringResources::SSettingsCacheNotAFile().arg(FCacheFileName, QStringLiteral("a link")));
     RefuseOtherKinds();
     std::unique_ptr<TClientDataSet> cache = CreateCache();
+    FOnDisk.reset();
     cache->LoadFromFile(FCacheFileName);
+    NoteFileHolds(cache->Data());
     return cache;
 }
 
-void TDatabaseSettingsManager::SaveCacheFile(const TClientDataSet& Cache) const
+void TDatabaseSettingsManager::SaveCacheFile(const TClientDataSet& Cache)
 {
+    TDataPacket packet = Cache.Data();
+    // The file holds these very rows and change log already: writing them again would change nothing.
+    if (FileHolds(packet))
+        return;
+    FOnDisk.reset();
     // A link in the file's place is replaced, never written through.
     if (QFileInfo(FCacheFileName).isSymLink() && !QFile::remove(FCacheFileName))
         throw Exception(
             StringResources::SSettingsCacheNotAFile().arg(FCacheFileName, QStringLiteral("a link")));
     Cache.SaveToFile(FCacheFileName);
+    NoteFileHolds(packet);
 }
 
 void TDatabaseSettingsManager::DownloadAgain()

@@ -2,6 +2,8 @@
 
 #include "bClasses.h"
 
+#include "dataset/DataPacket.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -36,7 +38,9 @@ class TdmConnection;
 // another name, and the user is told.
 //
 // Loading and saving the file happen once per outermost BeginUpdate/EndUpdate bracket: callers bracket
-// every batch of reads and writes. Key paths are given without the root key and gain a trailing "\";
+// every batch of reads and writes. A save that would write what the file already holds (a bracket of
+// reads alone, the same rows downloaded again) leaves the file as it is, unless it changed on disk since
+// the store last read or wrote it. Key paths are given without the root key and gain a trailing "\";
 // "*" stands for the key opened last. Users, computers, keys and value names compare as the database
 // compares (letter case and accents ignored).
 //
@@ -114,8 +118,12 @@ private:
     void KeepUnreadableCacheAside(const QString& Reason);
     // The cache file, read only when it is a file (never through a link, never a FIFO) and written with
     // a link in its place replaced.
-    std::unique_ptr<TClientDataSet> LoadCacheFile() const;
-    void SaveCacheFile(const TClientDataSet& Cache) const;
+    std::unique_ptr<TClientDataSet> LoadCacheFile();
+    void SaveCacheFile(const TClientDataSet& Cache);
+    // Notes Packet as what the cache file holds now, with the file's identity and time.
+    void NoteFileHolds(const TDataPacket& Packet);
+    // Whether the cache file holds Packet as the store last read or wrote it, unchanged on disk since.
+    bool FileHolds(const TDataPacket& Packet) const;
     static std::unique_ptr<TClientDataSet> CreateCache();
     // Opens Key in the current scope (the cache must be loaded); false when its row could not be made.
     bool LocateKey(QString Key);
@@ -142,7 +150,21 @@ private:
     void CloseBracket(bool SaveFailureRaises);
 
     std::unique_ptr<TClientDataSet> FCache; // none while no update is open
-    bool FKeyChanged = true;                // the open key must be located again before it is used
+    // What the cache file held when the store last read or wrote it, and the file's device, inode, size
+    // and change time then; none when unknown.
+    struct TFileState
+    {
+        TDataPacket Packet;
+        quint64 Device = 0;
+        quint64 Inode = 0;
+        qint64 Size = 0;
+        qint64 ChangeSeconds = 0;
+        qint64 ChangeNanoseconds = 0;
+        qint64 ModifySeconds = 0;
+        qint64 ModifyNanoseconds = 0;
+    };
+    std::optional<TFileState> FOnDisk;
+    bool FKeyChanged = true; // the open key must be located again before it is used
     QString FCacheFileName;
     QString FRootKey;    // with its trailing "\"
     QString FCurrentKey; // without the root, with its trailing "\"; empty when none

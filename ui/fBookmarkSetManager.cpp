@@ -1,6 +1,7 @@
 #include "fBookmarkSetManager.h"
 
 #include "DBOwnerDrawnGrid.h"
+#include "FormKit.h"
 #include "GenLib.h"
 #include "IUiServices.h"
 #include "ModalDialogs.h"
@@ -36,16 +37,6 @@ const QString SaveQuestion =
     u"You have made changes to the bookmark sets. Do you want to save these changes?"_s;
 constexpr int FirstUserSet = 100;
 constexpr int HelpContext = 49;
-
-TResBitBtn* NewButton(QWidget* Parent, const QString& Name, const QString& Caption, const QString& Bitmap,
-                      const QString& Hint)
-{
-    auto* button = new TResBitBtn(Caption, Parent);
-    button->setObjectName(Name);
-    button->SetResourceId(Bitmap);
-    button->setStatusTip(Hint);
-    return button;
-}
 } // namespace
 
 TfrmBookmarkSetManager::TfrmBookmarkSetManager(TdmConnection& Connection, QWidget* Parent)
@@ -73,16 +64,32 @@ TfrmBookmarkSetManager::TfrmBookmarkSetManager(TdmConnection& Connection, QWidge
     Bevel1->setFrameShadow(QFrame::Sunken);
     layout->addWidget(Bevel1);
 
-    btnNew = NewButton(content, u"btnNew"_s, u"New set"_s, u"BMP_REC_ADD"_s, u"Create a new bookmark set"_s);
-    btnEdit = NewButton(content, u"btnEdit"_s, u"Edit"_s, u"BMP_PENCIL_OVER_FOLDER_NORMAL"_s,
-                        u"Edit the currently selected bookmark set"_s);
-    btnDelete = NewButton(content, u"btnDelete"_s, u"Delete"_s, u"BMP_REC_DELETE"_s,
-                          u"Delete the currently selected bookmark set"_s);
-    btnSave = NewButton(content, u"btnSave"_s, u"Save"_s, u"BMP_DISK_BLUE_NORMAL_15x14"_s,
-                        u"Saves changes to bookmark sets and exits this form"_s);
+    btnNew = NewResButton(content, {.Name = u"btnNew"_s,
+                                    .Caption = u"New set"_s,
+                                    .Hint = u"Create a new bookmark set"_s,
+                                    .Picture = u"BMP_REC_ADD"_s,
+                                    .OnClick = [this] { btnNewClick(); }});
+    btnEdit = NewResButton(content, {.Name = u"btnEdit"_s,
+                                     .Caption = u"Edit"_s,
+                                     .Hint = u"Edit the currently selected bookmark set"_s,
+                                     .Picture = u"BMP_PENCIL_OVER_FOLDER_NORMAL"_s,
+                                     .OnClick = [this] { btnEditClick(); }});
+    btnDelete = NewResButton(content, {.Name = u"btnDelete"_s,
+                                       .Caption = u"Delete"_s,
+                                       .Hint = u"Delete the currently selected bookmark set"_s,
+                                       .Picture = u"BMP_REC_DELETE"_s,
+                                       .OnClick = [this] { btnDeleteClick(); }});
+    btnSave = NewResButton(content, {.Name = u"btnSave"_s,
+                                     .Caption = u"Save"_s,
+                                     .Hint = u"Saves changes to bookmark sets and exits this form"_s,
+                                     .Picture = u"BMP_DISK_BLUE_NORMAL_15x14"_s,
+                                     .OnClick = [this] { btnSaveClick(); }});
     btnSave->setEnabled(false);
-    btnCancel = NewButton(content, u"btnCancel"_s, u"Exit"_s, u"BMP_ARROWUP_FAT_RED_NORMAL"_s,
-                          u"Exits without saving changes to bookmark sets"_s);
+    btnCancel = NewResButton(content, {.Name = u"btnCancel"_s,
+                                       .Caption = u"Exit"_s,
+                                       .Hint = u"Exits without saving changes to bookmark sets"_s,
+                                       .Picture = u"BMP_ARROWUP_FAT_RED_NORMAL"_s,
+                                       .OnClick = [this] { reject(); }});
     auto* buttons = new QHBoxLayout;
     for (TResBitBtn* button : {btnNew, btnEdit, btnDelete})
         buttons->addWidget(button);
@@ -93,11 +100,6 @@ TfrmBookmarkSetManager::TfrmBookmarkSetManager(TdmConnection& Connection, QWidge
     AddAboveHintBar(content, 1);
     btnCancel->setFocus();
 
-    connect(btnNew, &QPushButton::clicked, this, &TfrmBookmarkSetManager::btnNewClick);
-    connect(btnEdit, &QPushButton::clicked, this, &TfrmBookmarkSetManager::btnEditClick);
-    connect(btnDelete, &QPushButton::clicked, this, &TfrmBookmarkSetManager::btnDeleteClick);
-    connect(btnSave, &QPushButton::clicked, this, &TfrmBookmarkSetManager::btnSaveClick);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     FBrowser->gr->OnDblClick = [this](TObedientScrollingGrid*) { btnEditClick(); };
     dsBookmarkSets = std::make_unique<TDataSetLink>([this](TDataSetEvent, TField*) { UpdateButtons(); },
                                                     [this] { UpdateButtons(); });

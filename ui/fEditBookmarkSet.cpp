@@ -1,6 +1,7 @@
 #include "fEditBookmarkSet.h"
 
 #include "EllipsisLabel.h"
+#include "FormKit.h"
 #include "ModalDialogs.h"
 #include "ResBtBtn.h"
 #include "dBookmarkSets.h"
@@ -43,23 +44,23 @@ TFrmEditBookmarkSet::TFrmEditBookmarkSet(QWidget* Parent)
                          static_cast<QWidget*>(EllipsisLabel2), static_cast<QWidget*>(edDescription)})
         layout->addWidget(row);
 
-    btnOK = new TResBitBtn(u"OK"_s, this);
-    btnOK->setObjectName(u"btnOK"_s);
-    btnOK->SetResourceId(u"BMP_DISK_BLUE_NORMAL_15x14"_s);
-    btnOK->setStatusTip(u"Saves changes to bookmark sets"_s);
+    btnOK = NewResButton(this, {.Name = u"btnOK"_s,
+                                .Caption = u"OK"_s,
+                                .Hint = u"Saves changes to bookmark sets"_s,
+                                .Picture = u"BMP_DISK_BLUE_NORMAL_15x14"_s,
+                                .OnClick = [this] { btnOKClick(); }});
     btnOK->setDefault(true);
-    btnCancel = new TResBitBtn(u"Cancel"_s, this);
-    btnCancel->setObjectName(u"btnCancel"_s);
-    btnCancel->SetResourceId(u"BMP_ARROWUP_FAT_RED_NORMAL"_s);
-    btnCancel->setStatusTip(u"Exits without saving changes to bookmark sets"_s);
+    btnCancel = NewResButton(this, {.Name = u"btnCancel"_s,
+                                    .Caption = u"Cancel"_s,
+                                    .Hint = u"Exits without saving changes to bookmark sets"_s,
+                                    .Picture = u"BMP_ARROWUP_FAT_RED_NORMAL"_s,
+                                    .OnClick = [this] { reject(); }});
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(btnOK);
     buttons->addWidget(btnCancel);
     layout->addStretch(1);
     layout->addLayout(buttons);
-    connect(btnOK, &QPushButton::clicked, this, &TFrmEditBookmarkSet::btnOKClick);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     setFixedSize(sizeHint().expandedTo(QSize(380, 0)));
     edName->setFocus();
     FormCreate();

@@ -3,6 +3,7 @@
 #include "BPageControl.h"
 #include "CoolMenu.h"
 #include "CtrlUtil.h"
+#include "FormKit.h"
 #include "FrameLabel.h"
 #include "Gui.h"
 #include "IUiServices.h"
@@ -55,25 +56,13 @@ QAction* NewItem(QMenu* Menu, const QString& Name, const QString& Caption, const
     return item;
 }
 
-TResBitBtn* NewButton(QWidget* Form, const QString& Name, const QString& Caption, const QString& Hint,
-                      const QString& Picture)
-{
-    auto* button = new TResBitBtn(Caption, Form);
-    button->setObjectName(Name);
-    button->setStatusTip(Hint);
-    button->SetResourceId(Picture);
-    return button;
-}
-
 TBTransparentButton* NewToolButton(QWidget* Parent, const QString& Name, const QString& Picture,
                                    QAction* Item)
 {
-    auto* button = new TBTransparentButton(Parent);
-    button->setObjectName(Name);
-    button->SetResourceId(Picture);
-    button->setFixedSize(24, 24);
     // Each button is its menu item's twin: it says what the item says and a click runs the item.
-    button->setStatusTip(Item->statusTip());
+    auto* button =
+        NewTransparentButton(Parent, {.Name = Name, .Hint = Item->statusTip(), .Picture = Picture});
+    button->setFixedSize(24, 24);
     QObject::connect(button, &TResImage::OnClick, Item, &QAction::trigger);
     return button;
 }
@@ -146,25 +135,7 @@ void TfrmEntry::CreateComponents()
     setAcceptDrops(true);
     connect(DropComboTarget1, &TDropComboTarget::Dropped, this, &TfrmEntry::DropComboTarget1Drop);
 
-    paToolBar = new QFrame(this);
-    paToolBar->setObjectName(u"paToolBar"_s);
-    auto* toolbar = new QHBoxLayout(paToolBar);
-    toolbar->setContentsMargins(4, 2, 4, 2);
-    btnAddClipboard = NewToolButton(paToolBar, u"btnAddClipboard"_s, u"BMP_NEW_ENTRY_FROM_CLIPBOARD"_s,
-                                    miAddClipboardContents);
-    btnAddMonitoredFolderFiles =
-        NewToolButton(paToolBar, u"btnAddMonitoredFolderFiles"_s, u"BMP_NEW_ENTRY_FROM_MONITORED_FOLDER"_s,
-                      miAddMonitoredFolderFiles);
-    btnAddQuickNote =
-        NewToolButton(paToolBar, u"btnAddQuickNote"_s, u"BMP_NEW_ENTRY_FROM_QUICK_NOTE"_s, miAddQuickNote);
-    btnPasteAsText = NewToolButton(paToolBar, u"btnPasteAsText"_s, u"BMP_MONITORED_FOLDER_PASTE_AS_TEXT"_s,
-                                   miAddClipboardContentsAsPlainText);
-    btnPasteAsHTML = NewToolButton(paToolBar, u"btnPasteAsHTML"_s, u"BMP_MONITORED_FOLDER_PASTE_AS_HTML"_s,
-                                   miAddClipboardContentsAsHTML);
-    for (QWidget* button :
-         {btnAddClipboard, btnAddMonitoredFolderFiles, btnAddQuickNote, btnPasteAsText, btnPasteAsHTML})
-        toolbar->addWidget(button);
-    toolbar->addStretch(1);
+    CreateToolbar();
 
     auto* body = new QWidget(this);
     auto* layout = new QVBoxLayout(body);
@@ -195,46 +166,7 @@ void TfrmEntry::CreateComponents()
     pc->addTab(tsFiles, u"Embedded files"_s);
     layout->addWidget(pc, 1);
 
-    auto* basic = new QFormLayout(tsBasic);
-    edKeywords = new QLineEdit(tsBasic);
-    edKeywords->setObjectName(u"edKeywords"_s);
-    edKeywords->setStatusTip(u"Enter the keywords for the entry here"_s);
-    basic->addRow(u"Keywords:"_s, edKeywords);
-    paCategory = new QFrame(tsBasic);
-    paCategory->setObjectName(u"paCategory"_s);
-    paCategory->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-    auto* category = new QHBoxLayout(paCategory);
-    category->setContentsMargins(4, 1, 2, 1);
-    laCategory = new QLabel(u"<Category>"_s, paCategory);
-    laCategory->setObjectName(u"laCategory"_s);
-    laCategory->setTextFormat(Qt::PlainText);
-    laCategory->setCursor(Qt::PointingHandCursor);
-    laCategory->installEventFilter(this);
-    btnSelectCategory = new TResSpeedBtn3State(paCategory);
-    btnSelectCategory->setObjectName(u"btnSelectCategory"_s);
-    btnSelectCategory->SetBitmapNormal(u"BMP_ARROWDN_CYAN_NORMAL"_s);
-    btnSelectCategory->SetBitmapHighlighted(u"BMP_ARROWDN_CYAN_HIGHLIGHTED"_s);
-    btnSelectCategory->SetBitmapDown(u"BMP_ARROWDN_CYAN_DOWN"_s);
-    connect(btnSelectCategory, &TResSpeedBtn3State::OnClick, this, &TfrmEntry::btnSelectCategoryClick);
-    category->addWidget(laCategory, 1);
-    category->addWidget(btnSelectCategory);
-    basic->addRow(u"Category:"_s, paCategory);
-    edSource = new QLineEdit(tsBasic);
-    edSource->setObjectName(u"edSource"_s);
-    edSource->setStatusTip(
-        u"Optionally, enter the name of the source of this entry e.g. \"Internet newsgroups\""_s);
-    basic->addRow(u"Source:"_s, edSource);
-    meComments = new QPlainTextEdit(tsBasic);
-    meComments->setObjectName(u"meComments"_s);
-    meComments->setStatusTip(u"Enter (optionally) your comments for this entry"_s);
-    basic->addRow(u"Comments:"_s, meComments);
-    auto* password = new QHBoxLayout;
-    laPassword = new QLabel(tsBasic);
-    laPassword->setObjectName(u"laPassword"_s);
-    btnPassword = NewButton(tsBasic, u"btnPassword"_s, u"Password"_s, {}, {});
-    password->addWidget(laPassword, 1);
-    password->addWidget(btnPassword);
-    basic->addRow(password);
+    CreateBasicPage();
 
     auto* files = new QVBoxLayout(tsFiles);
     grFolderFiles = new TObedientScrollingGrid(tsFiles);
@@ -242,24 +174,7 @@ void TfrmEntry::CreateComponents()
     grFolderFiles->SetDefaultRowHeight(16);
     files->addWidget(grFolderFiles);
 
-    auto* buttons = new QHBoxLayout;
-    btnExplore = NewButton(body, u"btnExplore"_s, u"Explore folder"_s,
-                           u"Click to explore the folder of this entry"_s, u"BMP_FOLDER_OPEN_16X14"_s);
-    btnSave =
-        NewButton(body, u"btnSave"_s, u"Save and close"_s,
-                  u"Saves changes to entry data and closes this entry"_s, u"BMP_DISK_BLUE_NORMAL_15x14"_s);
-    btnSave->setEnabled(false);
-    btnCancel = NewButton(body, u"btnCancel"_s, u"Close"_s, u"Closes this entry without saving changes"_s,
-                          u"BMP_ARROWUP_FAT_RED_NORMAL"_s);
-    connect(btnSave, &QPushButton::clicked, this, &TfrmEntry::SaveEntryChangesAndExit);
-    connect(btnCancel, &QPushButton::clicked, this, &TfrmEntry::DoFormClose);
-    connect(btnPassword, &QPushButton::clicked, this, &TfrmEntry::btnPasswordClick);
-    connect(btnExplore, &QPushButton::clicked, this, &TfrmEntry::btnExploreClick);
-    buttons->addWidget(btnExplore);
-    buttons->addStretch(1);
-    buttons->addWidget(btnSave);
-    buttons->addWidget(btnCancel);
-    layout->addLayout(buttons);
+    layout->addLayout(CreateButtons(body));
 
     FormLayout()->insertWidget(0, paToolBar);
     AddAboveHintBar(body, 1);
@@ -275,6 +190,98 @@ void TfrmEntry::CreateComponents()
     }
     connect(meComments, &QPlainTextEdit::textChanged, this, textChanged);
     meComments->installEventFilter(this);
+}
+
+void TfrmEntry::CreateToolbar()
+{
+    paToolBar = new QFrame(this);
+    paToolBar->setObjectName(u"paToolBar"_s);
+    auto* toolbar = new QHBoxLayout(paToolBar);
+    toolbar->setContentsMargins(4, 2, 4, 2);
+    btnAddClipboard = NewToolButton(paToolBar, u"btnAddClipboard"_s, u"BMP_NEW_ENTRY_FROM_CLIPBOARD"_s,
+                                    miAddClipboardContents);
+    btnAddMonitoredFolderFiles =
+        NewToolButton(paToolBar, u"btnAddMonitoredFolderFiles"_s, u"BMP_NEW_ENTRY_FROM_MONITORED_FOLDER"_s,
+                      miAddMonitoredFolderFiles);
+    btnAddQuickNote =
+        NewToolButton(paToolBar, u"btnAddQuickNote"_s, u"BMP_NEW_ENTRY_FROM_QUICK_NOTE"_s, miAddQuickNote);
+    btnPasteAsText = NewToolButton(paToolBar, u"btnPasteAsText"_s, u"BMP_MONITORED_FOLDER_PASTE_AS_TEXT"_s,
+                                   miAddClipboardContentsAsPlainText);
+    btnPasteAsHTML = NewToolButton(paToolBar, u"btnPasteAsHTML"_s, u"BMP_MONITORED_FOLDER_PASTE_AS_HTML"_s,
+                                   miAddClipboardContentsAsHTML);
+    for (QWidget* button :
+         {btnAddClipboard, btnAddMonitoredFolderFiles, btnAddQuickNote, btnPasteAsText, btnPasteAsHTML})
+        toolbar->addWidget(button);
+    toolbar->addStretch(1);
+}
+
+void TfrmEntry::CreateBasicPage()
+{
+    auto* basic = new QFormLayout(tsBasic);
+    edKeywords = new QLineEdit(tsBasic);
+    edKeywords->setObjectName(u"edKeywords"_s);
+    edKeywords->setStatusTip(u"Enter the keywords for the entry here"_s);
+    basic->addRow(u"Keywords:"_s, edKeywords);
+    paCategory = new QFrame(tsBasic);
+    paCategory->setObjectName(u"paCategory"_s);
+    paCategory->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    auto* category = new QHBoxLayout(paCategory);
+    category->setContentsMargins(4, 1, 2, 1);
+    laCategory = new QLabel(u"<Category>"_s, paCategory);
+    laCategory->setObjectName(u"laCategory"_s);
+    laCategory->setTextFormat(Qt::PlainText);
+    laCategory->setCursor(Qt::PointingHandCursor);
+    laCategory->installEventFilter(this);
+    btnSelectCategory = NewSpeedButton(paCategory, {.Name = u"btnSelectCategory"_s,
+                                                    .Picture = u"BMP_ARROWDN_CYAN"_s,
+                                                    .OnClick = [this] { btnSelectCategoryClick(); }});
+    category->addWidget(laCategory, 1);
+    category->addWidget(btnSelectCategory);
+    basic->addRow(u"Category:"_s, paCategory);
+    edSource = new QLineEdit(tsBasic);
+    edSource->setObjectName(u"edSource"_s);
+    edSource->setStatusTip(
+        u"Optionally, enter the name of the source of this entry e.g. \"Internet newsgroups\""_s);
+    basic->addRow(u"Source:"_s, edSource);
+    meComments = new QPlainTextEdit(tsBasic);
+    meComments->setObjectName(u"meComments"_s);
+    meComments->setStatusTip(u"Enter (optionally) your comments for this entry"_s);
+    basic->addRow(u"Comments:"_s, meComments);
+    auto* password = new QHBoxLayout;
+    laPassword = new QLabel(tsBasic);
+    laPassword->setObjectName(u"laPassword"_s);
+    btnPassword = NewResButton(
+        tsBasic,
+        {.Name = u"btnPassword"_s, .Caption = u"Password"_s, .OnClick = [this] { btnPasswordClick(); }});
+    password->addWidget(laPassword, 1);
+    password->addWidget(btnPassword);
+    basic->addRow(password);
+}
+
+QHBoxLayout* TfrmEntry::CreateButtons(QWidget* Body)
+{
+    auto* buttons = new QHBoxLayout;
+    btnExplore = NewResButton(Body, {.Name = u"btnExplore"_s,
+                                     .Caption = u"Explore folder"_s,
+                                     .Hint = u"Click to explore the folder of this entry"_s,
+                                     .Picture = u"BMP_FOLDER_OPEN_16X14"_s,
+                                     .OnClick = [this] { btnExploreClick(); }});
+    btnSave = NewResButton(Body, {.Name = u"btnSave"_s,
+                                  .Caption = u"Save and close"_s,
+                                  .Hint = u"Saves changes to entry data and closes this entry"_s,
+                                  .Picture = u"BMP_DISK_BLUE_NORMAL_15x14"_s,
+                                  .OnClick = [this] { SaveEntryChangesAndExit(); }});
+    btnSave->setEnabled(false);
+    btnCancel = NewResButton(Body, {.Name = u"btnCancel"_s,
+                                    .Caption = u"Close"_s,
+                                    .Hint = u"Closes this entry without saving changes"_s,
+                                    .Picture = u"BMP_ARROWUP_FAT_RED_NORMAL"_s,
+                                    .OnClick = [this] { DoFormClose(); }});
+    buttons->addWidget(btnExplore);
+    buttons->addStretch(1);
+    buttons->addWidget(btnSave);
+    buttons->addWidget(btnCancel);
+    return buttons;
 }
 
 void TfrmEntry::FormCreate()

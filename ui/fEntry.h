@@ -11,6 +11,7 @@
 
 class QAction;
 class QFrame;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -190,6 +191,10 @@ protected:
 
 private:
     void CreateComponents();
+    void CreateToolbar();
+    void CreateBasicPage();
+    // The row of Explore folder, Save and close, and Close.
+    QHBoxLayout* CreateButtons(QWidget* Body);
     // The clipboard into the working folder in that mode (0: the setting); the folder is read again.
     void PasteIntoEntry(quint8 Mode);
     // After files arrived in the working folder: the list reads it again and Names are selected.

@@ -1,5 +1,6 @@
 #include "fMailEntries.h"
 
+#include "FormKit.h"
 #include "MessageDlg.h"
 #include "ModalDialogs.h"
 #include "MruListControls.h"
@@ -36,14 +37,6 @@ QComboBox* HistoryCombo(QWidget* Parent, const QString& Name, const QString& Hin
     combo->setInsertPolicy(QComboBox::NoInsert);
     combo->setStatusTip(Hint);
     return combo;
-}
-
-TResBitBtn* Button(QWidget* Parent, const QString& Name, const QString& Caption, const QString& Hint)
-{
-    auto* button = new TResBitBtn(Caption, Parent);
-    button->setObjectName(Name);
-    button->setStatusTip(Hint);
-    return button;
 }
 
 QList<QComboBox*> Recipients(const TfrmMailEntries& Form)
@@ -94,16 +87,19 @@ TfrmMailEntries::TfrmMailEntries(QWidget* Parent) : TFrmStatusBar(Parent)
     buttons->setContentsMargins(9, 0, 9, 6);
     laStatus = new QLabel(u"Status:"_s, actions);
     laStatus->setObjectName(u"laStatus"_s);
-    btnSend = Button(actions, u"btnSend"_s, u" Send !"_s,
-                     u"Sends the selected entries to the specified recipients"_s);
-    btnSend->SetResourceId(u"BMP_LETTER_CLOSED_NORMAL"_s);
-    btnCancel = Button(actions, u"btnCancel"_s, u"Exit"_s, u"Exits without e-mailing entries"_s);
+    btnSend = NewResButton(actions, {.Name = u"btnSend"_s,
+                                     .Caption = u" Send !"_s,
+                                     .Hint = u"Sends the selected entries to the specified recipients"_s,
+                                     .Picture = u"BMP_LETTER_CLOSED_NORMAL"_s,
+                                     .OnClick = [this] { btnSendClick(); }});
+    btnCancel = NewResButton(actions, {.Name = u"btnCancel"_s,
+                                       .Caption = u"Exit"_s,
+                                       .Hint = u"Exits without e-mailing entries"_s,
+                                       .OnClick = [this] { reject(); }});
     buttons->addWidget(laStatus, 1);
     buttons->addWidget(btnSend);
     buttons->addWidget(btnCancel);
     AddAboveHintBar(actions);
-    connect(btnSend, &QPushButton::clicked, this, &TfrmMailEntries::btnSendClick);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     paStatus = new QFrame(this);
     paStatus->setObjectName(u"paStatus"_s);
@@ -250,14 +246,13 @@ TfrmMailLogin::TfrmMailLogin(const QString& Server, const QString& User, QWidget
     }
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    btnOK = Button(this, u"btnOK"_s, u"OK"_s, QString());
+    btnOK = NewResButton(this, {.Name = u"btnOK"_s, .Caption = u"OK"_s, .OnClick = [this] { accept(); }});
     btnOK->setDefault(true);
-    btnCancel = Button(this, u"btnCancel"_s, u"Cancel"_s, QString());
+    btnCancel =
+        NewResButton(this, {.Name = u"btnCancel"_s, .Caption = u"Cancel"_s, .OnClick = [this] { reject(); }});
     buttons->addWidget(btnOK);
     buttons->addWidget(btnCancel);
     layout->addLayout(buttons, row, 0, 1, 2);
-    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     const auto enable = [this] { btnOK->setEnabled(!edUser->text().trimmed().isEmpty()); };
     connect(edUser, &QLineEdit::textChanged, this, enable);
     enable();

@@ -2,6 +2,7 @@
 
 #include "CtrlUtil.h"
 #include "EngineVL.h"
+#include "FormKit.h"
 #include "ObedientStringGrid.h"
 #include "ResBtBtn.h"
 #include "dMainVL.h"
@@ -30,20 +31,20 @@ TfrmManageMonitoredFolder::TfrmManageMonitoredFolder(TMonitoredFolderCommands Co
     grFolderFiles = new TObedientScrollingGrid(this);
     grFolderFiles->setObjectName(u"grFolderFiles"_s);
     grFolderFiles->SetDefaultRowHeight(16);
-    btnExplore = new TResBitBtn(u"Explore folder"_s, this);
-    btnExplore->setObjectName(u"btnExplore"_s);
-    btnExplore->setStatusTip(u"Click to explore the \"monitored\" folder in the file manager"_s);
-    connect(btnExplore, &QPushButton::clicked, this, &TfrmManageMonitoredFolder::btnExploreClick);
-    btnClear = new TResBitBtn(u"Clear all files"_s, this);
-    btnClear->setObjectName(u"btnClear"_s);
-    btnClear->setStatusTip(u"Click to empty all files from monitored folder"_s);
-    btnClear->SetResourceId(u"ICO_RECYCLE_BIN_FULL_16x16"_s);
+    btnExplore =
+        NewResButton(this, {.Name = u"btnExplore"_s,
+                            .Caption = u"Explore folder"_s,
+                            .Hint = u"Click to explore the \"monitored\" folder in the file manager"_s,
+                            .OnClick = [this] { btnExploreClick(); }});
+    btnClear = NewResButton(this, {.Name = u"btnClear"_s,
+                                   .Caption = u"Clear all files"_s,
+                                   .Hint = u"Click to empty all files from monitored folder"_s,
+                                   .Picture = u"ICO_RECYCLE_BIN_FULL_16x16"_s,
+                                   .OnClick = [this] { btnClearClick(); }});
     btnClear->setEnabled(bool(FCommands.Clear));
-    connect(btnClear, &QPushButton::clicked, this, &TfrmManageMonitoredFolder::btnClearClick);
-    btnClose = new TResBitBtn(u"Close"_s, this);
-    btnClose->setObjectName(u"btnClose"_s);
+    btnClose =
+        NewResButton(this, {.Name = u"btnClose"_s, .Caption = u"Close"_s, .OnClick = [this] { accept(); }});
     // Esc closes with OK as the button does.
-    connect(btnClose, &QPushButton::clicked, this, &QDialog::accept);
     connect(this, &QDialog::rejected, this, [this] { setResult(Accepted); });
 
     auto* body = new QWidget(this);

@@ -2,6 +2,7 @@
 
 #include "BGroupBox.h"
 #include "EngineVL.h"
+#include "FormKit.h"
 #include "MessageDlg.h"
 #include "ResBtBtn.h"
 #include "ResSpeedBtn3State.h"
@@ -106,11 +107,9 @@ TfrmMergeEntries::TfrmMergeEntries(QWidget* Parent) : TFrmStatusBar(Parent)
     coCategory = Combo(gbSeparate, u"coCategory"_s, false);
     coCategory->setStatusTip(
         u"Select the category for the merged entry (or click the round button to pick a  new one)"_s);
-    btnSelectCategory = new TResSpeedBtn3State(gbSeparate);
-    btnSelectCategory->setObjectName(u"btnSelectCategory"_s);
-    btnSelectCategory->SetBitmapNormal(u"BMP_ARROWDN_CYAN_NORMAL"_s);
-    btnSelectCategory->SetBitmapHighlighted(u"BMP_ARROWDN_CYAN_HIGHLIGHTED"_s);
-    btnSelectCategory->SetBitmapDown(u"BMP_ARROWDN_CYAN_DOWN"_s);
+    btnSelectCategory = NewSpeedButton(gbSeparate, {.Name = u"btnSelectCategory"_s,
+                                                    .Picture = u"BMP_ARROWDN_CYAN"_s,
+                                                    .OnClick = [this] { btnSelectCategoryClick(); }});
     coSource = Combo(gbSeparate, u"coSource"_s, true);
     meComments = new QPlainTextEdit(gbSeparate);
     meComments->setObjectName(u"meComments"_s);
@@ -134,12 +133,15 @@ TfrmMergeEntries::TfrmMergeEntries(QWidget* Parent) : TFrmStatusBar(Parent)
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    btnSave = new TResBitBtn(u"Merge!"_s, body);
-    btnSave->setObjectName(u"btnSave"_s);
-    btnSave->setStatusTip(u"Selects current options, closes this form and proceeds to merge entries"_s);
-    btnCancel = new TResBitBtn(u"Cancel"_s, body);
-    btnCancel->setObjectName(u"btnCancel"_s);
-    btnCancel->setStatusTip(u"Aborts the merge"_s);
+    btnSave = NewResButton(
+        body, {.Name = u"btnSave"_s,
+               .Caption = u"Merge!"_s,
+               .Hint = u"Selects current options, closes this form and proceeds to merge entries"_s,
+               .OnClick = [this] { accept(); }});
+    btnCancel = NewResButton(body, {.Name = u"btnCancel"_s,
+                                    .Caption = u"Cancel"_s,
+                                    .Hint = u"Aborts the merge"_s,
+                                    .OnClick = [this] { reject(); }});
     buttons->addWidget(btnSave);
     buttons->addWidget(btnCancel);
     layout->addLayout(buttons);
@@ -149,9 +151,6 @@ TfrmMergeEntries::TfrmMergeEntries(QWidget* Parent) : TFrmStatusBar(Parent)
     connect(chSeparate, &QRadioButton::toggled, this, &TfrmMergeEntries::ToggleOneOrSeparate);
     connect(coOneEntry, &QComboBox::activated, this, &TfrmMergeEntries::SelectOneEntry);
     connect(coCategory, &QComboBox::activated, this, &TfrmMergeEntries::coCategoryClick);
-    connect(btnSelectCategory, &TResSpeedBtn3State::OnClick, this, &TfrmMergeEntries::btnSelectCategoryClick);
-    connect(btnSave, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     // The shared category menu tells every window of a pick; this dialog is modal, so a pick while it
     // lives is its own. The connection goes with the dialog.
     if (dmMainMenus)

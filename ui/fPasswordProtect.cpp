@@ -1,5 +1,6 @@
 #include "fPasswordProtect.h"
 
+#include "FormKit.h"
 #include "IUiServices.h"
 #include "ResBtBtn.h"
 #include "StringResources.h"
@@ -34,12 +35,10 @@ QLabel* NewNotice(QWidget* Form, const QString& Name, const QString& Text)
 
 void FinishDialog(TFrmPersistent* Form, QVBoxLayout* Layout, TResBitBtn*& OK, TResBitBtn*& Cancel)
 {
-    OK = new TResBitBtn(u"OK"_s, Form);
-    OK->setObjectName(u"btnOK"_s);
+    OK = NewResButton(Form, {.Name = u"btnOK"_s, .Caption = u"OK"_s});
     OK->setDefault(true);
-    Cancel = new TResBitBtn(u"Cancel"_s, Form);
-    Cancel->setObjectName(u"btnCancel"_s);
-    QObject::connect(Cancel, &QPushButton::clicked, Form, &QDialog::reject);
+    Cancel = NewResButton(
+        Form, {.Name = u"btnCancel"_s, .Caption = u"Cancel"_s, .OnClick = [Form] { Form->reject(); }});
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(OK);

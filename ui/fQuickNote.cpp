@@ -1,5 +1,6 @@
 #include "fQuickNote.h"
 
+#include "FormKit.h"
 #include "ResBtBtn.h"
 
 #include <QApplication>
@@ -28,15 +29,16 @@ TFrmQuickNote::TFrmQuickNote(QWidget* Parent) : TFrmStatusBar(Parent)
     meText->setStatusTip(u"Type the text for the \"Quick note\" you wish to create"_s);
     connect(meText, &QPlainTextEdit::textChanged, this, &TFrmQuickNote::meTextChange);
 
-    btnSave = new TResBitBtn(u"Save"_s, this);
-    btnSave->setObjectName(u"btnSave"_s);
-    btnSave->setStatusTip(u"Saves the changes to the text and proceeds to create the \"Quick Note\""_s);
+    btnSave = NewResButton(
+        this, {.Name = u"btnSave"_s,
+               .Caption = u"Save"_s,
+               .Hint = u"Saves the changes to the text and proceeds to create the \"Quick Note\""_s,
+               .OnClick = [this] { accept(); }});
     btnSave->setEnabled(false);
-    connect(btnSave, &QPushButton::clicked, this, &QDialog::accept);
-    btnCancel = new TResBitBtn(u"Exit"_s, this);
-    btnCancel->setObjectName(u"btnCancel"_s);
-    btnCancel->setStatusTip(u"Cancels the operation"_s);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    btnCancel = NewResButton(this, {.Name = u"btnCancel"_s,
+                                    .Caption = u"Exit"_s,
+                                    .Hint = u"Cancels the operation"_s,
+                                    .OnClick = [this] { reject(); }});
 
     auto* body = new QWidget(this);
     auto* layout = new QVBoxLayout(body);

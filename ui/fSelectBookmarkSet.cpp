@@ -1,5 +1,6 @@
 #include "fSelectBookmarkSet.h"
 
+#include "FormKit.h"
 #include "ModalDialogs.h"
 #include "ResBtBtn.h"
 #include "dConnectionVL.h"
@@ -39,23 +40,24 @@ TFrmSelectBookmarkSet::TFrmSelectBookmarkSet(TdmConnection& Connection, QWidget*
     browse->addWidget(FBrowser);
     layout->addWidget(paBrowse, 1);
 
-    btnSelect = new TResBitBtn(u"Select"_s, content);
-    btnSelect->setObjectName(u"btnSelect"_s);
-    btnSelect->SetResourceId(u"BMP_OK"_s);
-    btnSelect->setStatusTip(u"Selects the currently highlighted bookmark set and proceeds"_s);
+    btnSelect =
+        NewResButton(content, {.Name = u"btnSelect"_s,
+                               .Caption = u"Select"_s,
+                               .Hint = u"Selects the currently highlighted bookmark set and proceeds"_s,
+                               .Picture = u"BMP_OK"_s,
+                               .OnClick = [this] { accept(); }});
     btnSelect->setEnabled(false);
-    btnCancel = new TResBitBtn(u"Cancel"_s, content);
-    btnCancel->setObjectName(u"btnCancel"_s);
-    btnCancel->SetResourceId(u"BMP_ARROWUP_FAT_RED_NORMAL"_s);
-    btnCancel->setStatusTip(u"Cancels the operation"_s);
+    btnCancel = NewResButton(content, {.Name = u"btnCancel"_s,
+                                       .Caption = u"Cancel"_s,
+                                       .Hint = u"Cancels the operation"_s,
+                                       .Picture = u"BMP_ARROWUP_FAT_RED_NORMAL"_s,
+                                       .OnClick = [this] { reject(); }});
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(btnSelect);
     buttons->addWidget(btnCancel);
     layout->addLayout(buttons);
     AddAboveHintBar(content, 1);
-    connect(btnSelect, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     FormCreate();
 }
 

@@ -2,6 +2,7 @@
 
 #include "BTreeView.h"
 #include "EngineVL.h"
+#include "FormKit.h"
 #include "ResBtBtn.h"
 #include "ResSpeedBtn3State.h"
 #include "StringResources.h"
@@ -19,17 +20,6 @@ using namespace Qt::StringLiterals;
 namespace {
 constexpr int SelectCategoriesHelpContext = 1000;
 
-TResSpeedBtn3State* ArrowButton(const QString& Name, const QString& Picture, const QString& Hint,
-                                QWidget* Parent)
-{
-    auto* button = new TResSpeedBtn3State(Parent);
-    button->setObjectName(Name);
-    button->setStatusTip(Hint);
-    button->SetBitmapNormal(Picture + u"_NORMAL"_s);
-    button->SetBitmapHighlighted(Picture + u"_HIGHLIGHTED"_s);
-    button->SetBitmapDown(Picture + u"_DOWN"_s);
-    return button;
-}
 } // namespace
 
 TfrmSelectCategories::TfrmSelectCategories(QWidget* Parent) : TFrmStatusBar(Parent)
@@ -47,10 +37,14 @@ TfrmSelectCategories::TfrmSelectCategories(QWidget* Parent) : TFrmStatusBar(Pare
     paShortcuts->setFixedHeight(ShortcutsClosedHeight);
     auto* shortcuts = new QGridLayout(paShortcuts);
     shortcuts->setContentsMargins(4, 2, 4, 2);
-    btnBrowseDown = ArrowButton(u"btnBrowseDown"_s, u"BMP_ARROWDN_CYAN"_s,
-                                u"Click to show keyboard shortcuts"_s, paShortcuts);
-    btnBrowseUp = ArrowButton(u"btnBrowseUp"_s, u"BMP_ARROWUP_CYAN"_s, u"Click to hide keyboard shortcuts"_s,
-                              paShortcuts);
+    btnBrowseDown = NewSpeedButton(paShortcuts, {.Name = u"btnBrowseDown"_s,
+                                                 .Hint = u"Click to show keyboard shortcuts"_s,
+                                                 .Picture = u"BMP_ARROWDN_CYAN"_s,
+                                                 .OnClick = [this] { btnBrowseDownClick(); }});
+    btnBrowseUp = NewSpeedButton(paShortcuts, {.Name = u"btnBrowseUp"_s,
+                                               .Hint = u"Click to hide keyboard shortcuts"_s,
+                                               .Picture = u"BMP_ARROWUP_CYAN"_s,
+                                               .OnClick = [this] { btnBrowseUpClick(); }});
     btnBrowseUp->hide();
     laHint =
         new QLabel(u"Select categories to be included in the search from the list below. You may use the "
@@ -85,8 +79,6 @@ TfrmSelectCategories::TfrmSelectCategories(QWidget* Parent) : TFrmStatusBar(Pare
     shortcuts->addWidget(btnBrowseUp, 0, 1, Qt::AlignRight | Qt::AlignTop);
     shortcuts->addWidget(paKeys, 1, 0, 1, 2);
     shortcuts->setColumnStretch(0, 1);
-    connect(btnBrowseDown, &TResSpeedBtn3State::OnClick, this, &TfrmSelectCategories::btnBrowseDownClick);
-    connect(btnBrowseUp, &TResSpeedBtn3State::OnClick, this, &TfrmSelectCategories::btnBrowseUpClick);
 
     tv = new TBTreeView(this);
     tv->setObjectName(u"tv"_s);

@@ -1,6 +1,7 @@
 #include "fSelectEntry.h"
 
 #include "CtrlUtil.h"
+#include "FormKit.h"
 #include "MessageDlg.h"
 #include "ModalDialogs.h"
 #include "ResBtBtn.h"
@@ -43,20 +44,19 @@ TFrmSelectEntry::TFrmSelectEntry(TdmConnection& Connection, QWidget* Parent)
     browse->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(paBrowse, 1);
 
-    btnSelect = new TResBitBtn(u"Select"_s, body);
-    btnSelect->setObjectName(u"btnSelect"_s);
-    btnSelect->SetResourceId(u"BMP_OK"_s);
-    btnSelect->setStatusTip(u"Selects the currently highlighted entry and proceeds to the cut / copy "
-                            "operation you started"_s);
+    btnSelect =
+        NewResButton(body, {.Name = u"btnSelect"_s,
+                            .Caption = u"Select"_s,
+                            .Hint = u"Selects the currently highlighted entry and proceeds to the cut / "
+                                    "copy operation you started"_s,
+                            .Picture = u"BMP_OK"_s,
+                            .OnClick = [this] { accept(); }});
     btnSelect->setEnabled(false);
-    btnSelect->setAutoDefault(false);
-    connect(btnSelect, &QPushButton::clicked, this, &QDialog::accept);
-    btnCancel = new TResBitBtn(u"Cancel"_s, body);
-    btnCancel->setObjectName(u"btnCancel"_s);
-    btnCancel->SetResourceId(u"BMP_ARROWUP_FAT_RED_NORMAL"_s);
-    btnCancel->setStatusTip(u"Cancels the cut / copy files operation"_s);
-    btnCancel->setAutoDefault(false);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    btnCancel = NewResButton(body, {.Name = u"btnCancel"_s,
+                                    .Caption = u"Cancel"_s,
+                                    .Hint = u"Cancels the cut / copy files operation"_s,
+                                    .Picture = u"BMP_ARROWUP_FAT_RED_NORMAL"_s,
+                                    .OnClick = [this] { reject(); }});
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(btnSelect);

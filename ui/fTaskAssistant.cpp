@@ -91,7 +91,7 @@ QString TfrmTaskAssistant::PanelSettingsName(int Index)
     return PanelDesign(Index).SettingsName;
 }
 
-void TfrmTaskAssistant::CreateComponents()
+void TfrmTaskAssistant::CreateLabels()
 {
     using R = TCommandRule;
     const auto main = [](const QString& Item) { return TCommandRef{Item, QString(), false}; };
@@ -198,7 +198,11 @@ void TfrmTaskAssistant::CreateComponents()
         browser(u"miSortByReverseCreationOrder"_s, u"acEN_SortByCreationOrderDesc"_s), R::Sort);
     add(8, u"laSortByTitle"_s, u"Sort by title"_s, u"Sorts entries by their title"_s,
         browser(u"miSortByTitle"_s, u"acEN_SortByTitle"_s), R::Sort);
+}
 
+void TfrmTaskAssistant::CreateComponents()
+{
+    CreateLabels();
     setAutoFillBackground(true);
     auto* formLayout = new QVBoxLayout(this);
     formLayout->setContentsMargins(0, 0, 0, 0);

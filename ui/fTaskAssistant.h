@@ -60,6 +60,8 @@ public:
 private:
     struct TTaskLabel;
     void CreateComponents();
+    // The labels of the panels, each with its command and the rule that enables it, in panel order.
+    void CreateLabels();
 
     const TCommandLinks& FLinks;
     QList<TDropDownPanelWLabels*> FPanels;

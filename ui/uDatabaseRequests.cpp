@@ -1,5 +1,6 @@
 #include "uDatabaseRequests.h"
 
+#include "FormKit.h"
 #include "GuardedApplication.h"
 #include "IUiServices.h"
 #include "ModalDialogs.h"
@@ -29,11 +30,7 @@ bool RunDatabaseRequest(const std::function<void(TdmConnection& Gateway)>& Reque
 
 TResBitBtn* DialogButton(const QString& Caption, const QString& Name, QWidget* Parent, const QString& Hint)
 {
-    auto* button = new TResBitBtn(Caption, Parent);
-    button->setObjectName(Name);
-    if (!Hint.isEmpty())
-        button->setStatusTip(Hint);
-    return button;
+    return NewResButton(Parent, {.Name = Name, .Caption = Caption, .Hint = Hint});
 }
 
 QHBoxLayout* ButtonRow(std::initializer_list<TResBitBtn*> Buttons)

@@ -1,5 +1,6 @@
 #include "uToolbarAssistant.h"
 
+#include "FormKit.h"
 #include "ResBtBtn.h"
 #include "bClasses.h"
 #include "uLayoutSettings.h"
@@ -239,17 +240,16 @@ void TToolbarAssistant::BuildToolbar()
                 x += ButtonSize;
             continue;
         }
-        auto* button = new TBTransparentButton(FWindow.paToolBar);
-        button->setObjectName(description.Name);
-        button->setGeometry(x, ButtonTop, ButtonSize, ButtonSize);
         QAction* item = description.Command.Resolve(FLinks);
         if (item && description.Hint.isEmpty())
             description.Hint = item->statusTip();
-        button->setStatusTip(description.Hint);
-        button->SetResourceId(description.Bitmap);
         TToolbarAssistantButton* clicked = &description;
-        QObject::connect(button, &TResImage::OnClick, button,
-                         [this, clicked] { clicked->Command.Run(FLinks); });
+        auto* button = NewTransparentButton(FWindow.paToolBar,
+                                            {.Name = description.Name,
+                                             .Hint = description.Hint,
+                                             .Picture = description.Bitmap,
+                                             .OnClick = [this, clicked] { clicked->Command.Run(FLinks); }});
+        button->setGeometry(x, ButtonTop, ButtonSize, ButtonSize);
         if (item)
             QObject::connect(item, &QAction::changed, button,
                              [this, clicked] { ApplyButtonState(*clicked); });

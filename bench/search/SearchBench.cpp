@@ -87,6 +87,16 @@ struct World
         sqlite3_open_v2(anchorFile.constData(), &Anchor,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, nullptr);
         sqlite3_exec(Anchor, cache.c_str(), nullptr, nullptr, nullptr);
+        // The knowledge base's indexes over its names (the files of an entry among them) are ordered by
+        // the program's collation: without it SQLite can use none of them and reads every file row for
+        // every entry found.
+        sqlite3_create_collation_v2(
+            Anchor, "LV_CI_AI", SQLITE_UTF8, nullptr,
+            [](void*, int LengthA, const void* A, int LengthB, const void* B) {
+                return TextFold::CompareUtf8(static_cast<const char*>(A), LengthA,
+                                             static_cast<const char*>(B), LengthB);
+            },
+            nullptr);
         const std::string attach =
             "ATTACH 'file:" + QUrl::toPercentEncoding(Made.FileName, "/").toStdString() + "?mode=ro' AS kb";
         sqlite3_exec(Anchor, attach.c_str(), nullptr, nullptr, nullptr);

@@ -3,13 +3,14 @@
 #include "mail/CurlLibrary.h"
 
 #include <QDeadlineTimer>
-#include <QHostAddress>
 #include <QUrl>
 
 #include <cerrno>
 #include <cstring>
 #include <memory>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -28,9 +29,8 @@ constexpr int SmtpsPort = 465;
 QString CheckedHost(const QString& Host, const QString& Whole)
 {
     if (Host.contains(u':')) {
-        QHostAddress address;
-        if (Host.contains(u'%') || !address.setAddress(Host) ||
-            address.protocol() != QAbstractSocket::IPv6Protocol)
+        in6_addr address{};
+        if (Host.contains(u'%') || ::inet_pton(AF_INET6, Host.toLatin1().constData(), &address) != 1)
             RefuseServer(Whole, QStringLiteral("\"%1\" is not an IPv6 address").arg(Host));
         return Host;
     }

@@ -1,11 +1,17 @@
 #include "system/SingleInstance.h"
 
 #include <QDeadlineTimer>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QFile>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QThread>
 
+#include <cerrno>
+#include <cstring>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -34,25 +40,89 @@ void PrepareLock(QLockFile& Lock)
     Lock.setStaleLockTime(0);
 }
 
+// The socket's address; false when the path does not fit into one.
+bool AddressOf(const QByteArray& Path, sockaddr_un& Address)
+{
+    Address = {};
+    Address.sun_family = AF_UNIX;
+    if (Path.isEmpty() || size_t(Path.size()) >= sizeof(Address.sun_path))
+        return false;
+    std::memcpy(Address.sun_path, Path.constData(), size_t(Path.size()));
+    return true;
+}
+
+enum class TConnectResult
+{
+    Connected,
+    NotListening,
+    Busy,
+    Failed
+};
+
+// One try to connect to the running copy's socket; the connection is closed at once.
+TConnectResult ConnectOnce(const QByteArray& Path)
+{
+    sockaddr_un address;
+    if (!AddressOf(Path, address))
+        return TConnectResult::Failed;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return TConnectResult::Failed;
+    TConnectResult result = TConnectResult::Connected;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+        if (errno == ENOENT || errno == ECONNREFUSED)
+            result = TConnectResult::NotListening;
+        else if (errno == EAGAIN || errno == EINTR)
+            result = TConnectResult::Busy; // its queue of connections is full for now
+        else
+            result = TConnectResult::Failed;
+    }
+    ::close(fd);
+    return result;
+}
+
 bool RequestActivation(const QString& ServerName)
 {
     // A copy started at the same moment may hold the lock a little before its socket exists.
+    const QByteArray path = QFile::encodeName(ServerName);
     const QDeadlineTimer deadline(ConnectTimeoutMs);
     const QDeadlineTimer grace(ListenGraceMs);
     for (;;) {
-        QLocalSocket socket;
-        socket.connectToServer(ServerName);
-        if (socket.waitForConnected(int(deadline.remainingTime()))) {
-            // The connection itself is the request.
-            socket.disconnectFromServer();
+        // The connection itself is the request.
+        const TConnectResult result = ConnectOnce(path);
+        if (result == TConnectResult::Connected)
             return true;
-        }
-        const bool notYet = socket.error() == QLocalSocket::ServerNotFoundError ||
-                            socket.error() == QLocalSocket::ConnectionRefusedError;
-        if (!notYet || grace.remainingTime() <= RetryIntervalMs)
+        if (result == TConnectResult::Failed)
+            return false;
+        const QDeadlineTimer& limit = result == TConnectResult::NotListening ? grace : deadline;
+        if (limit.remainingTime() <= RetryIntervalMs)
             return false;
         QThread::msleep(RetryIntervalMs);
     }
+}
+
+// A socket listening at Path that only this user can reach; -1 with the reason in Error when none can
+// be made.
+int ListenAt(const QByteArray& Path, QString& Error)
+{
+    sockaddr_un address;
+    if (!AddressOf(Path, address)) {
+        Error = QStringLiteral("the name is too long for a local socket");
+        return -1;
+    }
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) {
+        Error = QString::fromLocal8Bit(std::strerror(errno));
+        return -1;
+    }
+    // Nobody can connect before listen(), so the file has its rights before anyone reaches it.
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
+        ::chmod(Path.constData(), S_IRUSR | S_IWUSR) != 0 || ::listen(fd, SOMAXCONN) != 0) {
+        Error = QString::fromLocal8Bit(std::strerror(errno));
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 } // namespace
 
@@ -80,8 +150,11 @@ TSingleInstance::TSingleInstance(QString GuardName, QString Folder, QObject* Par
 
 TSingleInstance::~TSingleInstance()
 {
-    if (FServer)
-        FServer->close();
+    if (FSocket >= 0) {
+        delete FNotifier;
+        ::close(FSocket);
+        QFile::remove(ServerName());
+    }
     // FLock releases the lock and removes its file when it is destroyed, after the socket is gone.
 }
 
@@ -114,21 +187,28 @@ bool TSingleInstance::CheckSingleInstance()
 
 void TSingleInstance::Listen()
 {
-    FServer = new QLocalServer(this);
-    FServer->setSocketOptions(QLocalServer::UserAccessOption);
-    connect(FServer, &QLocalServer::newConnection, this, &TSingleInstance::AcceptConnections);
     // A socket file left by a killed copy would refuse the listen; we hold the lock, so it is ours.
-    QLocalServer::removeServer(ServerName());
-    if (!FServer->listen(ServerName()))
-        qWarning("Cannot listen on %ls: %ls", qUtf16Printable(ServerName()),
-                 qUtf16Printable(FServer->errorString()));
+    QFile::remove(ServerName());
+    QString error;
+    FSocket = ListenAt(QFile::encodeName(ServerName()), error);
+    if (FSocket < 0) {
+        qWarning("Cannot listen on %ls: %ls", qUtf16Printable(ServerName()), qUtf16Printable(error));
+        return;
+    }
+    FNotifier = new QSocketNotifier(FSocket, QSocketNotifier::Read, this);
+    connect(FNotifier, &QSocketNotifier::activated, this, &TSingleInstance::AcceptConnections);
 }
 
 void TSingleInstance::AcceptConnections()
 {
-    while (QLocalSocket* socket = FServer->nextPendingConnection()) {
-        socket->disconnectFromServer();
-        socket->deleteLater();
+    for (;;) {
+        const int connection = ::accept4(FSocket, nullptr, nullptr, SOCK_CLOEXEC);
+        if (connection < 0) {
+            if (errno == EINTR)
+                continue;
+            return;
+        }
+        ::close(connection);
         emit ActivationRequested();
     }
 }

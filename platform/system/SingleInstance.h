@@ -6,7 +6,7 @@
 
 #include <memory>
 
-class QLocalServer;
+class QSocketNotifier;
 
 // One running copy of a program per user; Lorvane's guard unless another name is given (the database
 // wizard has its own).
@@ -57,7 +57,10 @@ private:
     QString FName;
     QString FFolder;
     QLockFile FLock;
-    QLocalServer* FServer = nullptr;
+    // The listening local socket (a plain Unix domain socket, as QLocalSocket reaches it) and the
+    // notifier that tells of a connection waiting on it; -1 and none until this copy listens.
+    int FSocket = -1;
+    QSocketNotifier* FNotifier = nullptr;
 };
 
 namespace SingleInstance {

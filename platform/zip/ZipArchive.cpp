@@ -1,6 +1,7 @@
 #include "zip/ZipArchive.h"
 
 #include "shell/FileOperations.h"
+#include "zip/ZipLibrary.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,12 +16,17 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
-#include <zip.h>
 
 namespace ZipArchive {
 namespace {
 // The size of one read or write while files are extracted.
 constexpr qsizetype ChunkSize = 256 * 1024;
+
+// libzip, loaded by the first archive made or read.
+const TZipLibrary& Zip()
+{
+    return ZipLibrary::Get();
+}
 
 [[noreturn]] void Fail(TZipFailure Failure, const QString& Message)
 {
@@ -49,15 +55,15 @@ QString JoinPath(const QString& Folder, const QString& Name)
 
 QString ArchiveError(zip_t* Archive)
 {
-    return QString::fromUtf8(zip_strerror(Archive));
+    return QString::fromUtf8(Zip().StrError(Archive));
 }
 
 QString OpenError(int Code)
 {
     zip_error_t error;
-    zip_error_init_with_code(&error, Code);
-    const QString text = QString::fromUtf8(zip_error_strerror(&error));
-    zip_error_fini(&error);
+    Zip().ErrorInitWithCode(&error, Code);
+    const QString text = QString::fromUtf8(Zip().ErrorStrError(&error));
+    Zip().ErrorFini(&error);
     return text;
 }
 
@@ -82,7 +88,7 @@ public:
     {
         int error = 0;
         FArchive =
-            zip_open(ShellFiles::EncodeName(ZipFileName).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+            Zip().Open(ShellFiles::EncodeName(ZipFileName).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
         if (!FArchive)
             Fail(
                 TZipFailure::Failed,
@@ -91,7 +97,7 @@ public:
     ~TArchiveWriter()
     {
         if (FArchive)
-            zip_discard(FArchive);
+            Zip().Discard(FArchive);
     }
     TArchiveWriter(const TArchiveWriter&) = delete;
     TArchiveWriter& operator=(const TArchiveWriter&) = delete;
@@ -137,7 +143,7 @@ public:
     {
         if (FMembers == 0)
             Fail(TZipFailure::Empty, QStringLiteral("There is no file to add to the archive."));
-        if (zip_close(FArchive) != 0)
+        if (Zip().Close(FArchive) != 0)
             Fail(TZipFailure::Failed, ArchiveError(FArchive)); // the destructor discards it
         FArchive = nullptr;
         return FMembers;
@@ -147,7 +153,7 @@ private:
     void AddFolder(const QString& Path, const QString& MemberName)
     {
         const QByteArray name = (MemberName + QLatin1Char('/')).toUtf8();
-        const zip_int64_t index = zip_dir_add(FArchive, name.constData(), ZIP_FL_ENC_UTF_8);
+        const zip_int64_t index = Zip().DirAdd(FArchive, name.constData(), ZIP_FL_ENC_UTF_8);
         if (index < 0 || !MarkUnix(zip_uint64_t(index), S_IFDIR | 0755))
             Fail(TZipFailure::Failed, ArchiveError(FArchive));
         ++FMembers;
@@ -161,20 +167,20 @@ private:
 
     void AddFile(const QString& Path, const QString& MemberName)
     {
-        zip_source_t* source = zip_source_file(FArchive, ShellFiles::EncodeName(Path).constData(), 0, -1);
+        zip_source_t* source = Zip().SourceFile(FArchive, ShellFiles::EncodeName(Path).constData(), 0, -1);
         if (!source)
             Fail(TZipFailure::Failed, QStringLiteral("%1: %2").arg(Path, ArchiveError(FArchive)));
         const QByteArray name = MemberName.toUtf8();
-        const zip_int64_t index = zip_file_add(FArchive, name.constData(), source, ZIP_FL_ENC_UTF_8);
+        const zip_int64_t index = Zip().FileAdd(FArchive, name.constData(), source, ZIP_FL_ENC_UTF_8);
         if (index < 0) {
-            zip_source_free(source);
+            Zip().SourceFree(source);
             Fail(TZipFailure::Failed, QStringLiteral("%1: %2").arg(Path, ArchiveError(FArchive)));
         }
         const auto i = zip_uint64_t(index);
         if (!MarkUnix(i, S_IFREG | 0644) ||
-            zip_set_file_compression(FArchive, i, ZIP_CM_DEFLATE, zip_uint32_t(FLevel)) != 0 ||
+            Zip().SetFileCompression(FArchive, i, ZIP_CM_DEFLATE, zip_uint32_t(FLevel)) != 0 ||
             (!FPassword.isEmpty() &&
-             zip_file_set_encryption(FArchive, i, ZIP_EM_AES_256, FPassword.constData()) != 0))
+             Zip().FileSetEncryption(FArchive, i, ZIP_EM_AES_256, FPassword.constData()) != 0))
             Fail(TZipFailure::Failed, ArchiveError(FArchive));
         ++FMembers;
     }
@@ -183,8 +189,8 @@ private:
     bool MarkUnix(zip_uint64_t Index, mode_t Mode)
     {
         const zip_uint32_t dosFolder = S_ISDIR(Mode) ? 0x10 : 0;
-        return zip_file_set_external_attributes(FArchive, Index, 0, ZIP_OPSYS_UNIX,
-                                                (zip_uint32_t(Mode) << 16) | dosFolder) == 0;
+        return Zip().FileSetExternalAttributes(FArchive, Index, 0, ZIP_OPSYS_UNIX,
+                                               (zip_uint32_t(Mode) << 16) | dosFolder) == 0;
     }
 
     zip_t* FArchive = nullptr;
@@ -214,7 +220,7 @@ bool HasDosNames(zip_t* Archive, zip_uint64_t Index)
 {
     zip_uint8_t opsys = 0;
     zip_uint32_t attributes = 0;
-    if (zip_file_get_external_attributes(Archive, Index, 0, &opsys, &attributes) != 0)
+    if (Zip().FileGetExternalAttributes(Archive, Index, 0, &opsys, &attributes) != 0)
         return true;
     return opsys != ZIP_OPSYS_UNIX && opsys != ZIP_OPSYS_OS_X;
 }
@@ -248,7 +254,7 @@ bool IsPlainMember(zip_t* Archive, zip_uint64_t Index)
 {
     zip_uint8_t opsys = 0;
     zip_uint32_t attributes = 0;
-    if (zip_file_get_external_attributes(Archive, Index, 0, &opsys, &attributes) != 0 ||
+    if (Zip().FileGetExternalAttributes(Archive, Index, 0, &opsys, &attributes) != 0 ||
         opsys != ZIP_OPSYS_UNIX)
         return true;
     const mode_t type = mode_t(attributes >> 16) & S_IFMT;
@@ -326,15 +332,15 @@ public:
     TArchiveReader(const QString& ZipFileName, const QString& Password)
     {
         int error = 0;
-        FArchive = zip_open(ShellFiles::EncodeName(ZipFileName).constData(), ZIP_RDONLY, &error);
+        FArchive = Zip().Open(ShellFiles::EncodeName(ZipFileName).constData(), ZIP_RDONLY, &error);
         if (!FArchive)
             Fail(TZipFailure::Failed,
                  QStringLiteral("The archive %1 could not be read: %2").arg(ZipFileName, OpenError(error)));
         const QByteArray password = PasswordBytes(Password);
         if (!password.isEmpty())
-            zip_set_default_password(FArchive, password.constData());
+            Zip().SetDefaultPassword(FArchive, password.constData());
     }
-    ~TArchiveReader() { zip_discard(FArchive); }
+    ~TArchiveReader() { Zip().Discard(FArchive); }
     TArchiveReader(const TArchiveReader&) = delete;
     TArchiveReader& operator=(const TArchiveReader&) = delete;
 
@@ -345,11 +351,11 @@ public:
     QList<TMember> Members()
     {
         QList<TMember> members;
-        const zip_int64_t count = zip_get_num_entries(FArchive, 0);
+        const zip_int64_t count = Zip().GetNumEntries(FArchive, 0);
         for (zip_int64_t i = 0; i < count; ++i) {
             zip_stat_t stat;
-            zip_stat_init(&stat);
-            if (zip_stat_index(FArchive, zip_uint64_t(i), 0, &stat) != 0)
+            Zip().StatInit(&stat);
+            if (Zip().StatIndex(FArchive, zip_uint64_t(i), 0, &stat) != 0)
                 Fail(TZipFailure::Failed, ArchiveError(FArchive));
             TMember member;
             member.Index = zip_uint64_t(i);
@@ -402,9 +408,9 @@ private:
 
     qint64 ExtractFile(const TMember& Member, int Folder, std::vector<char>& Buffer)
     {
-        zip_file_t* file = zip_fopen_index(FArchive, Member.Index, 0);
+        zip_file_t* file = Zip().FopenIndex(FArchive, Member.Index, 0);
         if (!file) {
-            const int code = zip_error_code_zip(zip_get_error(FArchive));
+            const int code = Zip().ErrorCodeZip(Zip().GetError(FArchive));
             Fail(IsPasswordError(code) ? TZipFailure::WrongPassword : TZipFailure::Failed,
                  QStringLiteral("%1: %2").arg(Member.Name, ArchiveError(FArchive)));
         }
@@ -413,7 +419,7 @@ private:
         const QByteArray leaf = ShellFiles::EncodeName(Member.Parts.last());
         if (::unlinkat(Folder, leaf.constData(), 0) != 0 && errno != ENOENT) {
             const int code = errno;
-            zip_fclose(file);
+            Zip().Fclose(file);
             Fail(TZipFailure::Failed,
                  QStringLiteral("%1 could not be replaced: %2").arg(Member.Name, ErrnoText(code)));
         }
@@ -421,26 +427,26 @@ private:
             ::openat(Folder, leaf.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (out.Get() < 0) {
             const int code = errno;
-            zip_fclose(file);
+            Zip().Fclose(file);
             Fail(TZipFailure::Failed,
                  QStringLiteral("%1 could not be written: %2").arg(Member.Name, ErrnoText(code)));
         }
         const auto failWith = [&](TZipFailure Failure, const QString& Text) {
-            zip_fclose(file);
+            Zip().Fclose(file);
             out = TFd();
             ::unlinkat(Folder, leaf.constData(), 0);
             Fail(Failure, QStringLiteral("%1: %2").arg(Member.Name, Text));
         };
         qint64 total = 0;
         for (;;) {
-            const zip_int64_t read = zip_fread(file, Buffer.data(), Buffer.size());
+            const zip_int64_t read = Zip().Fread(file, Buffer.data(), Buffer.size());
             if (read < 0) {
-                const int code = zip_error_code_zip(zip_file_get_error(file));
+                const int code = Zip().ErrorCodeZip(Zip().FileGetError(file));
                 // Traditional encryption checks a password with one byte only: a wrong one may pass
                 // and then give data that does not inflate or fails its check.
                 const bool password = IsPasswordError(code) || (Member.Encrypted && IsDataError(code));
                 failWith(password ? TZipFailure::WrongPassword : TZipFailure::Failed,
-                         QString::fromUtf8(zip_file_strerror(file)));
+                         QString::fromUtf8(Zip().FileStrError(file)));
             }
             if (read == 0)
                 break;
@@ -458,7 +464,7 @@ private:
                 done += written;
             }
         }
-        const int closed = zip_fclose(file);
+        const int closed = Zip().Fclose(file);
         file = nullptr;
         if (closed != 0) {
             out = TFd();

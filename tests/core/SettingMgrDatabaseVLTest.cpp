@@ -33,7 +33,9 @@
 #include <csignal>
 #include <memory>
 #include <ostream>
+#include <utility>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 // Stand-ins for forms of the program (the store sees only their class names): a persistent form base of
@@ -262,6 +264,50 @@ TEST_F(SettingsStoreTest, NestedBracketsLoadTheFileOnceAndSaveItOnceAtTheOuterEn
     store->EndUpdate();
     store->BeginUpdate();
     store->EndUpdate();
+}
+
+// A save that would write what the file holds already leaves the file alone (the start reads a good
+// many settings, each in a bracket of its own, and every save waits for the disk); a change, or a file
+// changed on disk since the store read it, is saved.
+TEST_F(SettingsStoreTest, ABracketThatChangesNothingLeavesTheFileAsItIs)
+{
+    auto store = Start();
+    const QString file = store->CacheFileName();
+    store->WriteInteger(QStringLiteral("Left"), 10, QStringLiteral("TfrmEntry"));
+    const auto identity = [&file] {
+        struct stat info
+        {
+        };
+        EXPECT_EQ(::stat(QFile::encodeName(file).constData(), &info), 0);
+        return std::pair<ino_t, qint64>(info.st_ino,
+                                        qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec);
+    };
+    const auto saved = identity();
+
+    // Reads, a bracket of reads, a value written as it stands: nothing new to save.
+    EXPECT_EQ(store->ReadInteger(QStringLiteral("Left"), -1, QStringLiteral("TfrmEntry")), 10);
+    store->BeginUpdate();
+    EXPECT_EQ(store->ReadInteger(QStringLiteral("Top"), -1, QStringLiteral("TfrmEntry")), -1);
+    EXPECT_EQ(store->ReadInteger(QStringLiteral("Left"), -1, Here), 10);
+    store->EndUpdate();
+    store->WriteInteger(QStringLiteral("Left"), 10, QStringLiteral("TfrmEntry"));
+    EXPECT_EQ(identity(), saved);
+
+    // A change is saved.
+    store->WriteInteger(QStringLiteral("Left"), 11, QStringLiteral("TfrmEntry"));
+    const auto changed = identity();
+    EXPECT_NE(changed, saved);
+    const TDataPacket written = TDataPacket::LoadFromFile(file);
+    EXPECT_EQ(written.Rows[0].Values[written.FieldIndex(u"_Values")].toString(),
+              QStringLiteral("Left=11\r\n"));
+
+    // The file changed on disk after the store read it: the bracket's end writes its own rows again.
+    store->BeginUpdate();
+    EXPECT_EQ(store->ReadInteger(QStringLiteral("Left"), -1, QStringLiteral("TfrmEntry")), 11);
+    WriteCacheFile("damaged");
+    store->EndUpdate();
+    EXPECT_EQ(TDataPacket::LoadFromFile(file), written);
+    EXPECT_EQ(store->ReadInteger(QStringLiteral("Left"), -1, QStringLiteral("TfrmEntry")), 11);
 }
 
 TEST_F(SettingsStoreTest, AStartSendsWhatAnEarlierRunLeftUnsentThenRebuildsTheCacheFile)

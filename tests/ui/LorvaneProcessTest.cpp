@@ -70,3 +70,22 @@ TEST_F(LorvaneProcessTest, ASecondCopyEndsAndTheLockOfAKilledCopyIsTakenOver)
     EXPECT_TRUE(RunToTheEnd(Program()));
     EXPECT_EQ(next->state(), QProcess::Running);
 }
+
+// What only some commands need is loaded when they are first used, not with the program: libzip with
+// the first archive, libcurl with the first message; the single-instance socket needs no Qt Network.
+// The dynamic loader lists what the program's start loads (as ldd does) and ends before main.
+TEST_F(LorvaneProcessTest, TheStartLoadsNeitherTheArchiveNorTheMailNorTheNetworkLibraries)
+{
+    QProcess loader;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"LD_TRACE_LOADED_OBJECTS"_s, u"1"_s);
+    loader.setProcessEnvironment(environment);
+    loader.start(Program(), {});
+    ASSERT_TRUE(loader.waitForFinished(StartTimeoutMs));
+    const QByteArray loaded = loader.readAllStandardOutput();
+    ASSERT_TRUE(loaded.contains("libQt6Widgets.so")) << loaded.toStdString();
+    ASSERT_TRUE(loaded.contains("libsqlite3.so")) << loaded.toStdString();
+    for (const char* library : {"libzip.so", "libcurl", "libQt6Network.so", "libgssapi_krb5", "libproxy"})
+        EXPECT_FALSE(loaded.contains(library)) << library << " is loaded at the start:\n"
+                                               << loaded.toStdString();
+}
