@@ -20,6 +20,7 @@
 #include "uMainLayout.h"
 #include "uSearchEngineVL.h"
 
+#include "SchemaNames.h"
 #include "dataset/ClientDataSet.h"
 #include "system/Exceptions.h"
 
