@@ -1,14 +1,15 @@
 #include "SettingMgrDatabaseVL.h"
 
 #include "IUiServices.h"
+#include "SettingsRows.h"
 #include "StrLib.h"
 #include "StringResources.h"
 #include "UserMgrVL.h"
 #include "dConnectionVL.h"
 
+#include "SchemaNames.h"
 #include "dataset/ClientDataSet.h"
 #include "dataset/DataSetProvider.h"
-#include "db/SchemaNames.h"
 #include "db/TextFold.h"
 #include "shell/SaveFile.h"
 #include "system/AppPaths.h"
@@ -33,8 +34,10 @@ const QString KeyField = Columns::Key;
 const QString ValuesField = Columns::Values;
 const QString CacheIndex = QStringLiteral("%1;%2;%3").arg(UserField, ComputerField, KeyField);
 
-const QString AllScope = QStringLiteral("ALL");
-const QString KeySeparator = QStringLiteral("\\");
+using SettingsRows::AllScope;
+using SettingsRows::KeySeparator;
+using SettingsRows::ValueLine;
+using SettingsRows::WithTrailingSeparator;
 const QString UnknownControlKey = QStringLiteral("Unknown\\");
 const QString FormsKey = QStringLiteral("Forms\\");
 const char* const PersistentFormClass = "TFrmPersistent";
@@ -52,32 +55,10 @@ QString LineValue(const QString& Line)
     return eq < 0 ? QString() : Line.mid(eq + 1);
 }
 
-bool HoldsLineBreak(const QString& Text)
-{
-    return Text.contains(QLatin1Char('\r')) || Text.contains(QLatin1Char('\n'));
-}
-
-// The line "Name=Value"; raises, changing nothing, when the name holds "=" or a line break, or the
-// value a line break.
-QString ValueLine(const QString& Name, const QString& Value)
-{
-    if (Name.contains(QLatin1Char('=')) || HoldsLineBreak(Name))
-        throw Exception(
-            QStringLiteral("The settings value name \"%1\" holds \"=\" or a line break").arg(Name));
-    if (HoldsLineBreak(Value))
-        throw Exception(QStringLiteral("The settings value \"%1\" holds a line break").arg(Name));
-    return Name + QLatin1Char('=') + Value;
-}
-
 // Does Text begin with Prefix, compared as the database compares?
 bool StartsWithFolded(const QString& Text, const QString& Prefix)
 {
     return TextFold::Fold(Text, false).startsWith(TextFold::Fold(Prefix, false));
-}
-
-QString WithTrailingSeparator(const QString& Key)
-{
-    return Key.endsWith(KeySeparator) ? Key : Key + KeySeparator;
 }
 
 [[noreturn]] void RaiseConvert(const QString& Text, const char* TypeName)
@@ -122,23 +103,10 @@ QTime TimeFromText(const QString& Text)
 
 // ---- Creation and destruction ---------------------------------------------------------------------
 
-QString TDatabaseSettingsManager::RootKeyOf(const QString& ProgramFileName)
-{
-    // The program's file name without a folder or an extension, upper-cased: "LORVANE\".
-    return UpperBaseName(ProgramFileName).toUpper() + KeySeparator;
-}
-
-TSettingsRow TDatabaseSettingsManager::AllScopesValueRow(const QString& ProgramFileName, const QString& Key,
-                                                         const QString& Name, const QString& Value)
-{
-    return TSettingsRow{AllScope, AllScope, RootKeyOf(ProgramFileName) + WithTrailingSeparator(Key),
-                        LinesToText({ValueLine(Name, Value)})};
-}
-
 TDatabaseSettingsManager::TDatabaseSettingsManager(const TUser& User, TdmConnection& Connection)
     : FConnection(Connection), FThisUser(User.Name()), FThisComputer(GetComputerNameText())
 {
-    FRootKey = RootKeyOf(GetAppFileName());
+    FRootKey = SettingsRows::RootKeyOf(GetAppFileName());
     FUserName = FThisUser;
     FComputerName = FThisComputer;
 

@@ -15,16 +15,6 @@ struct TApplyResult;
 class TUser;
 class TdmConnection;
 
-// One row of the table Settings: the scope, the key with the program's root key and its trailing "\",
-// and the values text.
-struct TSettingsRow
-{
-    QString User;
-    QString Computer;
-    QString Key;
-    QString Values;
-};
-
 // The settings store of the main program: registry-like keys in the table Settings, one row per key and
 // scope (user name or "ALL" times computer name or "ALL"), the values of a key as "name=value" lines.
 //
@@ -81,14 +71,6 @@ public:
     // by an open update): for a database whose rows were replaced, as by a restore. Raises, keeping the
     // file, when the download fails.
     void DownloadAgain();
-
-    // The root key of the program with that file name: its base name upper-cased, with "\".
-    static QString RootKeyOf(const QString& ProgramFileName);
-    // The row that the store of the program ProgramFileName keeps for Key, for all users and all
-    // computers, when it holds the one value Name=Value: for rows written before that program runs.
-    // Raises as a write of that value would.
-    static TSettingsRow AllScopesValueRow(const QString& ProgramFileName, const QString& Key,
-                                          const QString& Name, const QString& Value);
 
     QString GetRootKey() final;
     void SetRootKey(const QString& Value) final;

@@ -1,15 +1,15 @@
 #include "fLorvaneDbInit.h"
 
 #include "DatabaseCreator.h"
+#include "SettingsRows.h"
 #include "SetupHelpers.h"
 
+#include "DatabaseCheck.h"
 #include "FormManagement.h"
 #include "MessageDlg.h"
-#include "SettingMgrDatabaseVL.h"
+#include "SchemaNames.h"
 #include "StrLib.h"
 #include "bClasses.h"
-#include "db/DatabaseCheck.h"
-#include "db/SchemaNames.h"
 #include "db/SqlDatabase.h"
 #include "system/AppPaths.h"
 #include "system/ConfigKeys.h"
@@ -74,7 +74,7 @@ void WriteDatabaseLanguage(SqlDatabase& db, const QString& language)
 {
     namespace Columns = Schema::Settings;
     const TSettingsRow row =
-        TDatabaseSettingsManager::AllScopesValueRow(MainProgram, LanguageKey, LanguageValue, language);
+        SettingsRows::AllScopesValueRow(MainProgram, LanguageKey, LanguageValue, language);
     SqlStatement insert(
         db, QStringLiteral("INSERT INTO %1 (%2, %3, %4, %5) VALUES (?, ?, ?, ?)")
                 .arg(Columns::Table, Columns::User, Columns::Computer, Columns::Key, Columns::Values));

@@ -1,5 +1,6 @@
 #include "CtrlUtil.h"
 
+#include "ModalDialogs.h"
 #include "ObedientStringGrid.h"
 #include "ShBrowseU.h"
 
@@ -97,7 +98,7 @@ int BrowseForFileIntoEdit(const QString& Filter, const QString& InitialDir, QLin
         dialog.setDirectory(text.contains(QLatin1Char('/')) ? current.path() : InitialDir);
         if (!current.fileName().isEmpty())
             dialog.selectFile(current.fileName());
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        if (RunModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return 2;
         Edit->setText(dialog.selectedFiles().constFirst());
         return 1;

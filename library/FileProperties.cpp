@@ -1,6 +1,7 @@
 #include "FileProperties.h"
 
 #include "FileOp.h"
+#include "ModalDialogs.h"
 
 #include "shell/FileOperations.h"
 
@@ -15,7 +16,7 @@
 void ShowFileProperties(const QString& FileName, QWidget* Parent)
 {
     TFilePropertiesDialog dialog(FileName, Parent);
-    dialog.exec();
+    RunModal(dialog);
 }
 
 namespace {

@@ -1,5 +1,7 @@
 #include "MessageBoxes.h"
 
+#include "ModalDialogs.h"
+
 #include <QApplication>
 #include <QMessageBox>
 
@@ -47,7 +49,7 @@ TMsgDlgBtn TMessageBoxes::Show(const QString& Caption, const QString& Text, TMsg
     for (const TButtonPair& pair : ButtonPairs)
         if (pair.Own == escape && box.button(pair.Qt))
             box.setEscapeButton(pair.Qt);
-    const int pressed = box.exec();
+    const int pressed = RunModal(box);
     for (const TButtonPair& pair : ButtonPairs)
         if (pressed == pair.Qt && Buttons.testFlag(pair.Own))
             return pair.Own;

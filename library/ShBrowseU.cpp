@@ -1,5 +1,6 @@
 #include "ShBrowseU.h"
 
+#include "ModalDialogs.h"
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
@@ -49,7 +50,7 @@ bool TShBrowse::Execute()
                          });
     }
     DialogHandle = &dialog;
-    const bool accepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    const bool accepted = RunModal(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
     DialogHandle = nullptr;
     if (!accepted)
         return false;

@@ -141,7 +141,7 @@ void TLorvaneProgram::CreateDataModules()
 {
     FConnection = std::make_unique<TdmConnection>();
     FConnectionGlobal.emplace(FConnection.get());
-    FStorage = std::make_unique<TdmDB>(); // dmDB
+    FStorage = std::make_unique<TdmDB>(*FConnection); // dmDB
 }
 
 bool TLorvaneProgram::TestConnection()

@@ -9,8 +9,8 @@
 #include "uMainLayout.h"
 #include "uSideBrowserForm.h"
 
+#include "SchemaNames.h"
 #include "dataset/ClientDataSet.h"
-#include "db/SchemaNames.h"
 
 #include <QPainter>
 #include <QScopeGuard>

@@ -4,6 +4,7 @@
 #include "FormKit.h"
 #include "GenLib.h"
 #include "IUiServices.h"
+#include "ModalDialogs.h"
 #include "ResBtBtn.h"
 #include "dBookmarkSets.h"
 #include "dConnectionVL.h"
@@ -12,9 +13,9 @@
 #include "fEditBookmarkSet.h"
 #include "uFormColours.h"
 
+#include "SchemaNames.h"
 #include "dataset/ClientDataSet.h"
 #include "dataset/DataSetLink.h"
-#include "db/SchemaNames.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -155,7 +156,7 @@ void TfrmBookmarkSetManager::btnNewClick()
         TFrmEditBookmarkSet dialog(this);
         dialog.SetNewMode(true);
         dialog.SetName(u"< "_s + NewSetName + u" >"_s);
-        if (dialog.exec() != QDialog::Accepted)
+        if (RunModal(dialog) != QDialog::Accepted)
             return;
         name = dialog.GetName();
         description = dialog.GetDescription();
@@ -181,7 +182,7 @@ void TfrmBookmarkSetManager::btnEditClick()
     dialog.SetNewMode(false);
     dialog.SetName(sets.FieldByName(NameField)->AsString());
     dialog.SetDescription(sets.FieldByName(DescriptionField)->AsString());
-    if (dialog.exec() != QDialog::Accepted)
+    if (RunModal(dialog) != QDialog::Accepted)
         return;
     sets.Edit();
     sets.FieldByName(NameField)->SetAsString(dialog.GetName());

@@ -4,6 +4,7 @@
 #include "CoolMenu.h"
 #include "EngineVL.h"
 #include "MessageDlg.h"
+#include "ModalDialogs.h"
 #include "ResBtBtn.h"
 #include "StringResources.h"
 #include "UserMgrVL.h"
@@ -219,7 +220,7 @@ int TfrmCategories::AddEditedCategory(TCategories& Owner, int Index)
     const int code = Owner.AddCategory(std::move(fresh), Index)->Code();
     TfrmEditCategory dialog(this);
     dialog.NewCategory(code);
-    if (dialog.exec() == QDialog::Accepted)
+    if (RunModal(dialog) == QDialog::Accepted)
         return code;
     // The category goes again with its row; the log keeps nothing of it.
     if (TCategory* added = Tree()->FindByCode(code))
@@ -263,7 +264,7 @@ void TfrmCategories::miEditClick()
         return;
     TfrmEditCategory dialog(this);
     dialog.EditCategory(CodeOf(node));
-    if (dialog.exec() == QDialog::Accepted)
+    if (RunModal(dialog) == QDialog::Accepted)
         tv->InvalidateNode(node);
 }
 

@@ -2,6 +2,7 @@
 
 #include "EllipsisLabel.h"
 #include "FormKit.h"
+#include "ModalDialogs.h"
 #include "ResBtBtn.h"
 #include "dBookmarkSets.h"
 #include "dConnectionVL.h"
@@ -106,7 +107,7 @@ int CreateBookmarkSetDialog()
         dialog.SetNewMode(true);
         dialog.SetName(QString());
         dialog.SetDescription(QString());
-        if (dialog.exec() != QDialog::Accepted)
+        if (RunModal(dialog) != QDialog::Accepted)
             return -1;
         name = dialog.GetName().trimmed();
         description = dialog.GetDescription().trimmed();

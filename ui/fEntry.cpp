@@ -9,6 +9,7 @@
 #include "Gui.h"
 #include "IUiServices.h"
 #include "MessageDlg.h"
+#include "ModalDialogs.h"
 #include "MruListControls.h"
 #include "MruLists.h"
 #include "ObedientStringGrid.h"
@@ -388,7 +389,7 @@ void TfrmEntry::SetEditMode()
 
 void TfrmEntry::ShowModal()
 {
-    exec();
+    RunModal(*this);
 }
 
 // ---- the entry

@@ -19,6 +19,7 @@
 #include "uMainWindowInterfaces.h"
 #include "uSearchEngineVL.h"
 
+#include "SchemaNames.h"
 #include "dataset/ClientDataSet.h"
 #include "system/Exceptions.h"
 

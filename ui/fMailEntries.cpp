@@ -2,6 +2,7 @@
 
 #include "FormKit.h"
 #include "MessageDlg.h"
+#include "ModalDialogs.h"
 #include "MruListControls.h"
 #include "ResBtBtn.h"
 #include "StringResources.h"
@@ -176,7 +177,7 @@ bool TfrmMailEntries::Send(const TMailMessage& Message, TSmtpOptions& Options, c
             FPassword.clear();
             const QString user = FUser.isEmpty() ? Message.From.Address : FUser;
             TfrmMailLogin login(Server, user, this);
-            if (login.exec() != QDialog::Accepted)
+            if (RunModal(login) != QDialog::Accepted)
                 throw;
             FUser = login.edUser->text();
             FPassword = login.edPassword->text();

@@ -9,6 +9,7 @@
 #include "Gui.h"
 #include "IUiServices.h"
 #include "MessageDlg.h"
+#include "ModalDialogs.h"
 #include "StringResources.h"
 #include "bClasses.h"
 #include "fBackupDatabase.h"
@@ -857,7 +858,7 @@ void TfrmLorvaneMain::ShowSettings()
     if (!FCreatePreferences)
         return;
     if (const std::unique_ptr<QDialog> dialog = FCreatePreferences(this))
-        dialog->exec();
+        RunModal(*dialog);
 }
 
 // ---- the menu's commands -----------------------------------------------------------------------------
@@ -1029,7 +1030,7 @@ void TfrmLorvaneMain::miManageBookmarkSetsClick()
         return;
     const QPointer<TfrmBookmarkSetManager> dialog = new TfrmBookmarkSetManager(dmMain->Connection(), this);
     const auto free = qScopeGuard([&dialog] { delete dialog.data(); });
-    if (dialog->exec() == TfrmBookmarkSetManager::SavedResult && dialog && LayoutManager)
+    if (RunModal(*dialog) == TfrmBookmarkSetManager::SavedResult && dialog && LayoutManager)
         LayoutManager->ReloadBookmarkSets(dialog->GetDataset());
 }
 

@@ -4,6 +4,7 @@
 #include "FormKit.h"
 #include "FrameLabel.h"
 #include "MessageDlg.h"
+#include "ModalDialogs.h"
 #include "ShBrowseU.h"
 #include "fMain.h"
 #include "fSelectCategories.h"
@@ -368,5 +369,5 @@ int ShowPreferences(const QString& PageLabelName)
 {
     TFrmPreferences dialog(ProgramPreferencesParts());
     dialog.OpenPage(PageLabelName);
-    return dialog.exec();
+    return RunModal(dialog);
 }

@@ -1,6 +1,7 @@
 #include "fSelectBookmarkSet.h"
 
 #include "FormKit.h"
+#include "ModalDialogs.h"
 #include "ResBtBtn.h"
 #include "dConnectionVL.h"
 #include "fBookmarkSetBrowser.h"
@@ -77,7 +78,7 @@ bool SelectBookmarkSetDialog(int& Code)
     if (!dmConnection)
         throw Exception(u"The database is not open."_s);
     TFrmSelectBookmarkSet dialog(*dmConnection, frmLorvaneMain);
-    if (dialog.exec() != QDialog::Accepted)
+    if (RunModal(dialog) != QDialog::Accepted)
         return false;
     Code = dialog.GetSelectedSetCode();
     return true;

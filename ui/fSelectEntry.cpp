@@ -3,6 +3,7 @@
 #include "CtrlUtil.h"
 #include "FormKit.h"
 #include "MessageDlg.h"
+#include "ModalDialogs.h"
 #include "ResBtBtn.h"
 #include "StringResources.h"
 #include "dConnectionVL.h"
@@ -203,7 +204,7 @@ bool SelectEntryDialog(int& Code, int Refused, QWidget* Owner)
         }
     });
     picker->SetRefusedEntry(Refused);
-    if (picker->exec() != QDialog::Accepted || !picker)
+    if (RunModal(*picker) != QDialog::Accepted || !picker)
         return false;
     Code = picker->GetSelectedEntryCode();
     return true;

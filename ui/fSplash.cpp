@@ -2,6 +2,7 @@
 
 #include "Gui.h"
 #include "MarqueeBox.h"
+#include "ModalDialogs.h"
 #include "StringResources.h"
 #include "VerInf.h"
 #include "fMain.h"
@@ -331,6 +332,6 @@ QString SplashVersionText(const QString& ModuleName)
 void ShowAboutBox(QWidget* Owner)
 {
     QPointer<TfrmSplash> form = new TfrmSplash(Owner);
-    form->exec();
+    RunModal(*form);
     delete form.data();
 }

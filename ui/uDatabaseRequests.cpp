@@ -3,6 +3,7 @@
 #include "FormKit.h"
 #include "GuardedApplication.h"
 #include "IUiServices.h"
+#include "ModalDialogs.h"
 #include "ResBtBtn.h"
 #include "dConnectionVL.h"
 #include "system/Exceptions.h"
@@ -68,7 +69,7 @@ void FixDialogWidth(QDialog& Form, int Width)
 int ExecAndFree(QDialog* Form)
 {
     const QPointer<QDialog> form = Form;
-    form->exec();
+    RunModal(*form);
     const int result = form ? form->result() : int(QDialog::Rejected);
     delete form.data();
     return result;

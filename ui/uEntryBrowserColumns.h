@@ -3,7 +3,7 @@
 // The columns of the search result that the parts of the entry browser read (fEntryBrowser.cpp,
 // fEntryBrowserRows.cpp, fEntryBrowserCommands.cpp), named as the schema names them.
 
-#include "db/SchemaNames.h"
+#include "SchemaNames.h"
 
 #include <QString>
 

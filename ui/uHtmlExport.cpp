@@ -2,14 +2,15 @@
 
 #include "EngineVL.h"
 #include "IUiServices.h"
+#include "ModalDialogs.h"
 #include "ShellUtils.h"
 #include "StrLib.h"
 #include "StringResources.h"
 #include "dConnectionVL.h"
 #include "dMainVL.h"
 
+#include "SchemaNames.h"
 #include "dataset/ClientDataSet.h"
-#include "db/SchemaNames.h"
 #include "shell/FileOperations.h"
 #include "shell/SaveFile.h"
 #include "system/Exceptions.h"
@@ -127,7 +128,7 @@ QString DefaultAskFileName(QWidget* Owner, const QString& Folder)
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilter(StringResources::SHtmlFilesFilter());
     dialog.setDirectory(Folder);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (RunModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();
 }

@@ -1,5 +1,6 @@
 #include "uUiServices.h"
 
+#include "ModalDialogs.h"
 #include "fMailEntries.h"
 #include "fMergeEntries.h"
 #include "fPasswordProtect.h"
@@ -54,7 +55,7 @@ bool TUiServices::InputQuery(const QString& Caption, const QString& Prompt, QStr
 bool TUiServices::RequestEntryPassword(int Code, const QString& Title, QString& Password)
 {
     TFrmRequestPassword dialog(Code, Title, QApplication::activeWindow());
-    if (dialog.exec() != QDialog::Accepted)
+    if (RunModal(dialog) != QDialog::Accepted)
         return false;
     Password = dialog.Password();
     return true;
@@ -63,7 +64,7 @@ bool TUiServices::RequestEntryPassword(int Code, const QString& Title, QString& 
 bool TUiServices::AskNewEntryPassword(QString& Password)
 {
     TFrmPasswordProtect dialog(QApplication::activeWindow());
-    if (dialog.exec() != QDialog::Accepted)
+    if (RunModal(dialog) != QDialog::Accepted)
         return false;
     Password = dialog.Password();
     return true;
@@ -72,7 +73,7 @@ bool TUiServices::AskNewEntryPassword(QString& Password)
 bool TUiServices::QuickNote(QString& Text)
 {
     TFrmQuickNote dialog(QApplication::activeWindow());
-    if (dialog.exec() != QDialog::Accepted)
+    if (RunModal(dialog) != QDialog::Accepted)
         return false;
     Text = dialog.Text();
     return true;
@@ -81,7 +82,7 @@ bool TUiServices::QuickNote(QString& Text)
 void TUiServices::ManageMonitoredFolder()
 {
     TfrmManageMonitoredFolder dialog(FFolderCommands, QApplication::activeWindow());
-    dialog.exec();
+    RunModal(dialog);
 }
 
 void TUiServices::ShowPreferences(const QString& Page)
@@ -107,7 +108,7 @@ bool TUiServices::ShowMergeDialog(const QList<TMergeEntryValues>& Entries, TMerg
 {
     TfrmMergeEntries dialog(QApplication::activeWindow());
     dialog.SetEntries(Entries);
-    if (dialog.exec() != QDialog::Accepted)
+    if (RunModal(dialog) != QDialog::Accepted)
         return false;
     Merged = dialog.GetValues();
     return true;
@@ -118,7 +119,7 @@ bool TUiServices::ShowMailDialog(const QStringList& Attachments, const QString& 
     TfrmMailEntries dialog(QApplication::activeWindow());
     dialog.SetAttachments(Attachments);
     dialog.meBody->setPlainText(Body);
-    dialog.exec();
+    RunModal(dialog);
     return dialog.Sent();
 }
 

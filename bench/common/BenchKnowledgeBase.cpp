@@ -1,6 +1,7 @@
 #include "BenchKnowledgeBase.h"
 
 #include "DatabaseCreator.h"
+#include "SchemaUpgrade.h"
 #include "db/SqlDatabase.h"
 #include "db/TextFold.h"
 
@@ -242,7 +243,7 @@ Made Cached(const Options& options)
         folder = QStringLiteral(LORVANE_BENCH_CACHE_DIR);
     QDir().mkpath(folder);
     const QString name = QStringLiteral("kb-v%1-%2e-%3c-%4f-%5b-%6.db")
-                             .arg(SqlDatabase::SchemaVersion)
+                             .arg(SchemaUpgrade::LatestVersion)
                              .arg(options.Entries)
                              .arg(options.Categories)
                              .arg(options.MaxFilesPerEntry)

@@ -104,7 +104,7 @@ struct TProgram
         services->SetOpenEntriesHostFactory([]() -> QObject* { return new TfrmOpenEntries; });
         Services.emplace(services);
         Gateway = std::make_unique<TdmConnection>();
-        Storage = std::make_unique<TdmDB>();
+        Storage = std::make_unique<TdmDB>(*Gateway);
         Main = std::make_unique<TdmMain>(*Gateway);
         if (!Main->IsInitialized())
             qFatal("the main data module did not initialise");

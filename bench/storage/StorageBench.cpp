@@ -217,7 +217,7 @@ struct TProgram
         Ui = std::make_shared<TBenchUiServices>();
         Services.emplace(Ui);
         Gateway = std::make_unique<TdmConnection>();
-        Storage = std::make_unique<TdmDB>();
+        Storage = std::make_unique<TdmDB>(*Gateway);
         Main = std::make_unique<TdmMain>(*Gateway);
         if (!Main->IsInitialized())
             qFatal("the main data module did not initialise");

@@ -6,8 +6,8 @@
 #include "dConnectionVL.h"
 #include "dMainVL.h"
 
+#include "SchemaNames.h"
 #include "dataset/DataPacket.h"
-#include "db/SchemaNames.h"
 #include "system/Exceptions.h"
 
 #include <QVariantList>

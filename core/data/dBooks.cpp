@@ -2,8 +2,8 @@
 
 #include "dConnectionVL.h"
 
+#include "SchemaNames.h"
 #include "dataset/DataPacket.h"
-#include "db/SchemaNames.h"
 
 TdmBooks::TdmBooks(TdmConnection& Connection, QObject* Parent) : QObject(Parent), FConnection(Connection)
 {

@@ -18,13 +18,6 @@
 TdmDB* dmDB = nullptr;
 
 namespace {
-TdmConnection& Gateway()
-{
-    if (!dmMain)
-        throw Exception(QStringLiteral("The main data module does not exist."));
-    return dmMain->Connection();
-}
-
 // The entry's texts against the lengths its row takes: a text too long is refused in the user's
 // words, before anything is built (the database would refuse it with its constraint's name).
 void CheckTextLengths(const TEntryData& Entry)
@@ -62,7 +55,7 @@ bool RemoveTemporary(const QString& FileName)
 }
 } // namespace
 
-TdmDB::TdmDB()
+TdmDB::TdmDB(TdmConnection& Connection) : FConnection(Connection)
 {
     dmDB = this;
 }
@@ -176,7 +169,7 @@ void TdmDB::ExtractEntry(TEntryData& Entry, const QString& FileName, TEntryFiles
 
 void TdmDB::LoadEntryPackets(TEntryData& Entry)
 {
-    Entry.LoadFromPackets(Gateway().FetchEntry(Entry.Code()));
+    Entry.LoadFromPackets(FConnection.FetchEntry(Entry.Code()));
 }
 
 void TdmDB::ApplyEntry(TEntryData& Entry)
@@ -184,7 +177,7 @@ void TdmDB::ApplyEntry(TEntryData& Entry)
     const QVariantList deltas = Entry.BuildSavePackets();
     const QString items = Entry.ItemsFileName();
     const auto clear = qScopeGuard([&] { Entry.ClearItemsFile(); });
-    Gateway().ApplyEntries(deltas, nullptr, Entry.Code(), items);
+    FConnection.ApplyEntries(deltas, nullptr, Entry.Code(), items);
 }
 
 bool TdmDB::HasPendingChanges(const QList<TClientDataSet*>& DataSets)

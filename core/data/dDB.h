@@ -4,16 +4,18 @@
 #include <QString>
 
 class TClientDataSet;
+class TdmConnection;
 class TEntryData;
 class TEntryFiles;
 
 // Stores an entry into and extracts it from the database: the archive of its files in the Items
-// column of its row, with its rows. One instance (dmDB) lives from start-up to exit.
+// column of its row, with its rows, through the gateway it is given. One instance (dmDB) lives from
+// start-up to exit.
 class TdmDB final
 {
 public:
-    TdmDB();  // dmDB := this
-    ~TdmDB(); // dmDB := nullptr
+    explicit TdmDB(TdmConnection& Connection); // dmDB := this; Connection must outlive the module
+    ~TdmDB();                                  // dmDB := nullptr
     TdmDB(const TdmDB&) = delete;
     TdmDB& operator=(const TdmDB&) = delete;
 
@@ -44,6 +46,9 @@ public:
     void ApplyEntry(TEntryData& Entry);
     // True when a record set holds a change log with a change or is being edited with changes.
     static bool HasPendingChanges(const QList<TClientDataSet*>& DataSets);
+
+private:
+    TdmConnection& FConnection;
 };
 
 // The storage module while it exists.

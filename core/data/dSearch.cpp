@@ -6,8 +6,8 @@
 #include "dMainVL.h"
 #include "uSearchEngineVL.h"
 
+#include "SchemaNames.h"
 #include "dataset/DataPacket.h"
-#include "db/SchemaNames.h"
 
 namespace {
 const QString OrderingField = Schema::Bookmarks::Ordering;

@@ -2,7 +2,7 @@
 
 // Helpers the parts of the entry engine share; not for use outside core/engine.
 
-#include "db/SchemaNames.h"
+#include "SchemaNames.h"
 
 #include <QString>
 #include <QStringList>

@@ -21,8 +21,8 @@
 #include "engine/OpenEntries.h"
 #include "uSystemImageList.h"
 
+#include "SchemaNames.h"
 #include "dataset/ClientDataSet.h"
-#include "db/SchemaNames.h"
 #include "shell/DesktopOpen.h"
 #include "shell/DropComboTarget.h"
 #include "shell/FileOperations.h"

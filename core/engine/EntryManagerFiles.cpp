@@ -17,7 +17,7 @@
 #include "engine/MostUsedCategories.h"
 #include "engine/OpenEntries.h"
 
-#include "db/SchemaNames.h"
+#include "SchemaNames.h"
 #include "shell/DropComboTarget.h"
 #include "shell/FileOperations.h"
 #include "shell/FolderWatcher.h"

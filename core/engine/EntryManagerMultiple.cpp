@@ -17,7 +17,7 @@
 #include "engine/OpenEntries.h"
 #include "uSystemImageList.h"
 
-#include "db/SchemaNames.h"
+#include "SchemaNames.h"
 #include "shell/DropComboTarget.h"
 #include "shell/FileOperations.h"
 #include "system/Exceptions.h"

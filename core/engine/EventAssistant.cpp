@@ -15,8 +15,8 @@
 #include "engine/FileLists.h"
 #include "uSystemImageList.h"
 
+#include "SchemaNames.h"
 #include "dataset/ClientDataSet.h"
-#include "db/SchemaNames.h"
 #include "shell/DropComboTarget.h"
 #include "shell/FileOperations.h"
 #include "shell/FolderWatcher.h"

@@ -20,8 +20,8 @@
 #include "engine/OpenEntries.h"
 #include "uSystemImageList.h"
 
+#include "SchemaNames.h"
 #include "dataset/ClientDataSet.h"
-#include "db/SchemaNames.h"
 #include "shell/FileOperations.h"
 #include "shell/FolderWatcher.h"
 

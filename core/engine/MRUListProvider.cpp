@@ -11,8 +11,8 @@
 #include "engine/EntryData.h"
 #include "engine/FileLists.h"
 
+#include "SchemaNames.h"
 #include "dataset/ClientDataSet.h"
-#include "db/SchemaNames.h"
 #include "shell/DropComboTarget.h"
 #include "system/Exceptions.h"
 

@@ -14,8 +14,8 @@
 #include "engine/OpenEntries.h"
 #include "uSystemImageList.h"
 
+#include "SchemaNames.h"
 #include "dataset/ClientDataSet.h"
-#include "db/SchemaNames.h"
 #include "system/Exceptions.h"
 
 #include <algorithm>

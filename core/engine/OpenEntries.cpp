@@ -16,8 +16,8 @@
 #include "engine/MostUsedCategories.h"
 #include "uSystemImageList.h"
 
+#include "SchemaNames.h"
 #include "dataset/ClientDataSet.h"
-#include "db/SchemaNames.h"
 #include "system/Exceptions.h"
 
 #include <algorithm>

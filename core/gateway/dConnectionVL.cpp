@@ -4,11 +4,11 @@
 #include "dMainVL.h"
 #include "dServerDataVL.h"
 
+#include "DatabaseCheck.h"
 #include "DatabaseCreator.h"
+#include "SchemaUpgrade.h"
 #include "dataset/ClientDataSet.h"
 #include "dataset/DataPacket.h"
-#include "db/DatabaseCheck.h"
-#include "db/SchemaUpgrade.h"
 
 #include <QDir>
 #include <QScopeGuard>

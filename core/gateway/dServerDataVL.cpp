@@ -3,12 +3,12 @@
 #include "SQLSupport.h"
 #include "uSearchEngineVL.h"
 
+#include "DatabaseCheck.h"
 #include "DatabaseCreator.h"
+#include "RecordCodes.h"
+#include "SchemaNames.h"
 #include "dataset/DataPacket.h"
 #include "dataset/DataSetProvider.h"
-#include "db/DatabaseCheck.h"
-#include "db/RecordCodes.h"
-#include "db/SchemaNames.h"
 #include "db/SqlBlob.h"
 #include "db/SqlDatabase.h"
 

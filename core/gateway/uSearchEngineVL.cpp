@@ -3,7 +3,7 @@
 #include "GenLib.h"
 #include "SQLSupport.h"
 
-#include "db/SchemaNames.h"
+#include "SchemaNames.h"
 #include "db/TextFold.h"
 
 #include <algorithm>

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "db/SchemaUpgrade.h"
 #include "system/Exceptions.h"
 
 #include <QDateTime>
@@ -41,9 +40,9 @@ QString HeldDatabaseMessage(const QString& Problem, const QString& Reason);
 class SqlDatabase final
 {
 public:
-    // Marks a Lorvane database file (PRAGMA application_id) and the schema it holds (PRAGMA user_version).
+    // Marks a Lorvane database file (PRAGMA application_id); the schema it holds (PRAGMA user_version)
+    // is the schema's own (SchemaUpgrade::LatestVersion).
     static constexpr int ApplicationId = 0x4C6F7276; // "Lorv"
-    static constexpr int SchemaVersion = SchemaUpgrade::LatestVersion;
     static constexpr int BusyTimeoutMs = 5000;
     // A search that finds thousands of entries reads their rows, their files and the search index from
     // some tens of MiB of pages spread over the file; SQLite's default of 2 MiB would read them all from

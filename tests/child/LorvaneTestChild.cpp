@@ -31,9 +31,9 @@
 #include "dDB.h"
 #include "dMainVL.h"
 
+#include "RecordCodes.h"
 #include "dataset/ClientDataSet.h"
 #include "dataset/DataPacket.h"
-#include "db/RecordCodes.h"
 #include "db/SqlDatabase.h"
 #include "system/Exceptions.h"
 
@@ -154,7 +154,7 @@ int Store(const QString& FileName, const QString& Folder)
 {
     const TUiServicesScope ui(std::make_shared<TSilentUiServices>());
     TdmConnection connection(nullptr, FileName);
-    TdmDB storage;
+    TdmDB storage(connection);
     TdmMain main(connection);
     if (!main.IsInitialized())
         throw Exception(QStringLiteral("The main data module did not start."));

@@ -55,6 +55,6 @@ protected:
                              const QStringList& FileNames = {});
 
     FakeCoreUiServices Ui;
-    TdmDB DB;
+    TdmDB DB{Gateway};
     std::unique_ptr<TdmMain> Main;
 };

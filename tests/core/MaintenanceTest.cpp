@@ -3,6 +3,7 @@
 #include "GatewayFixture.h"
 
 #include "ChildProcess.h"
+#include "SchemaUpgrade.h"
 #include "TestFiles.h"
 #include "dMainVL.h"
 
@@ -136,7 +137,7 @@ TEST_F(MaintenanceTest, AnOlderBackupIsRestoredAndUpgraded)
     TestDatabase::MakeFresh();
     Gateway.RestoreDatabase(BackupName(), TdmConnection::LorvaneDatabase);
     EXPECT_EQ(Gateway.GetConnection().QueryValue(u"PRAGMA user_version"_s).toInt(),
-              SqlDatabase::SchemaVersion);
+              SchemaUpgrade::LatestVersion);
     EXPECT_EQ(FoundThroughIndex(u"CAFE"_s), QList<int>{1001});
 }
 
@@ -154,10 +155,10 @@ TEST_F(MaintenanceTest, ARestoreRefusesAFileThatIsNotAWholeLorvaneDatabaseAndCha
     std::optional<SqlTransaction> held;
     const QByteArray renamed =
         u"does not have the columns of its schema version %1: Entries lacks Title and has "
-        "unknown Heading."_s.arg(SqlDatabase::SchemaVersion)
+        "unknown Heading."_s.arg(SchemaUpgrade::LatestVersion)
             .toUtf8();
     const QByteArray underOlderNumber =
-        u"of schema version 3 cannot be brought up to version %1: "_s.arg(SqlDatabase::SchemaVersion)
+        u"of schema version 3 cannot be brought up to version %1: "_s.arg(SchemaUpgrade::LatestVersion)
             .toUtf8();
     struct Case
     {

@@ -1,5 +1,6 @@
 #include "GatewayFixture.h"
 
+#include "SchemaUpgrade.h"
 #include "dMainVL.h"
 #include "dServerDataVL.h"
 
@@ -458,7 +459,7 @@ TEST(SearchIndexTest, AnOlderDatabaseGetsItsIndexFromItsRowsWhenOpened)
     TdmConnection gateway;
     ASSERT_TRUE(gateway.TestConnection());
     SqlDatabase& db = gateway.GetConnection();
-    EXPECT_EQ(db.QueryValue(QStringLiteral("PRAGMA user_version")).toInt(), SqlDatabase::SchemaVersion);
+    EXPECT_EQ(db.QueryValue(QStringLiteral("PRAGMA user_version")).toInt(), SchemaUpgrade::LatestVersion);
     const auto matches = [&](const char* sql) { return db.QueryValue(QString::fromLatin1(sql)); };
     EXPECT_EQ(matches("SELECT group_concat(rowid) FROM EntrySearchIndex WHERE EntrySearchIndex MATCH "
                       "'\"lod\" AND \"odz\"'"),

@@ -5,6 +5,7 @@
 #include "TestFiles.h"
 
 #include "DatabaseCreator.h"
+#include "SchemaUpgrade.h"
 
 #include "UserMgrVL.h"
 #include "dServerDataVL.h"
@@ -129,7 +130,7 @@ TEST(TdmConnectionTest, AVersionOneDatabaseIsUpgradedWhenTheProgramConnects)
     TdmConnection gateway;
     ASSERT_TRUE(gateway.TestConnection());
     SqlDatabase& db = gateway.GetConnection();
-    EXPECT_EQ(db.QueryValue(QStringLiteral("PRAGMA user_version")).toInt(), SqlDatabase::SchemaVersion);
+    EXPECT_EQ(db.QueryValue(QStringLiteral("PRAGMA user_version")).toInt(), SchemaUpgrade::LatestVersion);
     EXPECT_EQ(db.QueryValue(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
     EXPECT_EQ(db.QueryValue(QStringLiteral("PRAGMA foreign_keys")).toInt(), 1);
     EXPECT_EQ(db.QueryValue(QStringLiteral("SELECT group_concat(Code) FROM Categories INDEXED BY "
@@ -237,7 +238,7 @@ TEST(TdmConnectionTest, AVersionFourDatabaseGetsItsCategoryCountsFromItsRows)
     TdmConnection gateway;
     ASSERT_TRUE(gateway.TestConnection());
     SqlDatabase& db = gateway.GetConnection();
-    EXPECT_EQ(db.QueryValue(QStringLiteral("PRAGMA user_version")).toInt(), SqlDatabase::SchemaVersion);
+    EXPECT_EQ(db.QueryValue(QStringLiteral("PRAGMA user_version")).toInt(), SchemaUpgrade::LatestVersion);
     EXPECT_EQ(ColumnValues(PacketAt(gateway.FetchCategories(0), 0), QStringLiteral("Occurences")),
               (QVariantList{1, 2, 0}));
     db.Execute(QStringLiteral("UPDATE Entries SET Category = 1002 WHERE Code = 1001"));

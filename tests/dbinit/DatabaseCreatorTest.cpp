@@ -5,8 +5,9 @@
 #include "TestEnv.h"
 #include "TestFiles.h"
 
-#include "db/DatabaseCheck.h"
-#include "db/SchemaNames.h"
+#include "DatabaseCheck.h"
+#include "SchemaNames.h"
+#include "SchemaUpgrade.h"
 #include "db/SqlDatabase.h"
 #include "system/AppPaths.h"
 
@@ -60,7 +61,7 @@ TEST_F(DatabaseCreatorTest, CreatesTheFoldersAndAStampedCompleteDatabase)
     SqlDatabase db;
     db.Open(fileName);
     EXPECT_EQ(db.QueryValue(QStringLiteral("PRAGMA application_id")).toInt(), SqlDatabase::ApplicationId);
-    EXPECT_EQ(db.QueryValue(QStringLiteral("PRAGMA user_version")).toInt(), SqlDatabase::SchemaVersion);
+    EXPECT_EQ(db.QueryValue(QStringLiteral("PRAGMA user_version")).toInt(), SchemaUpgrade::LatestVersion);
     EXPECT_EQ(db.QueryValue(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
     EXPECT_EQ(
         db.QueryValue(QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name NOT "

@@ -3,8 +3,8 @@
 #include "TestDatabase.h"
 #include "TestEnv.h"
 
-#include "db/RecordCodes.h"
-#include "db/SchemaNames.h"
+#include "RecordCodes.h"
+#include "SchemaNames.h"
 #include "db/SqlDatabase.h"
 
 #include <sqlite3.h>

@@ -8,9 +8,9 @@
 #include "TestEnv.h"
 #include "TestFiles.h"
 
+#include "DatabaseCheck.h"
 #include "FakeUiServices.h"
 #include "StrLib.h"
-#include "db/DatabaseCheck.h"
 #include "db/SqlDatabase.h"
 #include "system/AppPaths.h"
 #include "system/ConfigKeys.h"

@@ -1,7 +1,7 @@
 #include "TestEnv.h"
 
 #include "CtrlUtil.h"
-#include "DialogDriver.h"
+#include "FakeUiServices.h"
 #include "ObedientStringGrid.h"
 
 #include <QAction>
@@ -150,10 +150,11 @@ TEST_F(FreshEnvTest, BrowseForFileStartsAtTheEditsFileAndWritesTheChoice)
     const QString folder = Env.Root();
     Touch(folder + QStringLiteral("/current.dat"));
     Touch(folder + QStringLiteral("/chosen.dat"));
+    FakeUiServices ui;
     QLineEdit edit;
     edit.setText(QStringLiteral("  ") + folder + QStringLiteral("/current.dat "));
 
-    WhenModal<QFileDialog>([&](QFileDialog* Dialog) {
+    QueueDialogAnswer<QFileDialog>([&](QFileDialog* Dialog) {
         EXPECT_EQ(Dialog->nameFilters(), QStringList{QStringLiteral("Lorvane backup files (*.dat)")});
         EXPECT_EQ(Dialog->directory().absolutePath(), folder);
         Dialog->selectFile(folder + QStringLiteral("/chosen.dat"));
@@ -166,7 +167,7 @@ TEST_F(FreshEnvTest, BrowseForFileStartsAtTheEditsFileAndWritesTheChoice)
 
     // No folder in the edit: the dialog starts at InitialDir; a cancel leaves the edit alone.
     edit.setText(QStringLiteral("backup.dat"));
-    WhenModal<QFileDialog>([&](QFileDialog* Dialog) {
+    QueueDialogAnswer<QFileDialog>([&](QFileDialog* Dialog) {
         EXPECT_EQ(Dialog->directory().absolutePath(), folder);
         Dialog->reject();
     });
@@ -176,8 +177,9 @@ TEST_F(FreshEnvTest, BrowseForFileStartsAtTheEditsFileAndWritesTheChoice)
 
 TEST_F(FreshEnvTest, BrowseForFolderUsesCaptionAndDefaultTitle)
 {
+    FakeUiServices ui;
     QLineEdit edit;
-    WhenModal<QFileDialog>([&](QFileDialog* Dialog) {
+    QueueDialogAnswer<QFileDialog>([&](QFileDialog* Dialog) {
         EXPECT_EQ(Dialog->windowTitle(), QStringLiteral("Choose the folder"));
         EXPECT_EQ(Dialog->labelText(QFileDialog::LookIn), QStringLiteral("Select folder"));
         EXPECT_EQ(Dialog->directory().absolutePath(), Env.Root());
@@ -187,7 +189,7 @@ TEST_F(FreshEnvTest, BrowseForFolderUsesCaptionAndDefaultTitle)
     EXPECT_EQ(edit.text(), Env.Root());
 
     edit.setText(QStringLiteral("kept"));
-    WhenModal<QFileDialog>([](QFileDialog* Dialog) { Dialog->reject(); });
+    QueueDialogAnswer<QFileDialog>([](QFileDialog* Dialog) { Dialog->reject(); });
     EXPECT_FALSE(BrowseForFolderIntoEdit(Env.Root(), &edit, QString(), QString()));
     EXPECT_EQ(edit.text(), QStringLiteral("kept"));
 }

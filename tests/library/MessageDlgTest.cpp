@@ -2,7 +2,6 @@
 #include "MessageDlg.h"
 #include "MessageBoxes.h"
 
-#include "DialogDriver.h"
 #include "FakeUiServices.h"
 
 #include "system/Exceptions.h"
@@ -36,6 +35,7 @@ TEST(MessageDlg, ShowsThroughTheInstalledBoxesWithTheApplicationsName)
 
 TEST(MessageDlg, TheRealBoxesOfferOurButtonsAndAnswerWithThem)
 {
+    FakeUiServices dialogs; // runs the real boxes' dialogs; the real boxes are installed over it
     const TMessageBoxesScope real(std::make_shared<TMessageBoxes>());
     const struct
     {
@@ -58,7 +58,7 @@ TEST(MessageDlg, TheRealBoxesOfferOurButtonsAndAnswerWithThem)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        WhenModal<QMessageBox>([&](QMessageBox* Box) {
+        dialogs.QueueDialog<QMessageBox>([&](QMessageBox* Box) {
             EXPECT_EQ(Box->text(), QStringLiteral("Delete it?"));
             EXPECT_EQ(Box->icon(), c.Icon);
             int offered = 0;

@@ -1,6 +1,6 @@
 #include "TestEnv.h"
 
-#include "DialogDriver.h"
+#include "FakeUiServices.h"
 #include "ShBrowseU.h"
 
 #include <QDir>
@@ -28,10 +28,11 @@ TEST_F(FreshEnvTest, ShBrowseReturnsTheConfirmedFolder)
 {
     const QString other = Env.Root() + QStringLiteral("/other folder");
     QDir().mkpath(other);
+    FakeUiServices ui;
     TShBrowse browse;
     browse.InitialFolder = Env.Root();
     browse.SetOptions({2});
-    WhenModal<QFileDialog>([&](QFileDialog* Dialog) {
+    QueueDialogAnswer<QFileDialog>([&](QFileDialog* Dialog) {
         EXPECT_EQ(browse.DialogHandle, Dialog);
         EXPECT_FALSE(Dialog->testOption(QFileDialog::ShowDirsOnly)); // option 2 shows files
         EXPECT_EQ(Dialog->windowTitle(), QStringLiteral("Browse for Folder"));
@@ -43,7 +44,7 @@ TEST_F(FreshEnvTest, ShBrowseReturnsTheConfirmedFolder)
     EXPECT_EQ(browse.DialogHandle, nullptr);
 
     browse.SetOptions({});
-    WhenModal<QFileDialog>([&](QFileDialog* Dialog) {
+    QueueDialogAnswer<QFileDialog>([&](QFileDialog* Dialog) {
         EXPECT_TRUE(Dialog->testOption(QFileDialog::ShowDirsOnly));
         Dialog->reject();
     });

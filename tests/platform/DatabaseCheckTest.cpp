@@ -1,6 +1,7 @@
 // The one check of a complete Lorvane database, on files of every kind.
-#include "db/DatabaseCheck.h"
+#include "DatabaseCheck.h"
 #include "DatabaseCreator.h"
+#include "SchemaUpgrade.h"
 
 #include "TestDatabase.h"
 #include "TestEnv.h"
@@ -46,20 +47,20 @@ TEST_F(DatabaseCheckTest, OnlyCompleteLorvaneDatabasesPassAndTheFileStaysAsItWas
         QStringLiteral("does not have the columns of its schema version %1: BookUsers "
                        "lacks Permit_View, Permit_Edit, Permit_Add, Permit_Delete and "
                        "has unknown Permit_All.")
-            .arg(SqlDatabase::SchemaVersion)
+            .arg(SchemaUpgrade::LatestVersion)
             .toUtf8();
     const QByteArray underOlderNumber =
         QStringLiteral("of schema version 2 cannot be brought up to version %1: ")
-            .arg(SqlDatabase::SchemaVersion)
+            .arg(SchemaUpgrade::LatestVersion)
             .toUtf8();
     const QByteArray otherCounts =
         QStringLiteral("does not have the columns of its schema version %1: CategoryEntryCounts lacks "
                        "Entries and has unknown Amount.")
-            .arg(SqlDatabase::SchemaVersion)
+            .arg(SchemaUpgrade::LatestVersion)
             .toUtf8();
     const QByteArray countsUnderVersion4 =
         QStringLiteral("of schema version 4 cannot be brought up to version %1: ")
-            .arg(SqlDatabase::SchemaVersion)
+            .arg(SchemaUpgrade::LatestVersion)
             .toUtf8();
     const struct
     {
@@ -135,7 +136,7 @@ TEST_F(DatabaseCheckTest, OnlyCompleteLorvaneDatabasesPassAndTheFileStaysAsItWas
 
     // A schema of every older version is complete: the gateway upgrades it when it connects. The
     // check changes nothing in it.
-    for (int version = 1; version < SqlDatabase::SchemaVersion; ++version) {
+    for (int version = 1; version < SchemaUpgrade::LatestVersion; ++version) {
         SCOPED_TRACE(version);
         TestDatabase::MakeFreshOfVersion(version);
         const QByteArray before = ReadFile(fileName);

@@ -4,7 +4,7 @@
 #include "TestDatabase.h"
 #include "TestEnv.h"
 
-#include "db/RecordCodes.h"
+#include "RecordCodes.h"
 #include "db/SqlDatabase.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "db/SqlDatabase.h"
-#include "db/RecordCodes.h"
-#include "db/SchemaUpgrade.h"
+#include "RecordCodes.h"
+#include "SchemaUpgrade.h"
 
 #include "TestEnv.h"
 
@@ -201,7 +201,8 @@ TEST_F(SqlDatabaseTest, SchemaUpgradesRunAllOrNothingAndEndWithTheVersion)
             QString::fromLatin1(c.kept));
         EXPECT_EQ(db.QueryValue(QStringLiteral("PRAGMA foreign_keys")).toInt(), 1);
     }
-    EXPECT_EQ(SqlDatabase::SchemaVersion, SchemaUpgrade::FirstVersion + int(std::size(SchemaUpgrade::Steps)));
+    EXPECT_EQ(SchemaUpgrade::LatestVersion,
+              SchemaUpgrade::FirstVersion + int(std::size(SchemaUpgrade::Steps)));
 }
 
 TEST_F(SqlDatabaseTest, RecordCodes)

@@ -26,7 +26,7 @@ TEST_F(FreshEnvTest, TheBookBrowserListsTheBooksAndChoosingOneListsNoEntries)
 {
     FakeCoreUiServices ui;
     TdmConnection gateway{nullptr, TestDatabase::MakeFresh()};
-    TdmDB db;
+    TdmDB db(gateway);
     TdmMain main(gateway, TLorvaneProgram::MainModuleHooks());
     ASSERT_TRUE(main.IsInitialized());
     gateway.GetConnection().Execute(

@@ -1,7 +1,6 @@
 // The bookmark-set windows over a real database: the list of sets as a side browser and embedded, the
 // edit and select dialogs with their routines, and the manager's new, edit, delete, save and close.
 #include "DBOwnerDrawnGrid.h"
-#include "DialogDriver.h"
 #include "FakeCoreUiServices.h"
 #include "Gui.h"
 #include "ResBtBtn.h"
@@ -216,7 +215,7 @@ TEST_F(BookmarkSetsTest, CreateBookmarkSetDialogStoresATrimmedSetOrAnswersMinusO
         if (c.BreakTable)
             Exec(
                 u"CREATE TRIGGER NoSets BEFORE INSERT ON BookmarkSets BEGIN SELECT RAISE(ABORT, 'no'); END"_s);
-        WhenModal<TFrmEditBookmarkSet>([&](TFrmEditBookmarkSet* Dialog) {
+        QueueDialogAnswer<TFrmEditBookmarkSet>([&](TFrmEditBookmarkSet* Dialog) {
             EXPECT_EQ(Dialog->windowTitle(), u"New bookmark set"_s);
             EXPECT_EQ(Dialog->GetName(), QString());
             if (!c.Ok) {
@@ -245,7 +244,7 @@ TEST_F(BookmarkSetsTest, CreateBookmarkSetDialogStoresATrimmedSetOrAnswersMinusO
 TEST_F(BookmarkSetsTest, TheSelectDialogAnswersTheHighlightedSetAndNeedsOneToSelect)
 {
     AddSets();
-    WhenModal<TFrmSelectBookmarkSet>([&](TFrmSelectBookmarkSet* Dialog) {
+    QueueDialogAnswer<TFrmSelectBookmarkSet>([&](TFrmSelectBookmarkSet* Dialog) {
         EXPECT_TRUE(Dialog->btnSelect->isEnabled());
         EXPECT_FALSE(Dialog->Browser()->NotifyHost());
         QTest::keyClick(Dialog->Browser()->gr, Qt::Key_End);
@@ -256,7 +255,8 @@ TEST_F(BookmarkSetsTest, TheSelectDialogAnswersTheHighlightedSetAndNeedsOneToSel
     EXPECT_TRUE(SelectBookmarkSetDialog(code));
     EXPECT_EQ(code, 100);
 
-    WhenModal<TFrmSelectBookmarkSet>([&](TFrmSelectBookmarkSet* Dialog) { Dialog->btnCancel->click(); });
+    QueueDialogAnswer<TFrmSelectBookmarkSet>(
+        [&](TFrmSelectBookmarkSet* Dialog) { Dialog->btnCancel->click(); });
     code = 7;
     EXPECT_FALSE(SelectBookmarkSetDialog(code));
     EXPECT_EQ(code, 7);
@@ -308,7 +308,7 @@ TEST_F(BookmarkSetsTest, TheManagerKeepsTheDefaultSetAndSavesNewEditedAndDeleted
     const int counter = Gateway.GetConnection()
                             .QueryValue(u"SELECT LastId FROM s_TableIDs WHERE Tablename = 'bookmarksets'"_s)
                             .toInt();
-    WhenModal<TFrmEditBookmarkSet>([&](TFrmEditBookmarkSet* Dialog) {
+    QueueDialogAnswer<TFrmEditBookmarkSet>([&](TFrmEditBookmarkSet* Dialog) {
         EXPECT_EQ(Dialog->windowTitle(), u"New bookmark set"_s);
         EXPECT_EQ(Dialog->GetName(), u"< New bookmark set >"_s);
         Dialog->SetName(u"  Tea"_s);
@@ -326,7 +326,7 @@ TEST_F(BookmarkSetsTest, TheManagerKeepsTheDefaultSetAndSavesNewEditedAndDeleted
     // Edit Cakes, delete Apples (after the question).
     browser.LocateSet(100);
     EXPECT_TRUE(manager.btnEdit->isEnabled());
-    WhenModal<TFrmEditBookmarkSet>([&](TFrmEditBookmarkSet* Dialog) {
+    QueueDialogAnswer<TFrmEditBookmarkSet>([&](TFrmEditBookmarkSet* Dialog) {
         EXPECT_EQ(Dialog->windowTitle(), u"Edit bookmark set"_s);
         EXPECT_EQ(Dialog->GetName(), u"Cakes"_s);
         EXPECT_EQ(Dialog->GetDescription(), u"sweet"_s);
@@ -372,7 +372,7 @@ TEST_F(BookmarkSetsTest, ClosingTheManagerWithChangesAsksWhetherToSaveThem)
         Exec(u"DELETE FROM BookmarkSets WHERE Code <> 1"_s);
         TfrmBookmarkSetManager manager(Gateway);
         manager.show();
-        WhenModal<TFrmEditBookmarkSet>([](TFrmEditBookmarkSet* Dialog) { Dialog->btnOK->click(); });
+        QueueDialogAnswer<TFrmEditBookmarkSet>([](TFrmEditBookmarkSet* Dialog) { Dialog->btnOK->click(); });
         manager.btnNew->click();
         Ui.QueueAnswer(c.Answer);
         if (c.CloseBox)

@@ -19,8 +19,6 @@
 #include "db/SqlDatabase.h"
 #include "fEntry.h"
 
-#include "DialogDriver.h"
-
 #include "TestDatabase.h"
 #include "TestEnv.h"
 
@@ -39,7 +37,7 @@ constexpr int Empty = 7003;
 // Answers the next edit dialog with Name typed in, or with Cancel when Name is null.
 void AnswerEditDialog(const QString& Name)
 {
-    WhenModal<TfrmEditCategory>([Name](TfrmEditCategory* Dialog) {
+    QueueDialogAnswer<TfrmEditCategory>([Name](TfrmEditCategory* Dialog) {
         if (Name.isNull())
             return Dialog->btnCancel->click();
         Dialog->edName->setText(Name);
@@ -104,7 +102,7 @@ protected:
     const QString FileName = TestDatabase::MakeFresh();
     TdmConnection Gateway{nullptr, FileName};
     SqlDatabase Other;
-    TdmDB DB;
+    TdmDB DB{Gateway};
     std::unique_ptr<TdmMain> Main;
     std::unique_ptr<TdmMainMenus> Menus;
     std::unique_ptr<TfrmCategories> Manager;
@@ -141,7 +139,7 @@ TEST_F(CategoryDialogsTest, NewEditDeleteAndSaveWorkOnTheTreeAndStoreItInOneRequ
     EXPECT_EQ(Node(Projects)->Children().Last()->Data.toInt(), betaCode);
 
     // A blank name keeps the edit dialog open without a message.
-    WhenModal<TfrmEditCategory>([](TfrmEditCategory* Dialog) {
+    QueueDialogAnswer<TfrmEditCategory>([](TfrmEditCategory* Dialog) {
         Dialog->edName->setText(u"   "_s);
         Dialog->btnOK->click();
         EXPECT_TRUE(Dialog->isVisible());
@@ -341,17 +339,17 @@ TEST_F(CategoryDialogsTest, ThePickerTicksSeveralOrChoosesOne)
     }
     // The callers' forms.
     QList<int> codes{DefaultCategory};
-    WhenModal<TfrmSelectCategories>([](TfrmSelectCategories* Picker) {
+    QueueDialogAnswer<TfrmSelectCategories>([](TfrmSelectCategories* Picker) {
         Picker->tv->ClearSelection();
         Picker->btnSelect->click();
     });
     EXPECT_TRUE(SelectCategories(nullptr, codes));
     EXPECT_TRUE(codes.isEmpty());
     int code = 5;
-    WhenModal<TfrmSelectCategories>([](TfrmSelectCategories* Picker) { Picker->btnCancel->click(); });
+    QueueDialogAnswer<TfrmSelectCategories>([](TfrmSelectCategories* Picker) { Picker->btnCancel->click(); });
     EXPECT_FALSE(SelectCategory(nullptr, code));
     EXPECT_EQ(code, 5);
-    WhenModal<TfrmSelectCategories>([](TfrmSelectCategories* Picker) {
+    QueueDialogAnswer<TfrmSelectCategories>([](TfrmSelectCategories* Picker) {
         Picker->tv->AddToSelection(Picker->tv->FindNodeByData(Alpha));
         Picker->UpdateSelectButton();
         Picker->btnSelect->click();

@@ -8,14 +8,13 @@
 #include "FileListWorld.h"
 #include "LorvaneProgram.h"
 
+#include "DatabaseCheck.h"
 #include "DatabaseCreator.h"
 #include "ResBtBtn.h"
+#include "SchemaUpgrade.h"
 #include "StringResources.h"
 #include "dDB.h"
-#include "db/DatabaseCheck.h"
 #include "db/SqlDatabase.h"
-
-#include "DialogDriver.h"
 
 #include <QCheckBox>
 #include <QDateTime>
@@ -91,7 +90,7 @@ protected:
     const QString FileName = TestDatabase::MakeFresh();
     TdmConnection Gateway{nullptr, FileName};
     TdmConnectionScope GatewayGlobal{&Gateway};
-    TdmDB DB;
+    TdmDB DB{Gateway};
     std::unique_ptr<TdmMain> Main;
     QString Backups;
 };
@@ -261,7 +260,7 @@ TEST_F(DatabaseMaintenanceTest, ARestoreBringsTheBackupBackAndThenTheProgramStar
     EXPECT_FALSE(TLorvaneProgram::TakeRestartRequest())
         << "the entry point restarts, once the dialog is gone";
 
-    WhenModal<TFrmRestoreDatabase>([&](TFrmRestoreDatabase* Dialog) {
+    QueueDialogAnswer<TFrmRestoreDatabase>([&](TFrmRestoreDatabase* Dialog) {
         Dialog->edFile->setText(backup);
         Ui.QueueAnswer(TMsgDlgBtn::mbOK);
         Dialog->btnRestoreClick();
@@ -270,7 +269,7 @@ TEST_F(DatabaseMaintenanceTest, ARestoreBringsTheBackupBackAndThenTheProgramStar
     EXPECT_TRUE(TLorvaneProgram::TakeRestartRequest());
     QCoreApplication::processEvents(); // the queued end of a loop that does not run
 
-    WhenModal<TFrmRestoreDatabase>([](TFrmRestoreDatabase* Dialog) { Dialog->reject(); });
+    QueueDialogAnswer<TFrmRestoreDatabase>([](TFrmRestoreDatabase* Dialog) { Dialog->reject(); });
     EXPECT_FALSE(ShowRestoreDatabase(nullptr));
 }
 
@@ -296,7 +295,7 @@ TEST_F(DatabaseMaintenanceTest,
     {
         SqlDatabase db;
         db.Open(newer);
-        db.Execute(u"PRAGMA user_version = %1"_s.arg(SqlDatabase::SchemaVersion + 1));
+        db.Execute(u"PRAGMA user_version = %1"_s.arg(SchemaUpgrade::LatestVersion + 1));
     }
     // Every table there, but other columns: every search would fail after it.
     const QString otherColumns = Env.Root() + u"/other columns.dat"_s;
@@ -322,7 +321,7 @@ TEST_F(DatabaseMaintenanceTest,
         {otherColumns,
          {},
          u"The Lorvane database \"%1\" does not have the columns of its schema version %2: Entries lacks "
-         "Title and has unknown Heading."_s.arg(otherColumns, QString::number(SqlDatabase::SchemaVersion))},
+         "Title and has unknown Heading."_s.arg(otherColumns, QString::number(SchemaUpgrade::LatestVersion))},
         {good,
          [&] {
              sqlite3_busy_timeout(Gateway.GetConnection().Handle(), 200);

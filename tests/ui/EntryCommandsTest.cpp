@@ -5,7 +5,6 @@
 
 #include "BTreeView.h"
 #include "DBOwnerDrawnGrid.h"
-#include "DialogDriver.h"
 #include "ResBtBtn.h"
 #include "StringResources.h"
 #include "dSearch.h"
@@ -497,12 +496,12 @@ TEST_F(EntryCommandsTest, MarkedEntriesMoveToTheCategoryPickedInThePicker)
     TfrmEntryBrowser& browser = Listed();
     browser.SetRowMarked(0, true);
     browser.SetRowMarked(2, true);
-    WhenModal<TfrmSelectCategories>([](TfrmSelectCategories* Picker) { Picker->btnCancel->click(); });
+    QueueDialogAnswer<TfrmSelectCategories>([](TfrmSelectCategories* Picker) { Picker->btnCancel->click(); });
     browser.miMoveToCategory->trigger();
     EXPECT_EQ(Count(u"SELECT count(*) FROM Entries WHERE Category = 1001"_s), 0);
     EXPECT_TRUE(Ui.Messages().isEmpty());
 
-    WhenModal<TfrmSelectCategories>([](TfrmSelectCategories* Picker) {
+    QueueDialogAnswer<TfrmSelectCategories>([](TfrmSelectCategories* Picker) {
         EXPECT_FALSE(Picker->MultiSelect());
         Picker->tv->AddToSelection(Picker->tv->FindNodeByData(1001));
         Picker->UpdateSelectButton();
@@ -523,12 +522,12 @@ TEST_F(EntryCommandsTest, MarkedEntriesGoToANewSetOrOneChosenInTheSelectDialog)
     AddEntries(1, 3);
     TfrmEntryBrowser& browser = Listed();
     browser.SetRowMarked(1, true);
-    WhenModal<TFrmEditBookmarkSet>([](TFrmEditBookmarkSet* Dialog) { Dialog->btnCancel->click(); });
+    QueueDialogAnswer<TFrmEditBookmarkSet>([](TFrmEditBookmarkSet* Dialog) { Dialog->btnCancel->click(); });
     browser.miAddToNewBookmarkSet->trigger();
     EXPECT_EQ(Count(u"SELECT count(*) FROM BookmarkSets"_s), 1) << "none made";
     EXPECT_TRUE(Ui.Messages().isEmpty());
 
-    WhenModal<TFrmEditBookmarkSet>([](TFrmEditBookmarkSet* Dialog) {
+    QueueDialogAnswer<TFrmEditBookmarkSet>([](TFrmEditBookmarkSet* Dialog) {
         Dialog->edName->setText(u"Reading"_s);
         Dialog->btnOK->click();
     });
@@ -540,11 +539,12 @@ TEST_F(EntryCommandsTest, MarkedEntriesGoToANewSetOrOneChosenInTheSelectDialog)
 
     browser.SetRowMarked(2, true);
     Ui.ClearMessages();
-    WhenModal<TFrmSelectBookmarkSet>([](TFrmSelectBookmarkSet* Dialog) { Dialog->btnCancel->click(); });
+    QueueDialogAnswer<TFrmSelectBookmarkSet>(
+        [](TFrmSelectBookmarkSet* Dialog) { Dialog->btnCancel->click(); });
     browser.miAddToExistingBookmarkSet->trigger();
     EXPECT_EQ(Bookmarks(reading), QList<int>{2});
     EXPECT_TRUE(Ui.Messages().isEmpty());
-    WhenModal<TFrmSelectBookmarkSet>([reading](TFrmSelectBookmarkSet* Dialog) {
+    QueueDialogAnswer<TFrmSelectBookmarkSet>([reading](TFrmSelectBookmarkSet* Dialog) {
         Dialog->Browser()->LocateSet(reading);
         Dialog->btnSelect->click();
     });

@@ -6,7 +6,6 @@
 #include "fRequestPassword.h"
 #include "uUiServices.h"
 
-#include "DialogDriver.h"
 #include "FileListWorld.h"
 
 #include "EngineVL.h"
@@ -46,10 +45,10 @@ TEST(EntryDialogs, AQuickNoteOfBlanksCannotBeSavedAndOneOfTextIsHandedOver)
 
     TUiServices services;
     QString text = u"before"_s;
-    WhenModal<TFrmQuickNote>([](TFrmQuickNote* Dialog) { Dialog->btnCancel->click(); });
+    QueueDialogAnswer<TFrmQuickNote>([](TFrmQuickNote* Dialog) { Dialog->btnCancel->click(); });
     EXPECT_FALSE(services.QuickNote(text));
     EXPECT_EQ(text, u"before"_s);
-    WhenModal<TFrmQuickNote>([](TFrmQuickNote* Dialog) {
+    QueueDialogAnswer<TFrmQuickNote>([](TFrmQuickNote* Dialog) {
         QTest::keyClicks(Dialog->meText, u"Line 1"_s);
         Dialog->btnSave->click();
     });
@@ -98,10 +97,10 @@ TEST(EntryDialogs, ANewPasswordIsTypedTwiceExactlyAndNeverCut)
     FakeUiServices ui;
     TUiServices services;
     QString password = u"old"_s;
-    WhenModal<TFrmPasswordProtect>([](TFrmPasswordProtect* Dialog) { Dialog->btnCancel->click(); });
+    QueueDialogAnswer<TFrmPasswordProtect>([](TFrmPasswordProtect* Dialog) { Dialog->btnCancel->click(); });
     EXPECT_FALSE(services.AskNewEntryPassword(password));
     EXPECT_EQ(password, u"old"_s);
-    WhenModal<TFrmPasswordProtect>([](TFrmPasswordProtect* Dialog) {
+    QueueDialogAnswer<TFrmPasswordProtect>([](TFrmPasswordProtect* Dialog) {
         Dialog->edPassword->setText(u" new "_s);
         Dialog->edRetypePassword->setText(u" new "_s);
         QTest::keyClick(Dialog->edRetypePassword, Qt::Key_Return);
@@ -125,13 +124,13 @@ TEST(EntryDialogs, ThePasswordRequestNamesTheEntryAndCancelLeavesThePasswordAlon
 
     TUiServices services;
     QString password = u"untouched"_s;
-    WhenModal<TFrmRequestPassword>([](TFrmRequestPassword* Dialog) {
+    QueueDialogAnswer<TFrmRequestPassword>([](TFrmRequestPassword* Dialog) {
         Dialog->edPassword->setText(u"typed"_s);
         QTest::keyClick(Dialog->edPassword, Qt::Key_Escape);
     });
     EXPECT_FALSE(services.RequestEntryPassword(3, u"T"_s, password));
     EXPECT_EQ(password, u"untouched"_s);
-    WhenModal<TFrmRequestPassword>([](TFrmRequestPassword* Dialog) {
+    QueueDialogAnswer<TFrmRequestPassword>([](TFrmRequestPassword* Dialog) {
         Dialog->edPassword->setText(u"typed"_s);
         Dialog->btnOK->click();
     });

@@ -20,7 +20,6 @@
 #include "dataset/ClientDataSet.h"
 #include "db/SqlDatabase.h"
 
-#include "DialogDriver.h"
 #include "EntryEditorToolbar.h"
 
 #include "TestDatabase.h"
@@ -148,7 +147,7 @@ protected:
     const QString FileName = TestDatabase::MakeFresh();
     TdmConnection Gateway{nullptr, FileName};
     SqlDatabase Other;
-    TdmDB DB;
+    TdmDB DB{Gateway};
     std::unique_ptr<TdmMain> Main;
     std::unique_ptr<TdmMainMenus> Menus;
     QPointer<TfrmEntry> Editor;
@@ -584,7 +583,7 @@ TEST_F(EntryEditorTest, TheRegistryRunsTheRealEditorModallyAndItsCloseFreesTheEn
     TEntryData* entry = NewEntry({{u"a.txt"_s, 5}});
     const int code = entry->Code();
     QPointer<TfrmEntry> shown;
-    WhenModal<TfrmEntry>([&](TfrmEntry* Dialog) {
+    QueueDialogAnswer<TfrmEntry>([&](TfrmEntry* Dialog) {
         shown = Dialog;
         EXPECT_EQ(Dialog->Entry(), entry);
         EXPECT_TRUE(Dialog->IsNewEntry());
@@ -730,7 +729,7 @@ TEST_F(EntryEditorTest, EachToolbarButtonOfTheModalEditorClickedWhereItIsDrawnAd
     Main->FEditMultipleEntries = false;
     TEntryData* entry = NewEntry({{u"a.txt"_s, 5}});
     bool clicked = false;
-    WhenModal<TfrmEntry>([&](TfrmEntry* Dialog) {
+    QueueDialogAnswer<TfrmEntry>([&](TfrmEntry* Dialog) {
         ExpectEachToolbarButtonAddsWhatItsItemAdds(*Dialog, Ui);
         clicked = true;
         if (Dialog->Entry()->IsModified())

@@ -6,7 +6,6 @@
 #include "EntryCommandsWorld.h"
 #include "FileListWorld.h"
 
-#include "DialogDriver.h"
 #include "StringResources.h"
 #include "TestFileSystems.h"
 #include "TestFiles.h"
@@ -138,7 +137,7 @@ TEST_F(HtmlExportTest, ThreeEntriesMakeAPageWithoutMarkupFromTheirDataWhoseLinks
     const QString folder = Env.Root() + u"/Export \u0434\u0430\u043d\u043d\u044b\u0435/"_s;
     ASSERT_TRUE(QDir().mkpath(folder));
     THtmlExport::AskFileName = Saved; // the real save dialog, where the user types "notes"
-    WhenModal<QFileDialog>([&](QFileDialog* Dialog) {
+    QueueDialogAnswer<QFileDialog>([&](QFileDialog* Dialog) {
         Dialog->setDirectory(folder);
         Dialog->selectFile(u"notes"_s);
         static_cast<QDialog*>(Dialog)->accept();

@@ -31,7 +31,6 @@
 
 #include "BTreeView.h"
 #include "DBOwnerDrawnGrid.h"
-#include "DialogDriver.h"
 #include "DropDownPanel.h"
 #include "FakeUiServices.h"
 #include "FrameLabel.h"
@@ -115,6 +114,7 @@ protected:
     {
         ConfigKeys::SetDatabaseInitialized(true);
         TestDatabase::MakeFresh();
+        FakeUiServices dialogs;
         TLorvaneProgram program(Runtime.path());
         const TStartupResult result = Start(program, [&] {
             delete frmSplash;
@@ -238,6 +238,7 @@ TEST_F(LorvaneProgramTest, AFullStartShowsTheMainWindowAndComesToTheFrontForALat
     ConfigKeys::SetDatabaseInitialized(true);
     TestDatabase::MakeFresh();
     {
+        FakeUiServices dialogs;
         TLorvaneProgram program(Runtime.path());
         const TStartupResult result = Start(program, [&] {
             TfrmLorvaneMain* window = frmLorvaneMain;
@@ -256,7 +257,7 @@ TEST_F(LorvaneProgramTest, AFullStartShowsTheMainWindowAndComesToTheFrontForALat
                     << "the folder-file menu takes files through the entry manager";
             }
             QString caption;
-            WhenModal<TFrmPreferences>([&](TFrmPreferences* Dialog) {
+            QueueDialogAnswer<TFrmPreferences>([&](TFrmPreferences* Dialog) {
                 caption = Dialog->laCaption->text();
                 Dialog->reject();
             });
@@ -270,7 +271,7 @@ TEST_F(LorvaneProgramTest, AFullStartShowsTheMainWindowAndComesToTheFrontForALat
                 stopped ? window->StopMonitoring() : window->StartMonitoring();
                 bool watchedWhileOpen = true;
                 bool clearOffered = false;
-                WhenModal<TfrmManageMonitoredFolder>([&](TfrmManageMonitoredFolder* Dialog) {
+                QueueDialogAnswer<TfrmManageMonitoredFolder>([&](TfrmManageMonitoredFolder* Dialog) {
                     watchedWhileOpen = window->IsMonitoring();
                     clearOffered = Dialog->btnClear->isEnabled();
                     Dialog->btnClose->click();
@@ -443,7 +444,7 @@ TEST_F(LorvaneProgramTest, ARestoreEndsTheRunWithoutWritingItsStateOverTheRestor
             QTimer::singleShot(0, [&] {
                 delete frmSplash;
                 TfrmLorvaneMain* window = program.MainWindow();
-                WhenModal<TfrmBackupDatabase>([&](TfrmBackupDatabase* Dialog) {
+                QueueDialogAnswer<TfrmBackupDatabase>([&](TfrmBackupDatabase* Dialog) {
                     Dialog->edFolder->setText(backups);
                     Dialog->btnBackupClick();
                 });
@@ -459,7 +460,7 @@ TEST_F(LorvaneProgramTest, ARestoreEndsTheRunWithoutWritingItsStateOverTheRestor
                 dmMain->FMailSizeLimit = 4321;
                 dmMain->MostUsedCategories()->UseCategory(1);
                 dmMain->MostUsedCategories()->SaveRecent();
-                WhenModal<TFrmRestoreDatabase>([&](TFrmRestoreDatabase* Dialog) {
+                QueueDialogAnswer<TFrmRestoreDatabase>([&](TFrmRestoreDatabase* Dialog) {
                     Dialog->edFile->setText(backups + made.first());
                     Dialog->btnRestoreClick();
                 });
@@ -495,6 +496,7 @@ TEST_F(LorvaneProgramTest, TheProgramGivesTheCoreItsEntryPickerAndWindowOfOpenEn
 {
     ConfigKeys::SetDatabaseInitialized(true);
     TestDatabase::MakeFresh();
+    FakeUiServices dialogs;
     TLorvaneProgram program(Runtime.path());
     const TStartupResult result = Start(program, [&] {
         auto& layout = static_cast<TMainLayoutManager&>(*frmLorvaneMain->LayoutManager);
@@ -509,7 +511,7 @@ TEST_F(LorvaneProgramTest, TheProgramGivesTheCoreItsEntryPickerAndWindowOfOpenEn
 
         dmMain->FPersistentEntrySelection = false;
         QPointer<TFrmSelectEntry> picker;
-        WhenModal<TFrmSelectEntry>([&](TFrmSelectEntry* Dialog) {
+        QueueDialogAnswer<TFrmSelectEntry>([&](TFrmSelectEntry* Dialog) {
             picker = Dialog;
             EXPECT_EQ(Dialog->RefusedEntry(), 12);
             EXPECT_EQ(Dialog->parentWidget(), frmLorvaneMain);
@@ -562,7 +564,7 @@ TEST_F(LorvaneProgramTest, CtrlFInTheListOrTheTreeOfTheWindowEntersTheSearchMode
         // "Options" beside the keys: the settings at their search options.
         QString caption;
         int context = 0;
-        WhenModal<TFrmPreferences>([&](TFrmPreferences* Dialog) {
+        QueueDialogAnswer<TFrmPreferences>([&](TFrmPreferences* Dialog) {
             caption = Dialog->laCaption->text();
             context = Dialog->HelpContext();
             Dialog->reject();
@@ -623,7 +625,7 @@ TEST_F(LorvaneProgramTest, ManageCategoriesRebuildsTheCategoryTreeInPlaceAndTheL
             {"cancelled", [](TfrmCategories* Dialog) { Dialog->btnCancel->click(); }, 0},
             {"a sub-category added and saved",
              [](TfrmCategories* Dialog) {
-                 WhenModal<TfrmEditCategory>([](TfrmEditCategory* Edit) {
+                 QueueDialogAnswer<TfrmEditCategory>([](TfrmEditCategory* Edit) {
                      Edit->edName->setText(u"Fresh"_s);
                      Edit->btnOK->click();
                  });
@@ -635,7 +637,7 @@ TEST_F(LorvaneProgramTest, ManageCategoriesRebuildsTheCategoryTreeInPlaceAndTheL
         for (const auto& c : cases) {
             SCOPED_TRACE(c.Name);
             bool answered = false;
-            WhenModal<TfrmCategories>([&](TfrmCategories* Dialog) {
+            QueueDialogAnswer<TfrmCategories>([&](TfrmCategories* Dialog) {
                 answered = true;
                 c.Answer(Dialog);
             });

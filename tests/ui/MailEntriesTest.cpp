@@ -11,7 +11,6 @@
 #include "dMainVL.h"
 #include "uUiServices.h"
 
-#include "DialogDriver.h"
 #include "MimeParse.h"
 #include "SmtpTestServer.h"
 #include "TestDatabase.h"
@@ -256,7 +255,7 @@ TEST_F(MailEntriesTest, TheLoginTheServerAsksForIsAskedUntilRightAndItsPasswordI
     Fill(*dialog, u"bob@example.org"_s, u"Entries"_s);
 
     // Asked, cancelled: the server's refusal is the outcome.
-    WhenModal<TfrmMailLogin>([](TfrmMailLogin* Login) { Login->btnCancel->click(); });
+    QueueDialogAnswer<TfrmMailLogin>([](TfrmMailLogin* Login) { Login->btnCancel->click(); });
     dialog->btnSend->click();
     EXPECT_EQ(
         Status(*dialog),
@@ -264,14 +263,14 @@ TEST_F(MailEntriesTest, TheLoginTheServerAsksForIsAskedUntilRightAndItsPasswordI
 
     // Asked with the sender's address; a wrong password is refused and asked again, the name kept.
     QStringList asked;
-    WhenModal<TfrmMailLogin>([&](TfrmMailLogin* Login) {
+    QueueDialogAnswer<TfrmMailLogin>([&](TfrmMailLogin* Login) {
         asked << Login->edUser->text() + u" / "_s + Login->edPassword->text();
         EXPECT_EQ(Login->edPassword->echoMode(), QLineEdit::Password);
         Login->edUser->clear();
         EXPECT_FALSE(Login->btnOK->isEnabled()) << "a login needs a user name";
         Login->edUser->setText(u"ann@example.org"_s);
         Login->edPassword->setText(u"wrong"_s);
-        WhenModal<TfrmMailLogin>([&](TfrmMailLogin* Again) {
+        QueueDialogAnswer<TfrmMailLogin>([&](TfrmMailLogin* Again) {
             asked << Again->edUser->text() + u" / "_s + Again->edPassword->text();
             Again->edPassword->setText(password);
             Again->btnOK->click();
@@ -305,7 +304,7 @@ TEST_F(MailEntriesTest, TheServicesShowTheDialogWithTheFilesAndTextAndTellWhethe
     const QStringList files{File(u"7.zip"_s, "seven")};
     for (const bool send : {false, true}) {
         SCOPED_TRACE(send);
-        WhenModal<TfrmMailEntries>([&](TfrmMailEntries* Shown) {
+        QueueDialogAnswer<TfrmMailEntries>([&](TfrmMailEntries* Shown) {
             EXPECT_EQ(Shown->meBody->toPlainText(), u"7. Seven\n----"_s);
             if (send) {
                 Fill(*Shown, u"bob@example.org"_s, u"Entries"_s);

@@ -6,7 +6,6 @@
 
 #include "CustomDrawnSplitter.h"
 #include "DBOwnerDrawnGrid.h"
-#include "DialogDriver.h"
 #include "fCategories.h"
 
 #include "DropDownPanel.h"
@@ -345,7 +344,7 @@ TEST_F(MainLayoutTest, TheCategoryManagerRebuildsTheLockedTreeOfTheSameBrowserAn
     SideCalls.clear();
     for (const bool saved : {false, true}) {
         SCOPED_TRACE(saved ? "saved" : "cancelled");
-        WhenModal<TfrmCategories>(
+        QueueDialogAnswer<TfrmCategories>(
             [saved](TfrmCategories* Dialog) { saved ? Dialog->accept() : Dialog->reject(); });
         Window->miManageCategories->trigger();
         EXPECT_EQ(SideCalls, (QStringList{u"lock"_s, u"rebuild"_s, u"unlock"_s})) << "and no browse";

@@ -32,8 +32,6 @@
 #include "fSplash.h"
 #include "uHelp.h"
 
-#include "DialogDriver.h"
-
 #include "TestDatabase.h"
 #include "TestEnv.h"
 #include "TestFiles.h"
@@ -126,7 +124,7 @@ protected:
     FakeCoreUiServices Ui;
     const QString FileName = TestDatabase::MakeFresh();
     TdmConnection Gateway{nullptr, FileName};
-    TdmDB DB;
+    TdmDB DB{Gateway};
     std::unique_ptr<TdmMain> Main;
     std::unique_ptr<TdmMainMenus> Menus;
     QStringList Calls;
@@ -172,14 +170,17 @@ TEST_F(MainMenuTest, EveryItemIsFoundByItsNameWithItsKeysEnablingAndCommand)
          w.miManageBookmarkSets,
          {},
          true,
-         [] { WhenModal<TfrmBookmarkSetManager>([](TfrmBookmarkSetManager* Dialog) { Dialog->reject(); }); },
+         [] {
+             QueueDialogAnswer<TfrmBookmarkSetManager>(
+                 [](TfrmBookmarkSetManager* Dialog) { Dialog->reject(); });
+         },
          [&] { return !Calls.join(u' ').contains(u"reload"_s); }},
         {"miManageBookmarkSets, Save",
          w.miManageBookmarkSets,
          {},
          true,
          [] {
-             WhenModal<TfrmBookmarkSetManager>(
+             QueueDialogAnswer<TfrmBookmarkSetManager>(
                  [](TfrmBookmarkSetManager* Dialog) { Dialog->done(TfrmBookmarkSetManager::SavedResult); });
          },
          [&] { return Calls.filter(u"reload"_s).size() == 1 && !Calls.contains(u"reload 0 sets"_s); }},
@@ -193,7 +194,7 @@ TEST_F(MainMenuTest, EveryItemIsFoundByItsNameWithItsKeysEnablingAndCommand)
          w.miManageCategories,
          {},
          true,
-         [] { WhenModal<TfrmCategories>([](TfrmCategories* Dialog) { Dialog->reject(); }); },
+         [] { QueueDialogAnswer<TfrmCategories>([](TfrmCategories* Dialog) { Dialog->reject(); }); },
          [&] {
              Calls.removeAll(u"refresh"_s);
              return Calls.mid(Calls.size() - 3) == QStringList{u"lock"_s, u"rebuild"_s, u"unlock"_s};
@@ -246,14 +247,14 @@ TEST_F(MainMenuTest, EveryItemIsFoundByItsNameWithItsKeysEnablingAndCommand)
          true,
          [&] {
              Ui.QueueAnswer(TMsgDlgBtn::mbYes);
-             WhenModal<TFrmRestoreDatabase>([](TFrmRestoreDatabase* Dialog) { Dialog->reject(); });
+             QueueDialogAnswer<TFrmRestoreDatabase>([](TFrmRestoreDatabase* Dialog) { Dialog->reject(); });
          },
          [] { return true; }},
         {"miAbout",
          w.miAbout,
          {},
          true,
-         [] { WhenModal<TfrmSplash>([](TfrmSplash* Dialog) { Dialog->reject(); }); },
+         [] { QueueDialogAnswer<TfrmSplash>([](TfrmSplash* Dialog) { Dialog->reject(); }); },
          [] { return true; }},
         {"miHelpContents", w.miHelpContents, {}, true, {}, [&] { return opened() == help + u"1000.html"_s; }},
         {"miLicenceAgreement",

@@ -391,11 +391,9 @@ TEST_F(MainMenusTest, TheItemsSelectSortDeleteRenameOpenAndShowProperties)
     EXPECT_EQ(recorder.Opened, QList<QUrl>{QUrl::fromLocalFile(files.Folder() + u"renamed.txt"_s)});
 
     QString shown;
-    QTimer::singleShot(0, [&] {
-        if (auto* dialog = qobject_cast<TFilePropertiesDialog*>(QApplication::activeModalWidget())) {
-            shown = dialog->laName->text();
-            dialog->reject();
-        }
+    Ui.QueueDialog<TFilePropertiesDialog>([&](TFilePropertiesDialog* dialog) {
+        shown = dialog->laName->text();
+        dialog->reject();
     });
     Trigger(u"miFFFileProperties"_s);
     EXPECT_EQ(shown, u"renamed.txt"_s);

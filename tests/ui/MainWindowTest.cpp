@@ -151,7 +151,7 @@ protected:
     FakeCoreUiServices Ui;
     const QString FileName = TestDatabase::MakeFresh();
     TdmConnection Gateway{nullptr, FileName};
-    TdmDB DB;
+    TdmDB DB{Gateway};
     std::unique_ptr<TdmMain> Main;
     std::function<std::unique_ptr<QDialog>(QWidget*)> CreatePreferences;
     QStringList Calls;
@@ -501,7 +501,7 @@ TEST_F(MainWindowTest, TheSettingsDialogOpensModallyAfterTheCommandReturnedAndIs
     CreatePreferences = [&](QWidget* Owner) {
         auto dialog = std::make_unique<QDialog>(Owner);
         EXPECT_EQ(Owner, Window.get());
-        QTimer::singleShot(0, dialog.get(), [d = dialog.get()] {
+        Ui.QueueDialog<QDialog>([](QDialog* d) {
             EXPECT_TRUE(d->isModal());
             d->accept();
         });

@@ -14,8 +14,6 @@
 #include "db/SqlDatabase.h"
 #include "uUiServices.h"
 
-#include "DialogDriver.h"
-
 #include <QAction>
 #include <QComboBox>
 #include <QMenu>
@@ -205,7 +203,7 @@ TEST_F(MergeEntriesTest, TheServicesAnswerTheValuesChosenOrLeaveThemOnCancel)
     };
     TUiServices services;
     TMergeEntryValues merged;
-    WhenModal<TfrmMergeEntries>([](TfrmMergeEntries* Dialog) {
+    QueueDialogAnswer<TfrmMergeEntries>([](TfrmMergeEntries* Dialog) {
         Choose(*Dialog->coOneEntry, 1);
         Dialog->chSeparate->click();
         Dialog->coKeywords->setEditText(u"future plans"_s);
@@ -216,7 +214,7 @@ TEST_F(MergeEntriesTest, TheServicesAnswerTheValuesChosenOrLeaveThemOnCancel)
                                          Reports->Code(), u"Work -> Reports"_s}));
 
     const TMergeEntryValues before = merged;
-    WhenModal<TfrmMergeEntries>([](TfrmMergeEntries* Dialog) {
+    QueueDialogAnswer<TfrmMergeEntries>([](TfrmMergeEntries* Dialog) {
         Dialog->coTitle->setEditText(u"Changed"_s);
         Dialog->btnCancel->click();
     });
@@ -262,7 +260,7 @@ protected:
         return count.Step() ? count.Value(0).toInt() : -1;
     }
 
-    TdmDB DB;
+    TdmDB DB{Gateway};
 };
 
 TEST_F(MergeStoredEntriesTest, TheDialogsChoiceBecomesOneStoredEntryWithEveryFileAndTheSourcesGo)
@@ -275,7 +273,7 @@ TEST_F(MergeStoredEntriesTest, TheDialogsChoiceBecomesOneStoredEntryWithEveryFil
     Ui.ClearMessages();
     const TUiServicesScope installed(std::make_shared<TUiServices>());
 
-    WhenModal<TfrmMergeEntries>([](TfrmMergeEntries* Dialog) {
+    QueueDialogAnswer<TfrmMergeEntries>([](TfrmMergeEntries* Dialog) {
         Choose(*Dialog->coOneEntry, 1);
         Dialog->chSeparate->click();
         Dialog->coTitle->setEditText(u"Budget and plans"_s);

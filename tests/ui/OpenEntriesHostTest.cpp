@@ -18,7 +18,6 @@
 #include "fEntry.h"
 #include "fMain.h"
 
-#include "DialogDriver.h"
 #include "EntryEditorToolbar.h"
 #include "FileListWorld.h"
 #include "TestDatabase.h"
@@ -127,7 +126,7 @@ protected:
     const QString FileName = TestDatabase::MakeFresh();
     TdmConnection Gateway{nullptr, FileName};
     SqlDatabase Other;
-    TdmDB DB;
+    TdmDB DB{Gateway};
     std::unique_ptr<TdmMain> Main;
     std::unique_ptr<TdmMainMenus> Menus;
     QList<int> Codes;
@@ -311,7 +310,7 @@ TEST_F(OpenEntriesHostTest, WithOneEditorPerWindowAnotherEntryIsRefusedWhileTheE
     Main->FEditMultipleEntries = false;
     QPointer<TfrmEntry> shown;
     bool stillInFront = false;
-    WhenModal<TfrmEntry>([&](TfrmEntry* Editor) {
+    QueueDialogAnswer<TfrmEntry>([&](TfrmEntry* Editor) {
         shown = Editor;
         Ui.QueueAnswer(TMsgDlgBtn::mbOK);
         Open(Codes[1]); // while the editor's own loop runs

@@ -193,7 +193,7 @@ protected:
     FakeCoreUiServices Ui;
     const QString FileName = TestDatabase::MakeFresh();
     TdmConnection Gateway{nullptr, FileName};
-    TdmDB DB;
+    TdmDB DB{Gateway};
     std::unique_ptr<TdmMain> Main;
     TTestLayout Layout;
     QStringList Browsed;
@@ -256,9 +256,7 @@ TEST_F(PreferencesTest, ShowPreferencesOpensTheNamedPageModallyWithoutOwner)
     QString caption;
     int help = 0;
     QWidget* parent = this->Dialog.get();
-    QTimer::singleShot(0, [&] {
-        auto* dialog = qobject_cast<TFrmPreferences*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
+    Ui.QueueDialog<TFrmPreferences>([&](TFrmPreferences* dialog) {
         caption = dialog->laCaption->text();
         help = dialog->HelpContext();
         parent = dialog->parentWidget();

@@ -19,7 +19,6 @@
 #include "fMain.h"
 #include "uMainLayout.h"
 
-#include "DialogDriver.h"
 #include "TestDatabase.h"
 #include "TestEnv.h"
 
@@ -117,7 +116,7 @@ protected:
     // Runs the picker with Refused; Action drives it once it shows and must end it.
     bool Pick(int& Code, std::function<void(TFrmSelectEntry&)> Action, int Refused = 0)
     {
-        WhenModal<TFrmSelectEntry>([Action](TFrmSelectEntry* Picker) { Action(*Picker); });
+        QueueDialogAnswer<TFrmSelectEntry>([Action](TFrmSelectEntry* Picker) { Action(*Picker); });
         return SelectEntryDialog(Code, Refused, Window.get());
     }
 
@@ -130,7 +129,7 @@ protected:
     FakeCoreUiServices Ui;
     const QString FileName = TestDatabase::MakeFresh();
     TdmConnection Gateway{nullptr, FileName};
-    TdmDB DB;
+    TdmDB DB{Gateway};
     std::unique_ptr<TdmMain> Main;
     std::unique_ptr<TfrmLorvaneMain> Window;
 };

@@ -6,6 +6,7 @@
 #include "MarqueeBox.h"
 #include "dMainVL.h"
 
+#include "FakeUiServices.h"
 #include "TestEnv.h"
 
 #include <QDesktopServices>
@@ -255,7 +256,7 @@ TEST_F(SplashTest, LabelsReactInTheAboutBoxWhileEveryOtherPointDragsTheWindow)
 TEST_F(SplashTest, TheAboutCommandShowsTheBoxModallyAndFreesIt)
 {
     bool seen = false;
-    QTimer::singleShot(0, [&] {
+    QueueDialogAnswer<TfrmSplash>([&](TfrmSplash*) {
         seen = frmSplash && frmSplash->isModal() && frmSplash->isVisible() &&
                frmSplash->laClose->isVisible() && frmSplash->parentWidget() == Main.get();
         if (frmSplash)

@@ -8,8 +8,8 @@
 #include "TestEnv.h"
 #include "TestFiles.h"
 
+#include "DatabaseCheck.h"
 #include "DatabaseCreator.h"
-#include "db/DatabaseCheck.h"
 #include "system/AppPaths.h"
 #include "system/ConfigKeys.h"
 #include "system/SingleInstance.h"

@@ -14,13 +14,16 @@ private:
 };
 
 // Installed without ownership: the test owns the fake.
-std::shared_ptr<IMessageBoxes> Unowned(FakeUiServices* Fake)
+template <class Interface> std::shared_ptr<Interface> Unowned(FakeUiServices* Fake)
 {
-    return std::shared_ptr<IMessageBoxes>(Fake, [](IMessageBoxes*) {});
+    return std::shared_ptr<Interface>(Fake, [](Interface*) {});
 }
 } // namespace
 
-FakeUiServices::FakeUiServices() : FInstalled(Unowned(this)) {}
+FakeUiServices::FakeUiServices()
+    : FInstalled(Unowned<IMessageBoxes>(this)), FDialogRunner(Unowned<IDialogRunner>(this))
+{
+}
 
 FakeUiServices::~FakeUiServices()
 {
@@ -28,6 +31,8 @@ FakeUiServices::~FakeUiServices()
     EXPECT_TRUE(FEntries.isEmpty()) << FEntries.size() << " entry answer(s) left unused";
     for (const auto answer : std::as_const(FAnswers))
         ADD_FAILURE() << "An answer was left unused: button 0x" << std::hex << unsigned(answer);
+    for (const ScriptedDialog& dialog : std::as_const(FDialogs))
+        ADD_FAILURE() << "A dialog answer was left unused: " << dialog.Class->className();
 }
 
 FakeUiServices* FakeUiServices::Current()
@@ -145,4 +150,24 @@ bool FakeUiServices::SelectEntry(int& Code, int Refused)
 void FakeUiServices::RefreshEntryBrowser()
 {
     FShown.append(Shown{Shown::Refresh, {}, {}, TMsgDlgType::mtInformation, {}});
+}
+
+int FakeUiServices::Run(QObject& Dialog, const std::function<int()>& Exec)
+{
+    const QMetaObject* shown = Dialog.metaObject();
+    FDialogsRun.append(QString::fromLatin1(shown->className()));
+    if (FDialogs.isEmpty()) {
+        ADD_FAILURE() << "Unexpected dialog: " << shown->className();
+        return 0; // QDialog::Rejected
+    }
+    const ScriptedDialog next = FDialogs.takeFirst();
+    if (!next.Matches(Dialog)) {
+        ADD_FAILURE() << "The dialog " << shown->className() << " was run where a " << next.Class->className()
+                      << " was expected";
+        return 0;
+    }
+    // Delivered by the dialog's own event loop, once exec() has shown it.
+    QMetaObject::invokeMethod(
+        &Dialog, [&Dialog, answer = next.Answer] { answer(Dialog); }, Qt::QueuedConnection);
+    return Exec();
 }

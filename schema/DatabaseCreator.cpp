@@ -1,5 +1,6 @@
 #include "DatabaseCreator.h"
 
+#include "SchemaUpgrade.h"
 #include "db/SqlDatabase.h"
 #include "system/Processes.h"
 
@@ -31,8 +32,7 @@ static void InitSchemaResource()
 
 namespace DatabaseCreator {
 namespace {
-const char* const SchemaScripts[] = {":/dbinit/schema/LorvaneSchema.sql",
-                                     ":/dbinit/schema/LorvaneTemplates.sql"};
+const char* const SchemaScripts[] = {":/schema/sql/LorvaneSchema.sql", ":/schema/sql/LorvaneTemplates.sql"};
 
 constexpr QFileDevice::Permissions OwnerOnlyFolder =
     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
@@ -252,7 +252,7 @@ void CreateDatabaseFromScript(const QString& fileName, const QString& script, co
     // Stamped in the same transaction: a file that carries the marks holds the whole schema.
     db.Execute(QStringLiteral("PRAGMA application_id = %1; PRAGMA user_version = %2;")
                    .arg(SqlDatabase::ApplicationId)
-                   .arg(SqlDatabase::SchemaVersion));
+                   .arg(SchemaUpgrade::LatestVersion));
     transaction.Commit();
     // One file to move: the write-ahead log is folded into it and goes (connections that open the
     // database later turn write-ahead logging on again).

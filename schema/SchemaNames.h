@@ -4,7 +4,7 @@
 #include <QStringList>
 
 // The names of the Lorvane schema as statements spell them, each once: every table, and the columns
-// that the program's statements name. The schema script (dbinit/schema) creates them; names compare
+// that the program's statements name. The schema script (sql/) creates them; names compare
 // ignoring letter case in SQL, so these spellings are the script's own.
 namespace Schema {
 namespace BookmarkSets {

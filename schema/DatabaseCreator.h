@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/DatabaseCheck.h"
+#include "DatabaseCheck.h"
 
 #include <QString>
 #include <QStringList>
@@ -9,7 +9,7 @@
 
 class SqlDatabase;
 
-// Creates the Lorvane database file (db/DatabaseCheck.h checks an existing one).
+// Creates the Lorvane database file (DatabaseCheck.h checks an existing one).
 //
 // The creation script (tables, keys, seed rows, then the export templates) is kept in the program's
 // resources; the search index and the category counts follow it (SchemaUpgrade::CreationSteps). It is a

@@ -1,4 +1,4 @@
-#include "db/SchemaNames.h"
+#include "SchemaNames.h"
 
 namespace Schema {
 QString Qualified(QLatin1String Table, QLatin1String Column)

@@ -1,6 +1,7 @@
-#include "db/DatabaseCheck.h"
+#include "DatabaseCheck.h"
 
-#include "db/SchemaUpgrade.h"
+#include "SchemaNames.h"
+#include "SchemaUpgrade.h"
 #include "db/SqlDatabase.h"
 #include "shell/SaveFile.h"
 
@@ -168,13 +169,13 @@ TDatabaseCheck CheckLorvaneDatabase(SqlDatabase& Db, const TSchemaShape& Latest)
         if (Db.QueryValue(QStringLiteral("PRAGMA application_id")).toLongLong() != SqlDatabase::ApplicationId)
             return Refused(NotLorvane(fileName) + QLatin1Char('.'));
         const qlonglong version = Db.QueryValue(QStringLiteral("PRAGMA user_version")).toLongLong();
-        if (version < SchemaUpgrade::FirstVersion || version > SqlDatabase::SchemaVersion)
+        if (version < SchemaUpgrade::FirstVersion || version > SchemaUpgrade::LatestVersion)
             return Refused(
                 QStringLiteral("The Lorvane database \"%1\" has the schema version %2; this program "
                                "works with version %3.")
                     .arg(Shown(fileName), QString::number(version),
-                         QString::number(SqlDatabase::SchemaVersion)));
-        if (version == SqlDatabase::SchemaVersion)
+                         QString::number(SchemaUpgrade::LatestVersion)));
+        if (version == SchemaUpgrade::LatestVersion)
             return Compare(SchemaShapeOf(Db), Latest, fileName, version);
         TSchemaShape upgraded;
         try {
@@ -183,7 +184,7 @@ TDatabaseCheck CheckLorvaneDatabase(SqlDatabase& Db, const TSchemaShape& Latest)
             return Refused(QStringLiteral("The Lorvane database \"%1\" of schema version %2 cannot be "
                                           "brought up to version %3: %4")
                                .arg(Shown(fileName), QString::number(version),
-                                    QString::number(SqlDatabase::SchemaVersion), error.Message()));
+                                    QString::number(SchemaUpgrade::LatestVersion), error.Message()));
         }
         return Compare(upgraded, Latest, fileName, version);
     } catch (const EDatabaseError& error) {

@@ -7,7 +7,7 @@ class SqlDatabase;
 
 // The steps that bring a Lorvane database of an older schema up to this program's: step n takes the
 // schema from version n to n + 1. A new step is one line at the end of Steps; the schema version
-// (SqlDatabase::SchemaVersion, stamped by the creation routine and checked at connect) follows from it.
+// (LatestVersion, stamped by the creation routine and checked at connect) follows from it.
 namespace SchemaUpgrade {
 struct Step
 {

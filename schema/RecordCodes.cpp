@@ -1,6 +1,6 @@
-#include "db/RecordCodes.h"
+#include "RecordCodes.h"
 
-#include "db/SchemaNames.h"
+#include "SchemaNames.h"
 #include "db/SqlDatabase.h"
 
 #include <sqlite3.h>

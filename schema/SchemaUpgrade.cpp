@@ -1,4 +1,4 @@
-#include "db/SchemaUpgrade.h"
+#include "SchemaUpgrade.h"
 
 #include "db/SqlDatabase.h"
 

@@ -1,0 +1,3 @@
+#include "DialogRunner.h"
+
+std::shared_ptr<IDialogRunner> DialogRunner;
