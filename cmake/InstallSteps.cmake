@@ -60,8 +60,14 @@ function(lorvane_install_desktop_entry template staged dir)
   string(REPLACE [[%]] [[%%]] exec "${exec}")
   string(REPLACE [[\]] [[\\]] exec "${exec}")
   set(LORVANE_DESKTOP_EXEC "\"${exec}\"")
+  # Staged under a name of this installation's own: two installations of one build tree at once (the
+  # tests run them side by side) would otherwise write and rename the same file under each other.
+  get_filename_component(name "${staged}" NAME)
+  string(RANDOM LENGTH 16 tag)
+  set(staged "${staged}.${tag}")
   configure_file("${template}" "${staged}" @ONLY)
-  file(INSTALL DESTINATION "${CMAKE_INSTALL_PREFIX}/${dir}" TYPE FILE FILES "${staged}")
+  file(INSTALL DESTINATION "${CMAKE_INSTALL_PREFIX}/${dir}" TYPE FILE FILES "${staged}" RENAME "${name}")
+  file(REMOVE "${staged}")
   set(CMAKE_INSTALL_MANIFEST_FILES "${CMAKE_INSTALL_MANIFEST_FILES}" PARENT_SCOPE)
 endfunction()
 
