@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <cerrno>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -352,6 +353,7 @@ public:
     {
         QList<TMember> members;
         const zip_int64_t count = Zip().GetNumEntries(FArchive, 0);
+        members.reserve(qsizetype(qMax<zip_int64_t>(count, 0)));
         for (zip_int64_t i = 0; i < count; ++i) {
             zip_stat_t stat;
             Zip().StatInit(&stat);
@@ -374,25 +376,40 @@ public:
             member.Encrypted =
                 (stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE;
             if (!member.Parts.isEmpty())
-                members.append(member);
+                members.append(std::move(member));
         }
         return members;
     }
 
+    // The folders below the target folder entered so far, by their path there, each kept open for
+    // the members that follow; a folder is opened once, never through a link, and stays the folder it
+    // was when a link is put in its place later.
+    using TOpenFolders = std::map<QString, TFd>;
+
     // Writes Member below the open folder Root.
-    qint64 Extract(const TMember& Member, int Root, std::vector<char>& Buffer)
+    qint64 Extract(const TMember& Member, int Root, TOpenFolders& Folders, std::vector<char>& Buffer)
     {
-        const QStringList folders =
-            Member.Folder ? Member.Parts : Member.Parts.mid(0, Member.Parts.size() - 1);
-        TFd folder(::fcntl(Root, F_DUPFD_CLOEXEC, 0));
-        for (const QString& part : folders)
-            folder = EnterFolder(folder.Get(), part, Member.Name);
+        const qsizetype depth = Member.Folder ? Member.Parts.size() : Member.Parts.size() - 1;
+        // Each open folder holds a descriptor: a tree of many folders is opened again in parts.
+        if (Folders.size() + size_t(depth) > MaxOpenFolders)
+            Folders.clear();
+        int folder = Root;
+        QString path;
+        for (qsizetype i = 0; i < depth; ++i) {
+            path += QLatin1Char('/') + Member.Parts[i];
+            auto open = Folders.find(path);
+            if (open == Folders.end())
+                open = Folders.emplace(path, EnterFolder(folder, Member.Parts[i], Member.Name)).first;
+            folder = open->second.Get();
+        }
         if (Member.Folder)
             return 0;
-        return ExtractFile(Member, folder.Get(), Buffer);
+        return ExtractFile(Member, folder, Buffer);
     }
 
 private:
+    static constexpr size_t MaxOpenFolders = 256;
+
     TFd EnterFolder(int Parent, const QString& Name, const QString& MemberName)
     {
         const QByteArray name = ShellFiles::EncodeName(Name);
@@ -417,14 +434,17 @@ private:
         // An existing entry of that name is replaced, never written through: a link or a second
         // hard link there would lead the data elsewhere.
         const QByteArray leaf = ShellFiles::EncodeName(Member.Parts.last());
-        if (::unlinkat(Folder, leaf.constData(), 0) != 0 && errno != ENOENT) {
-            const int code = errno;
-            Zip().Fclose(file);
-            Fail(TZipFailure::Failed,
-                 QStringLiteral("%1 could not be replaced: %2").arg(Member.Name, ErrnoText(code)));
+        constexpr int create = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+        TFd out(::openat(Folder, leaf.constData(), create, 0600));
+        if (out.Get() < 0 && errno == EEXIST) {
+            if (::unlinkat(Folder, leaf.constData(), 0) != 0 && errno != ENOENT) {
+                const int code = errno;
+                Zip().Fclose(file);
+                Fail(TZipFailure::Failed,
+                     QStringLiteral("%1 could not be replaced: %2").arg(Member.Name, ErrnoText(code)));
+            }
+            out = TFd(::openat(Folder, leaf.constData(), create, 0600));
         }
-        TFd out(
-            ::openat(Folder, leaf.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (out.Get() < 0) {
             const int code = errno;
             Zip().Fclose(file);
@@ -528,7 +548,8 @@ TExtractResult ExtractArchive(const QString& ZipFileName, const QString& TargetF
 {
     TArchiveReader reader(ZipFileName, Password);
     QList<TMember> members = reader.Members();
-    members.removeIf([&](const TMember& m) { return !Selected(m, Selection); });
+    if (!Selection.isEmpty())
+        members.removeIf([&](const TMember& m) { return !Selected(m, Selection); });
     TExtractResult result;
     // A member left out is named when the selection would have taken it.
     for (const QString& name : reader.Refused()) {
@@ -557,8 +578,9 @@ TExtractResult ExtractArchive(const QString& ZipFileName, const QString& TargetF
         Fail(TZipFailure::Failed, error);
 
     std::vector<char> buffer(ChunkSize);
+    TArchiveReader::TOpenFolders folders;
     for (const TMember& member : members) {
-        result.Bytes += reader.Extract(member, root.Get(), buffer);
+        result.Bytes += reader.Extract(member, root.Get(), folders, buffer);
         ++result.Members;
     }
     return result;
