@@ -6,9 +6,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QStringList>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <map>
 #include <utility>
 #include <vector>
@@ -327,16 +330,167 @@ private:
     int FFd;
 };
 
+// An archive file as libzip reads it, through one descriptor and a window of the file kept in memory.
+// Its members are read in the order they are stored, the header and the data of each just after the
+// ones before, so that nearly every read libzip makes (a few bytes of a header, a chunk of data) is
+// served from the window rather than by a seek and a read of the system.
+class TArchiveFile
+{
+public:
+    // The source reading FileName, or null and Error when it cannot be opened. libzip owns the source
+    // and frees this with it.
+    static zip_source_t* Open(const QString& FileName, zip_error_t& Error)
+    {
+        const int fd = ::open(ShellFiles::EncodeName(FileName).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            Zip().ErrorSet(&Error, errno == ENOENT ? ZIP_ER_NOENT : ZIP_ER_OPEN, errno == ENOENT ? 0 : errno);
+            return nullptr;
+        }
+        auto* file = new TArchiveFile(fd);
+        zip_source_t* source = Zip().SourceFunctionCreate(&TArchiveFile::Call, file, &Error);
+        if (!source)
+            delete file;
+        return source;
+    }
+
+private:
+    static constexpr size_t WindowSize = 1024 * 1024;
+
+    explicit TArchiveFile(int Fd) : FFd(Fd)
+    {
+        Zip().ErrorInit(&FError);
+        struct stat info
+        {
+        };
+        if (::fstat(Fd, &info) == 0)
+            FSize = zip_uint64_t(info.st_size);
+    }
+    ~TArchiveFile() { Zip().ErrorFini(&FError); }
+    TArchiveFile(const TArchiveFile&) = delete;
+    TArchiveFile& operator=(const TArchiveFile&) = delete;
+
+    static zip_int64_t Call(void* State, void* Data, zip_uint64_t Length, zip_source_cmd_t Command)
+    {
+        auto* file = static_cast<TArchiveFile*>(State);
+        switch (Command) {
+        case ZIP_SOURCE_OPEN:
+            file->FPosition = 0;
+            return 0;
+        case ZIP_SOURCE_READ:
+            return file->Read(static_cast<char*>(Data), Length);
+        case ZIP_SOURCE_CLOSE:
+            return 0;
+        case ZIP_SOURCE_STAT:
+            return file->Stat(Data, Length);
+        case ZIP_SOURCE_SEEK: {
+            const zip_int64_t to =
+                Zip().SourceSeekComputeOffset(file->FPosition, file->FSize, Data, Length, &file->FError);
+            if (to < 0)
+                return -1;
+            file->FPosition = zip_uint64_t(to);
+            return 0;
+        }
+        case ZIP_SOURCE_TELL:
+            return zip_int64_t(file->FPosition);
+        case ZIP_SOURCE_ERROR:
+            return Zip().ErrorToData(&file->FError, Data, Length);
+        case ZIP_SOURCE_FREE:
+            delete file;
+            return 0;
+        case ZIP_SOURCE_SUPPORTS:
+            return ZIP_SOURCE_SUPPORTS_SEEKABLE;
+        default:
+            Zip().ErrorSet(&file->FError, ZIP_ER_OPNOTSUPP, 0);
+            return -1;
+        }
+    }
+
+    zip_int64_t Stat(void* Data, zip_uint64_t Length)
+    {
+        if (Length < sizeof(zip_stat_t)) {
+            Zip().ErrorSet(&FError, ZIP_ER_INVAL, 0);
+            return -1;
+        }
+        struct stat info
+        {
+        };
+        if (::fstat(FFd.Get(), &info) != 0) {
+            Zip().ErrorSet(&FError, ZIP_ER_READ, errno);
+            return -1;
+        }
+        FSize = zip_uint64_t(info.st_size);
+        auto* st = static_cast<zip_stat_t*>(Data);
+        Zip().StatInit(st);
+        st->valid = ZIP_STAT_SIZE | ZIP_STAT_MTIME;
+        st->size = FSize;
+        st->mtime = info.st_mtime;
+        return sizeof(zip_stat_t);
+    }
+
+    // Length bytes from the position on, fewer only at the end of the file.
+    zip_int64_t Read(char* Data, zip_uint64_t Length)
+    {
+        zip_uint64_t done = 0;
+        while (done < Length) {
+            const zip_uint64_t at = FPosition;
+            if (at >= FStart && at < FStart + FHeld) {
+                const zip_uint64_t take = std::min(Length - done, FStart + FHeld - at);
+                std::memcpy(Data + done, FWindow.data() + (at - FStart), size_t(take));
+                done += take;
+                FPosition += take;
+                continue;
+            }
+            // A read as large as the window goes straight to its place.
+            const bool direct = Length - done >= WindowSize;
+            if (!direct && FWindow.empty())
+                FWindow.resize(WindowSize);
+            char* into = direct ? Data + done : FWindow.data();
+            const size_t want = direct ? size_t(Length - done) : WindowSize;
+            const ssize_t got = ::pread(FFd.Get(), into, want, off_t(at));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0) {
+                Zip().ErrorSet(&FError, ZIP_ER_READ, errno);
+                return -1;
+            }
+            if (got == 0)
+                break; // the end of the file
+            if (direct) {
+                done += zip_uint64_t(got);
+                FPosition += zip_uint64_t(got);
+            } else {
+                FStart = at;
+                FHeld = zip_uint64_t(got);
+            }
+        }
+        return zip_int64_t(done);
+    }
+
+    TFd FFd;
+    zip_error_t FError;
+    zip_uint64_t FPosition = 0;
+    zip_uint64_t FSize = 0; // as the last look at the file found it
+    std::vector<char> FWindow;
+    zip_uint64_t FStart = 0; // the window holds FHeld bytes of the file from FStart on
+    zip_uint64_t FHeld = 0;
+};
+
 class TArchiveReader
 {
 public:
     TArchiveReader(const QString& ZipFileName, const QString& Password)
     {
-        int error = 0;
-        FArchive = Zip().Open(ShellFiles::EncodeName(ZipFileName).constData(), ZIP_RDONLY, &error);
-        if (!FArchive)
-            Fail(TZipFailure::Failed,
-                 QStringLiteral("The archive %1 could not be read: %2").arg(ZipFileName, OpenError(error)));
+        zip_error_t error;
+        Zip().ErrorInit(&error);
+        const auto fini = qScopeGuard([&] { Zip().ErrorFini(&error); });
+        zip_source_t* source = TArchiveFile::Open(ZipFileName, error);
+        FArchive = source ? Zip().OpenFromSource(source, ZIP_RDONLY, &error) : nullptr;
+        if (!FArchive) {
+            if (source)
+                Zip().SourceFree(source);
+            Fail(TZipFailure::Failed, QStringLiteral("The archive %1 could not be read: %2")
+                                          .arg(ZipFileName, QString::fromUtf8(Zip().ErrorStrError(&error))));
+        }
         const QByteArray password = PasswordBytes(Password);
         if (!password.isEmpty())
             Zip().SetDefaultPassword(FArchive, password.constData());

@@ -324,6 +324,35 @@ TEST_F(ZipArchiveTest, LinksInTheTargetFolderAreReplacedOrRefusedNeverFollowed)
     EXPECT_EQ(ReadFile(outside + QStringLiteral("/a.txt")), "outside");
 }
 
+TEST_F(ZipArchiveTest, MembersLargerThanWhatIsReadAtOnceComeBackWholeBesideSmallOnes)
+{
+    // Data that does not compress, larger than one read of the archive, between small files; with and
+    // without a password.
+    QByteArray noise;
+    quint32 state = 12345;
+    for (int i = 0; i < 3 * 1024 * 1024 + 17; ++i) {
+        state = state * 1103515245u + 12345u;
+        noise.append(char(state >> 24));
+    }
+    WriteFile(Source + QStringLiteral("/a.txt"), "first");
+    WriteFile(Source + QStringLiteral("/big.bin"), noise);
+    WriteFile(Source + QStringLiteral("/c.txt"), QByteArray("text ").repeated(300000));
+    WriteFile(Source + QStringLiteral("/z.txt"), "last");
+    const QList<TZipItem> items{{QStringLiteral("a.txt"), false},
+                                {QStringLiteral("big.bin"), false},
+                                {QStringLiteral("c.txt"), false},
+                                {QStringLiteral("z.txt"), false}};
+    for (const QString& password : {QString(), QStringLiteral("secret")}) {
+        SCOPED_TRACE(password.toStdString());
+        ASSERT_EQ(CreateArchive(Zip, Source, items, {password, 9}), 4);
+        QDir(Target).removeRecursively();
+        const TExtractResult result = ExtractArchive(Zip, Target, {}, password);
+        EXPECT_EQ(result.Members, 4);
+        EXPECT_EQ(result.Bytes, 5 + noise.size() + 1500000 + 4);
+        EXPECT_EQ(FolderTree(Target), FolderTree(Source));
+    }
+}
+
 TEST_F(ZipArchiveTest, MembersOfManyFoldersInAnyOrderLandInTheirFoldersAndReplaceWhatIsThere)
 {
     // Members of 300 folders taking turns (more folders than are kept open at once), a deep one, and
