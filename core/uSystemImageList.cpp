@@ -60,7 +60,31 @@ QIcon TSystemImageList::MakeIcon(const QString& IconName, const QString& Generic
     return icon;
 }
 
+TSystemImageList::TNameMemo::TNameMemo(TSystemImageList* List) : FList(List)
+{
+    if (FList)
+        ++FList->FMemos;
+}
+
+TSystemImageList::TNameMemo::~TNameMemo()
+{
+    if (FList && --FList->FMemos == 0)
+        FList->FIndexOfName = {};
+}
+
 int TSystemImageList::IconIndex(const QString& FileName, bool Folder)
+{
+    if (FMemos > 0 && !Folder) {
+        if (const auto found = FIndexOfName.constFind(FileName); found != FIndexOfName.cend())
+            return *found;
+        const int index = TypeIconIndex(FileName, false);
+        FIndexOfName.insert(FileName, index);
+        return index;
+    }
+    return TypeIconIndex(FileName, Folder);
+}
+
+int TSystemImageList::TypeIconIndex(const QString& FileName, bool Folder)
 {
     static const QMimeDatabase database;
     const QMimeType type = Folder ? database.mimeTypeForName(FolderType)

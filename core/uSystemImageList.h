@@ -26,15 +26,33 @@ public:
 
     // The index of the icon for a file or folder of that name.
     int IconIndex(const QString& FileName, bool Folder);
+
+    // While one lives, the index of each file name asked is kept: the lists of one entry (its stored
+    // files and its folder) hold the same names, and the type of a name takes longer to find than its
+    // index to look up. A null list is no list.
+    class TNameMemo final
+    {
+    public:
+        explicit TNameMemo(TSystemImageList* List);
+        ~TNameMemo();
+        TNameMemo(const TNameMemo&) = delete;
+        TNameMemo& operator=(const TNameMemo&) = delete;
+
+    private:
+        TSystemImageList* FList;
+    };
     int Count() const { return int(FIcons.size()); }
     // The icon at Index; a null icon outside the list.
     QIcon Icon(int Index) const;
 
 private:
+    int TypeIconIndex(const QString& FileName, bool Folder);
     QIcon MakeIcon(const QString& IconName, const QString& GenericIconName, bool Folder) const;
 
     TStandardIconProvider FStandardIcon;
     QHash<QString, int> FIndexOfType;
+    int FMemos = 0;                   // the living name memos
+    QHash<QString, int> FIndexOfName; // file name -> index, while a memo lives
     QList<QIcon> FIcons;
 };
 

@@ -7,6 +7,7 @@
 #include "dMainVL.h"
 #include "engine/Categories.h"
 #include "engine/EngineSupport.h"
+#include "uSystemImageList.h"
 
 #include "dataset/ClientDataSet.h"
 #include "shell/DesktopOpen.h"
@@ -291,6 +292,7 @@ void TEntryData::NotifyObservers()
 
 void TEntryData::RefreshFiles()
 {
+    const TSystemImageList::TNameMemo icons(dmMain ? dmMain->SystemImages() : nullptr);
     FEntryFiles->LoadEntry(FCode);
     FFolderFiles->ScanFolder(GetFolder());
 }

@@ -297,14 +297,13 @@ QDateTime FileTimeInstant(const timespec& FileTime)
                                           Qt::UTC);
 }
 
-// The items of Folder as the file system lists them.
-std::vector<std::unique_ptr<TEntryItem>> ReadItems(const QString& Folder)
+// The items of Folder from its listing Entries.
+std::vector<std::unique_ptr<TEntryItem>> ItemsOf(const QString& Folder,
+                                                 const QList<ShellFiles::TFolderEntry>& Entries)
 {
     std::vector<std::unique_ptr<TEntryItem>> items;
-    QList<ShellFiles::TFolderEntry> entries;
-    if (Folder.isEmpty() || !ShellFiles::ReadFolder(Folder, entries))
-        return items;
-    for (const ShellFiles::TFolderEntry& entry : entries) {
+    items.reserve(size_t(Entries.size()));
+    for (const ShellFiles::TFolderEntry& entry : Entries) {
         auto item = std::make_unique<TEntryItem>();
         item->FName = entry.Name;
         // The icon of what a link leads to; the listing has the rest (a size only for a regular file).
@@ -378,12 +377,14 @@ void TFolderFiles::ScanFolder(const QString& Folder)
 {
     SetFolder(Folder);
     DropItems();
-    FItems = ReadItems(FFolder);
+    QList<ShellFiles::TFolderEntry> entries;
+    // A watch that starts now reads the folder anyway: its listing is the list's.
+    if (!(FEntry && WatchFolder(&entries)) && !FFolder.isEmpty())
+        ShellFiles::ReadFolder(FFolder, entries);
+    FItems = ItemsOf(FFolder, entries);
     SelectAll();
     SyncSelectionWithEntry();
     SaveSelection();
-    if (FEntry)
-        WatchFolder();
 }
 
 int TFolderFiles::IndexOfExactly(const QString& Name) const
@@ -456,10 +457,10 @@ QString WatchRefusedNotice(const QString& Folder, const QString& Reason)
     return StringResources::SFolderWatchRefused().arg(QDir::toNativeSeparators(Folder), Reason);
 }
 
-void TFolderFiles::WatchFolder()
+bool TFolderFiles::WatchFolder(QList<ShellFiles::TFolderEntry>* Listing)
 {
     if ((FEntry && !FEntry->WatchFolder()) || FFolder.isEmpty())
-        return;
+        return false;
     if (!FShellNotify) {
         FShellNotify = std::make_unique<TFolderWatcher>();
         // Every change the watcher reports is one of the tree's files: written, made, renamed or deleted,
@@ -476,8 +477,20 @@ void TFolderFiles::WatchFolder()
     }
     // A watch of the folder that runs already knows what a new one would read again (the whole tree),
     // as when an entry's folder is watched from its scan and then resumed.
-    if (!FShellNotify->IsWatching(FFolder))
+    if (FShellNotify->IsWatching(FFolder))
+        return false;
+    if (!Listing) {
         FShellNotify->Start(FFolder);
+        return false;
+    }
+    bool listed = false;
+    FShellNotify->Start(FFolder, [&](QList<ShellFiles::TFolderEntry>& Entries) {
+        listed = ShellFiles::ReadFolder(FFolder, Entries);
+        if (listed)
+            *Listing = Entries;
+        return listed;
+    });
+    return listed;
 }
 
 void TFolderFiles::FolderChanged()

@@ -19,6 +19,9 @@
 class TClientDataSet;
 class TEntryData;
 class TFolderWatcher;
+namespace ShellFiles {
+struct TFolderEntry;
+}
 
 // What tells the user that the system refused to watch Folder for Reason: the watches of the file lists
 // and of the monitored folder go on without it, and the user is told once a run. The text the first
@@ -200,7 +203,9 @@ public:
     // Reload and tells its entry.
     void RescanFolder();
     // Watches the folder and its sub-folders (nothing for an entry that does not watch its folder).
-    void WatchFolder();
+    // A watch that starts now gives the folder's listing it read to Listing, when one is asked for:
+    // true then. False when it was not read (no watch started, or the folder could not be read).
+    bool WatchFolder(QList<ShellFiles::TFolderEntry>* Listing = nullptr);
     void SuspendWatching();
     void ResumeWatching() { WatchFolder(); }
     bool IsWatching() const;

@@ -293,6 +293,8 @@ TFolderEntry EntryOf(const QString& Name, const struct stat& Info)
     entry.Modified = Info.st_mtim;
     entry.Hidden = Name.startsWith(QLatin1Char('.'));
     entry.ReadOnly = (Info.st_mode & S_IWUSR) == 0;
+    entry.Device = Info.st_dev;
+    entry.Inode = Info.st_ino;
     return entry;
 }
 

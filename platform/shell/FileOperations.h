@@ -5,6 +5,8 @@
 
 #include <ctime>
 
+#include <sys/types.h>
+
 // File operations of the shell layer: reading one folder without following links, the guard every
 // recursive walk and delete passes first, and delete, trash, rename, move and copy of one entry given
 // as a folder and a name. Nothing here runs a shell or a program, and nothing follows a symbolic link
@@ -52,6 +54,8 @@ struct TFolderEntry
     timespec Modified{};   // last-write time of the entry itself
     bool Hidden = false;   // the name starts with "."
     bool ReadOnly = false; // the owner may not write it
+    dev_t Device = 0;      // the entry's identity
+    ino_t Inode = 0;
 };
 
 // Reads the entries of Folder in the order the file system gives them, "." and ".." left out.

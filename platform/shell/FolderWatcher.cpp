@@ -79,6 +79,11 @@ TFolderWatcher::~TFolderWatcher()
 
 bool TFolderWatcher::Start(const QString& Folder)
 {
+    return Start(Folder, {});
+}
+
+bool TFolderWatcher::Start(const QString& Folder, const TFolderReader& ReadFolder)
+{
     Stop();
     FRoot = QDir::cleanPath(Folder);
     const int root = FRoot.isEmpty() ? -1 : OpenFolder(FRoot, true);
@@ -93,7 +98,7 @@ bool TFolderWatcher::Start(const QString& Folder)
     FNotifier = new QSocketNotifier(FDescriptor, QSocketNotifier::Read, this);
     connect(FNotifier, &QSocketNotifier::activated, this, &TFolderWatcher::ReadEvents);
     FActive = true;
-    AddTree(QString());
+    AddTree(QString(), ReadFolder);
     return true;
 }
 
@@ -185,8 +190,26 @@ bool TFolderWatcher::ReadNode(const QString& Relative, const QString& Name, TNod
     return true;
 }
 
-void TFolderWatcher::AddTree(const QString& Relative)
+void TFolderWatcher::AddTree(const QString& Relative, const TFolderReader& ReadRoot)
 {
+    // The listing of the watched folder itself by the caller's reader.
+    const auto readRoot = [&](TListing& Listing) {
+        Listing.clear();
+        QList<ShellFiles::TFolderEntry> entries;
+        if (!ReadRoot(entries))
+            return false;
+        Listing.reserve(entries.size());
+        for (const ShellFiles::TFolderEntry& entry : std::as_const(entries)) {
+            TNode node;
+            node.Folder = entry.Kind == ShellFiles::TEntryKind::Folder;
+            node.Size = entry.Size;
+            node.Modified = entry.Modified;
+            node.Device = entry.Device;
+            node.Inode = entry.Inode;
+            Listing.insert(entry.Name, node);
+        }
+        return true;
+    };
     // The watch comes before the listing, so that nothing made in between goes unseen.
     QStringList folders{Relative};
     while (!folders.isEmpty()) {
@@ -197,7 +220,9 @@ void TFolderWatcher::AddTree(const QString& Relative)
                                           WatchMask | (folder.isEmpty() ? 0 : IN_DONT_FOLLOW));
         if (state.Watch < 0)
             Refused(path, errno);
-        if (!ReadListing(folder, state.Listing)) {
+        const bool read =
+            folder.isEmpty() && ReadRoot ? readRoot(state.Listing) : ReadListing(folder, state.Listing);
+        if (!read) {
             // Gone meanwhile: its parent tells.
             if (state.Watch >= 0 && !FWatches.contains(state.Watch))
                 ::inotify_rm_watch(FDescriptor, state.Watch);

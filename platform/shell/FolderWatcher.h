@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/FileOperations.h"
+
 #include <QHash>
 #include <QList>
 #include <QMetaType>
@@ -9,6 +11,7 @@
 #include <QTimer>
 
 #include <ctime>
+#include <functional>
 
 #include <sys/types.h>
 
@@ -60,6 +63,11 @@ public:
     // not reported). False when the folder cannot be read, or when the system gives no watch at all
     // (WatchRefused tells why); the watcher is then inactive.
     bool Start(const QString& Folder);
+    // Start, with the listing of Folder itself read by ReadFolder (once the folder is watched, so that
+    // nothing made in between goes unseen), for a caller that needs the same listing: the folder is
+    // read once for both. False from ReadFolder: the folder could not be read.
+    using TFolderReader = std::function<bool(QList<ShellFiles::TFolderEntry>& Entries)>;
+    bool Start(const QString& Folder, const TFolderReader& ReadFolder);
     // Ends the watch and gives its system resources back; changes not yet reported are dropped.
     void Stop();
     bool IsActive() const noexcept { return FActive; }
@@ -107,7 +115,7 @@ private:
     // Whether Name of the folder Relative exists now, and as what.
     bool ReadNode(const QString& Relative, const QString& Name, TNode& Node) const;
     // Adds the folder Relative and every folder below it to the listings and the system's watch.
-    void AddTree(const QString& Relative);
+    void AddTree(const QString& Relative, const TFolderReader& ReadRoot = {});
     // Takes the folder Relative and every folder below it out of the listings and the system's watch.
     void RemoveTree(const QString& Relative);
     // The folder From and the folders below it are now at To (the system's watches stay with them).

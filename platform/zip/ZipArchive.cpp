@@ -6,9 +6,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QStringList>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -326,16 +330,167 @@ private:
     int FFd;
 };
 
+// An archive file as libzip reads it, through one descriptor and a window of the file kept in memory.
+// Its members are read in the order they are stored, the header and the data of each just after the
+// ones before, so that nearly every read libzip makes (a few bytes of a header, a chunk of data) is
+// served from the window rather than by a seek and a read of the system.
+class TArchiveFile
+{
+public:
+    // The source reading FileName, or null and Error when it cannot be opened. libzip owns the source
+    // and frees this with it.
+    static zip_source_t* Open(const QString& FileName, zip_error_t& Error)
+    {
+        const int fd = ::open(ShellFiles::EncodeName(FileName).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            Zip().ErrorSet(&Error, errno == ENOENT ? ZIP_ER_NOENT : ZIP_ER_OPEN, errno == ENOENT ? 0 : errno);
+            return nullptr;
+        }
+        auto* file = new TArchiveFile(fd);
+        zip_source_t* source = Zip().SourceFunctionCreate(&TArchiveFile::Call, file, &Error);
+        if (!source)
+            delete file;
+        return source;
+    }
+
+private:
+    static constexpr size_t WindowSize = 1024 * 1024;
+
+    explicit TArchiveFile(int Fd) : FFd(Fd)
+    {
+        Zip().ErrorInit(&FError);
+        struct stat info
+        {
+        };
+        if (::fstat(Fd, &info) == 0)
+            FSize = zip_uint64_t(info.st_size);
+    }
+    ~TArchiveFile() { Zip().ErrorFini(&FError); }
+    TArchiveFile(const TArchiveFile&) = delete;
+    TArchiveFile& operator=(const TArchiveFile&) = delete;
+
+    static zip_int64_t Call(void* State, void* Data, zip_uint64_t Length, zip_source_cmd_t Command)
+    {
+        auto* file = static_cast<TArchiveFile*>(State);
+        switch (Command) {
+        case ZIP_SOURCE_OPEN:
+            file->FPosition = 0;
+            return 0;
+        case ZIP_SOURCE_READ:
+            return file->Read(static_cast<char*>(Data), Length);
+        case ZIP_SOURCE_CLOSE:
+            return 0;
+        case ZIP_SOURCE_STAT:
+            return file->Stat(Data, Length);
+        case ZIP_SOURCE_SEEK: {
+            const zip_int64_t to =
+                Zip().SourceSeekComputeOffset(file->FPosition, file->FSize, Data, Length, &file->FError);
+            if (to < 0)
+                return -1;
+            file->FPosition = zip_uint64_t(to);
+            return 0;
+        }
+        case ZIP_SOURCE_TELL:
+            return zip_int64_t(file->FPosition);
+        case ZIP_SOURCE_ERROR:
+            return Zip().ErrorToData(&file->FError, Data, Length);
+        case ZIP_SOURCE_FREE:
+            delete file;
+            return 0;
+        case ZIP_SOURCE_SUPPORTS:
+            return ZIP_SOURCE_SUPPORTS_SEEKABLE;
+        default:
+            Zip().ErrorSet(&file->FError, ZIP_ER_OPNOTSUPP, 0);
+            return -1;
+        }
+    }
+
+    zip_int64_t Stat(void* Data, zip_uint64_t Length)
+    {
+        if (Length < sizeof(zip_stat_t)) {
+            Zip().ErrorSet(&FError, ZIP_ER_INVAL, 0);
+            return -1;
+        }
+        struct stat info
+        {
+        };
+        if (::fstat(FFd.Get(), &info) != 0) {
+            Zip().ErrorSet(&FError, ZIP_ER_READ, errno);
+            return -1;
+        }
+        FSize = zip_uint64_t(info.st_size);
+        auto* st = static_cast<zip_stat_t*>(Data);
+        Zip().StatInit(st);
+        st->valid = ZIP_STAT_SIZE | ZIP_STAT_MTIME;
+        st->size = FSize;
+        st->mtime = info.st_mtime;
+        return sizeof(zip_stat_t);
+    }
+
+    // Length bytes from the position on, fewer only at the end of the file.
+    zip_int64_t Read(char* Data, zip_uint64_t Length)
+    {
+        zip_uint64_t done = 0;
+        while (done < Length) {
+            const zip_uint64_t at = FPosition;
+            if (at >= FStart && at < FStart + FHeld) {
+                const zip_uint64_t take = std::min(Length - done, FStart + FHeld - at);
+                std::memcpy(Data + done, FWindow.data() + (at - FStart), size_t(take));
+                done += take;
+                FPosition += take;
+                continue;
+            }
+            // A read as large as the window goes straight to its place.
+            const bool direct = Length - done >= WindowSize;
+            if (!direct && FWindow.empty())
+                FWindow.resize(WindowSize);
+            char* into = direct ? Data + done : FWindow.data();
+            const size_t want = direct ? size_t(Length - done) : WindowSize;
+            const ssize_t got = ::pread(FFd.Get(), into, want, off_t(at));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0) {
+                Zip().ErrorSet(&FError, ZIP_ER_READ, errno);
+                return -1;
+            }
+            if (got == 0)
+                break; // the end of the file
+            if (direct) {
+                done += zip_uint64_t(got);
+                FPosition += zip_uint64_t(got);
+            } else {
+                FStart = at;
+                FHeld = zip_uint64_t(got);
+            }
+        }
+        return zip_int64_t(done);
+    }
+
+    TFd FFd;
+    zip_error_t FError;
+    zip_uint64_t FPosition = 0;
+    zip_uint64_t FSize = 0; // as the last look at the file found it
+    std::vector<char> FWindow;
+    zip_uint64_t FStart = 0; // the window holds FHeld bytes of the file from FStart on
+    zip_uint64_t FHeld = 0;
+};
+
 class TArchiveReader
 {
 public:
     TArchiveReader(const QString& ZipFileName, const QString& Password)
     {
-        int error = 0;
-        FArchive = Zip().Open(ShellFiles::EncodeName(ZipFileName).constData(), ZIP_RDONLY, &error);
-        if (!FArchive)
-            Fail(TZipFailure::Failed,
-                 QStringLiteral("The archive %1 could not be read: %2").arg(ZipFileName, OpenError(error)));
+        zip_error_t error;
+        Zip().ErrorInit(&error);
+        const auto fini = qScopeGuard([&] { Zip().ErrorFini(&error); });
+        zip_source_t* source = TArchiveFile::Open(ZipFileName, error);
+        FArchive = source ? Zip().OpenFromSource(source, ZIP_RDONLY, &error) : nullptr;
+        if (!FArchive) {
+            if (source)
+                Zip().SourceFree(source);
+            Fail(TZipFailure::Failed, QStringLiteral("The archive %1 could not be read: %2")
+                                          .arg(ZipFileName, QString::fromUtf8(Zip().ErrorStrError(&error))));
+        }
         const QByteArray password = PasswordBytes(Password);
         if (!password.isEmpty())
             Zip().SetDefaultPassword(FArchive, password.constData());
@@ -352,6 +507,7 @@ public:
     {
         QList<TMember> members;
         const zip_int64_t count = Zip().GetNumEntries(FArchive, 0);
+        members.reserve(qsizetype(qMax<zip_int64_t>(count, 0)));
         for (zip_int64_t i = 0; i < count; ++i) {
             zip_stat_t stat;
             Zip().StatInit(&stat);
@@ -374,25 +530,40 @@ public:
             member.Encrypted =
                 (stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE;
             if (!member.Parts.isEmpty())
-                members.append(member);
+                members.append(std::move(member));
         }
         return members;
     }
 
+    // The folders below the target folder entered so far, by their path there, each kept open for
+    // the members that follow; a folder is opened once, never through a link, and stays the folder it
+    // was when a link is put in its place later.
+    using TOpenFolders = std::map<QString, TFd>;
+
     // Writes Member below the open folder Root.
-    qint64 Extract(const TMember& Member, int Root, std::vector<char>& Buffer)
+    qint64 Extract(const TMember& Member, int Root, TOpenFolders& Folders, std::vector<char>& Buffer)
     {
-        const QStringList folders =
-            Member.Folder ? Member.Parts : Member.Parts.mid(0, Member.Parts.size() - 1);
-        TFd folder(::fcntl(Root, F_DUPFD_CLOEXEC, 0));
-        for (const QString& part : folders)
-            folder = EnterFolder(folder.Get(), part, Member.Name);
+        const qsizetype depth = Member.Folder ? Member.Parts.size() : Member.Parts.size() - 1;
+        // Each open folder holds a descriptor: a tree of many folders is opened again in parts.
+        if (Folders.size() + size_t(depth) > MaxOpenFolders)
+            Folders.clear();
+        int folder = Root;
+        QString path;
+        for (qsizetype i = 0; i < depth; ++i) {
+            path += QLatin1Char('/') + Member.Parts[i];
+            auto open = Folders.find(path);
+            if (open == Folders.end())
+                open = Folders.emplace(path, EnterFolder(folder, Member.Parts[i], Member.Name)).first;
+            folder = open->second.Get();
+        }
         if (Member.Folder)
             return 0;
-        return ExtractFile(Member, folder.Get(), Buffer);
+        return ExtractFile(Member, folder, Buffer);
     }
 
 private:
+    static constexpr size_t MaxOpenFolders = 256;
+
     TFd EnterFolder(int Parent, const QString& Name, const QString& MemberName)
     {
         const QByteArray name = ShellFiles::EncodeName(Name);
@@ -417,14 +588,17 @@ private:
         // An existing entry of that name is replaced, never written through: a link or a second
         // hard link there would lead the data elsewhere.
         const QByteArray leaf = ShellFiles::EncodeName(Member.Parts.last());
-        if (::unlinkat(Folder, leaf.constData(), 0) != 0 && errno != ENOENT) {
-            const int code = errno;
-            Zip().Fclose(file);
-            Fail(TZipFailure::Failed,
-                 QStringLiteral("%1 could not be replaced: %2").arg(Member.Name, ErrnoText(code)));
+        constexpr int create = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+        TFd out(::openat(Folder, leaf.constData(), create, 0600));
+        if (out.Get() < 0 && errno == EEXIST) {
+            if (::unlinkat(Folder, leaf.constData(), 0) != 0 && errno != ENOENT) {
+                const int code = errno;
+                Zip().Fclose(file);
+                Fail(TZipFailure::Failed,
+                     QStringLiteral("%1 could not be replaced: %2").arg(Member.Name, ErrnoText(code)));
+            }
+            out = TFd(::openat(Folder, leaf.constData(), create, 0600));
         }
-        TFd out(
-            ::openat(Folder, leaf.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (out.Get() < 0) {
             const int code = errno;
             Zip().Fclose(file);
@@ -528,7 +702,8 @@ TExtractResult ExtractArchive(const QString& ZipFileName, const QString& TargetF
 {
     TArchiveReader reader(ZipFileName, Password);
     QList<TMember> members = reader.Members();
-    members.removeIf([&](const TMember& m) { return !Selected(m, Selection); });
+    if (!Selection.isEmpty())
+        members.removeIf([&](const TMember& m) { return !Selected(m, Selection); });
     TExtractResult result;
     // A member left out is named when the selection would have taken it.
     for (const QString& name : reader.Refused()) {
@@ -557,8 +732,9 @@ TExtractResult ExtractArchive(const QString& ZipFileName, const QString& TargetF
         Fail(TZipFailure::Failed, error);
 
     std::vector<char> buffer(ChunkSize);
+    TArchiveReader::TOpenFolders folders;
     for (const TMember& member : members) {
-        result.Bytes += reader.Extract(member, root.Get(), buffer);
+        result.Bytes += reader.Extract(member, root.Get(), folders, buffer);
         ++result.Members;
     }
     return result;

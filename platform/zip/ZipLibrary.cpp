@@ -67,6 +67,12 @@ const TZipLibrary& Get()
     Resolve(library, "zip_fclose", api.Fclose);
     Resolve(library, "zip_file_get_error", api.FileGetError);
     Resolve(library, "zip_file_strerror", api.FileStrError);
+    Resolve(library, "zip_open_from_source", api.OpenFromSource);
+    Resolve(library, "zip_source_function_create", api.SourceFunctionCreate);
+    Resolve(library, "zip_source_seek_compute_offset", api.SourceSeekComputeOffset);
+    Resolve(library, "zip_error_init", api.ErrorInit);
+    Resolve(library, "zip_error_set", api.ErrorSet);
+    Resolve(library, "zip_error_to_data", api.ErrorToData);
     GLoaded.store(&api, std::memory_order_release);
     return api;
 }

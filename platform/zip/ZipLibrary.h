@@ -33,6 +33,12 @@ struct TZipLibrary
     decltype(&::zip_fclose) Fclose = nullptr;
     decltype(&::zip_file_get_error) FileGetError = nullptr;
     decltype(&::zip_file_strerror) FileStrError = nullptr;
+    decltype(&::zip_open_from_source) OpenFromSource = nullptr;
+    decltype(&::zip_source_function_create) SourceFunctionCreate = nullptr;
+    decltype(&::zip_source_seek_compute_offset) SourceSeekComputeOffset = nullptr;
+    decltype(&::zip_error_init) ErrorInit = nullptr;
+    decltype(&::zip_error_set) ErrorSet = nullptr;
+    decltype(&::zip_error_to_data) ErrorToData = nullptr;
 };
 
 namespace ZipLibrary {

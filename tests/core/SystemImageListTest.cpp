@@ -113,3 +113,31 @@ TEST(SystemImageListTest, WithoutTheMainDataModuleThereIsNoIndex)
     EXPECT_EQ(GetShellIconIndex(u"a.txt"_s, 0), -1);
     EXPECT_EQ(GetSearchRecIconIndex(QFileInfo(QDir::tempPath())), -1);
 }
+
+TEST(SystemImageListTest, NamesKeptWhileAMemoLivesGiveTheIndexesOfTheirTypes)
+{
+    TSystemImageList icons;
+    const QString names[] = {u"notes.txt"_s, u"report.pdf"_s, u"docs"_s, u"archive.tar.gz"_s, u"Makefile"_s};
+    QList<int> without;
+    for (const QString& name : names)
+        without << icons.IconIndex(name, false);
+    const int folder = icons.IconIndex(u"docs"_s, true);
+    ASSERT_NE(folder, icons.IconIndex(u"docs"_s, false));
+    {
+        const TSystemImageList::TNameMemo outer(&icons);
+        const TSystemImageList::TNameMemo inner(&icons);
+        for (int round = 0; round < 2; ++round) {
+            QList<int> with;
+            for (const QString& name : names)
+                with << icons.IconIndex(name, false);
+            EXPECT_EQ(with, without) << "round " << round;
+            EXPECT_EQ(icons.IconIndex(u"docs"_s, true), folder) << "a folder is not the file of its name";
+        }
+        // A new type met under a memo gets its own index.
+        const int before = icons.Count();
+        EXPECT_EQ(icons.IconIndex(u"picture.png"_s, false), before);
+    }
+    EXPECT_EQ(icons.IconIndex(u"docs"_s, true), folder);
+    const TSystemImageList::TNameMemo none(nullptr);
+    EXPECT_EQ(icons.IconIndex(u"notes.txt"_s, false), without.front());
+}

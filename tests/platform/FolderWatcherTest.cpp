@@ -188,6 +188,40 @@ TEST_F(FolderWatcherTest, EachKindOfChangeIsReportedByComparingListings)
     }
 }
 
+TEST_F(FolderWatcherTest, AListingReadByTheCallerAtTheStartIsComparedAsTheWatchersOwn)
+{
+    WriteFile(At("a.txt"), "a");
+    WriteFile(At("b.txt"), "b");
+    WriteFile(At("docs/x.txt"), "x");
+    const QByteArray raw = Root.toUtf8() + "/caf\xe9.txt";
+    const int fd = ::open(raw.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    int reads = 0;
+    ASSERT_TRUE(Watcher.Start(Root, [&](QList<ShellFiles::TFolderEntry>& Entries) {
+        ++reads;
+        // Once the folder is watched: a file made now is in the listing or reported, never lost.
+        WriteFile(At("made meanwhile.txt"), "m");
+        return ShellFiles::ReadFolder(Root, Entries);
+    }));
+    EXPECT_EQ(reads, 1);
+    // Nothing of what was there is new, gone or changed: only what is done to it is told.
+    EXPECT_EQ(ChangesAfter([&] {
+                  WriteFile(At("a.txt"), "changed");
+                  QFile::rename(At("b.txt"), At("c.txt"));
+                  QDir(Root).rename(u"docs"_s, u"papers"_s);
+                  QFile::remove(At("made meanwhile.txt"));
+                  ::close(::open(raw.constData(), O_WRONLY | O_APPEND | O_CLOEXEC)); // nothing written
+              }),
+              (QList<TChange>{{TChangeKind::ItemDeleted, u"made meanwhile.txt"_s, {}},
+                              {TChangeKind::ItemRenamed, u"c.txt"_s, u"b.txt"_s},
+                              {TChangeKind::FolderRenamed, u"papers"_s, u"docs"_s},
+                              {TChangeKind::ItemUpdated, u"a.txt"_s, {}}}));
+    EXPECT_EQ(ChangesAfter([&] { WriteFile(At("papers/y.txt"), "y"); }),
+              (QList<TChange>{{TChangeKind::ItemCreated, u"papers/y.txt"_s, {}},
+                              {TChangeKind::FolderUpdated, u"papers"_s, {}}}));
+}
+
 TEST_F(FolderWatcherTest, ABurstOfChangesIsReportedOnceAndAStoppedWatchReportsNothing)
 {
     StartWatching();

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace TestZips;
 using namespace ZipArchive;
@@ -321,6 +322,75 @@ TEST_F(ZipArchiveTest, LinksInTheTargetFolderAreReplacedOrRefusedNeverFollowed)
     WriteRawArchive(Zip, {{"docs/a.txt", "through the link"}});
     EXPECT_EQ(FailureOf([&] { ExtractArchive(Zip, Target); }), TZipFailure::Failed);
     EXPECT_EQ(ReadFile(outside + QStringLiteral("/a.txt")), "outside");
+}
+
+TEST_F(ZipArchiveTest, MembersLargerThanWhatIsReadAtOnceComeBackWholeBesideSmallOnes)
+{
+    // Data that does not compress, larger than one read of the archive, between small files; with and
+    // without a password.
+    QByteArray noise;
+    quint32 state = 12345;
+    for (int i = 0; i < 3 * 1024 * 1024 + 17; ++i) {
+        state = state * 1103515245u + 12345u;
+        noise.append(char(state >> 24));
+    }
+    WriteFile(Source + QStringLiteral("/a.txt"), "first");
+    WriteFile(Source + QStringLiteral("/big.bin"), noise);
+    WriteFile(Source + QStringLiteral("/c.txt"), QByteArray("text ").repeated(300000));
+    WriteFile(Source + QStringLiteral("/z.txt"), "last");
+    const QList<TZipItem> items{{QStringLiteral("a.txt"), false},
+                                {QStringLiteral("big.bin"), false},
+                                {QStringLiteral("c.txt"), false},
+                                {QStringLiteral("z.txt"), false}};
+    for (const QString& password : {QString(), QStringLiteral("secret")}) {
+        SCOPED_TRACE(password.toStdString());
+        ASSERT_EQ(CreateArchive(Zip, Source, items, {password, 9}), 4);
+        QDir(Target).removeRecursively();
+        const TExtractResult result = ExtractArchive(Zip, Target, {}, password);
+        EXPECT_EQ(result.Members, 4);
+        EXPECT_EQ(result.Bytes, 5 + noise.size() + 1500000 + 4);
+        EXPECT_EQ(FolderTree(Target), FolderTree(Source));
+    }
+}
+
+TEST_F(ZipArchiveTest, MembersOfManyFoldersInAnyOrderLandInTheirFoldersAndReplaceWhatIsThere)
+{
+    // Members of 300 folders taking turns (more folders than are kept open at once), a deep one, and
+    // files in the target already: one with a second hard link outside, one read-only.
+    QList<RawMember> members;
+    QMap<QString, QByteArray> expected;
+    for (int round = 0; round < 2; ++round)
+        for (int folder = 0; folder < 300; ++folder) {
+            const QString name = QStringLiteral("part %1/file %2.txt").arg(folder).arg(round);
+            const QByteArray data = name.toUtf8() + " of the archive";
+            members.append(RawMember{name.toUtf8(), data});
+            expected.insert(name, data);
+            expected.insert(QStringLiteral("part %1").arg(folder), "<folder>");
+        }
+    members.append(RawMember{"a/b/c/d/deep.txt", "deep"});
+    expected.insert(QStringLiteral("a/b/c/d/deep.txt"), "deep");
+    for (const char* folder : {"a", "a/b", "a/b/c", "a/b/c/d"})
+        expected.insert(QString::fromLatin1(folder), "<folder>");
+    for (const char* name : {"linked.txt", "read-only.txt"}) {
+        members.append(RawMember{name, QByteArray("new ") + name});
+        expected.insert(QString::fromLatin1(name), QByteArray("new ") + name);
+    }
+    WriteRawArchive(Zip, members);
+
+    const QString outside = Env.Root() + QStringLiteral("/outside.txt");
+    WriteFile(outside, "outside");
+    QDir().mkpath(Target);
+    ASSERT_EQ(::link(QFile::encodeName(outside).constData(),
+                     QFile::encodeName(Target + QStringLiteral("/linked.txt")).constData()),
+              0);
+    WriteFile(Target + QStringLiteral("/read-only.txt"), "old");
+    ::chmod(QFile::encodeName(Target + QStringLiteral("/read-only.txt")).constData(), 0400);
+
+    EXPECT_EQ(ExtractArchive(Zip, Target).Members, int(members.size()));
+    EXPECT_EQ(FolderTree(Target), expected);
+    EXPECT_EQ(ReadFile(outside), "outside");
+    EXPECT_EQ(PermissionsOf(Target + QStringLiteral("/read-only.txt")), 0600);
+    EXPECT_EQ(PermissionsOf(Target + QStringLiteral("/part 299")), 0700);
 }
 
 TEST_F(ZipArchiveTest, ExtractionNeedingMoreThanTheFreeSpaceWritesNothing)
