@@ -16,6 +16,8 @@
 #include "uMainLayout.h"
 #include "uUiServices.h"
 
+#include "DatabaseCreator.h"
+
 #include "system/ConfigKeys.h"
 #include "system/Processes.h"
 #include "system/SingleInstance.h"
@@ -107,7 +109,10 @@ TStartupSteps TLorvaneProgram::Steps()
     steps.StartWizard = [] { StartProgram(WizardFileName()); };
     steps.CheckSingleInstance = [this] { return CheckSingleInstance(); };
     // The application's icon comes with its resources.
-    steps.ShowSplash = [this] { ShowSplash(); };
+    steps.ShowSplash = [this] {
+        PrepareDatabaseCheck();
+        ShowSplash();
+    };
     steps.InitializeApplication = [] { QGuiApplication::setApplicationDisplayName(Title()); };
     steps.CreateDataModules = [this] { CreateDataModules(); };
     steps.TestConnection = [this] { return TestConnection(); };
@@ -129,6 +134,13 @@ bool TLorvaneProgram::CheckSingleInstance()
     return FInstance->CheckSingleInstance();
 }
 
+void TLorvaneProgram::PrepareDatabaseCheck()
+{
+    // Its own in-memory database on another thread: the shape is kept once made, and a failure here is
+    // met again, and reported, by the test itself.
+    FSchemaShape = std::async(std::launch::async, [] { DatabaseCreator::LatestSchemaShape(); });
+}
+
 void TLorvaneProgram::ShowSplash()
 {
     FSplash = new TfrmSplash();
@@ -146,6 +158,8 @@ void TLorvaneProgram::CreateDataModules()
 
 bool TLorvaneProgram::TestConnection()
 {
+    if (FSchemaShape.valid())
+        FSchemaShape.wait();
     return dmConnection->TestConnection();
 }
 

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <future>
 #include <memory>
 #include <optional>
 
@@ -61,6 +62,7 @@ public:
 
 private:
     bool CheckSingleInstance();
+    void PrepareDatabaseCheck();
     void ShowSplash();
     void CreateDataModules();
     bool TestConnection();
@@ -79,6 +81,9 @@ private:
     std::shared_ptr<TUiServices> FServices;
     TUiServicesScope FUiServices;
     std::unique_ptr<TSingleInstance> FInstance;
+    // The shape of this program's schema, which the connection's test compares the file with, worked
+    // out beside the splash; it is waited for before the test and, at the latest, when the program ends.
+    std::future<void> FSchemaShape;
     std::unique_ptr<TdmConnection> FConnection;
     std::optional<TdmConnectionScope> FConnectionGlobal;
     std::unique_ptr<TdmDB> FStorage;

@@ -111,9 +111,18 @@ struct Fixture
         const QString database = AppPaths::DatabaseFileName();
         if (Entries == 0) {
             DatabaseCreator::CreateDatabase(database);
-        } else if (!QFileInfo(database).isSymLink()) {
-            QDir().mkpath(QFileInfo(database).path());
-            QFile::link(made.FileName, database);
+        } else {
+            // A link left by a cache kept elsewhere before (dangling, or to another copy) is made anew.
+            const QString target = QFileInfo(made.FileName).absoluteFilePath();
+            const QFileInfo link(database);
+            const bool stale = link.isSymLink() && link.symLinkTarget() != target;
+            if (stale || (!link.isSymLink() && !link.exists())) {
+                QDir().mkpath(link.path());
+                if (stale)
+                    QFile::remove(database);
+                if (!QFile::link(target, database))
+                    throw std::runtime_error("cannot link " + database.toStdString());
+            }
         }
         std::printf("database of %d entries ready in %.1f s\n", Entries,
                     std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());

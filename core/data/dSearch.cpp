@@ -9,8 +9,27 @@
 #include "SchemaNames.h"
 #include "dataset/DataPacket.h"
 
+#include <algorithm>
+
 namespace {
 const QString OrderingField = Schema::Bookmarks::Ordering;
+// The entries whose files are read one by one before the rest are read together.
+constexpr int MostFilesOnDemand = 8;
+
+// The distinct entry codes of a result.
+QList<int> EntryCodes(const TDataPacket& Entries)
+{
+    QList<int> codes;
+    const int field = Entries.FieldIndex(QString(Schema::Entries::Code));
+    if (field < 0)
+        return codes;
+    codes.reserve(Entries.RowCount());
+    for (const TPacketRow& row : Entries.Rows)
+        codes.append(row.Values[field].toInt());
+    std::sort(codes.begin(), codes.end());
+    codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
+    return codes;
+}
 } // namespace
 
 TdmSearch::TdmSearch(TdmConnection& Connection, QObject* Owner) : QObject(Owner), FConnection(Connection)
@@ -27,21 +46,26 @@ TdmSearch::~TdmSearch()
     cdsEntryFiles.SetMasterSource(nullptr);
 }
 
-TSearchOutcome TdmSearch::RunSearch(const TVeltraneSearchOptions& Options)
+TSearchOutcome TdmSearch::RunSearch(const TVeltraneSearchOptions& Options, TFileReading Files)
 {
-    return RunSearch(Options, dmMain ? dmMain->Categories() : nullptr);
+    return RunSearch(Options, dmMain ? dmMain->Categories() : nullptr, Files);
 }
 
-TSearchOutcome TdmSearch::RunSearch(const TVeltraneSearchOptions& Options, const TCategories* Tree)
+TSearchOutcome TdmSearch::RunSearch(const TVeltraneSearchOptions& Options, const TCategories* Tree,
+                                    TFileReading Files)
 {
-    QVariantList reply = FConnection.SearchEntries(Options, Tree);
+    const bool onDemand = Files == TFileReading::OnDemand;
+    QVariantList reply = FConnection.SearchEntries(Options, Tree, !onDemand);
     if (reply.value(0).toInt() != SearchParseOk) {
         UiServices().MessageDlg(StringResources::SSearchKeysCannotBeParsed(), TMsgDlgType::mtWarning,
                                 TMsgDlgBtn::mbOK);
         return TSearchOutcome::KeysRejected;
     }
     TDataPacket entries = TakeReplyPacket(reply, 1);
-    TDataPacket files = TakeReplyPacket(reply, 2);
+    // On demand the record set starts with the files' fields and no rows.
+    TDataPacket files = onDemand ? FConnection.FetchEntryFiles({}) : TakeReplyPacket(reply, 2);
+    FFilesPending = onDemand ? EntryCodes(entries) : QList<int>();
+    FFilesRead.clear();
     // The order of the former result may name a field this one lacks.
     cdsSearch.SetIndexFieldNames(QString());
     cdsEntryFiles.SetData(std::move(files));
@@ -56,6 +80,30 @@ TSearchOutcome TdmSearch::RunSearch(const TVeltraneSearchOptions& Options, const
     } catch (const Exception&) {
         return TSearchOutcome::NothingFound; // as the result of a search that found nothing
     }
+}
+
+void TdmSearch::ReadFilesOf(int EntryCode)
+{
+    if (FFilesRead.contains(EntryCode) ||
+        !std::binary_search(FFilesPending.cbegin(), FFilesPending.cend(), EntryCode))
+        return;
+    if (FFilesRead.size() >= MostFilesOnDemand) {
+        ReadAllFiles();
+        return;
+    }
+    QList<int> codes = FFilesRead;
+    codes.append(EntryCode);
+    cdsEntryFiles.SetData(FConnection.FetchEntryFiles(codes));
+    FFilesRead = std::move(codes);
+}
+
+void TdmSearch::ReadAllFiles()
+{
+    if (FFilesPending.isEmpty())
+        return;
+    cdsEntryFiles.SetData(FConnection.FetchEntryFiles(FFilesPending));
+    FFilesPending.clear();
+    FFilesRead.clear();
 }
 
 void TdmSearch::SetResultOrder(const QString& IndexFieldNames)

@@ -13,6 +13,14 @@ class TdmConnection;
 
 // What one search came to: its keys refused (the record sets keep the previous result), or a new
 // result without or with entries.
+// When RunSearch reads the entry files of the result: with it, or (OnDemand) those of an entry when
+// ReadFilesOf asks for them and the rest with ReadAllFiles.
+enum class TFileReading : quint8
+{
+    WithResult,
+    OnDemand
+};
+
 enum class TSearchOutcome : quint8
 {
     KeysRejected,
@@ -39,8 +47,16 @@ public:
     // cannot be parsed show "An error occurred while parsing the search keys. ..." (a warning) and answer
     // KeysRejected, the record sets keeping the previous result. Any other failure passes on. The
     // sub-categories of the chosen categories come from Tree, by default from the main data module's tree.
-    TSearchOutcome RunSearch(const TVeltraneSearchOptions& Options);
-    TSearchOutcome RunSearch(const TVeltraneSearchOptions& Options, const TCategories* Tree);
+    TSearchOutcome RunSearch(const TVeltraneSearchOptions& Options,
+                             TFileReading Files = TFileReading::WithResult);
+    TSearchOutcome RunSearch(const TVeltraneSearchOptions& Options, const TCategories* Tree,
+                             TFileReading Files = TFileReading::WithResult);
+    // With the files of the result read on demand: makes cdsEntryFiles hold those of the entry Code too
+    // (after a few entries, all of them). Nothing for a code outside the result, or once all are read.
+    void ReadFilesOf(int EntryCode);
+    // With the files of the result read on demand: reads all of them (nothing once they are).
+    void ReadAllFiles();
+    bool FilesPending() const noexcept { return !FFilesPending.isEmpty(); }
     // Orders cdsSearch by the index field names and, when it holds rows, makes the first one current.
     void SetResultOrder(const QString& IndexFieldNames);
 
@@ -59,4 +75,7 @@ public:
 private:
     TdmConnection& FConnection;
     std::function<bool()> FBookmarkSetsShown;
+    // The entries of the result whose files are not all read yet, and those read on demand so far.
+    QList<int> FFilesPending;
+    QList<int> FFilesRead;
 };

@@ -219,11 +219,19 @@ void TdmConnection::FetchQueries(const QList<TQueryRequest>& Sql, const QList<TC
 
 // --- the search -------------------------------------------------------------------------------------------
 
-QVariantList TdmConnection::SearchEntries(const TVeltraneSearchOptions& Options, const TCategories* Tree)
+QVariantList TdmConnection::SearchEntries(const TVeltraneSearchOptions& Options, const TCategories* Tree,
+                                          bool WithFiles)
 {
     const QVariantList request = Options.BuildSearchRequest(Tree);
     const int user = CurrentUser ? CurrentUser->Code() : 0;
-    return Call([&](TdmServerData& s) { return s.SearchEntries(user, request, FSearchIndexUsed); });
+    return Call(
+        [&](TdmServerData& s) { return s.SearchEntries(user, request, FSearchIndexUsed, WithFiles); });
+}
+
+TDataPacket TdmConnection::FetchEntryFiles(const QList<int>& Codes)
+{
+    QVariantList reply{Call([&](TdmServerData& s) { return s.EntryFilesOf(Codes); })};
+    return TakeReplyPacket(reply, 0);
 }
 
 // --- maintenance ------------------------------------------------------------------------------------------

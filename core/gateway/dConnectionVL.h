@@ -126,7 +126,11 @@ public:
     // Runs the search of Options (sub-categories from Tree, when given) with the code of CurrentUser:
     // [0, entries packet, entry-files packet], or [2, Null, Null] when the keys cannot be parsed
     // (TdmServerData::SearchEntries).
-    QVariantList SearchEntries(const TVeltraneSearchOptions& Options, const TCategories* Tree);
+    // Without WithFiles the entry files are not read (Null in their place); FetchEntryFiles reads them.
+    QVariantList SearchEntries(const TVeltraneSearchOptions& Options, const TCategories* Tree,
+                               bool WithFiles = true);
+    // The packet of the entry files of the entries Codes.
+    TDataPacket FetchEntryFiles(const QList<int>& Codes);
     // Whether searches are narrowed through the search index (the default); without it every row is read,
     // with the same rows found.
     void SetSearchIndexUsed(bool Used) noexcept { FSearchIndexUsed = Used; }

@@ -278,7 +278,8 @@ int TdmServerData::CountEntries(const QString& Where)
 
 // --- the search -----------------------------------------------------------------------------------------
 
-QVariantList TdmServerData::SearchEntries(int UserCode, const QVariantList& Request, bool UseIndex)
+QVariantList TdmServerData::SearchEntries(int UserCode, const QVariantList& Request, bool UseIndex,
+                                          bool WithFiles)
 {
     Q_UNUSED(UserCode);
     using namespace SearchRequest;
@@ -357,6 +358,8 @@ QVariantList TdmServerData::SearchEntries(int UserCode, const QVariantList& Requ
     for (int i = 0; i < std::min(int(parameters.Values().size()), entries.ParameterCount()); ++i)
         entries.Bind(i + 1, parameters.Values()[i]);
     TDataPacket found = PacketFromQuery(entries, SearchFieldTypes());
+    if (!WithFiles)
+        return {SearchParseOk, QVariant::fromValue(std::move(found)), QVariant()};
 
     // The entry files of the entries found, read by their codes: the conditions ran once.
     const int codeField = found.FieldIndex(QString(S::Entries::Code));
@@ -368,13 +371,31 @@ QVariantList TdmServerData::SearchEntries(int UserCode, const QVariantList& Requ
     } else {
         // Each code once, in order: the files of each entry are read from the index by entry as it
         // goes, and nothing is gathered and sorted first. CROSS JOIN keeps the codes the outer loop.
-        files = PacketOf(
-            FConnection,
-            QStringLiteral("SELECT %1.* FROM json_each(?1) AS Found CROSS JOIN %1 ON %2 = Found.value")
-                .arg(S::EntryFiles::Table, Schema::Qualified(S::EntryFiles::Table, S::EntryFiles::Entry)),
-            {CodesAsJson(found, codeField)});
+        files = EntryFilesOfCodes(CodesAsJson(found, codeField));
     }
     return {SearchParseOk, QVariant::fromValue(std::move(found)), files};
+}
+
+QVariant TdmServerData::EntryFilesOfCodes(const QString& CodesJson)
+{
+    return PacketOf(
+        FConnection,
+        QStringLiteral("SELECT %1.* FROM json_each(?1) AS Found CROSS JOIN %1 ON %2 = Found.value")
+            .arg(S::EntryFiles::Table, Schema::Qualified(S::EntryFiles::Table, S::EntryFiles::Entry)),
+        {CodesJson});
+}
+
+QVariant TdmServerData::EntryFilesOf(const QList<int>& Codes)
+{
+    // Integers only, so the array text is the program's own.
+    QList<int> sorted = Codes;
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    QStringList codes;
+    codes.reserve(sorted.size());
+    for (const int code : sorted)
+        codes.append(QString::number(code));
+    return EntryFilesOfCodes(QLatin1Char('[') + codes.join(QLatin1Char(',')) + QLatin1Char(']'));
 }
 
 QString TdmServerData::AddFromClause(const QVariantList& Request) const

@@ -67,7 +67,11 @@ public:
     // the entry-files packet holds every column of the entry files of the entries found (of every entry
     // when the statement is the plain select of all of them). With UseIndex the search index narrows
     // the rows read (the rows found are the same); without it every row is read. UserCode is not read.
-    QVariantList SearchEntries(int UserCode, const QVariantList& Request, bool UseIndex = true);
+    // Without WithFiles no file is read and the third value is Null (EntryFilesOf reads them later).
+    QVariantList SearchEntries(int UserCode, const QVariantList& Request, bool UseIndex = true,
+                               bool WithFiles = true);
+    // The packet of every column of the entry files of the entries Codes, by entry (none: no rows).
+    QVariant EntryFilesOf(const QList<int>& Codes);
 
     // Maintenance. DatabaseName is the program's database name; the connection's file is the database,
     // so it is not read.
@@ -113,6 +117,8 @@ public:
     void ResendSettingRows(const TDataPacket& Delta);
 
 private:
+    // The entry files of the entries of a JSON array of codes, in its order.
+    QVariant EntryFilesOfCodes(const QString& CodesJson);
     QString AddFromClause(const QVariantList& Request) const;
     // The conditions that apply; Candidates, when not empty, is a select of the only codes that can match.
     QString AddWhereClause(const QVariantList& Request, const QString& KeyCondition,

@@ -64,6 +64,41 @@ TEST_F(dSearchTest, AResultShowsTheFilesOfTheCurrentEntryByTypeAndName)
     EXPECT_EQ(Column(Search.cdsEntryFiles, u"Name"), QStringList{u"pie.doc"_s});
 }
 
+TEST_F(dSearchTest, FilesReadOnDemandAreThoseOfEachEntryAskedForAndThenAllOfThem)
+{
+    const auto filesOf = [this](int Code) {
+        EXPECT_TRUE(Search.cdsSearch.Locate(u"Code"_s, Code));
+        return Column(Search.cdsEntryFiles, u"Name");
+    };
+    const QStringList of1001{u"a.txt"_s, u"z.txt"_s, u"folder"_s, u"https://a.example"_s};
+    const QStringList of1002{u"pie.doc"_s};
+    ASSERT_EQ(Search.RunSearch(Keys(QString()), TFileReading::OnDemand), TSearchOutcome::Found);
+    EXPECT_EQ(Search.cdsSearch.RecordCount(), 3);
+    EXPECT_TRUE(Search.FilesPending());
+    EXPECT_TRUE(filesOf(1001).isEmpty()) << "none read before they are asked for";
+
+    Search.ReadFilesOf(1002);
+    Search.ReadFilesOf(4711); // not in the result
+    EXPECT_EQ(filesOf(1002), of1002);
+    EXPECT_TRUE(filesOf(1001).isEmpty());
+    Search.ReadFilesOf(1001);
+    EXPECT_EQ(filesOf(1001), of1001);
+    EXPECT_EQ(filesOf(1002), of1002) << "those asked for before stay";
+    EXPECT_TRUE(Search.FilesPending());
+
+    Search.ReadAllFiles();
+    EXPECT_FALSE(Search.FilesPending());
+    EXPECT_EQ(filesOf(1001), of1001);
+    EXPECT_EQ(filesOf(1002), of1002);
+    EXPECT_TRUE(filesOf(1003).isEmpty());
+
+    // A search that reads its files with it leaves nothing pending.
+    ASSERT_EQ(Search.RunSearch(Keys(QString()), TFileReading::OnDemand), TSearchOutcome::Found);
+    ASSERT_EQ(Search.RunSearch(Keys(QString())), TSearchOutcome::Found);
+    EXPECT_FALSE(Search.FilesPending());
+    EXPECT_EQ(filesOf(1001), of1001);
+}
+
 TEST_F(dSearchTest, NothingFoundLeavesAnEmptyLoadedResult)
 {
     EXPECT_EQ(Search.RunSearch(Keys(u"nowhere"_s)), TSearchOutcome::NothingFound);

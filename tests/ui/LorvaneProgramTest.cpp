@@ -166,19 +166,26 @@ TEST_F(LorvaneProgramTest, WithTheFlagSetAMissingOrUnusableDatabaseIsToldAndNoth
         const char* Name;
         QByteArray Content; // empty: no file at all
         int ApplicationId;
-        const char* Reason; // in the second line of the box; none: the wizard starts
+        const char* Reason;                 // in the second line of the box; none: the wizard starts
+        const char* DroppedTable = nullptr; // a fresh database of ours without this table
     } cases[] = {
         {"no database file: the wizard, as on a first run", {}, 0, nullptr},
         {"not a database", "this is not an SQLite file, only some text", 0, "file is not a database"},
         {"a damaged database", pristine.left(4096) + QByteArray(4096, 'x'), 0, "malformed"},
         {"another program's database", {}, 0x12345678, "is not a Lorvane database"},
+        // The schema it is compared with is made beside the splash: it still holds every table.
+        {"our database without one of its tables", {}, 0, "missing tables: Bookmarks", "Bookmarks"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         Started.clear();
         QDir().mkpath(AppPaths::DatabaseFolder());
         QFile::remove(AppPaths::DatabaseFileName());
-        if (c.ApplicationId) {
+        if (c.DroppedTable) {
+            SqlDatabase db;
+            db.Open(TestDatabase::MakeFresh(), SqlDatabase::OpenMode::Existing);
+            db.Execute(u"DROP TABLE %1"_s.arg(QLatin1String(c.DroppedTable)));
+        } else if (c.ApplicationId) {
             SqlDatabase db;
             db.Open(AppPaths::DatabaseFileName(), SqlDatabase::OpenMode::Create);
             db.Execute(u"PRAGMA application_id = %1; CREATE TABLE t(x)"_s.arg(c.ApplicationId));
@@ -590,6 +597,59 @@ TEST_F(LorvaneProgramTest, WithoutATrayTheToolbarsSendToTrayIsDisabledAndItsClic
         EXPECT_FALSE(Window.miSendToTrayBar->isVisible()) << "nor in the menu";
         EXPECT_FALSE(Window.ClosesToTray()) << "closing ends the program";
     });
+}
+
+TEST_F(LorvaneProgramTest, TheCategoryShownAtTheStartListsItsEntriesAndEachRowItsOwnFiles)
+{
+    ConfigKeys::SetDatabaseInitialized(true);
+    {
+        SqlDatabase db;
+        db.Open(TestDatabase::MakeFresh());
+        db.Execute(u"INSERT INTO Entries (Code, GUID, Title, Category, DateCreated, DateModified) VALUES "
+                   "(1, 'G', 'One', 1, '2024-03-01 10:00:00', '2024-03-01 10:00:00'), "
+                   "(2, 'G', 'Two', 1, '2024-03-02 10:00:00', '2024-03-02 10:00:00'), "
+                   "(3, 'G', 'Three', 1, '2024-03-03 10:00:00', '2024-03-03 10:00:00')"_s);
+        db.Execute(u"INSERT INTO EntryFiles (Code, Entry, Type, Name) VALUES (11, 1, 1, 'one-a.txt'), "
+                   "(12, 1, 1, 'one-b.txt'), (21, 2, 1, 'two.txt'), (31, 3, 1, 'three-a.txt'), "
+                   "(32, 3, 1, 'three-b.txt'), (33, 3, 1, 'three-c.txt')"_s);
+    }
+    const QMap<int, QStringList> files{{1, {u"one-a.txt"_s, u"one-b.txt"_s}},
+                                       {2, {u"two.txt"_s}},
+                                       {3, {u"three-a.txt"_s, u"three-b.txt"_s, u"three-c.txt"_s}}};
+    FakeUiServices dialogs;
+    TLorvaneProgram program(Runtime.path());
+    const TStartupResult result = Start(program, [&] {
+        delete frmSplash;
+        TfrmLorvaneMain& window = *program.MainWindow();
+        TfrmEntryBrowser& entries = *static_cast<TMainLayoutManager&>(*window.LayoutManager).EntryBrowser();
+        const auto shownFiles = [&entries] {
+            QStringList names;
+            for (int i = 0; i < entries.EntryFiles().Count(); ++i)
+                names.append(entries.EntryFiles().GetItem(i)->FName);
+            names.sort();
+            return names;
+        };
+        // Shown, before its first paint: the rows, and the files of the current one.
+        window.show();
+        EXPECT_EQ(entries.GetResultCount(), 3);
+        EXPECT_EQ(shownFiles(), files.value(entries.GetCurrentEntryCode()));
+        entries.ShowEntryFiles();
+        window.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        entries.gr->setFocus();
+        // Row by row with the keys, down to the last and back up: each row's own files.
+        QList<int> seen;
+        for (const Qt::Key key : {Qt::Key_Home, Qt::Key_Down, Qt::Key_Down, Qt::Key_Up, Qt::Key_Up}) {
+            QTest::keyClick(entries.gr, key);
+            const int code = entries.GetCurrentEntryCode();
+            seen.append(code);
+            EXPECT_EQ(shownFiles(), files.value(code)) << "entry " << code;
+            EXPECT_EQ(entries.grEntryFiles->RowCount(), files.value(code).size()) << "entry " << code;
+        }
+        EXPECT_EQ(QSet<int>(seen.cbegin(), seen.cend()).size(), 3) << "every row was current";
+        return 0;
+    });
+    EXPECT_EQ(result.Outcome, TStartupOutcome::Ran);
 }
 
 TEST_F(LorvaneProgramTest, ManageCategoriesRebuildsTheCategoryTreeInPlaceAndTheListKeepsItsEntryAndMarks)

@@ -29,7 +29,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QScopeGuard>
+#include <QTimer>
 #include <QVBoxLayout>
 
 // The entry browser in three parts: this one makes it and fills it (the search bar, the searches and
@@ -40,6 +42,30 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+// Runs Done once, after the first paint of the widget it watches has ended; goes with the widget.
+class TAfterPaint final : public QObject
+{
+public:
+    TAfterPaint(QWidget* Widget, std::function<void()> Done) : QObject(Widget), FDone(std::move(Done)) {}
+
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        if (Event->type() == QEvent::Paint) {
+            Watched->removeEventFilter(this);
+            QTimer::singleShot(0, this, [this] {
+                const std::function<void()> done = std::move(FDone);
+                deleteLater();
+                if (done)
+                    done();
+            });
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> FDone;
+};
+
 namespace Col = EntryResultColumns;
 
 constexpr int SearchBarHelpContext = 54;
@@ -380,7 +406,13 @@ void TfrmEntryBrowser::DoSearch(const TVeltraneSearchOptions* Options)
         FSearchOptions = *Options;
     BeginGridUpdate();
     const auto unlock = qScopeGuard([this] { EndGridUpdate(); });
-    FSearchModule->RunSearch(options);
+    // The first result shows before the files of its entries are read: those of the entries shown are
+    // read as they are asked for, the rest once the grid has painted.
+    const bool filesLater = !FSearched;
+    FSearched = true;
+    FSearchModule->RunSearch(options, filesLater ? TFileReading::OnDemand : TFileReading::WithResult);
+    if (FSearchModule->FilesPending())
+        ReadAllFilesAfterPaint();
     KeepMarksInResult();
     const int count = GetResultCount();
     laRecordCount->setText(
@@ -487,8 +519,21 @@ void TfrmEntryBrowser::GoToRow(int Row)
         gr->Dataset()->SetRecNo(Row + 1);
 }
 
+void TfrmEntryBrowser::ReadAllFilesAfterPaint()
+{
+    // Once, after the grid's first paint has ended; a later result may have read its files already.
+    auto* painted = new TAfterPaint(gr->viewport(), [browser = QPointer<TfrmEntryBrowser>(this)] {
+        if (!browser || !browser->FSearchModule->FilesPending())
+            return;
+        browser->FSearchModule->ReadAllFiles();
+        browser->LoadCurrentEntryFiles();
+    });
+    gr->viewport()->installEventFilter(painted);
+}
+
 void TfrmEntryBrowser::LoadCurrentEntryFiles()
 {
+    FSearchModule->ReadFilesOf(GetCurrentEntryCode());
     FEntryFilesObserver->LoadEntry(GetCurrentEntryCode());
 }
 

@@ -322,6 +322,8 @@ private:
     void GridAfterScroll();
     void dsSearchDataChange();
     void LoadCurrentEntryFiles();
+    // The files of the result, read on demand so far, all read once the grid has painted.
+    void ReadAllFilesAfterPaint();
     void RefreshActionStates();
     void ClearMarks();
     // Drops the marks of entries the result no longer holds.
@@ -358,6 +360,7 @@ private:
     bool FMarkingEnabled = true;
     bool FAutoExpand = false;
     bool FShown = false;
+    bool FSearched = false;
     std::unique_ptr<TEntryFiles> FEntryFiles;
     TEntryFilesGridObserver* FEntryFilesObserver = nullptr; // owned by FEntryFiles
     QList<QAction*> FSortActions;
