@@ -6,7 +6,6 @@
 #include "MessageDlg.h"
 #include "ModalDialogs.h"
 #include "ShBrowseU.h"
-#include "fMain.h"
 #include "fSelectCategories.h"
 
 #include "system/Exceptions.h"
@@ -356,18 +355,17 @@ void TFrmPreferences::btnRestoreDefaultsClick()
 
 // ---- showing -----------------------------------------------------------------------------------------
 
-TPreferencesParts ProgramPreferencesParts()
+TPreferencesParts ProgramPreferencesParts(IMainWindowLayout* Layout)
 {
     TPreferencesParts parts;
-    if (frmLorvaneMain)
-        parts.Layout = frmLorvaneMain->LayoutManager.get();
+    parts.Layout = Layout;
     parts.SelectCategories = &SelectCategories;
     return parts;
 }
 
-int ShowPreferences(const QString& PageLabelName)
+int ShowPreferences(const QString& PageLabelName, IMainWindowLayout* Layout)
 {
-    TFrmPreferences dialog(ProgramPreferencesParts());
+    TFrmPreferences dialog(ProgramPreferencesParts(Layout));
     dialog.OpenPage(PageLabelName);
     return RunModal(dialog);
 }

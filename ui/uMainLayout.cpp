@@ -503,6 +503,11 @@ const QWidget* TMainLayoutManager::MainEntryBrowser() const
     return FEntryBrowser;
 }
 
+QWidget* TMainLayoutManager::DialogOwner() const
+{
+    return &FWindow;
+}
+
 void TMainLayoutManager::ShowCategory(int Category)
 {
     if (FSideBrowser->VisibleBrowser != sbCategories)

@@ -167,10 +167,12 @@ public:
     int CurrentBookmarkSet() const override;
     const QWidget* MainEntryBrowser() const override;
     void ShowCategory(int Category) override;
+    QWidget* DialogOwner() const override;
 
     // Kind 1 categories, 2 books, 3 bookmark sets; restores a minimised side panel.
     void ShowSideBrowser(int Kind) override;
     int VisibleSideBrowser() const override { return FSideBrowser->VisibleBrowser; }
+    ISideBrowserForm* SideBrowserForm(int Kind) const override { return FSideBrowser->Form(Kind); }
     // The category browser, when open, reads the tree again as it is now (while its selection is
     // locked it browses nothing); the entry list keeps its rows, current entry and marks.
     void RebuildCategoryTree() override;

@@ -9,6 +9,7 @@
 
 class QWidget;
 class TClientDataSet;
+class ISideBrowserForm;
 
 // Which side browser shows.
 enum TSideBrowserKind : int
@@ -70,7 +71,8 @@ public:
 
 // What an entry browser asks of the window it serves: the window's commands refreshed, which side
 // browser shows and the bookmark set it shows, whether the browser is the window's own (it starts
-// drags then), and the category browser shown with a category current.
+// drags then), the category browser shown with a category current, and the window its dialogs stand
+// over.
 class IEntryBrowserHost
 {
 public:
@@ -85,6 +87,8 @@ public:
     virtual const QWidget* MainEntryBrowser() const = 0;
     // The category browser shown (restoring a minimised side panel) with Category current.
     virtual void ShowCategory(int Category) = 0;
+    // The window the browser's dialogs stand over; nullptr without one.
+    virtual QWidget* DialogOwner() const { return nullptr; }
 };
 
 // What fills the main area of the main window: its layout manager, owner of the entry browser, the
@@ -117,6 +121,12 @@ public:
     // ---- what the main menu asks of the layout (a layout without the part does nothing)
     // The side browser of Kind: 1 categories, 2 books, 3 bookmark sets.
     virtual void ShowSideBrowser(int Kind) { (void)Kind; }
+    // The side browser form of Kind once it was made; nullptr before, or for a layout without it.
+    virtual ISideBrowserForm* SideBrowserForm(int Kind) const
+    {
+        (void)Kind;
+        return nullptr;
+    }
     // Which side browser shows; 0 none.
     virtual int VisibleSideBrowser() const { return 0; }
     // While the category manager is open the category browser does not browse; afterwards it shows

@@ -105,6 +105,7 @@ struct TProgram
         Services.emplace(services);
         Gateway = std::make_unique<TdmConnection>();
         Storage = std::make_unique<TdmDB>(*Gateway);
+        StorageGlobal.emplace(Storage.get());
         Main = std::make_unique<TdmMain>(*Gateway);
         if (!Main->IsInitialized())
             qFatal("the main data module did not initialise");
@@ -182,6 +183,7 @@ struct TProgram
     std::optional<TUiServicesScope> Services;
     std::unique_ptr<TdmConnection> Gateway;
     std::unique_ptr<TdmDB> Storage;
+    std::optional<TdmDBScope> StorageGlobal;
     std::unique_ptr<TdmMain> Main;
     std::unique_ptr<TdmMainMenus> Menus;
 };

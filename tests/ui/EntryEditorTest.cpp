@@ -148,6 +148,7 @@ protected:
     TdmConnection Gateway{nullptr, FileName};
     SqlDatabase Other;
     TdmDB DB{Gateway};
+    TdmDBScope DBGlobal{&DB};
     std::unique_ptr<TdmMain> Main;
     std::unique_ptr<TdmMainMenus> Menus;
     QPointer<TfrmEntry> Editor;

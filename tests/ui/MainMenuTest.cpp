@@ -125,6 +125,7 @@ protected:
     const QString FileName = TestDatabase::MakeFresh();
     TdmConnection Gateway{nullptr, FileName};
     TdmDB DB{Gateway};
+    TdmDBScope DBGlobal{&DB};
     std::unique_ptr<TdmMain> Main;
     std::unique_ptr<TdmMainMenus> Menus;
     QStringList Calls;
