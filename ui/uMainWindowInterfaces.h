@@ -1,13 +1,16 @@
 #pragma once
 
-// What the main window and its parts know of each other: the layout manager as the window drives it,
-// the task pane and the toolbar as the settings dialog edits them, and a side browser form as the
-// side-browser host drives it. The forms include this header, never the main window's.
+// What the main window and its parts know of each other: the window's frame as its layout parts fill it,
+// the layout manager as the window drives it, the task pane and the toolbar as the settings dialog edits
+// them, and a side browser form as the side-browser host drives it. The forms include this header, never
+// the main window's.
 
 #include <QList>
 #include <QString>
 
+class QFrame;
 class QWidget;
+class TCustomDrawnSplitter;
 class TClientDataSet;
 class ISideBrowserForm;
 
@@ -18,6 +21,32 @@ enum TSideBrowserKind : int
     sbCategories = 1,
     sbBooks = 2,
     sbBookmarkSets = 3,
+};
+
+// The main window as its layout parts (the layout manager, the task pane, the toolbar) fill and drive it:
+// its panels, whether a close sends it to the tray, and the refresh of its commands.
+class IMainWindowFrame
+{
+public:
+    virtual ~IMainWindowFrame() = default;
+    // The window itself.
+    virtual QWidget& FrameWindow() = 0;
+    // The toolbar's row, its buttons as direct children.
+    virtual QFrame* ToolBarPanel() const = 0;
+    // The row of the side panel, the splitter, the browse panel and the task pane's host.
+    virtual QFrame* MainPanel() const = 0;
+    // The task pane's host, hidden until the layout shows it.
+    virtual QFrame* TaskAssistantPanel() const = 0;
+    // The side browsers' host, hidden until the layout shows it.
+    virtual QFrame* SidePanel() const = 0;
+    // The splitter between the side panel and the browse panel.
+    virtual TCustomDrawnSplitter* VerticalSplitter() const = 0;
+    // The entry browser's host.
+    virtual QFrame* BrowsePanel() const = 0;
+    // True while closing the window sends it to the tray.
+    virtual bool ClosesToTray() const = 0;
+    // The enabled states of the window's commands: the layout's, then the menu's.
+    virtual void RefreshActionStates() = 0;
 };
 
 // The task pane as the settings dialog edits it: the side it docks to and which of its nine panels
