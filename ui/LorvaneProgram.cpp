@@ -179,7 +179,8 @@ bool TLorvaneProgram::CreateMainModule()
     FMainModule = std::make_unique<TdmMain>(*FConnection, MainModuleHooks());
     if (!FMainModule->IsInitialized())
         return false;
-    FMainMenus = std::make_unique<TdmMainMenus>(); // dmMainMenus
+    FMainMenus = std::make_unique<TdmMainMenus>();
+    FMainMenusGlobal.emplace(FMainMenus.get());
     return true;
 }
 

@@ -3,8 +3,10 @@
 #include "IUiServices.h"
 #include "dConnectionVL.h"
 #include "dDB.h"
+#include "dMainMenus.h"
 #include "dMainVL.h"
 #include "fMain.h"
+#include "fStatusBar.h"
 #include "uStartup.h"
 
 #include <QPointer>
@@ -17,7 +19,6 @@ class THintManager;
 class TUiServices;
 class TSingleInstance;
 class TdmMain;
-class TdmMainMenus;
 class TfrmSplash;
 
 // The real steps of the program block and the objects they create, owned for the life of the process.
@@ -82,6 +83,7 @@ private:
     QString FRuntimeFolder;
     // Made first and freed last: every form's hints go through it.
     std::unique_ptr<THintManager> FHintManager;
+    THintManagerScope FHintManagerGlobal{FHintManager.get()};
     std::shared_ptr<TUiServices> FServices;
     TUiServicesScope FUiServices;
     std::unique_ptr<TSingleInstance> FInstance;
@@ -92,6 +94,7 @@ private:
     std::unique_ptr<TdmMain> FMainModule;
     // The shared popup menus go before the main data module whose settings they read.
     std::unique_ptr<TdmMainMenus> FMainMenus;
+    std::optional<TdmMainMenusScope> FMainMenusGlobal;
     std::unique_ptr<TfrmLorvaneMain> FMainWindow;
     std::optional<TfrmLorvaneMainScope> FMainWindowGlobal;
     // The splash frees itself when its time is up; one still there when the program ends goes with it.

@@ -112,9 +112,11 @@ struct TProgram
         Main->FNotifyEntryChanges = false;
         Main->FEditMultipleEntries = true; // the editors embedded in the window of open entries
         Menus = std::make_unique<TdmMainMenus>();
+        MenusGlobal.emplace(Menus.get());
     }
     ~TProgram()
     {
+        MenusGlobal.reset();
         Menus.reset();
         Main.reset();
         Storage.reset();
@@ -186,6 +188,7 @@ struct TProgram
     std::optional<TdmDBScope> StorageGlobal;
     std::unique_ptr<TdmMain> Main;
     std::unique_ptr<TdmMainMenus> Menus;
+    std::optional<TdmMainMenusScope> MenusGlobal;
 };
 
 struct TFixture
