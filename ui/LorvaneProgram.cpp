@@ -143,7 +143,16 @@ void TLorvaneProgram::PrepareDatabaseCheck()
 
 void TLorvaneProgram::ShowSplash()
 {
-    FSplash = new TfrmSplash();
+    FSplash = new TfrmSplash(nullptr, [this] {
+        if (FMainWindow)
+            FMainWindow->ReapplyColourScheme();
+    });
+    // The splash frees itself when its time is up; the global goes with it.
+    frmSplash = FSplash;
+    QObject::connect(FSplash, &QObject::destroyed, [Splash = FSplash.data()] {
+        if (frmSplash == Splash)
+            frmSplash = nullptr;
+    });
     FSplash->ShowSplash();
     // Once, so that it paints before the data modules keep the thread busy.
     QCoreApplication::processEvents();
@@ -153,7 +162,8 @@ void TLorvaneProgram::CreateDataModules()
 {
     FConnection = std::make_unique<TdmConnection>();
     FConnectionGlobal.emplace(FConnection.get());
-    FStorage = std::make_unique<TdmDB>(*FConnection); // dmDB
+    FStorage = std::make_unique<TdmDB>(*FConnection);
+    FStorageGlobal.emplace(FStorage.get());
 }
 
 bool TLorvaneProgram::TestConnection()
@@ -183,7 +193,8 @@ bool TLorvaneProgram::CreateMainModule()
     FMainModule = std::make_unique<TdmMain>(*FConnection, MainModuleHooks());
     if (!FMainModule->IsInitialized())
         return false;
-    FMainMenus = std::make_unique<TdmMainMenus>(); // dmMainMenus
+    FMainMenus = std::make_unique<TdmMainMenus>();
+    FMainMenusGlobal.emplace(FMainMenus.get());
     return true;
 }
 
@@ -205,8 +216,8 @@ void TLorvaneProgram::CreateMainWindow()
         layout->EntryBrowser()->IsOpenEntriesWindowShowing = &IsOpenEntriesWindowShowing;
         return layout;
     };
-    parts.CreatePreferences = [](QWidget* Owner) -> std::unique_ptr<QDialog> {
-        return std::make_unique<TFrmPreferences>(ProgramPreferencesParts(), Owner);
+    parts.CreatePreferences = [this](QWidget* Owner) -> std::unique_ptr<QDialog> {
+        return std::make_unique<TFrmPreferences>(ProgramPreferencesParts(MainLayout()), Owner);
     };
     FMainWindow = std::make_unique<TfrmLorvaneMain>(std::move(parts));
     FMainWindowGlobal.emplace(FMainWindow.get());
@@ -230,7 +241,11 @@ void TLorvaneProgram::CreateMainWindow()
     });
     // The window of open entries has no owner: the registry of open entries frees it.
     FServices->SetOpenEntriesHostFactory([]() -> QObject* { return new TfrmOpenEntries; });
-    FServices->SetEntryPicker([](int& Code, int Refused) { return SelectEntryDialog(Code, Refused); });
+    FServices->SetEntryPicker([window](int& Code, int Refused) {
+        return SelectEntryDialog(Code, Refused, window.data(), [window]() -> IEntryBrowserHost* {
+            return window && window->LayoutManager ? window->LayoutManager->EntryBrowserHost() : nullptr;
+        });
+    });
     // The dialog holds the watch off while it is open; that is no stop of the user's, so its close
     // never starts a watch the user stopped meanwhile, and nothing touches the notification setting.
     TMonitoredFolderCommands commands;
@@ -250,11 +265,13 @@ void TLorvaneProgram::CreateMainWindow()
     FServices->SetPreferences([window](const QString& Page) {
         if (window)
             QMetaObject::invokeMethod(
-                window.data(), [Page] { ShowPreferences(Page); }, Qt::QueuedConnection);
+                window.data(), [window, Page] { ShowPreferences(Page, window->LayoutManager.get()); },
+                Qt::QueuedConnection);
     });
-    // The folder-file menu takes files into other entries through the entry manager.
-    if (FMainMenus && dmMain)
-        FMainMenus->SetFileCommands(dmMain->EntryManager());
+    // The folder-file menu takes files into other entries through the entry manager; the menus are made
+    // with the main data module, right after it.
+    if (FMainMenus)
+        FMainMenus->SetFileCommands(FMainModule->EntryManager());
     // A later start asks this copy to come to the front; one asking before the window exists finds
     // nothing to bring forward.
     if (FInstance)

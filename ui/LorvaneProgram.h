@@ -2,8 +2,11 @@
 
 #include "IUiServices.h"
 #include "dConnectionVL.h"
+#include "dDB.h"
+#include "dMainMenus.h"
 #include "dMainVL.h"
 #include "fMain.h"
+#include "fStatusBar.h"
 #include "uStartup.h"
 
 #include <QPointer>
@@ -13,24 +16,23 @@
 #include <memory>
 #include <optional>
 
-class TdmDB;
 class THintManager;
 class TUiServices;
 class TSingleInstance;
 class TdmMain;
-class TdmMainMenus;
 class TfrmSplash;
 
 // The real steps of the program block and the objects they create, owned for the life of the process.
 // The user-interface services the core calls and the hint manager are installed while the object lives;
 // the main window gives the services its balloons and the refresh of its entry browser while it exists.
-// Each global the steps fill is set by a scope next to its object (the data modules and the splash set
-// their own) and cleared when the object goes. Everything goes in reverse order of creation: the
-// splash, the main window (which saves its placement and layout), the shared popup menus, the main data
-// module (which saves and uploads the settings), the storage module, the gateway, and last the
-// single-instance lock, so that the program counts as running until it has finished. The message loop ends
-// when a close of the main window is accepted, not when its last window hides (the main window may sit in
-// the tray).
+// Each global the steps fill is set here, by a scope next to its object (the main data module alone sets
+// its own, and the globals of the parts it makes, since it reaches them while it is made and while it
+// goes), and cleared when the object goes; the splash, which frees itself, clears it when it goes. Everything
+// goes in reverse order of creation: the splash, the main window (which saves its placement and layout), the
+// shared popup menus, the main data module (which saves and uploads the settings), the storage module, the
+// gateway, and last the single-instance lock, so that the program counts as running until it has finished.
+// The message loop ends when a close of the main window is accepted, not when its last window hides (the main
+// window may sit in the tray).
 class TLorvaneProgram final
 {
 public:
@@ -69,6 +71,11 @@ private:
     bool CreateMainModule();
     void CreateMainWindow();
     int RunMessageLoop();
+    // The main window's layout while the window exists.
+    IMainWindowLayout* MainLayout() const noexcept
+    {
+        return FMainWindow ? FMainWindow->LayoutManager.get() : nullptr;
+    }
 
     // Made first and gone last: starts the next copy when a restart was asked for.
     struct TRestartAtEnd
@@ -78,6 +85,7 @@ private:
     QString FRuntimeFolder;
     // Made first and freed last: every form's hints go through it.
     std::unique_ptr<THintManager> FHintManager;
+    THintManagerScope FHintManagerGlobal{FHintManager.get()};
     std::shared_ptr<TUiServices> FServices;
     TUiServicesScope FUiServices;
     std::unique_ptr<TSingleInstance> FInstance;
@@ -87,9 +95,11 @@ private:
     std::unique_ptr<TdmConnection> FConnection;
     std::optional<TdmConnectionScope> FConnectionGlobal;
     std::unique_ptr<TdmDB> FStorage;
+    std::optional<TdmDBScope> FStorageGlobal;
     std::unique_ptr<TdmMain> FMainModule;
     // The shared popup menus go before the main data module whose settings they read.
     std::unique_ptr<TdmMainMenus> FMainMenus;
+    std::optional<TdmMainMenusScope> FMainMenusGlobal;
     std::unique_ptr<TfrmLorvaneMain> FMainWindow;
     std::optional<TfrmLorvaneMainScope> FMainWindowGlobal;
     // The splash frees itself when its time is up; one still there when the program ends goes with it.

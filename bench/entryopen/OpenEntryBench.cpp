@@ -105,15 +105,18 @@ struct TProgram
         Services.emplace(services);
         Gateway = std::make_unique<TdmConnection>();
         Storage = std::make_unique<TdmDB>(*Gateway);
+        StorageGlobal.emplace(Storage.get());
         Main = std::make_unique<TdmMain>(*Gateway);
         if (!Main->IsInitialized())
             qFatal("the main data module did not initialise");
         Main->FNotifyEntryChanges = false;
         Main->FEditMultipleEntries = true; // the editors embedded in the window of open entries
         Menus = std::make_unique<TdmMainMenus>();
+        MenusGlobal.emplace(Menus.get());
     }
     ~TProgram()
     {
+        MenusGlobal.reset();
         Menus.reset();
         Main.reset();
         Storage.reset();
@@ -182,8 +185,10 @@ struct TProgram
     std::optional<TUiServicesScope> Services;
     std::unique_ptr<TdmConnection> Gateway;
     std::unique_ptr<TdmDB> Storage;
+    std::optional<TdmDBScope> StorageGlobal;
     std::unique_ptr<TdmMain> Main;
     std::unique_ptr<TdmMainMenus> Menus;
+    std::optional<TdmMainMenusScope> MenusGlobal;
 };
 
 struct TFixture

@@ -218,6 +218,7 @@ struct TProgram
         Services.emplace(Ui);
         Gateway = std::make_unique<TdmConnection>();
         Storage = std::make_unique<TdmDB>(*Gateway);
+        StorageGlobal.emplace(Storage.get());
         Main = std::make_unique<TdmMain>(*Gateway);
         if (!Main->IsInitialized())
             qFatal("the main data module did not initialise");
@@ -274,6 +275,7 @@ struct TProgram
     std::optional<TUiServicesScope> Services;
     std::unique_ptr<TdmConnection> Gateway;
     std::unique_ptr<TdmDB> Storage;
+    std::optional<TdmDBScope> StorageGlobal;
     std::unique_ptr<TdmMain> Main;
 };
 

@@ -55,16 +55,9 @@ bool RemoveTemporary(const QString& FileName)
 }
 } // namespace
 
-TdmDB::TdmDB(TdmConnection& Connection) : FConnection(Connection)
-{
-    dmDB = this;
-}
+TdmDB::TdmDB(TdmConnection& Connection) : FConnection(Connection) {}
 
-TdmDB::~TdmDB()
-{
-    if (dmDB == this)
-        dmDB = nullptr;
-}
+TdmDB::~TdmDB() = default;
 
 bool TdmDB::StoreEntry(TEntryData& Entry)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "GlobalScope.h"
+
 #include <QList>
 #include <QString>
 
@@ -14,8 +16,8 @@ class TEntryFiles;
 class TdmDB final
 {
 public:
-    explicit TdmDB(TdmConnection& Connection); // dmDB := this; Connection must outlive the module
-    ~TdmDB();                                  // dmDB := nullptr
+    explicit TdmDB(TdmConnection& Connection); // Connection must outlive the module
+    ~TdmDB();
     TdmDB(const TdmDB&) = delete;
     TdmDB& operator=(const TdmDB&) = delete;
 
@@ -51,5 +53,7 @@ private:
     TdmConnection& FConnection;
 };
 
-// The storage module while it exists.
+// The storage module while it exists: set and cleared by a TdmDBScope where the module is made (the
+// program's start-up, a test's world).
 extern TdmDB* dmDB;
+using TdmDBScope = TGlobalScope<dmDB>;

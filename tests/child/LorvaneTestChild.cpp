@@ -155,6 +155,7 @@ int Store(const QString& FileName, const QString& Folder)
     const TUiServicesScope ui(std::make_shared<TSilentUiServices>());
     TdmConnection connection(nullptr, FileName);
     TdmDB storage(connection);
+    const TdmDBScope storageGlobal(&storage);
     TdmMain main(connection);
     if (!main.IsInitialized())
         throw Exception(QStringLiteral("The main data module did not start."));

@@ -56,5 +56,6 @@ protected:
 
     FakeCoreUiServices Ui;
     TdmDB DB{Gateway};
+    TdmDBScope DBGlobal{&DB};
     std::unique_ptr<TdmMain> Main;
 };

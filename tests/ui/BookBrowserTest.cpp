@@ -27,6 +27,7 @@ TEST_F(FreshEnvTest, TheBookBrowserListsTheBooksAndChoosingOneListsNoEntries)
     FakeCoreUiServices ui;
     TdmConnection gateway{nullptr, TestDatabase::MakeFresh()};
     TdmDB db(gateway);
+    const TdmDBScope dbGlobal(&db);
     TdmMain main(gateway, TLorvaneProgram::MainModuleHooks());
     ASSERT_TRUE(main.IsInitialized());
     gateway.GetConnection().Execute(

@@ -252,13 +252,13 @@ TEST_F(BookmarkSetsTest, TheSelectDialogAnswersTheHighlightedSetAndNeedsOneToSel
         Dialog->btnSelect->click();
     });
     int code = 7;
-    EXPECT_TRUE(SelectBookmarkSetDialog(code));
+    EXPECT_TRUE(SelectBookmarkSetDialog(Gateway, code, nullptr));
     EXPECT_EQ(code, 100);
 
     QueueDialogAnswer<TFrmSelectBookmarkSet>(
         [&](TFrmSelectBookmarkSet* Dialog) { Dialog->btnCancel->click(); });
     code = 7;
-    EXPECT_FALSE(SelectBookmarkSetDialog(code));
+    EXPECT_FALSE(SelectBookmarkSetDialog(Gateway, code, nullptr));
     EXPECT_EQ(code, 7);
 
     Exec(u"DELETE FROM BookmarkSets"_s);

@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -62,10 +63,12 @@ protected:
         ASSERT_TRUE(Main->IsInitialized());
         Main->FNotifyEntryChanges = false;
         Menus = std::make_unique<TdmMainMenus>();
+        MenusGlobal.emplace(Menus.get());
     }
     void TearDown() override
     {
         Manager.reset();
+        MenusGlobal.reset();
         Menus.reset();
         Main.reset();
     }
@@ -103,8 +106,10 @@ protected:
     TdmConnection Gateway{nullptr, FileName};
     SqlDatabase Other;
     TdmDB DB{Gateway};
+    TdmDBScope DBGlobal{&DB};
     std::unique_ptr<TdmMain> Main;
     std::unique_ptr<TdmMainMenus> Menus;
+    std::optional<TdmMainMenusScope> MenusGlobal;
     std::unique_ptr<TfrmCategories> Manager;
     const QStringList Original{u"[Default category]/0"_s, u"Alpha/7001"_s, u"Empty/0"_s, u"Projects/0"_s};
 };
@@ -184,11 +189,13 @@ TEST_F(CategoryDialogsTest, NewEditDeleteAndSaveWorkOnTheTreeAndStoreItInOneRequ
 
 TEST_F(CategoryDialogsTest, TheLastCategoryCannotGoButASubCategoryOfASingleTopCategoryCan)
 {
+    MenusGlobal.reset();
     Menus.reset();
     Main.reset();
     Other.Execute(u"DELETE FROM Entries; DELETE FROM Categories WHERE Code IN (1, 7003);"_s);
     Main = std::make_unique<TdmMain>(Gateway);
     Menus = std::make_unique<TdmMainMenus>();
+    MenusGlobal.emplace(Menus.get());
     TfrmCategories& manager = OpenManager();
     ASSERT_EQ(manager.tv->Nodes().TotalCount(), 2);
     Ui.QueueAnswer(TMsgDlgBtn::mbYes);

@@ -91,6 +91,7 @@ protected:
     TdmConnection Gateway{nullptr, FileName};
     TdmConnectionScope GatewayGlobal{&Gateway};
     TdmDB DB{Gateway};
+    TdmDBScope DBGlobal{&DB};
     std::unique_ptr<TdmMain> Main;
     QString Backups;
 };

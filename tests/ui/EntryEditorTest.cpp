@@ -79,6 +79,7 @@ protected:
         ASSERT_TRUE(Main->IsInitialized());
         Main->FNotifyEntryChanges = false;
         Menus = std::make_unique<TdmMainMenus>();
+        MenusGlobal.emplace(Menus.get());
     }
     // Frees the open editor, if any, and the entry it shows.
     void FreeEditor()
@@ -94,6 +95,7 @@ protected:
     void TearDown() override
     {
         FreeEditor();
+        MenusGlobal.reset();
         Menus.reset();
         Main.reset();
     }
@@ -148,8 +150,10 @@ protected:
     TdmConnection Gateway{nullptr, FileName};
     SqlDatabase Other;
     TdmDB DB{Gateway};
+    TdmDBScope DBGlobal{&DB};
     std::unique_ptr<TdmMain> Main;
     std::unique_ptr<TdmMainMenus> Menus;
+    std::optional<TdmMainMenusScope> MenusGlobal;
     QPointer<TfrmEntry> Editor;
 };
 

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 // Takes the files handed to the desktop to be opened, while it lives.
 class FileOpenRecorder final : public QObject
@@ -47,9 +48,11 @@ protected:
         Main = std::make_unique<TdmMain>(Gateway);
         ASSERT_TRUE(Main->IsInitialized());
         Menus = std::make_unique<TdmMainMenus>();
+        MenusGlobal.emplace(Menus.get());
     }
     void TearDown() override
     {
+        MenusGlobal.reset();
         Menus.reset();
         Main.reset();
     }
@@ -80,4 +83,5 @@ protected:
     TdmConnection Gateway{nullptr, FileName};
     std::unique_ptr<TdmMain> Main;
     std::unique_ptr<TdmMainMenus> Menus;
+    std::optional<TdmMainMenusScope> MenusGlobal;
 };

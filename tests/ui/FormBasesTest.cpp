@@ -139,6 +139,7 @@ protected:
     std::unique_ptr<TdmConnection> Connection;
     std::shared_ptr<TDatabaseSettingsManager> Store;
     THintManager Hints;
+    THintManagerScope HintsGlobal{&Hints};
 
 private:
     std::shared_ptr<ISettingsManager> FOldStore;

@@ -46,6 +46,7 @@
 #include <QTest>
 
 #include <functional>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -104,6 +105,7 @@ protected:
         ASSERT_TRUE(Main->IsInitialized());
         Main->FNotifyEntryChanges = false;
         Menus = std::make_unique<TdmMainMenus>();
+        MenusGlobal.emplace(Menus.get());
         Help::SetFolder(QStringLiteral(LORVANE_TEST_DATA_DIR) + u"/../../resources/help"_s);
         TMainWindowParts parts;
         parts.CreateLayout = [this](TfrmLorvaneMain&) {
@@ -117,6 +119,7 @@ protected:
     {
         Help::SetFolder({});
         Window.reset();
+        MenusGlobal.reset();
         Menus.reset();
         Main.reset();
     }
@@ -125,8 +128,10 @@ protected:
     const QString FileName = TestDatabase::MakeFresh();
     TdmConnection Gateway{nullptr, FileName};
     TdmDB DB{Gateway};
+    TdmDBScope DBGlobal{&DB};
     std::unique_ptr<TdmMain> Main;
     std::unique_ptr<TdmMainMenus> Menus;
+    std::optional<TdmMainMenusScope> MenusGlobal;
     QStringList Calls;
     TMenuLayout* Layout = nullptr;
     std::unique_ptr<TfrmLorvaneMain> Window;

@@ -152,6 +152,7 @@ protected:
     const QString FileName = TestDatabase::MakeFresh();
     TdmConnection Gateway{nullptr, FileName};
     TdmDB DB{Gateway};
+    TdmDBScope DBGlobal{&DB};
     std::unique_ptr<TdmMain> Main;
     std::function<std::unique_ptr<QDialog>(QWidget*)> CreatePreferences;
     QStringList Calls;

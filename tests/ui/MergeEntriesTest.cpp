@@ -261,6 +261,7 @@ protected:
     }
 
     TdmDB DB{Gateway};
+    TdmDBScope DBGlobal{&DB};
 };
 
 TEST_F(MergeStoredEntriesTest, TheDialogsChoiceBecomesOneStoredEntryWithEveryFileAndTheSourcesGo)

@@ -40,6 +40,7 @@
 #include <QtTest/qtestspontaneevent.h>
 
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -55,6 +56,7 @@ protected:
         Main->FNotifyEntryChanges = false;
         Main->FEditMultipleEntries = true;
         Menus = std::make_unique<TdmMainMenus>();
+        MenusGlobal.emplace(Menus.get());
         Ui.MakeEditor = [](QObject* Host) -> QObject* { return new TfrmEntry(qobject_cast<QWidget*>(Host)); };
         Ui.MakeHost = []() -> QObject* { return new TfrmOpenEntries; };
         for (const QString& title : {u"First"_s, u"Second"_s, u"Third"_s})
@@ -62,6 +64,7 @@ protected:
     }
     void TearDown() override
     {
+        MenusGlobal.reset();
         Menus.reset();
         Main.reset();
         DeleteLaterNow();
@@ -127,8 +130,10 @@ protected:
     TdmConnection Gateway{nullptr, FileName};
     SqlDatabase Other;
     TdmDB DB{Gateway};
+    TdmDBScope DBGlobal{&DB};
     std::unique_ptr<TdmMain> Main;
     std::unique_ptr<TdmMainMenus> Menus;
+    std::optional<TdmMainMenusScope> MenusGlobal;
     QList<int> Codes;
 };
 } // namespace
@@ -298,10 +303,12 @@ TEST_F(OpenEntriesHostTest, TheHostFreesItsEditorsAndTheRegistryTheEntriesWhiche
                 EXPECT_TRUE(editor.isNull());
         }
         DeleteLaterNow();
+        MenusGlobal.reset();
         Menus.reset();
         Main = std::make_unique<TdmMain>(Gateway);
         Main->FEditMultipleEntries = true;
         Menus = std::make_unique<TdmMainMenus>();
+        MenusGlobal.emplace(Menus.get());
     }
 }
 

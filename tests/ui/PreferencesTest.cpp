@@ -194,6 +194,7 @@ protected:
     const QString FileName = TestDatabase::MakeFresh();
     TdmConnection Gateway{nullptr, FileName};
     TdmDB DB{Gateway};
+    TdmDBScope DBGlobal{&DB};
     std::unique_ptr<TdmMain> Main;
     TTestLayout Layout;
     QStringList Browsed;

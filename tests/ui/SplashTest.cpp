@@ -71,13 +71,19 @@ protected:
     // A shown About box (or splash, after ShowSplash).
     std::unique_ptr<TfrmSplash> Shown(bool Splash)
     {
-        auto form = std::make_unique<TfrmSplash>(Splash ? nullptr : Main.get());
+        auto form = std::make_unique<TfrmSplash>(Splash ? nullptr : Main.get(), ReapplyColours());
         if (Splash)
             form->ShowSplash();
         else
             form->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
         return form;
+    }
+
+    // What the program gives the window: the main window's colour scheme applied again.
+    std::function<void()> ReapplyColours()
+    {
+        return [this] { Main->ReapplyColourScheme(); };
     }
 
     static QPoint Centre(const QWidget* Widget) { return Widget->rect().center(); }
@@ -262,7 +268,7 @@ TEST_F(SplashTest, TheAboutCommandShowsTheBoxModallyAndFreesIt)
         if (frmSplash)
             QTest::mouseClick(frmSplash->laClose, Qt::LeftButton, {}, Centre(frmSplash->laClose));
     });
-    ShowAboutBox(Main.get());
+    ShowAboutBox(Main.get(), ReapplyColours());
     EXPECT_TRUE(seen);
     EXPECT_EQ(frmSplash, nullptr);
     EXPECT_TRUE(Main->findChildren<TfrmSplash*>().isEmpty());

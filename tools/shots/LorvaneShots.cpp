@@ -15,7 +15,6 @@
 #include "MessageDlg.h"
 #include "dMainVL.h"
 #include "fEntryBrowser.h"
-#include "fMain.h"
 #include "fPreferences.h"
 #include "fSplash.h"
 #include "system/AppPaths.h"
@@ -127,7 +126,7 @@ void ShootLorvane(TShooter& Shooter)
                 ShootDatabaseDialogs(Shooter, &window);
 
                 // The settings dialog, every page.
-                TFrmPreferences preferences(ProgramPreferencesParts(), &window);
+                TFrmPreferences preferences(ProgramPreferencesParts(window.LayoutManager.get()), &window);
                 preferences.show();
                 for (const QString& page : PreferencesPages()) {
                     preferences.OpenPage(page);
@@ -146,8 +145,8 @@ void ShootLorvane(TShooter& Shooter)
                 window.RefreshActionStates();
                 Shooter.Shoot(window, QStringLiteral("Lorvane-frmLorvaneMain-layout.png"));
 
-                ShootOpenEntries(Shooter, &window);
-                ShootSideBrowsers(Shooter, window);
+                ShootOpenEntries(Shooter, &window, window.LayoutManager.get());
+                ShootSideBrowsers(Shooter, window, window.LayoutManager.get());
             } catch (...) {
                 failure = std::current_exception();
             }

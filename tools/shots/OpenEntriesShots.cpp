@@ -8,6 +8,7 @@
 #include "fOpenEntries.h"
 #include "fSelectEntry.h"
 #include "system/Exceptions.h"
+#include "uMainWindowInterfaces.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -33,10 +34,12 @@ int StoreEntry(const QString& Title, const QString& FileName, const QByteArray& 
 }
 } // namespace
 
-void ShootOpenEntries(TShooter& Shooter, QWidget* Parent)
+void ShootOpenEntries(TShooter& Shooter, QWidget* Parent, IMainWindowLayout* Layout)
 {
     {
-        TFrmSelectEntry picker(dmMain->Connection(), Parent);
+        TFrmSelectEntry picker(dmMain->Connection(), Parent, [Layout]() -> IEntryBrowserHost* {
+            return Layout ? Layout->EntryBrowserHost() : nullptr;
+        });
         picker.show();
         picker.Browser().edSearch->setText(QStringLiteral("venice"));
         picker.Browser().btnSearchClick();

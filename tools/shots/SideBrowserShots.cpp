@@ -9,16 +9,15 @@
 #include "fBookmarkSetManager.h"
 #include "fCategoryBrowser.h"
 #include "fEditBookmarkSet.h"
-#include "fMain.h"
 #include "fSelectBookmarkSet.h"
-#include "uMainLayout.h"
+#include "uMainWindowInterfaces.h"
 
 #include "system/Exceptions.h"
 
 namespace {
-template <class T> T& SideBrowser(TMainLayoutManager& Layout, int Kind)
+template <class T> T& SideBrowser(IMainWindowLayout& Layout, int Kind)
 {
-    ISideBrowserForm* form = Layout.SideBrowser().Form(Kind);
+    ISideBrowserForm* form = Layout.SideBrowserForm(Kind);
     T* widget = form ? qobject_cast<T*>(form->Widget()) : nullptr;
     if (!widget)
         throw Exception(QStringLiteral("The side panel does not show browser %1").arg(Kind));
@@ -26,9 +25,9 @@ template <class T> T& SideBrowser(TMainLayoutManager& Layout, int Kind)
 }
 } // namespace
 
-void ShootSideBrowsers(TShooter& Shooter, TfrmLorvaneMain& Window)
+void ShootSideBrowsers(TShooter& Shooter, QWidget& Window, IMainWindowLayout* Layout)
 {
-    auto* layout = dynamic_cast<TMainLayoutManager*>(Window.LayoutManager.get());
+    IMainWindowLayout* layout = Layout;
     if (!layout || !dmConnection)
         throw Exception(QStringLiteral("The main window has no layout"));
     {

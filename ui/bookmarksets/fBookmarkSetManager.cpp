@@ -124,8 +124,7 @@ void TfrmBookmarkSetManager::FormShow()
 
 void TfrmBookmarkSetManager::ApplyColourScheme()
 {
-    if (dmMain)
-        ApplyFormColours(*this, dmMain->Colours());
+    ApplyFormColours(*this, dmMain->Colours());
     ApplyColourSchemeToForm(this);
 }
 

@@ -5,7 +5,6 @@
 #include "ResBtBtn.h"
 #include "dConnectionVL.h"
 #include "fBookmarkSetBrowser.h"
-#include "fMain.h"
 
 #include "dataset/ClientDataSet.h"
 #include "system/Exceptions.h"
@@ -73,11 +72,9 @@ int TFrmSelectBookmarkSet::GetSelectedSetCode() const
     return FBrowser->GetCurrentSetCode();
 }
 
-bool SelectBookmarkSetDialog(int& Code)
+bool SelectBookmarkSetDialog(TdmConnection& Connection, int& Code, QWidget* Owner)
 {
-    if (!dmConnection)
-        throw Exception(u"The database is not open."_s);
-    TFrmSelectBookmarkSet dialog(*dmConnection, frmLorvaneMain);
+    TFrmSelectBookmarkSet dialog(Connection, Owner);
     if (RunModal(dialog) != QDialog::Accepted)
         return false;
     Code = dialog.GetSelectedSetCode();

@@ -31,6 +31,6 @@ private:
     TfrmBookmarkSetBrowser* FBrowser = nullptr;
 };
 
-// The select dialog over the main window: true with the chosen set's code in Code; false when
-// cancelled, Code left as it was.
-bool SelectBookmarkSetDialog(int& Code);
+// The select dialog over Owner (the main window) on the sets of Connection: true with the chosen set's
+// code in Code; false when cancelled, Code left as it was.
+bool SelectBookmarkSetDialog(TdmConnection& Connection, int& Code, QWidget* Owner);

@@ -52,8 +52,7 @@ TfrmCategories::TfrmCategories(QWidget* Parent) : TFrmStatusBar(Parent)
         Text = category ? category->Description() : QString();
     };
     tv->OnGetFont = [](TBTreeView*, TBTreeViewNode*, TFont& Font) {
-        if (dmMain)
-            Font.Color = dmMain->Colours().FColourListFont;
+        Font.Color = dmMain->Colours().FColourListFont;
     };
     tv->OnMoveNode = [this](TBTreeView*, TBTreeViewNode* Moved, TBTreeViewNode* NewParent) {
         tvMoveNode(Moved, NewParent);
@@ -126,7 +125,7 @@ TfrmCategories::~TfrmCategories()
 
 TCategories* TfrmCategories::Tree() const
 {
-    return dmMain ? dmMain->Categories() : nullptr;
+    return dmMain->Categories();
 }
 
 TClientDataSet* TfrmCategories::DataSet() const
@@ -170,11 +169,9 @@ void TfrmCategories::FormShow()
 
 void TfrmCategories::ApplyColourScheme()
 {
-    if (dmMain) {
-        const TColourScheme& colours = dmMain->Colours();
-        ApplyFormColours(*this, colours);
-        ApplyTreeColours(*tv, colours);
-    }
+    const TColourScheme& colours = dmMain->Colours();
+    ApplyFormColours(*this, colours);
+    ApplyTreeColours(*tv, colours);
     ApplyColourSchemeToForm(this);
 }
 

@@ -17,7 +17,7 @@ constexpr int CategoriesHelpContext = 48;
 
 TCategory* FindCategory(int Code)
 {
-    const TCategories* tree = dmMain ? dmMain->Categories() : nullptr;
+    const TCategories* tree = dmMain->Categories();
     return tree && Code != 0 ? tree->FindByCode(Code) : nullptr;
 }
 } // namespace

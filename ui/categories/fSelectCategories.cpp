@@ -89,11 +89,10 @@ TfrmSelectCategories::TfrmSelectCategories(QWidget* Parent) : TFrmStatusBar(Pare
     tv->SetLevelIndentation(20);
     tv->SetDefaultRowHeight(16);
     tv->OnGetFont = [](TBTreeView*, TBTreeViewNode*, TFont& Font) {
-        if (dmMain)
-            Font.Color = dmMain->Colours().FColourListFont;
+        Font.Color = dmMain->Colours().FColourListFont;
     };
     tv->OnGetNodeCaption = [](TBTreeView*, TBTreeViewNode* Node, QString& Text) {
-        const TCategories* tree = dmMain ? dmMain->Categories() : nullptr;
+        const TCategories* tree = dmMain->Categories();
         const TCategory* category = tree ? tree->FindByCode(Node->Data.toInt()) : nullptr;
         Text = category ? category->Name() : QString();
     };
@@ -133,11 +132,9 @@ void TfrmSelectCategories::FormShow()
 
 void TfrmSelectCategories::ApplyColourScheme()
 {
-    if (dmMain) {
-        const TColourScheme& colours = dmMain->Colours();
-        ApplyFormColours(*this, colours);
-        ApplyTreeColours(*tv, colours);
-    }
+    const TColourScheme& colours = dmMain->Colours();
+    ApplyFormColours(*this, colours);
+    ApplyTreeColours(*tv, colours);
     ApplyColourSchemeToForm(this);
 }
 
@@ -145,7 +142,7 @@ void TfrmSelectCategories::FillTree()
 {
     TTreeViewUpdate update(tv);
     tv->Clear();
-    if (const TCategories* tree = dmMain ? dmMain->Categories() : nullptr)
+    if (const TCategories* tree = dmMain->Categories())
         FillCategoryTree(tv->Nodes(), *tree);
     tv->ExpandAll();
 }
@@ -163,7 +160,7 @@ void TfrmSelectCategories::SetMultiSelect(bool Value)
 
 void TfrmSelectCategories::SetSelectedCodes(const QList<int>& Codes)
 {
-    const TCategories* tree = dmMain ? dmMain->Categories() : nullptr;
+    const TCategories* tree = dmMain->Categories();
     for (const int code : Codes)
         if (tree && tree->FindByCode(code))
             tv->AddToSelection(tv->FindNodeByData(code));
@@ -178,7 +175,7 @@ void TfrmSelectCategories::GetSelectedCodes(QList<int>& Codes) const
 QList<int> TfrmSelectCategories::SelectedCodes() const
 {
     // Codes resolved now: a node whose category went in the meantime gives nothing.
-    const TCategories* tree = dmMain ? dmMain->Categories() : nullptr;
+    const TCategories* tree = dmMain->Categories();
     QList<int> codes;
     for (int i = 0; i < tv->SelectedCount(); ++i) {
         const int code = tv->GetSelectedNode(i)->Data.toInt();

@@ -66,14 +66,12 @@ QString TfrmBackupDatabase::BackupFileName(const QString& Folder, const QDateTim
 void TfrmBackupDatabase::FormCreate()
 {
     TFrmPersistent::FormCreate();
-    if (dmMain)
-        edFolder->setText(dmMain->BackupFolder());
+    edFolder->setText(dmMain->BackupFolder());
 }
 
 void TfrmBackupDatabase::FormDestroy()
 {
-    if (dmMain)
-        dmMain->SetFolder(TAppFolder::Backup, TypedFolder());
+    dmMain->SetFolder(TAppFolder::Backup, TypedFolder());
     TFrmPersistent::FormDestroy();
 }
 
@@ -90,8 +88,7 @@ void TfrmBackupDatabase::btnBrowseFolderClick()
 void TfrmBackupDatabase::btnBackupClick()
 {
     const QString folder = TypedFolder();
-    if (dmMain)
-        dmMain->SetFolder(TAppFolder::Backup, folder);
+    dmMain->SetFolder(TAppFolder::Backup, folder);
     // A folder named relative to the program's current folder, or none, could put the copy anywhere.
     if (!QDir::isAbsolutePath(folder)) {
         MessageDlg(StringResources::SBackupFolderNotAbsolute().arg(edFolder->text().trimmed()),

@@ -34,13 +34,13 @@ QLabel* Text(const QString& Text, QWidget* Parent, bool Bold = false)
 
 QString BackupFolder()
 {
-    return dmMain ? dmMain->BackupFolder() : QString();
+    return dmMain->BackupFolder();
 }
 
 // Whether an entry is open in an editor, embedded or modal.
 bool AnyEntryOpen()
 {
-    const TEntryManager* manager = dmMain ? dmMain->EntryManager() : nullptr;
+    const TEntryManager* manager = dmMain->EntryManager();
     return manager && (manager->OpenEntries().Count() > 0 || manager->OpenEntries().ModalEditor());
 }
 } // namespace

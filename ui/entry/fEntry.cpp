@@ -284,10 +284,8 @@ void TfrmEntry::FormCreate()
     FAcceptsDrops = true;
     FEmbedded = false;
     TFrmStatusBar::FormCreate();
-    FSourceObserver =
-        std::make_unique<TEditMRUListObserver>(edSource, dmMain ? dmMain->SourceMRU() : nullptr, false);
-    FKeywordsObserver =
-        std::make_unique<TEditMRUListObserver>(edKeywords, dmMain ? dmMain->KeywordsMRU() : nullptr, true);
+    FSourceObserver = std::make_unique<TEditMRUListObserver>(edSource, dmMain->SourceMRU(), false);
+    FKeywordsObserver = std::make_unique<TEditMRUListObserver>(edKeywords, dmMain->KeywordsMRU(), true);
     ShowPasswordState();
 }
 
@@ -322,7 +320,7 @@ void TfrmEntry::SetEntryData(TEntryData* Entry)
     laEntryID->setText(StringResources::SEntryNumber().arg(Entry->Code()));
     FFilesObserver = &TFolderFilesGridObserver::Create(*grFolderFiles, Entry->FolderFiles());
     ShowEntryData();
-    if (dmMain && dmMain->NotifyMonitoredFolderChanges() &&
+    if (dmMain->NotifyMonitoredFolderChanges() &&
         Entry->GetFolder().compare(dmMain->MonitoredFolder(), Qt::CaseInsensitive) == 0 &&
         !FMonitoringSuspension) {
         FMonitoringSuspension = dmMain->SuspendMonitoring();
@@ -458,7 +456,7 @@ bool TfrmEntry::Refuse(const QString& Text, TMsgDlgType Type)
 
 bool TfrmEntry::MayStore() const
 {
-    const TEntryManager* manager = dmMain ? dmMain->EntryManager() : nullptr;
+    const TEntryManager* manager = dmMain->EntryManager();
     if (FReadOnly || !manager)
         return false;
     return FNewEntry ? manager->CanCreateEntries() : manager->CanModifyEntry(FEntry->Code());
@@ -491,7 +489,7 @@ bool TfrmEntry::SaveEntry()
     if (files.SelectedCount() > MaxSelectedFiles)
         return Refuse(StringResources::STooManyFilesSelected().arg(MaxSelectedFiles), TMsgDlgType::mtWarning);
     const qint64 size = files.GetSelectedSize();
-    if (!(dmMain && dmMain->FAllowAnyFileSize) && size > MaxSelectedSize)
+    if (!dmMain->FAllowAnyFileSize && size > MaxSelectedSize)
         return Refuse(StringResources::SSelectedFilesTooLarge().arg(MaxSelectedSize), TMsgDlgType::mtWarning);
     if (size > LargeSelectedSize &&
         MessageDlg(StringResources::SConfirmStoreLargeFiles().arg(LargeSelectedSize),
@@ -509,7 +507,7 @@ bool TfrmEntry::SaveEntry()
     } catch (const Exception& error) { // a database error: said here, the editor keeps the values
         WarningBox(error.Message() + u"\n\n"_s + StringResources::SEntryNotSaved());
     }
-    if (stored && FNewEntry && dmMain && FEntry->GetFolder() == dmMain->MonitoredFolder())
+    if (stored && FNewEntry && FEntry->GetFolder() == dmMain->MonitoredFolder())
         LeaveMonitoredFolder();
     UpdateSaveButtons();
     UiServices().RefreshEntryBrowser();
@@ -560,7 +558,7 @@ void TfrmEntry::CategoryItemClick(QAction* Item)
     if (!FEntry || FReadOnly || !Item || Item->menu())
         return;
     const int code = CategoryCodeOf(Item);
-    const TCategories* tree = dmMain ? dmMain->Categories() : nullptr;
+    const TCategories* tree = dmMain->Categories();
     const TCategory* category = tree && code != 0 ? tree->FindByCode(code) : nullptr;
     if (!category)
         return;
@@ -634,7 +632,7 @@ void TfrmEntry::FormClose()
         entry->FolderFiles().SuspendWatching();
         entry->DeleteExtractedFiles();
         SetEntryData(nullptr);
-        if (dmMain && dmMain->EntryManager())
+        if (dmMain->EntryManager())
             dmMain->EntryManager()->OpenEntries().CloseOpenEntry(entry);
     }
     if (FEmbedded)
@@ -716,7 +714,7 @@ void TfrmEntry::PasteIntoEntry(quint8 Mode)
 
 void TfrmEntry::miAddQuickNoteClick()
 {
-    TEventAssistant* assistant = dmMain ? dmMain->EventAssistant() : nullptr;
+    TEventAssistant* assistant = dmMain->EventAssistant();
     QString text;
     if (!FEntry || FReadOnly || !assistant || !UiServices().QuickNote(text))
         return;
@@ -731,7 +729,7 @@ void TfrmEntry::miAddQuickNoteClick()
 
 void TfrmEntry::miAddMonitoredFolderFilesClick()
 {
-    TEntryManager* manager = dmMain ? dmMain->EntryManager() : nullptr;
+    TEntryManager* manager = dmMain->EntryManager();
     if (!FEntry || FReadOnly || !manager)
         return;
     TFolderFiles monitored;
@@ -746,7 +744,7 @@ void TfrmEntry::miAddMonitoredFolderFilesClick()
 
 void TfrmEntry::DropComboTarget1Drop()
 {
-    TEventAssistant* assistant = dmMain ? dmMain->EventAssistant() : nullptr;
+    TEventAssistant* assistant = dmMain->EventAssistant();
     if (!FEntry || FReadOnly || !assistant || !AcceptsDrops())
         return;
     try {
@@ -785,13 +783,11 @@ void TfrmEntry::btnExploreClick()
 
 void TfrmEntry::ApplyColourScheme()
 {
-    if (dmMain) {
-        const TColourScheme& colours = dmMain->Colours();
-        laEntryID->SetColor(colours.FColourHighlightStart);
-        TFont font = pc->FontActiveTab();
-        font.Color = colours.FColourHighlightText;
-        pc->SetFontActiveTab(font);
-    }
+    const TColourScheme& colours = dmMain->Colours();
+    laEntryID->SetColor(colours.FColourHighlightStart);
+    TFont font = pc->FontActiveTab();
+    font.Color = colours.FColourHighlightText;
+    pc->SetFontActiveTab(font);
     ApplyColourSchemeToForm(this);
 }
 

@@ -20,7 +20,7 @@ using namespace Qt::StringLiterals;
 namespace {
 TOpenEntries* Registry()
 {
-    TEntryManager* manager = dmMain ? dmMain->EntryManager() : nullptr;
+    TEntryManager* manager = dmMain->EntryManager();
     return manager ? &manager->OpenEntries() : nullptr;
 }
 
@@ -292,9 +292,7 @@ void TfrmOpenEntries::FormDeactivate()
 
 void TfrmOpenEntries::ApplyColourScheme()
 {
-    if (dmMain) {
-        const TColourScheme& colours = dmMain->Colours();
-        SetCoolMenuColors(this, colours.FColourMenuPen, colours.FColourMenuBrush);
-    }
+    const TColourScheme& colours = dmMain->Colours();
+    SetCoolMenuColors(this, colours.FColourMenuPen, colours.FColourMenuBrush);
     ApplyColourSchemeToForm(this);
 }

@@ -8,7 +8,7 @@
 #include "StringResources.h"
 #include "dConnectionVL.h"
 #include "dMainVL.h"
-#include "fMain.h"
+#include "uMainWindowInterfaces.h"
 
 #include "dataset/ClientDataSet.h"
 #include "system/Exceptions.h"
@@ -26,8 +26,56 @@ using namespace Qt::StringLiterals;
 
 QPointer<TFrmSelectEntry> FrmSelectEntry;
 
-TFrmSelectEntry::TFrmSelectEntry(TdmConnection& Connection, QWidget* Parent)
-    : TFrmStatusBar(Parent), FConnection(Connection)
+namespace {
+// The host of the picker's entry browser: the program's main window, looked up at every call, since a
+// kept picker outlives the windows it was opened over.
+class TProgramWindowHost final : public IEntryBrowserHost
+{
+public:
+    explicit TProgramWindowHost(std::function<IEntryBrowserHost*()> Lookup) : FLookup(std::move(Lookup)) {}
+
+    void RefreshWindowActionStates() override
+    {
+        if (IEntryBrowserHost* host = Window())
+            host->RefreshWindowActionStates();
+    }
+    int VisibleSideBrowser() const override
+    {
+        const IEntryBrowserHost* host = Window();
+        return host ? host->VisibleSideBrowser() : sbNone;
+    }
+    int CurrentBookmarkSet() const override
+    {
+        const IEntryBrowserHost* host = Window();
+        return host ? host->CurrentBookmarkSet() : -1;
+    }
+    const QWidget* MainEntryBrowser() const override
+    {
+        const IEntryBrowserHost* host = Window();
+        return host ? host->MainEntryBrowser() : nullptr;
+    }
+    void ShowCategory(int Category) override
+    {
+        if (IEntryBrowserHost* host = Window())
+            host->ShowCategory(Category);
+    }
+    QWidget* DialogOwner() const override
+    {
+        const IEntryBrowserHost* host = Window();
+        return host ? host->DialogOwner() : nullptr;
+    }
+
+private:
+    IEntryBrowserHost* Window() const { return FLookup ? FLookup() : nullptr; }
+
+    std::function<IEntryBrowserHost*()> FLookup;
+};
+} // namespace
+
+TFrmSelectEntry::TFrmSelectEntry(TdmConnection& Connection, QWidget* Parent,
+                                 std::function<IEntryBrowserHost*()> WindowHost)
+    : TFrmStatusBar(Parent), FConnection(Connection),
+      FWindowHost(std::make_unique<TProgramWindowHost>(std::move(WindowHost)))
 {
     setObjectName(u"FrmSelectEntry"_s);
     setWindowTitle(u"Select an Lorvane entry"_s);
@@ -67,50 +115,6 @@ TFrmSelectEntry::TFrmSelectEntry(TdmConnection& Connection, QWidget* Parent)
     FormCreate();
 }
 
-namespace {
-// The host of the picker's entry browser: the program's main window, looked up at every call, since a
-// kept picker outlives the windows it was opened over.
-class TProgramWindowHost final : public IEntryBrowserHost
-{
-public:
-    void RefreshWindowActionStates() override
-    {
-        if (IEntryBrowserHost* host = Window())
-            host->RefreshWindowActionStates();
-    }
-    int VisibleSideBrowser() const override
-    {
-        const IEntryBrowserHost* host = Window();
-        return host ? host->VisibleSideBrowser() : sbNone;
-    }
-    int CurrentBookmarkSet() const override
-    {
-        const IEntryBrowserHost* host = Window();
-        return host ? host->CurrentBookmarkSet() : -1;
-    }
-    const QWidget* MainEntryBrowser() const override
-    {
-        const IEntryBrowserHost* host = Window();
-        return host ? host->MainEntryBrowser() : nullptr;
-    }
-    void ShowCategory(int Category) override
-    {
-        if (IEntryBrowserHost* host = Window())
-            host->ShowCategory(Category);
-    }
-
-private:
-    static IEntryBrowserHost* Window()
-    {
-        return frmLorvaneMain && frmLorvaneMain->LayoutManager
-                   ? frmLorvaneMain->LayoutManager->EntryBrowserHost()
-                   : nullptr;
-    }
-};
-
-TProgramWindowHost ProgramWindowHost;
-} // namespace
-
 TFrmSelectEntry::~TFrmSelectEntry()
 {
     DestroyForm();
@@ -119,7 +123,7 @@ TFrmSelectEntry::~TFrmSelectEntry()
 void TFrmSelectEntry::FormCreate()
 {
     TFrmStatusBar::FormCreate();
-    FBrowser = new TfrmEntryBrowser(FConnection, paBrowse, &ProgramWindowHost);
+    FBrowser = new TfrmEntryBrowser(FConnection, paBrowse, FWindowHost.get());
     // Nothing of the main window follows what happens in here; Select follows every new result, also
     // one without rows.
     FBrowser->OnRefreshActionStates = [this] { EntryPickerDataChanged(); };
@@ -187,14 +191,12 @@ void TFrmSelectEntry::done(int Result)
     TFrmStatusBar::done(Result);
 }
 
-bool SelectEntryDialog(int& Code, int Refused, QWidget* Owner)
+bool SelectEntryDialog(int& Code, int Refused, QWidget* Owner, std::function<IEntryBrowserHost*()> WindowHost)
 {
     if (!dmMain)
         throw Exception(u"The entry picker needs the main data module."_s);
-    if (!Owner)
-        Owner = frmLorvaneMain;
     if (!dmMain->FPersistentEntrySelection || !FrmSelectEntry)
-        FrmSelectEntry = new TFrmSelectEntry(dmMain->Connection(), Owner);
+        FrmSelectEntry = new TFrmSelectEntry(dmMain->Connection(), Owner, std::move(WindowHost));
     const QPointer<TFrmSelectEntry> picker = FrmSelectEntry;
     // Tested again once the picker has closed: the setting may have changed meanwhile.
     const auto release = qScopeGuard([&picker] {

@@ -19,7 +19,9 @@ class TFrmSelectEntry final : public TFrmStatusBar, public IEntryPickerHost
     Q_OBJECT
 
 public:
-    explicit TFrmSelectEntry(TdmConnection& Connection, QWidget* Parent = nullptr);
+    // WindowHost: the host of the program's main window, looked up at every call; none without.
+    explicit TFrmSelectEntry(TdmConnection& Connection, QWidget* Parent = nullptr,
+                             std::function<IEntryBrowserHost*()> WindowHost = {});
     ~TFrmSelectEntry() override;
 
     // The highlighted entry; 0 without one.
@@ -46,6 +48,8 @@ protected:
 
 private:
     TdmConnection& FConnection;
+    // What the picker's entry browser asks of the main window.
+    std::unique_ptr<IEntryBrowserHost> FWindowHost;
     TfrmEntryBrowser* FBrowser = nullptr; // owned through paBrowse
     int FRefusedEntry = 0;
 };
@@ -54,9 +58,11 @@ private:
 // start and whenever the picker is freed.
 extern QPointer<TFrmSelectEntry> FrmSelectEntry;
 
-// Shows the picker modally over Owner, by default the main window, which owns a kept picker. True on
+// Shows the picker modally over Owner (the main window, which owns a kept picker); a picker it makes
+// asks the main window's host through WindowHost. True on
 // Select, with the entry's code in Code; false on Cancel, leaving Code as it was. Refused (0: none)
 // cannot be selected. With the setting off every call makes a fresh picker and frees it afterwards,
 // also when showing fails; with it on, the picker of the previous call shows again with its result,
 // its highlighted entry and its placement.
-bool SelectEntryDialog(int& Code, int Refused = 0, QWidget* Owner = nullptr);
+bool SelectEntryDialog(int& Code, int Refused = 0, QWidget* Owner = nullptr,
+                       std::function<IEntryBrowserHost*()> WindowHost = {});

@@ -17,7 +17,6 @@
 #include "uFileListGrids.h"
 #include "uFormColours.h"
 #include "uMainWindowInterfaces.h"
-#include "uSearchEngineVL.h"
 
 #include "SchemaNames.h"
 #include "dataset/ClientDataSet.h"
@@ -134,14 +133,6 @@ template <class T> T* Named(T* Object, const QString& Name)
     return Object;
 }
 
-// The keys of Options are accepted by the search: the same rule as the search request's parser.
-bool KeysParse(const TVeltraneSearchOptions& Options)
-{
-    if (!Options.FCustomWhere.isEmpty() || (Options.FSearchIn & 0x3F) == 0)
-        return true;
-    QList<TSearchKey> keys;
-    return TSearchKeyParser::AcceptKeys(Options.FKeys, Options.FKeysOperator, keys);
-}
 } // namespace
 
 TfrmEntryBrowser::TfrmEntryBrowser(TdmConnection& Connection, QWidget* Parent, IEntryBrowserHost* Host)
@@ -382,35 +373,49 @@ void TfrmEntryBrowser::btnSearchClick()
     TVeltraneSearchOptions options = dmMain->SearchOptions();
     options.FKeys = text;
     options.FKeysOperator = quint8(std::max(0, coSearchOperator->currentIndex()));
-    const bool parses = KeysParse(options);
-    // Keys that do not parse are not adopted: the warning shows once and the former search stays.
-    if (parses) {
-        dmMain->SearchOptions() = options;
-        ClearMarks();
-    }
     if (!text.trimmed().isEmpty() && dmMain->RecentSearchesMRU())
         dmMain->RecentSearchesMRU()->Add(text);
-    DoSearch(&options);
-    if (!parses)
+    // Keys the search refuses are not adopted: its warning shows once and the former search stays.
+    const TSearchOutcome outcome = DoSearch(&options, [this, &options] {
+        dmMain->SearchOptions() = options;
+        ClearMarks();
+    });
+    if (outcome == TSearchOutcome::KeysRejected)
         return;
     if (GetResultCount() > 0 && !(IsOpenEntriesWindowShowing && IsOpenEntriesWindowShowing()))
         FocusControlIfPossible(gr);
     GoToRow(0);
 }
 
-void TfrmEntryBrowser::DoSearch(const TVeltraneSearchOptions* Options)
+TSearchOutcome TfrmEntryBrowser::DoSearch(const TVeltraneSearchOptions* Options,
+                                          const std::function<void()>& Adopted)
 {
     const std::unique_ptr<ICursorRestore> busy = UiServices().BusyCursor(Qt::WaitCursor);
     const TVeltraneSearchOptions options = Options ? *Options : FSearchOptions;
-    if (Options && KeysParse(*Options))
+    const auto adopt = [&] {
+        if (!Options)
+            return;
         FSearchOptions = *Options;
+        if (Adopted)
+            Adopted();
+    };
     BeginGridUpdate();
     const auto unlock = qScopeGuard([this] { EndGridUpdate(); });
     // The first result shows before the files of its entries are read: those of the entries shown are
     // read as they are asked for, the rest once the grid has painted.
     const bool filesLater = !FSearched;
     FSearched = true;
-    FSearchModule->RunSearch(options, filesLater ? TFileReading::OnDemand : TFileReading::WithResult);
+    TSearchOutcome outcome{};
+    try {
+        outcome =
+            FSearchModule->RunSearch(options, filesLater ? TFileReading::OnDemand : TFileReading::WithResult);
+    } catch (...) {
+        // A search that fails outright did not refuse its keys.
+        adopt();
+        throw;
+    }
+    if (outcome != TSearchOutcome::KeysRejected)
+        adopt();
     if (FSearchModule->FilesPending())
         ReadAllFilesAfterPaint();
     KeepMarksInResult();
@@ -425,6 +430,7 @@ void TfrmEntryBrowser::DoSearch(const TVeltraneSearchOptions* Options)
     StretchSingleColumn(gr);
     StretchSingleColumn(grEntryFiles);
     RefreshActionStates();
+    return outcome;
 }
 
 void TfrmEntryBrowser::BrowseCategory(int Code)

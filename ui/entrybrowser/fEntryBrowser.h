@@ -33,6 +33,7 @@ class TEntryFilesGridObserver;
 class TFancyComboBox;
 class TResBitBtn;
 class TResSpeedBtn3State;
+enum class TSearchOutcome : quint8;
 class IEntryBrowserHost;
 class TdmConnection;
 class TdmSearch;
@@ -82,8 +83,11 @@ public:
 
     // ---- filling the list
     // Runs the search of Options (or, without, the browser's own copy of the last options) and shows
-    // the result; options whose keys do not parse are not adopted (the warning shows once).
-    void DoSearch(const TVeltraneSearchOptions* Options = nullptr);
+    // the result; answers what the search came to. Options whose keys the search refuses are not adopted
+    // (its warning shows once); taken ones become the browser's copy and Adopted runs, before the result
+    // shows (also when the search fails outright).
+    TSearchOutcome DoSearch(const TVeltraneSearchOptions* Options = nullptr,
+                            const std::function<void()>& Adopted = {});
     // The entries of one category alone (no sub-categories), within the application's date range.
     void BrowseCategory(int Code);
     // The entries of one bookmark set.

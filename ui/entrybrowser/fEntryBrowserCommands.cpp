@@ -593,7 +593,8 @@ void TfrmEntryBrowser::miAddToExistingBookmarkSetClick()
 {
     int set = -1;
     // A dialog closed without a set answers -1, which the routine would take for the default set.
-    if (!FMarks.isEmpty() && SelectBookmarkSetDialog(set) && set > 0)
+    if (!FMarks.isEmpty() &&
+        SelectBookmarkSetDialog(FConnection, set, FHost ? FHost->DialogOwner() : nullptr) && set > 0)
         AddToBookmarkSet(GetMarkedEntryCodes(), set);
 }
 

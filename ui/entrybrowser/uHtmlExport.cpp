@@ -217,7 +217,7 @@ QString THtmlExport::BuildRows(const QString& Template, const QString& Base, con
 
 bool THtmlExport::Execute(QWidget* Owner, const QList<int>& Codes, const QList<THtmlExportEntry>& Entries)
 {
-    if (!dmMain || !dmMain->EntryManager() || Codes.isEmpty())
+    if (!dmMain->EntryManager() || Codes.isEmpty())
         return false;
     TEntryManager& manager = *dmMain->EntryManager();
     if (manager.OpenEntries().AnyEntryOpen(Codes)) {

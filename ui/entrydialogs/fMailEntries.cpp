@@ -152,7 +152,7 @@ void TfrmMailEntries::FormDestroy()
 TMailMessage TfrmMailEntries::BuildMessage() const
 {
     TMailMessage message;
-    message.From = MailAddress::Parse(dmMain ? dmMain->FMailAddress : QString());
+    message.From = MailAddress::Parse(dmMain->FMailAddress);
     message.To = MailAddress::ParseList(coTo->currentText());
     message.Cc = MailAddress::ParseList(coCC->currentText());
     message.Bcc = MailAddress::ParseList(coBCC->currentText());
@@ -197,7 +197,7 @@ void TfrmMailEntries::btnSendClick()
     FormLayout()->activate();
     repaint();
     try {
-        const QString host = dmMain ? dmMain->FMailSmtpHost.trimmed() : QString();
+        const QString host = dmMain->FMailSmtpHost.trimmed();
         TSmtpOptions options;
         options.Server = SmtpClient::ParseServer(host);
         options.ConnectTimeoutMs = ConnectTimeoutMs;

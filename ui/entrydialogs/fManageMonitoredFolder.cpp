@@ -71,8 +71,7 @@ void TfrmManageMonitoredFolder::FormCreate()
     if (FWasMonitoring && FCommands.StopMonitoring)
         FCommands.StopMonitoring();
     FFiles = std::make_unique<TFolderFiles>();
-    if (dmMain)
-        FFiles->ScanFolder(dmMain->MonitoredFolder());
+    FFiles->ScanFolder(dmMain->MonitoredFolder());
     // The list watches the folder itself while the main window's watch is off.
     FFiles->ResumeWatching();
     FFilesObserver = &TFolderFilesGridObserver::Create(*grFolderFiles, *FFiles);
@@ -108,8 +107,7 @@ void TfrmManageMonitoredFolder::StretchFilesColumn()
 
 void TfrmManageMonitoredFolder::btnExploreClick()
 {
-    if (dmMain)
-        DesktopOpen::ExploreFolder(dmMain->MonitoredFolder());
+    DesktopOpen::ExploreFolder(dmMain->MonitoredFolder());
 }
 
 void TfrmManageMonitoredFolder::btnClearClick()

@@ -278,8 +278,7 @@ void TfrmMergeEntries::coCategoryClick(int Index)
 
 void TfrmMergeEntries::CategoryItemClick(int Code)
 {
-    const TCategory* category =
-        dmMain && dmMain->Categories() ? dmMain->Categories()->FindByCode(Code) : nullptr;
+    const TCategory* category = dmMain->Categories() ? dmMain->Categories()->FindByCode(Code) : nullptr;
     if (!category)
         return;
     SelectedCategory = Code;

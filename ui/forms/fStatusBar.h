@@ -72,7 +72,7 @@ class THintManager final : public QObject
     Q_OBJECT
 
 public:
-    // Installs itself on the application and becomes HintManager.
+    // Installs itself on the application; HintManager names it where it is made (a THintManagerScope).
     THintManager();
     ~THintManager() override;
     THintManager(const THintManager&) = delete;
@@ -91,7 +91,6 @@ protected:
 
 private:
     QString FHint;
-    THintManagerScope FGlobal{this};
 };
 
 // The application's current hint; empty without a hint manager.

@@ -3,7 +3,6 @@
 #include "DropDownPanel.h"
 #include "Gui.h"
 #include "bClasses.h"
-#include "fMain.h"
 #include "uLayoutSettings.h"
 
 #include <QBoxLayout>
@@ -305,11 +304,11 @@ void TfrmTaskAssistant::ApplyColourScheme()
 
 // ---- the host ------------------------------------------------------------------------------------------
 
-TGenericTaskAssistant::TGenericTaskAssistant(TfrmLorvaneMain& Window, const TCommandLinks& Links)
+TGenericTaskAssistant::TGenericTaskAssistant(IMainWindowFrame& Window, const TCommandLinks& Links)
     : FWindow(Window)
 {
-    FTaskPane = new TfrmTaskAssistant(Links, Window.paTaskAssistant);
-    Window.paTaskAssistant->layout()->addWidget(FTaskPane);
+    FTaskPane = new TfrmTaskAssistant(Links, Window.TaskAssistantPanel());
+    Window.TaskAssistantPanel()->layout()->addWidget(FTaskPane);
     FTaskPane->show();
 }
 
@@ -326,10 +325,10 @@ void TGenericTaskAssistant::UpdateLabelStates(const TCommandStates& States)
 
 void TGenericTaskAssistant::DockPane()
 {
-    auto* row = qobject_cast<QBoxLayout*>(FWindow.paMain->layout());
+    auto* row = qobject_cast<QBoxLayout*>(FWindow.MainPanel()->layout());
     if (!row)
         return;
-    QFrame* pane = FWindow.paTaskAssistant;
+    QFrame* pane = FWindow.TaskAssistantPanel();
     const int wanted = FPaneLayout == LayoutLeft ? 0 : row->count() - 1;
     if (row->indexOf(pane) == wanted)
         return;
@@ -349,8 +348,8 @@ void TGenericTaskAssistant::SetVisible(bool Value)
 {
     FPaneVisible = Value;
     DockPane();
-    FWindow.paTaskAssistant->setVisible(Value);
-    if (QAction* item = FWindow.findChild<QAction*>(ViewTaskAssistantItem)) {
+    FWindow.TaskAssistantPanel()->setVisible(Value);
+    if (QAction* item = FWindow.FrameWindow().findChild<QAction*>(ViewTaskAssistantItem)) {
         item->setCheckable(true);
         item->setChecked(Value);
     }

@@ -20,7 +20,6 @@
 
 class QScrollArea;
 class TDropDownPanelWLabels;
-class TfrmLorvaneMain;
 
 class TfrmTaskAssistant final : public QWidget, public IColourSchemeClient
 {
@@ -75,7 +74,7 @@ public:
     static constexpr int LayoutLeft = 3;
     static constexpr int LayoutRight = 4;
 
-    TGenericTaskAssistant(TfrmLorvaneMain& Window, const TCommandLinks& Links);
+    TGenericTaskAssistant(IMainWindowFrame& Window, const TCommandLinks& Links);
     ~TGenericTaskAssistant() override;
 
     TfrmTaskAssistant* TaskPane() const { return FTaskPane; }
@@ -97,7 +96,7 @@ private:
     // Puts the pane's panel on the side of the layout (the right while none was set).
     void DockPane();
 
-    TfrmLorvaneMain& FWindow;
+    IMainWindowFrame& FWindow;
     int FPaneLayout = 0;
     QPointer<TfrmTaskAssistant> FTaskPane;
     bool FPaneVisible = false;

@@ -6,7 +6,6 @@
 #include "bClasses.h"
 #include "dSearch.h"
 #include "fEntryBrowser.h"
-#include "fMain.h"
 #include "fTaskAssistant.h"
 #include "uLayoutSettings.h"
 #include "uToolbarAssistant.h"
@@ -62,12 +61,12 @@ TfrmEntryBrowser* TGenericBrowser::EntryBrowser() const
 ISideBrowserForm* TGenericBrowser::GetForm(int Kind)
 {
     if (!FForms[Kind] && Factories[Kind]) {
-        QFrame* panel = FLayoutManager.Window().paLeft;
+        QFrame* panel = FLayoutManager.Window().SidePanel();
         FForms[Kind] = Factories[Kind](panel, *this);
         if (QWidget* widget = FForms[Kind]->Widget()) {
             panel->layout()->addWidget(widget);
             // A form made while the panel is minimised starts disabled, as the minimise would have left it.
-            widget->setEnabled(!FLayoutManager.Window().splitterVertical->Minimized());
+            widget->setEnabled(!FLayoutManager.Window().VerticalSplitter()->Minimized());
         }
     }
     return FForms[Kind].get();
@@ -276,7 +275,7 @@ void TGenericBrowser::SaveSettings()
     // The browser that shows: its panel, empty or not, is what the user left open.
     const int visible =
         VisibleBrowser >= sbCategories && VisibleBrowser <= sbBookmarkSets ? VisibleBrowser : 0;
-    const int state = visible == 0 ? 0 : FLayoutManager.Window().splitterVertical->Minimized() ? 1 : 2;
+    const int state = visible == 0 ? 0 : FLayoutManager.Window().VerticalSplitter()->Minimized() ? 1 : 2;
     CloseSideBrowsers(AllKinds);
     InLayoutKey([&](ISettingsManager& Store) {
         Store.WriteInteger(BrowserStateValue, state, OpenedSettingsKey);
@@ -321,8 +320,8 @@ QString TGenericBrowser::GetSplitterHint(int Kind) const
     }
     if (Kind == 0)
         return u"Drag to resize %1"_s.arg(name);
-    return FLayoutManager.Window().splitterVertical->Minimized() ? u"Click to restore %1"_s.arg(name)
-                                                                 : u"Click to minimize %1"_s.arg(name);
+    return FLayoutManager.Window().VerticalSplitter()->Minimized() ? u"Click to restore %1"_s.arg(name)
+                                                                   : u"Click to minimize %1"_s.arg(name);
 }
 
 // ---- the left panel ------------------------------------------------------------------------------------
@@ -331,30 +330,30 @@ void TLeftBrowser::HideElement()
 {
     CloseSideBrowsers(AllKinds);
     VisibleBrowser = sbNone;
-    FLayoutManager.Window().splitterVertical->SetControlVisible(false);
+    FLayoutManager.Window().VerticalSplitter()->SetControlVisible(false);
 }
 
 void TLeftBrowser::MinimizeElement()
 {
-    TCustomDrawnSplitter* splitter = FLayoutManager.Window().splitterVertical;
+    TCustomDrawnSplitter* splitter = FLayoutManager.Window().VerticalSplitter();
     if (!splitter->Minimized())
         splitter->ToggleMinimized();
 }
 
 void TLeftBrowser::RestoreElement()
 {
-    TCustomDrawnSplitter* splitter = FLayoutManager.Window().splitterVertical;
+    TCustomDrawnSplitter* splitter = FLayoutManager.Window().VerticalSplitter();
     if (splitter->Minimized()) {
-        FLayoutManager.Window().paLeft->setEnabled(true);
+        FLayoutManager.Window().SidePanel()->setEnabled(true);
         splitter->ToggleMinimized();
     }
 }
 
 void TLeftBrowser::ShowElement()
 {
-    TfrmLorvaneMain& window = FLayoutManager.Window();
-    if (window.paLeft->isHidden()) {
-        window.splitterVertical->SetControlVisible(true);
+    IMainWindowFrame& window = FLayoutManager.Window();
+    if (window.SidePanel()->isHidden()) {
+        window.VerticalSplitter()->SetControlVisible(true);
         FLayoutManager.SetLeftWidth(BrowserWidth);
     }
     if (BrowserState == 1)
@@ -363,9 +362,9 @@ void TLeftBrowser::ShowElement()
 
 // ---- the manager ---------------------------------------------------------------------------------------
 
-TMainLayoutManager::TMainLayoutManager(TfrmLorvaneMain& Window, TdmConnection& Connection,
+TMainLayoutManager::TMainLayoutManager(IMainWindowFrame& Window, TdmConnection& Connection,
                                        TMainLayoutParts Parts)
-    : FWindow(Window), FCommands(Window, [this]() -> QWidget* { return FEntryBrowser.data(); })
+    : FWindow(Window), FCommands(Window.FrameWindow(), [this]() -> QWidget* { return FEntryBrowser.data(); })
 {
     FSideBrowser = std::make_unique<TLeftBrowser>(*this);
     for (int kind = sbCategories; kind <= sbBookmarkSets; ++kind)
@@ -382,11 +381,11 @@ TMainLayoutManager::TMainLayoutManager(TfrmLorvaneMain& Window, TdmConnection& C
             tree->CollapseAll();
     };
     FToolbarAssistant = std::make_unique<TToolbarAssistant>(Window, FCommands);
-    FEntryBrowser = new TfrmEntryBrowser(Connection, Window.paBrowse, this);
-    Window.paBrowse->layout()->addWidget(FEntryBrowser);
+    FEntryBrowser = new TfrmEntryBrowser(Connection, Window.BrowsePanel(), this);
+    Window.BrowsePanel()->layout()->addWidget(FEntryBrowser);
     // The side panel keeps its width when the main area narrows (the task pane shows, the window
     // shrinks); the entry list gives the room, down to a narrow strip, cut at its right.
-    Window.paBrowse->setMinimumWidth(BrowsePanelMinimum);
+    Window.BrowsePanel()->setMinimumWidth(BrowsePanelMinimum);
     FEntryBrowser->SearchModule().SetBookmarkSetsShown(
         [this] { return FSideBrowser->VisibleBrowser == sbBookmarkSets; });
     FEntryBrowser->show();
@@ -396,7 +395,7 @@ TMainLayoutManager::TMainLayoutManager(TfrmLorvaneMain& Window, TdmConnection& C
         QObject::connect(dmMain, &TdmMain::ShowTrayIconChanged, FEntryBrowser,
                          [this] { RefreshActionStates(); });
 
-    TCustomDrawnSplitter* splitter = Window.splitterVertical;
+    TCustomDrawnSplitter* splitter = Window.VerticalSplitter();
     QObject::connect(splitter, &QSplitter::splitterMoved, FEntryBrowser,
                      [this](int, int) { SplitterMoved(); });
     QObject::connect(splitter, &TCustomDrawnSplitter::OnMinimize, FEntryBrowser,
@@ -411,7 +410,7 @@ TMainLayoutManager::TMainLayoutManager(TfrmLorvaneMain& Window, TdmConnection& C
 
 TMainLayoutManager::~TMainLayoutManager()
 {
-    TCustomDrawnSplitter* splitter = FWindow.splitterVertical;
+    TCustomDrawnSplitter* splitter = FWindow.VerticalSplitter();
     splitter->OnGetButtonHint = {};
     splitter->OnGetSplitterHint = {};
     try {
@@ -503,6 +502,11 @@ const QWidget* TMainLayoutManager::MainEntryBrowser() const
     return FEntryBrowser;
 }
 
+QWidget* TMainLayoutManager::DialogOwner() const
+{
+    return &FWindow.FrameWindow();
+}
+
 void TMainLayoutManager::ShowCategory(int Category)
 {
     if (FSideBrowser->VisibleBrowser != sbCategories)
@@ -588,13 +592,13 @@ void TMainLayoutManager::SplitterMoved()
 
 int TMainLayoutManager::LeftWidth() const
 {
-    const QList<int> sizes = FWindow.splitterVertical->sizes();
-    return FWindow.paLeft->isHidden() || sizes.isEmpty() ? FWindow.paLeft->width() : sizes.first();
+    const QList<int> sizes = FWindow.VerticalSplitter()->sizes();
+    return FWindow.SidePanel()->isHidden() || sizes.isEmpty() ? FWindow.SidePanel()->width() : sizes.first();
 }
 
 void TMainLayoutManager::SetLeftWidth(int Width)
 {
-    TCustomDrawnSplitter* splitter = FWindow.splitterVertical;
+    TCustomDrawnSplitter* splitter = FWindow.VerticalSplitter();
     QList<int> sizes = splitter->sizes();
     if (sizes.size() < 2)
         return;

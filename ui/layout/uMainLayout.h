@@ -23,7 +23,6 @@ class TGenericTaskAssistant;
 class TToolbarAssistant;
 class TGenericBrowser;
 class TMainLayoutManager;
-class TfrmLorvaneMain;
 
 // Makes the form of one kind of side browser, parented to Parent and driving Host.
 using TSideBrowserFactory =
@@ -136,11 +135,11 @@ struct TMainLayoutParts
 class TMainLayoutManager final : public IMainWindowLayout, public IEntryBrowserHost
 {
 public:
-    TMainLayoutManager(TfrmLorvaneMain& Window, TdmConnection& Connection, TMainLayoutParts Parts = {});
+    TMainLayoutManager(IMainWindowFrame& Window, TdmConnection& Connection, TMainLayoutParts Parts = {});
     // Saves the layout.
     ~TMainLayoutManager() override;
 
-    TfrmLorvaneMain& Window() const noexcept { return FWindow; }
+    IMainWindowFrame& Window() const noexcept { return FWindow; }
     TfrmEntryBrowser* EntryBrowser() const { return FEntryBrowser; }
     TGenericBrowser& SideBrowser() const noexcept { return *FSideBrowser; }
     TGenericTaskAssistant& TaskPane() const noexcept { return *FTaskAssistant; }
@@ -167,10 +166,12 @@ public:
     int CurrentBookmarkSet() const override;
     const QWidget* MainEntryBrowser() const override;
     void ShowCategory(int Category) override;
+    QWidget* DialogOwner() const override;
 
     // Kind 1 categories, 2 books, 3 bookmark sets; restores a minimised side panel.
     void ShowSideBrowser(int Kind) override;
     int VisibleSideBrowser() const override { return FSideBrowser->VisibleBrowser; }
+    ISideBrowserForm* SideBrowserForm(int Kind) const override { return FSideBrowser->Form(Kind); }
     // The category browser, when open, reads the tree again as it is now (while its selection is
     // locked it browses nothing); the entry list keeps its rows, current entry and marks.
     void RebuildCategoryTree() override;
@@ -189,7 +190,7 @@ public:
     void SetLeftWidth(int Width);
 
 private:
-    TfrmLorvaneMain& FWindow;
+    IMainWindowFrame& FWindow;
     TCommandLinks FCommands;
     std::unique_ptr<TGenericBrowser> FSideBrowser;
     std::unique_ptr<TGenericTaskAssistant> FTaskAssistant;

@@ -3,7 +3,6 @@
 #include "FormKit.h"
 #include "ResBtBtn.h"
 #include "bClasses.h"
-#include "fMain.h"
 #include "uLayoutSettings.h"
 
 #include <QAction>
@@ -42,7 +41,7 @@ bool TToolbarAssistantButton::IsSeparator() const
     return Caption == TToolbarAssistant::SeparatorCaption;
 }
 
-TToolbarAssistant::TToolbarAssistant(TfrmLorvaneMain& Window, const TCommandLinks& Links)
+TToolbarAssistant::TToolbarAssistant(IMainWindowFrame& Window, const TCommandLinks& Links)
     : FWindow(Window), FLinks(Links)
 {
 }
@@ -220,13 +219,13 @@ void TToolbarAssistant::SaveSettings()
 
 TBTransparentButton* TToolbarAssistant::ButtonWidget(const QString& Name) const
 {
-    return FWindow.paToolBar->findChild<TBTransparentButton*>(Name, Qt::FindDirectChildrenOnly);
+    return FWindow.ToolBarPanel()->findChild<TBTransparentButton*>(Name, Qt::FindDirectChildrenOnly);
 }
 
 void TToolbarAssistant::BuildToolbar()
 {
     const QList<TBTransparentButton*> old =
-        FWindow.paToolBar->findChildren<TBTransparentButton*>(QString(), Qt::FindDirectChildrenOnly);
+        FWindow.ToolBarPanel()->findChildren<TBTransparentButton*>(QString(), Qt::FindDirectChildrenOnly);
     for (qsizetype i = old.size() - 1; i >= 0; --i)
         delete old[i];
     int x = FirstLeft;
@@ -245,7 +244,7 @@ void TToolbarAssistant::BuildToolbar()
         if (item && description.Hint.isEmpty())
             description.Hint = item->statusTip();
         TToolbarAssistantButton* clicked = &description;
-        auto* button = NewTransparentButton(FWindow.paToolBar,
+        auto* button = NewTransparentButton(FWindow.ToolBarPanel(),
                                             {.Name = description.Name,
                                              .Hint = description.Hint,
                                              .Picture = description.Bitmap,

@@ -15,7 +15,6 @@
 #include <vector>
 
 class TBTransparentButton;
-class TfrmLorvaneMain;
 
 // One description: a button made from a menu item, or a separator (caption "(Separator)", no bitmap,
 // no command).
@@ -48,7 +47,7 @@ public:
     static constexpr int ButtonTop = 8;
     static const QString SeparatorCaption;
 
-    TToolbarAssistant(TfrmLorvaneMain& Window, const TCommandLinks& Links);
+    TToolbarAssistant(IMainWindowFrame& Window, const TCommandLinks& Links);
     ~TToolbarAssistant() override;
 
     // The 43 descriptions in their default order, then the default toolbar.
@@ -87,7 +86,7 @@ private:
     void ApplyCapacity(int Index);
     void ApplyButtonState(TToolbarAssistantButton& Description);
 
-    TfrmLorvaneMain& FWindow;
+    IMainWindowFrame& FWindow;
     const TCommandLinks& FLinks;
     QList<TToolbarAssistantButton*> FOrder;                         // toolbar order, every description
     std::vector<std::unique_ptr<TToolbarAssistantButton>> FButtons; // registration order, owned

@@ -24,7 +24,8 @@ class TCategories;
 class TFolderFiles;
 class TdmMainMenus;
 
-// The menus while they exist, set and cleared by the menus themselves.
+// The menus while they exist: set and cleared by a TdmMainMenusScope where they are made (the
+// program's start-up, a test's world).
 extern TdmMainMenus* dmMainMenus;
 using TdmMainMenusScope = TGlobalScope<dmMainMenus>;
 
@@ -43,9 +44,6 @@ TCategoryMenuItemKind CategoryMenuItemKindOf(const QAction* Item);
 class TdmMainMenus final : public QObject
 {
     Q_OBJECT
-
-    // Made first and gone last: dmMainMenus refers to the menus for their whole life.
-    TdmMainMenusScope FGlobal{this};
 
 public:
     explicit TdmMainMenus(QObject* Parent = nullptr);

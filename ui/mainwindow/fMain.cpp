@@ -1096,5 +1096,5 @@ void TfrmLorvaneMain::miQuickStartClick()
 
 void TfrmLorvaneMain::miAboutClick()
 {
-    ExecAndFree(new TfrmSplash(this));
+    ShowAboutBox(this, [this] { ReapplyColourScheme(); });
 }

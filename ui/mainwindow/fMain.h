@@ -57,7 +57,7 @@ struct TMainWindowParts
 // folder is on unless the user stopped it ("Stop monitoring folder") or something holds it off for a
 // while (TdmMain::SuspendMonitoring); the notification setting decides only whether a change shows a
 // balloon.
-class TfrmLorvaneMain final : public TFrmStatusBar, public IColourSchemeClient
+class TfrmLorvaneMain final : public TFrmStatusBar, public IColourSchemeClient, public IMainWindowFrame
 {
     Q_OBJECT
 
@@ -90,7 +90,7 @@ public:
     void ShowTrayBalloon(const QString& Text, const QString& Title);
     // True while closing the window sends it to the tray: "Show tray bar icon" is on and the desktop
     // has a tray. Otherwise a close ends the program.
-    bool ClosesToTray() const;
+    bool ClosesToTray() const override;
 
     // ---- the window's states
     // Hides the window into the tray: no taskbar button while it is there. On a desktop without a tray
@@ -109,7 +109,7 @@ public:
     bool QueryEndSession();
 
     // ---- what the window hands to its layout (nothing without one)
-    void RefreshActionStates();
+    void RefreshActionStates() override;
     void RefreshEntryBrowser();
 
     // ---- colours and placement
@@ -175,6 +175,15 @@ public:
     // The hourglass over the whole program until ShowDefaultCursor; a second call changes nothing.
     void ShowBusyCursor();
     void ShowDefaultCursor();
+
+    // ---- the frame, as the layout parts see it
+    QWidget& FrameWindow() override { return *this; }
+    QFrame* ToolBarPanel() const override { return paToolBar; }
+    QFrame* MainPanel() const override { return paMain; }
+    QFrame* TaskAssistantPanel() const override { return paTaskAssistant; }
+    QFrame* SidePanel() const override { return paLeft; }
+    TCustomDrawnSplitter* VerticalSplitter() const override { return splitterVertical; }
+    QFrame* BrowsePanel() const override { return paBrowse; }
 
     // ---- the program's own messages, as calls queued after the running handler
     // The editor of a new entry made from a drop, opened once the drop's handling has returned; the

@@ -5,7 +5,6 @@
 #include "ModalDialogs.h"
 #include "StringResources.h"
 #include "VerInf.h"
-#include "fMain.h"
 
 #include "shell/DesktopOpen.h"
 #include "system/Exceptions.h"
@@ -75,22 +74,18 @@ QStringList TfrmSplash::Credits()
     };
 }
 
-TfrmSplash::TfrmSplash(QWidget* Parent)
-    : QDialog(Parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+TfrmSplash::TfrmSplash(QWidget* Parent, std::function<void()> ReapplyColours)
+    : QDialog(Parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      FReapplyColours(std::move(ReapplyColours))
 {
     setObjectName(u"frmSplash"_s);
     setWindowTitle(u"Lorvane splash form"_s);
     // Neither use of the window is what keeps the application running.
     setAttribute(Qt::WA_QuitOnClose, false);
     FormCreate();
-    frmSplash = this;
 }
 
-TfrmSplash::~TfrmSplash()
-{
-    if (frmSplash == this)
-        frmSplash = nullptr;
-}
+TfrmSplash::~TfrmSplash() = default;
 
 void TfrmSplash::FormCreate()
 {
@@ -202,16 +197,16 @@ void TfrmSplash::done(int Result)
 
 void TfrmSplash::FormClose()
 {
-    if (frmLorvaneMain)
-        frmLorvaneMain->ReapplyColourScheme();
+    if (FReapplyColours)
+        FReapplyColours();
 }
 
 void TfrmSplash::Timer1Timer()
 {
     Timer1->stop();
     deleteLater();
-    if (frmLorvaneMain)
-        frmLorvaneMain->ReapplyColourScheme();
+    if (FReapplyColours)
+        FReapplyColours();
 }
 
 void TfrmSplash::StartMarquee()
@@ -329,9 +324,10 @@ QString SplashVersionText(const QString& ModuleName)
     return StringResources::SVersion() + u" %1.%2.%3"_s.arg(major, minor, release);
 }
 
-void ShowAboutBox(QWidget* Owner)
+void ShowAboutBox(QWidget* Owner, std::function<void()> ReapplyColours)
 {
-    QPointer<TfrmSplash> form = new TfrmSplash(Owner);
+    QPointer<TfrmSplash> form = new TfrmSplash(Owner, std::move(ReapplyColours));
+    const TfrmSplashScope global(form.data());
     RunModal(*form);
     delete form.data();
 }

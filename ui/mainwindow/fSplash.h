@@ -1,9 +1,13 @@
 #pragma once
 
+#include "GlobalScope.h"
+
 #include <QDialog>
 #include <QPoint>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 class QFrame;
 class QLabel;
@@ -27,8 +31,9 @@ public:
     // The credits as lines of the marquee's markup.
     static QStringList Credits();
 
-    // The window is an About box until ShowSplash makes it the splash.
-    explicit TfrmSplash(QWidget* Parent = nullptr);
+    // The window is an About box until ShowSplash makes it the splash. ReapplyColours: the main
+    // window's colour scheme applied again, when the About box closes or the splash's time is up.
+    explicit TfrmSplash(QWidget* Parent = nullptr, std::function<void()> ReapplyColours = {});
     ~TfrmSplash() override;
 
     // Makes the window the splash: hides laCredits and laClose, starts Timer1 (2000 ms) and shows the
@@ -82,18 +87,22 @@ private:
     // The label of the About box under a point of this window, or nullptr.
     QLabel* ClickableLabelAt(const QPoint& GlobalPos) const;
 
+    std::function<void()> FReapplyColours;
     QLabel* FPressedLabel = nullptr;
     bool FDragging = false;
     QPoint FDragOffset;
 };
 
-// The one splash or About box while it exists: each sets it when it is made and clears it when it goes.
+// The one splash or About box while it exists: the program sets it for its splash, ShowAboutBox for the
+// About box (a TfrmSplashScope), and each is cleared when its window goes.
 extern TfrmSplash* frmSplash;
+using TfrmSplashScope = TGlobalScope<frmSplash>;
 
 // The version line of the window: "Version" and the major version, minor version and release of
 // ModuleName ("***" for the running program), or "Version" alone when the file has no version
 // information.
 QString SplashVersionText(const QString& ModuleName);
 
-// The About box over Owner: created into frmSplash, shown modally, freed.
-void ShowAboutBox(QWidget* Owner);
+// The About box over Owner: created into frmSplash, shown modally, freed; ReapplyColours as for the
+// window's constructor.
+void ShowAboutBox(QWidget* Owner, std::function<void()> ReapplyColours = {});

@@ -1,14 +1,18 @@
 #pragma once
 
-// What the main window and its parts know of each other: the layout manager as the window drives it,
-// the task pane and the toolbar as the settings dialog edits them, and a side browser form as the
-// side-browser host drives it. The forms include this header, never the main window's.
+// What the main window and its parts know of each other: the window's frame as its layout parts fill it,
+// the layout manager as the window drives it, the task pane and the toolbar as the settings dialog edits
+// them, and a side browser form as the side-browser host drives it. The forms include this header, never
+// the main window's.
 
 #include <QList>
 #include <QString>
 
+class QFrame;
 class QWidget;
+class TCustomDrawnSplitter;
 class TClientDataSet;
+class ISideBrowserForm;
 
 // Which side browser shows.
 enum TSideBrowserKind : int
@@ -17,6 +21,32 @@ enum TSideBrowserKind : int
     sbCategories = 1,
     sbBooks = 2,
     sbBookmarkSets = 3,
+};
+
+// The main window as its layout parts (the layout manager, the task pane, the toolbar) fill and drive it:
+// its panels, whether a close sends it to the tray, and the refresh of its commands.
+class IMainWindowFrame
+{
+public:
+    virtual ~IMainWindowFrame() = default;
+    // The window itself.
+    virtual QWidget& FrameWindow() = 0;
+    // The toolbar's row, its buttons as direct children.
+    virtual QFrame* ToolBarPanel() const = 0;
+    // The row of the side panel, the splitter, the browse panel and the task pane's host.
+    virtual QFrame* MainPanel() const = 0;
+    // The task pane's host, hidden until the layout shows it.
+    virtual QFrame* TaskAssistantPanel() const = 0;
+    // The side browsers' host, hidden until the layout shows it.
+    virtual QFrame* SidePanel() const = 0;
+    // The splitter between the side panel and the browse panel.
+    virtual TCustomDrawnSplitter* VerticalSplitter() const = 0;
+    // The entry browser's host.
+    virtual QFrame* BrowsePanel() const = 0;
+    // True while closing the window sends it to the tray.
+    virtual bool ClosesToTray() const = 0;
+    // The enabled states of the window's commands: the layout's, then the menu's.
+    virtual void RefreshActionStates() = 0;
 };
 
 // The task pane as the settings dialog edits it: the side it docks to and which of its nine panels
@@ -70,7 +100,8 @@ public:
 
 // What an entry browser asks of the window it serves: the window's commands refreshed, which side
 // browser shows and the bookmark set it shows, whether the browser is the window's own (it starts
-// drags then), and the category browser shown with a category current.
+// drags then), the category browser shown with a category current, and the window its dialogs stand
+// over.
 class IEntryBrowserHost
 {
 public:
@@ -85,6 +116,8 @@ public:
     virtual const QWidget* MainEntryBrowser() const = 0;
     // The category browser shown (restoring a minimised side panel) with Category current.
     virtual void ShowCategory(int Category) = 0;
+    // The window the browser's dialogs stand over; nullptr without one.
+    virtual QWidget* DialogOwner() const { return nullptr; }
 };
 
 // What fills the main area of the main window: its layout manager, owner of the entry browser, the
@@ -117,6 +150,12 @@ public:
     // ---- what the main menu asks of the layout (a layout without the part does nothing)
     // The side browser of Kind: 1 categories, 2 books, 3 bookmark sets.
     virtual void ShowSideBrowser(int Kind) { (void)Kind; }
+    // The side browser form of Kind once it was made; nullptr before, or for a layout without it.
+    virtual ISideBrowserForm* SideBrowserForm(int Kind) const
+    {
+        (void)Kind;
+        return nullptr;
+    }
     // Which side browser shows; 0 none.
     virtual int VisibleSideBrowser() const { return 0; }
     // While the category manager is open the category browser does not browse; afterwards it shows

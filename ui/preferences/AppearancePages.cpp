@@ -101,7 +101,7 @@ void TColoursPage::ShowColourSchemePreview()
 void TColoursPage::btnApplyColorSchemeClick()
 {
     const int scheme = C.coColourScheme->currentIndex();
-    if (scheme < 0 || !dmMain)
+    if (scheme < 0)
         return;
     // The dialog's copy follows.
     dmMain->SetColourScheme(quint8(scheme));

@@ -100,7 +100,7 @@ void THtmlPage::Load(const TPreferencesCopy& Copy)
     LoadCharsets(Copy);
     // The stored RRGGBB turned round into a colour value, whose low byte is red.
     bool ok = false;
-    const uint bgr = dmMain ? dmMain->GetHtmlBackgroundColorBGR().toUInt(&ok, 16) : 0;
+    const uint bgr = dmMain->GetHtmlBackgroundColorBGR().toUInt(&ok, 16);
     SetHtmlColor(ok ? TColor(bgr) : TColor(0xFFFFFF));
     C.chHTMLStoreCharset->setChecked(Copy.Value(Names::StoreCharset).toBool());
     chHTMLStoreCharsetClick();
@@ -122,8 +122,6 @@ void THtmlPage::LoadCharsets(const TPreferencesCopy& Copy)
     TClientDataSet& charsets = *C.cdsCharSets;
     const QSignalBlocker quiet(C.coHTMLCharset);
     C.coHTMLCharset->clear();
-    if (!dmMain)
-        return;
     charsets.SetData(dmMain->Connection().FetchCharsets().value(0).value<TDataPacket>());
     charsets.SetIndexFieldNames(u"name"_s);
     for (charsets.First(); !charsets.Eof(); charsets.Next())

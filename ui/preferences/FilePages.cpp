@@ -197,8 +197,6 @@ void TFoldersPage::BrowseFolderInto(QLineEdit* Edit, const QString& Caption, con
 
 void TFoldersPage::btnClearExportFolderClick()
 {
-    if (!dmMain)
-        return;
     const QString folder = dmMain->ExportFolder();
     if (!ConfirmYesNo(SConfirmClearFolder.arg(folder), FContext.Dialog))
         return;

@@ -144,7 +144,7 @@ void TToolbarPage::ApplyToolbarOrder()
 
 void TToolbarPage::grToobarButtonsDrawCell(int ARow, QPainter& Canvas, const QRect& Rect, bool Selected)
 {
-    const TColourScheme& colours = dmMain ? dmMain->Colours() : ColourSchemeColours(0);
+    const TColourScheme& colours = dmMain->Colours();
     if (Selected || (ARow == FDropRow && FDropRow >= 0))
         FillGradient(Canvas, Rect, LightenColor(colours.FColourHighlightStart, 16),
                      LightenColor(colours.FColourHighlightEnd, 16), false);
@@ -164,7 +164,7 @@ void TToolbarPage::grToobarButtonsDrawCell(int ARow, QPainter& Canvas, const QRe
     if (const QImage picture = FButtonBitmaps.value(button.Bitmap); !picture.isNull())
         centred(picture, pictureLeft);
     const QRect text(pictureLeft + square + 5, Rect.top(), Rect.right() - pictureLeft - square - 5, square);
-    Canvas.setPen(ToQColor(dmMain ? colours.FColourListFont : clWindowText));
+    Canvas.setPen(ToQColor(colours.FColourListFont));
     Canvas.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                     Canvas.fontMetrics().elidedText(button.Caption, Qt::ElideRight, text.width()));
 }

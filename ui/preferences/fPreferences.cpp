@@ -6,7 +6,6 @@
 #include "MessageDlg.h"
 #include "ModalDialogs.h"
 #include "ShBrowseU.h"
-#include "fMain.h"
 #include "fSelectCategories.h"
 
 #include "system/Exceptions.h"
@@ -220,11 +219,9 @@ void TFrmPreferences::FormCreate()
 {
     TFrmStatusBar::FormCreate();
     TPreferencesCopy& copy = FContext.Copy;
-    if (dmMain) {
-        for (const TAppSettingDef& setting : AppSettingsCatalogue())
-            copy.SetValue(setting.Name, setting.Get(*dmMain));
-        copy.Search = dmMain->SearchOptions();
-    }
+    for (const TAppSettingDef& setting : AppSettingsCatalogue())
+        copy.SetValue(setting.Name, setting.Get(*dmMain));
+    copy.Search = dmMain->SearchOptions();
     if (ITaskAssistantSettings* pane = FContext.TaskAssistant()) {
         copy.PaneLayout = pane->PaneLayout();
         for (int i = 0; i < TTaskPanelsPage::PanelCount; ++i)
@@ -300,22 +297,19 @@ void TFrmPreferences::SaveSettings()
     // the tray icon, the folder watch and the colours follow at once.
     TPreferencesCopy& saved = FContext.Copy;
     saved = std::move(copy);
-    if (dmMain) {
-        dmMain->SetHtmlBackgroundColorBGR(saved.HtmlBackgroundBGR);
-        saved.SetValue(AppSettingNames::HtmlBackground, dmMain->HtmlBackgroundColor());
-        for (const TAppSettingDef& setting : AppSettingsCatalogue()) {
-            if (setting.Name == AppSettingNames::HtmlBackground || !saved.Values.contains(setting.Name))
-                continue;
-            const QVariant value = saved.Value(setting.Name);
-            if (setting.Get(*dmMain) != value)
-                setting.Set(*dmMain, value);
-        }
-        dmMain->SearchOptions() = saved.Search;
+    dmMain->SetHtmlBackgroundColorBGR(saved.HtmlBackgroundBGR);
+    saved.SetValue(AppSettingNames::HtmlBackground, dmMain->HtmlBackgroundColor());
+    for (const TAppSettingDef& setting : AppSettingsCatalogue()) {
+        if (setting.Name == AppSettingNames::HtmlBackground || !saved.Values.contains(setting.Name))
+            continue;
+        const QVariant value = saved.Value(setting.Name);
+        if (setting.Get(*dmMain) != value)
+            setting.Set(*dmMain, value);
     }
+    dmMain->SearchOptions() = saved.Search;
     ApplyPaneAndToolbar();
     saved.DefaultPanels = false;
-    if (dmMain)
-        dmMain->SaveAppSettings();
+    dmMain->SaveAppSettings();
 }
 
 void TFrmPreferences::ApplyPaneAndToolbar()
@@ -356,18 +350,17 @@ void TFrmPreferences::btnRestoreDefaultsClick()
 
 // ---- showing -----------------------------------------------------------------------------------------
 
-TPreferencesParts ProgramPreferencesParts()
+TPreferencesParts ProgramPreferencesParts(IMainWindowLayout* Layout)
 {
     TPreferencesParts parts;
-    if (frmLorvaneMain)
-        parts.Layout = frmLorvaneMain->LayoutManager.get();
+    parts.Layout = Layout;
     parts.SelectCategories = &SelectCategories;
     return parts;
 }
 
-int ShowPreferences(const QString& PageLabelName)
+int ShowPreferences(const QString& PageLabelName, IMainWindowLayout* Layout)
 {
-    TFrmPreferences dialog(ProgramPreferencesParts());
+    TFrmPreferences dialog(ProgramPreferencesParts(Layout));
     dialog.OpenPage(PageLabelName);
     return RunModal(dialog);
 }

@@ -133,10 +133,10 @@ private:
     QHash<QString, QWidget*> FPages;
 };
 
-// The settings dialog over the running program's main data module and main window: made without an
-// owner, opened at the page of PageLabelName ("laMail", "tsSearchOptions"; a name no panel holds leaves
-// the first page open), shown modally and freed; the dialog's result.
-int ShowPreferences(const QString& PageLabelName);
+// The settings dialog over the running program's main data module and the main window's layout, when
+// there is one: made without an owner, opened at the page of PageLabelName ("laMail", "tsSearchOptions";
+// a name no panel holds leaves the first page open), shown modally and freed; the dialog's result.
+int ShowPreferences(const QString& PageLabelName, IMainWindowLayout* Layout = nullptr);
 
 // The parts of the running program: the main window's layout, when there is one.
-TPreferencesParts ProgramPreferencesParts();
+TPreferencesParts ProgramPreferencesParts(IMainWindowLayout* Layout = nullptr);
