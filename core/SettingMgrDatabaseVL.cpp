@@ -194,7 +194,7 @@ void TDatabaseSettingsManager::NoteFileHolds(const TDataPacket& Packet)
                          qint64(info.st_mtim.tv_nsec)};
 }
 
-bool TDatabaseSettingsManager::FileHolds(const TDataPacket& Packet) const
+bool TDatabaseSettingsManager::FileUnchanged() const
 {
     struct stat info
     {
@@ -206,7 +206,12 @@ bool TDatabaseSettingsManager::FileHolds(const TDataPacket& Packet) const
            known.Size == qint64(info.st_size) && known.ChangeSeconds == qint64(info.st_ctim.tv_sec) &&
            known.ChangeNanoseconds == qint64(info.st_ctim.tv_nsec) &&
            known.ModifySeconds == qint64(info.st_mtim.tv_sec) &&
-           known.ModifyNanoseconds == qint64(info.st_mtim.tv_nsec) && known.Packet == Packet;
+           known.ModifyNanoseconds == qint64(info.st_mtim.tv_nsec);
+}
+
+bool TDatabaseSettingsManager::FileHolds(const TDataPacket& Packet) const
+{
+    return FileUnchanged() && FOnDisk->Packet == Packet;
 }
 
 std::unique_ptr<TClientDataSet> TDatabaseSettingsManager::LoadCacheFile()
@@ -216,6 +221,12 @@ std::unique_ptr<TClientDataSet> TDatabaseSettingsManager::LoadCacheFile()
             StringResources::SSettingsCacheNotAFile().arg(FCacheFileName, QStringLiteral("a link")));
     RefuseOtherKinds();
     std::unique_ptr<TClientDataSet> cache = CreateCache();
+    // Untouched since the store last read or wrote it, the file holds the rows noted then: they are
+    // taken as they are instead of being read again.
+    if (FileUnchanged()) {
+        cache->SetData(FOnDisk->Packet);
+        return cache;
+    }
     FOnDisk.reset();
     cache->LoadFromFile(FCacheFileName);
     NoteFileHolds(cache->Data());
