@@ -13,10 +13,9 @@
 #include "fSelectEntry.h"
 #include "fSplash.h"
 #include "fStatusBar.h"
+#include "uFontSetUp.h"
 #include "uMainLayout.h"
 #include "uUiServices.h"
-
-#include "DatabaseCreator.h"
 
 #include "system/ConfigKeys.h"
 #include "system/Processes.h"
@@ -136,9 +135,10 @@ bool TLorvaneProgram::CheckSingleInstance()
 
 void TLorvaneProgram::PrepareDatabaseCheck()
 {
-    // Its own in-memory database on another thread: the shape is kept once made, and a failure here is
-    // met again, and reported, by the test itself.
-    FSchemaShape = std::async(std::launch::async, [] { DatabaseCreator::LatestSchemaShape(); });
+    // The gateway, made here, is tested on another thread; the test step takes the outcome.
+    FConnection = std::make_unique<TdmConnection>();
+    FConnectionTest = std::async(std::launch::async,
+                                 [Connection = FConnection.get()] { return Connection->TestConnection(); });
 }
 
 void TLorvaneProgram::ShowSplash()
@@ -154,13 +154,16 @@ void TLorvaneProgram::ShowSplash()
             frmSplash = nullptr;
     });
     FSplash->ShowSplash();
-    // Once, so that it paints before the data modules keep the thread busy.
+    // Once, so that it paints before the data modules keep the thread busy; its text needs the fonts.
+    if (FFontSetUp)
+        FFontSetUp->Wait();
     QCoreApplication::processEvents();
 }
 
 void TLorvaneProgram::CreateDataModules()
 {
-    FConnection = std::make_unique<TdmConnection>();
+    if (!FConnection)
+        FConnection = std::make_unique<TdmConnection>();
     FConnectionGlobal.emplace(FConnection.get());
     FStorage = std::make_unique<TdmDB>(*FConnection);
     FStorageGlobal.emplace(FStorage.get());
@@ -168,9 +171,7 @@ void TLorvaneProgram::CreateDataModules()
 
 bool TLorvaneProgram::TestConnection()
 {
-    if (FSchemaShape.valid())
-        FSchemaShape.wait();
-    return dmConnection->TestConnection();
+    return FConnectionTest.valid() ? FConnectionTest.get() : dmConnection->TestConnection();
 }
 
 TdmMainHooks TLorvaneProgram::MainModuleHooks()

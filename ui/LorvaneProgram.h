@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 
+class TFontSetUp;
 class THintManager;
 class TUiServices;
 class TSingleInstance;
@@ -51,6 +52,9 @@ public:
 
     // The steps for RunStartup; they refer to this object, which must outlive the start-up.
     TStartupSteps Steps();
+    // The font set-up started before the application object, which the splash waits for before it
+    // paints; none by default. It must outlive the start-up.
+    void SetFontSetUp(TFontSetUp* FontSetUp) noexcept { FFontSetUp = FontSetUp; }
 
     // Ends this run as Exit does (the main window's close, queued after the running handler; without a
     // main window the message loop ends) and starts the program again, without arguments, once this
@@ -88,11 +92,14 @@ private:
     THintManagerScope FHintManagerGlobal{FHintManager.get()};
     std::shared_ptr<TUiServices> FServices;
     TUiServicesScope FUiServices;
+    TFontSetUp* FFontSetUp = nullptr;
     std::unique_ptr<TSingleInstance> FInstance;
-    // The shape of this program's schema, which the connection's test compares the file with, worked
-    // out beside the splash; it is waited for before the test and, at the latest, when the program ends.
-    std::future<void> FSchemaShape;
     std::unique_ptr<TdmConnection> FConnection;
+    // The connection's test (which works out the shape of this program's schema, the file compared with
+    // it, once), run on another thread while the splash is made and painted; nothing else touches the
+    // gateway until the test step has waited for it. Gone before the gateway, it waits for the test at
+    // the latest when the program ends.
+    std::future<bool> FConnectionTest;
     std::optional<TdmConnectionScope> FConnectionGlobal;
     std::unique_ptr<TdmDB> FStorage;
     std::optional<TdmDBScope> FStorageGlobal;
