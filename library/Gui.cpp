@@ -343,20 +343,36 @@ int FillGradientDC(QPainter& DC, const QRect& Rect, TColor StartColor, TColor En
         int n = Horizontal ? R - L + 1 : B - T + 1;
         if (n == 0)
             n = 1;
+        // Line i (1..n) of the colour at i/n of the way, the first quarter of a short run in the start
+        // colour: column L + i - 1 over rows T..B - 1, or row T + i - 1 over columns L..R - 1. The lines
+        // are made as one picture and drawn in one go (a line drawn at a time costs a painter call each).
+        const int across = Horizontal ? B - T : R - L;
+        if (n < 0 || across <= 0)
+            return 0;
         const int lead = n < 15 ? n / 4 : 0;
         const double dr = double(GetRValue(end) - GetRValue(start)) / n;
         const double dg = double(GetGValue(end) - GetGValue(start)) / n;
         const double db = double(GetBValue(end) - GetBValue(start)) / n;
+        QImage lines(Horizontal ? QSize(n, across) : QSize(across, n), QImage::Format_RGB32);
         for (int i = 1; i <= n; ++i) {
-            QColor color = ToQColor(start);
+            QRgb color = qRgb(GetRValue(start), GetGValue(start), GetBValue(start));
             if (i > lead)
-                color = QColor(Channel(i * dr + GetRValue(start)), Channel(i * dg + GetGValue(start)),
-                               Channel(i * db + GetBValue(start)));
+                color = qRgb(Channel(i * dr + GetRValue(start)), Channel(i * dg + GetGValue(start)),
+                             Channel(i * db + GetBValue(start)));
             if (Horizontal)
-                DrawVLine(DC, L + i - 1, T, B, color);
+                reinterpret_cast<QRgb*>(lines.scanLine(0))[i - 1] = color;
             else
-                DrawHLine(DC, L, R, T + i - 1, color);
+                std::fill_n(reinterpret_cast<QRgb*>(lines.scanLine(i - 1)), across, color);
         }
+        if (Horizontal)
+            for (int y = 1; y < across; ++y)
+                std::copy_n(reinterpret_cast<const QRgb*>(lines.constScanLine(0)), n,
+                            reinterpret_cast<QRgb*>(lines.scanLine(y)));
+        // Each picture pixel covers what a line pixel covered, also on a scaled painter.
+        const bool smooth = DC.testRenderHint(QPainter::SmoothPixmapTransform);
+        DC.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        DC.drawImage(L, T, lines);
+        DC.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
         return 0;
     } catch (const std::exception&) {
         // Reported through the result, as every drawing routine here reports.

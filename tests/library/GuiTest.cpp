@@ -119,6 +119,31 @@ TEST(GuiGradient, HorizontalGradientRunsLeftToRightIncludingTheRightColumn)
     EXPECT_EQ(PixelAt(image, 4, 3), clWhite) << "the bottom edge is exclusive";
 }
 
+// On a scaled painter (a high-density screen) each line still covers its own device pixels in its own
+// colour, whatever the painter's hints, and the hints stay as they were.
+TEST(GuiGradient, AScaledPainterGetsWholeLinesOfEachColour)
+{
+    QImage image = FilledImage(24, 12, clWhite);
+    image.setDevicePixelRatio(2);
+    {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        FillGradient(p, MakeRect(0, 0, 8, 3), RGB(0, 0, 0), RGB(90, 90, 90), true);
+        EXPECT_TRUE(p.testRenderHint(QPainter::SmoothPixmapTransform));
+    }
+    for (int column = 0; column <= 8; ++column) {
+        SCOPED_TRACE(column);
+        const TColor expected =
+            column < 2 ? RGB(0, 0, 0) : RGB(10 * (column + 1), 10 * (column + 1), 10 * (column + 1));
+        for (const int x : {2 * column, 2 * column + 1})
+            for (const int y : {0, 3, 5}) {
+                EXPECT_EQ(PixelAt(image, x, y), expected) << x << "," << y;
+            }
+        EXPECT_EQ(PixelAt(image, 2 * column, 6), clWhite);
+    }
+    EXPECT_EQ(PixelAt(image, 18, 0), clWhite);
+}
+
 TEST(GuiGradient, EqualColoursFillSolidIncludingTheBottomRow)
 {
     const QImage image = Painted(
