@@ -174,7 +174,7 @@ TEST_F(LorvaneProgramTest, WithTheFlagSetAMissingOrUnusableDatabaseIsToldAndNoth
         {"not a database", "this is not an SQLite file, only some text", 0, "file is not a database"},
         {"a damaged database", pristine.left(4096) + QByteArray(4096, 'x'), 0, "malformed"},
         {"another program's database", {}, 0x12345678, "is not a Lorvane database"},
-        // The schema it is compared with is made beside the splash: it still holds every table.
+        // The schema it is compared with is the one the program was built with: it holds every table.
         {"our database without one of its tables", {}, 0, "missing tables: Bookmarks", "Bookmarks"},
     };
     for (const auto& c : cases) {
