@@ -1,5 +1,6 @@
 #include "LorvaneProgram.h"
 
+#include "EngineVL.h"
 #include "UserMgrVL.h"
 #include "dDB.h"
 #include "dMainMenus.h"
@@ -135,10 +136,24 @@ bool TLorvaneProgram::CheckSingleInstance()
 
 void TLorvaneProgram::PrepareDatabaseCheck()
 {
-    // The gateway, made here, is tested on another thread; the test step takes the outcome.
+    // The gateway, made here, is tested on another thread, which then loads the category tree; the
+    // test step takes the outcome.
     FConnection = std::make_unique<TdmConnection>();
-    FConnectionTest = std::async(std::launch::async,
-                                 [Connection = FConnection.get()] { return Connection->TestConnection(); });
+    FConnectionTest = std::async(std::launch::async, [Connection = FConnection.get()] {
+        TConnectionWork work;
+        work.Tested = Connection->TestConnection();
+        if (work.Tested) {
+            try {
+                auto tree = std::make_unique<TCategories>(Connection);
+                tree->Load(0, nullptr);
+                work.Categories = std::move(tree);
+            } catch (...) {
+                // The main data module reports it, as a load of its own would.
+                work.CategoriesFailure = std::current_exception();
+            }
+        }
+        return work;
+    });
 }
 
 void TLorvaneProgram::ShowSplash()
@@ -171,7 +186,10 @@ void TLorvaneProgram::CreateDataModules()
 
 bool TLorvaneProgram::TestConnection()
 {
-    return FConnectionTest.valid() ? FConnectionTest.get() : dmConnection->TestConnection();
+    if (!FConnectionTest.valid())
+        return dmConnection->TestConnection();
+    FConnectionWork = FConnectionTest.get();
+    return FConnectionWork->Tested;
 }
 
 TdmMainHooks TLorvaneProgram::MainModuleHooks()
@@ -191,7 +209,17 @@ TdmMainHooks TLorvaneProgram::MainModuleHooks()
 
 bool TLorvaneProgram::CreateMainModule()
 {
-    FMainModule = std::make_unique<TdmMain>(*FConnection, MainModuleHooks());
+    TdmMainHooks hooks = MainModuleHooks();
+    hooks.LoadedCategories = [this]() -> std::unique_ptr<TCategories> {
+        if (!FConnectionWork)
+            return nullptr;
+        TConnectionWork work = std::move(*FConnectionWork);
+        FConnectionWork.reset();
+        if (work.CategoriesFailure)
+            std::rethrow_exception(work.CategoriesFailure);
+        return std::move(work.Categories);
+    };
+    FMainModule = std::make_unique<TdmMain>(*FConnection, std::move(hooks));
     if (!FMainModule->IsInitialized())
         return false;
     FMainMenus = std::make_unique<TdmMainMenus>();

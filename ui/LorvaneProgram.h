@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 
+class TCategories;
 class TFontSetUp;
 class THintManager;
 class TUiServices;
@@ -95,11 +96,19 @@ private:
     TFontSetUp* FFontSetUp = nullptr;
     std::unique_ptr<TSingleInstance> FInstance;
     std::unique_ptr<TdmConnection> FConnection;
-    // The connection's test (which works out the shape of this program's schema, the file compared with
-    // it, once), run on another thread while the splash is made and painted; nothing else touches the
-    // gateway until the test step has waited for it. Gone before the gateway, it waits for the test at
-    // the latest when the program ends.
-    std::future<bool> FConnectionTest;
+    // What is done with the gateway on another thread while the splash is made and painted: the
+    // connection's test and, after a success, the category tree with every category, which the main
+    // data module takes (or the failure of its load, which the module reports as its own). Nothing else
+    // touches the gateway until the test step has waited for it; gone before the gateway, it waits for the
+    // work at the latest when the program ends.
+    struct TConnectionWork
+    {
+        bool Tested = false;
+        std::unique_ptr<TCategories> Categories;
+        std::exception_ptr CategoriesFailure;
+    };
+    std::future<TConnectionWork> FConnectionTest;
+    std::optional<TConnectionWork> FConnectionWork;
     std::optional<TdmConnectionScope> FConnectionGlobal;
     std::unique_ptr<TdmDB> FStorage;
     std::optional<TdmDBScope> FStorageGlobal;

@@ -575,12 +575,16 @@ void TdmMain::Create()
             CleanupTempFiles();
         FEntryManager = std::make_unique<TEntryManager>();
         FMostUsedCategories = std::make_unique<TMostUsedCategories>();
-        FCategories = std::make_unique<TCategories>(&FConnection);
+        if (FHooks.LoadedCategories)
+            FCategories = FHooks.LoadedCategories();
+        if (!FCategories) {
+            FCategories = std::make_unique<TCategories>(&FConnection);
+            FCategories->Load(0, nullptr);
+        }
         FCategories->OnDeleting = [this](const TCategory& Category) {
             if (FMostUsedCategories)
                 FMostUsedCategories->RemoveCategory(Category.Code());
         };
-        FCategories->Load(0, nullptr);
         FMostUsedCategories->Load();
         FEventAssistant = std::make_unique<TEventAssistant>();
         FMRUListProviderGlobal.emplace(std::make_shared<TMRUListProvider>(FConnection, FColours));
