@@ -444,9 +444,14 @@ void TDatabaseSettingsManager::LoadValues()
 
 int TDatabaseSettingsManager::IndexOfValue(const QString& Name) const
 {
-    for (int i = 0; i < FValues.size(); ++i)
-        if (TextFold::Same(LineName(FValues.at(i)), Name))
+    // The name of each line looked at where it is (a read at the start looks through every line of its
+    // key, and a key may hold dozens): a line without "=" has the empty name.
+    for (int i = 0; i < FValues.size(); ++i) {
+        const QString& line = FValues.at(i);
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (TextFold::Same(eq < 0 ? QStringView() : QStringView(line).left(eq), Name))
             return i;
+    }
     return -1;
 }
 
@@ -555,9 +560,15 @@ std::optional<QString> TDatabaseSettingsManager::ReadValue(const QString& Name, 
 {
     return Bracketed(
         [&]() -> std::optional<QString> {
-            if (!LocateKey(Key) || !ValueExists(Name))
+            if (!LocateKey(Key))
                 return std::nullopt;
-            return LineValue(FValues.at(IndexOfValue(Name)));
+            const int i = IndexOfValue(Name);
+            if (i < 0)
+                return std::nullopt;
+            QString value = LineValue(FValues.at(i));
+            if (value.isEmpty())
+                return std::nullopt;
+            return value;
         },
         false);
 }
