@@ -21,5 +21,8 @@ int main(int argc, char** argv)
 
     TLorvaneProgram program;
     program.SetFontSetUp(&fonts);
-    return RunStartup(program.Steps()).ExitCode;
+    const int exitCode = RunStartup(program.Steps()).ExitCode;
+    // Finished before the application object goes: Qt's font database ends fontconfig's set-up with it.
+    fonts.Wait();
+    return exitCode;
 }
