@@ -11,6 +11,8 @@
 #include "UserMgrVL.h"
 #include "bClasses.h"
 #include "dConnectionVL.h"
+#include "engine/EntryFields.h"
+#include "uSearchEngineVL.h"
 #include "uSystemImageList.h"
 
 #include "dataset/ClientDataSet.h"
@@ -847,8 +849,8 @@ QString TdmMain::GetSortFieldName() const
 
 QString TdmMain::SortFieldName(int Order)
 {
-    static const QString names[] = {u"ReverseDateModified"_s, u"code"_s, u"ReverseCreationOrder"_s,
-                                    u"title"_s};
+    static const QString names[] = {SearchResultFields::ReverseDateModified, EntryFields::Code,
+                                    SearchResultFields::ReverseCreationOrder, EntryFields::Title};
     return Order >= 0 && Order < int(std::size(names)) ? names[Order] : names[DefaultEntriesSortOrder];
 }
 

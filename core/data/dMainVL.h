@@ -355,8 +355,9 @@ public:
     // Value as BBGGRR: padded to six digits as above, reversed, then SetHtmlBackgroundColor.
     void SetHtmlBackgroundColorBGR(const QString& Value);
 
-    // The index field name of the entry lists for FEntriesSortOrder: 0 "ReverseDateModified", 1 "code",
-    // 2 "ReverseCreationOrder", 3 "title"; the default order's name for any other value.
+    // The index field name of the entry lists for FEntriesSortOrder: 0 ReverseDateModified, 1 Code,
+    // 2 ReverseCreationOrder, 3 Title (EntryFields, SearchResultFields); the default order's name for any
+    // other value.
     QString GetSortFieldName() const;
     // The same for an order value (the default order's name outside 0 .. 3).
     static QString SortFieldName(int Order);

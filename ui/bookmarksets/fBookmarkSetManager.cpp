@@ -88,13 +88,7 @@ TfrmBookmarkSetManager::TfrmBookmarkSetManager(TdmConnection& Connection, QWidge
                                        .Hint = u"Exits without saving changes to bookmark sets"_s,
                                        .Picture = u"BMP_ARROWUP_FAT_RED_NORMAL"_s,
                                        .OnClick = [this] { reject(); }});
-    auto* buttons = new QHBoxLayout;
-    for (TResBitBtn* button : {btnNew, btnEdit, btnDelete})
-        buttons->addWidget(button);
-    buttons->addStretch(1);
-    buttons->addWidget(btnSave);
-    buttons->addWidget(btnCancel);
-    layout->addLayout(buttons);
+    layout->addLayout(NewButtonRow({btnNew, btnEdit, btnDelete}, {btnSave, btnCancel}));
     AddAboveHintBar(content, 1);
     btnCancel->setFocus();
 

@@ -1,10 +1,10 @@
 #include "fSelectBookmarkSet.h"
 
-#include "FormKit.h"
 #include "ModalDialogs.h"
 #include "ResBtBtn.h"
 #include "dConnectionVL.h"
 #include "fBookmarkSetBrowser.h"
+#include "uPickerButtons.h"
 
 #include "dataset/ClientDataSet.h"
 #include "system/Exceptions.h"
@@ -39,23 +39,9 @@ TFrmSelectBookmarkSet::TFrmSelectBookmarkSet(TdmConnection& Connection, QWidget*
     browse->addWidget(FBrowser);
     layout->addWidget(paBrowse, 1);
 
-    btnSelect =
-        NewResButton(content, {.Name = u"btnSelect"_s,
-                               .Caption = u"Select"_s,
-                               .Hint = u"Selects the currently highlighted bookmark set and proceeds"_s,
-                               .Picture = u"BMP_OK"_s,
-                               .OnClick = [this] { accept(); }});
-    btnSelect->setEnabled(false);
-    btnCancel = NewResButton(content, {.Name = u"btnCancel"_s,
-                                       .Caption = u"Cancel"_s,
-                                       .Hint = u"Cancels the operation"_s,
-                                       .Picture = u"BMP_ARROWUP_FAT_RED_NORMAL"_s,
-                                       .OnClick = [this] { reject(); }});
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnSelect);
-    buttons->addWidget(btnCancel);
-    layout->addLayout(buttons);
+    layout->addLayout(NewPickerButtonRow(*this, content,
+                                         u"Selects the currently highlighted bookmark set and proceeds"_s,
+                                         u"Cancels the operation"_s, btnSelect, btnCancel));
     AddAboveHintBar(content, 1);
     FormCreate();
 }

@@ -13,7 +13,6 @@
 #include <QCheckBox>
 #include <QDateTime>
 #include <QDir>
-#include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -25,18 +24,11 @@ constexpr int HelpContext = 58;
 
 TfrmBackupDatabase::TfrmBackupDatabase(QWidget* Parent) : TFrmPersistent(Parent)
 {
-    setObjectName(u"frmBackupDatabase"_s);
-    setWindowTitle(u"Backup Lorvane Database"_s);
-    setProperty("HelpContext", HelpContext);
-    auto* layout = new QVBoxLayout(this);
-    auto* text =
-        new QLabel(u"Click \"Backup\" if you wish to create a backup copy of Lorvane database. You can use "
-                   "this backup file to restore the entire database if you accidentally lose your data. "
-                   "Please note that this procedure may last several seconds (even minutes, if your "
-                   "database is very large!)"_s,
-                   this);
-    text->setWordWrap(true);
-    layout->addWidget(text);
+    QVBoxLayout* layout = NewDialogHead(
+        *this, u"frmBackupDatabase"_s, u"Backup Lorvane Database"_s, HelpContext,
+        u"Click \"Backup\" if you wish to create a backup copy of Lorvane database. You can use this backup "
+        "file to restore the entire database if you accidentally lose your data. Please note that this "
+        "procedure may last several seconds (even minutes, if your database is very large!)"_s);
     edFolder = AddBrowseRow(layout, u"Folder in which to create the backup copy:"_s, u"edFolder"_s,
                             u"btnBrowseFolder"_s, btnBrowseFolder);
     chOpenFolder = new QCheckBox(u"Open backup folder after backup"_s, this);

@@ -47,13 +47,10 @@ bool AnyEntryOpen()
 
 TFrmRestoreDatabase::TFrmRestoreDatabase(QWidget* Parent) : TFrmPersistent(Parent)
 {
-    setObjectName(u"FrmRestoreDatabase"_s);
-    setWindowTitle(u"Restore Lorvane Database"_s);
-    setProperty("HelpContext", HelpContext);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Text(u"Restoring a database from a backup file means that all current data in Lorvane "
-                           "database will be overwritten by data that may be older."_s,
-                           this));
+    QVBoxLayout* layout =
+        NewDialogHead(*this, u"FrmRestoreDatabase"_s, u"Restore Lorvane Database"_s, HelpContext,
+                      u"Restoring a database from a backup file means that all current data "
+                      "in Lorvane database will be overwritten by data that may be older."_s);
     layout->addWidget(Text(u"IMPORTANT NOTE:"_s, this, true));
     layout->addWidget(Text(u"If you are sure this is what you want to do, select the backup file you have "
                            "previosuly created and click \"Restore\"."_s,

@@ -8,7 +8,6 @@
 #include "uHelp.h"
 
 #include <QKeyEvent>
-#include <QLabel>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -19,17 +18,10 @@ constexpr int HelpContext = 60;
 
 TFrmShrinkDatabase::TFrmShrinkDatabase(QWidget* Parent) : QDialog(Parent)
 {
-    setObjectName(u"FrmShrinkDatabase"_s);
-    setWindowTitle(u"Compact Lorvane Database"_s);
-    setProperty("HelpContext", HelpContext);
-    auto* layout = new QVBoxLayout(this);
-    auto* text =
-        new QLabel(u"Click \"Compact\" if you wish the database to be \"shrinked\" so that it occupies as "
-                   "little disk space as possible. Please note that this procedure may last several "
-                   "seconds."_s,
-                   this);
-    text->setWordWrap(true);
-    layout->addWidget(text);
+    QVBoxLayout* layout = NewDialogHead(
+        *this, u"FrmShrinkDatabase"_s, u"Compact Lorvane Database"_s, HelpContext,
+        u"Click \"Compact\" if you wish the database to be \"shrinked\" so that it occupies as little disk "
+        "space as possible. Please note that this procedure may last several seconds."_s);
     btnSave = DialogButton(u"Compact !"_s, u"btnSave"_s, this,
                            u"Start compacting the database (this may take a while)"_s);
     btnCancel = DialogButton(u"Cancel"_s, u"btnCancel"_s, this);

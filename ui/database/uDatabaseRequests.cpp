@@ -28,20 +28,29 @@ bool RunDatabaseRequest(const std::function<void(TdmConnection& Gateway)>& Reque
     });
 }
 
+QVBoxLayout* NewDialogHead(QDialog& Form, const QString& Name, const QString& Title, int HelpContext,
+                           const QString& Text)
+{
+    Form.setObjectName(Name);
+    Form.setWindowTitle(Title);
+    Form.setProperty("HelpContext", HelpContext);
+    auto* layout = new QVBoxLayout(&Form);
+    auto* text = new QLabel(Text, &Form);
+    text->setWordWrap(true);
+    layout->addWidget(text);
+    return layout;
+}
+
 TResBitBtn* DialogButton(const QString& Caption, const QString& Name, QWidget* Parent, const QString& Hint)
 {
     return NewResButton(Parent, {.Name = Name, .Caption = Caption, .Hint = Hint});
 }
 
-QHBoxLayout* ButtonRow(std::initializer_list<TResBitBtn*> Buttons)
+QHBoxLayout* ButtonRow(std::initializer_list<QWidget*> Buttons)
 {
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
-    for (TResBitBtn* button : Buttons) {
+    for (QWidget* button : Buttons)
         button->setMinimumWidth(90);
-        row->addWidget(button);
-    }
-    return row;
+    return NewButtonRow(Buttons);
 }
 
 QLineEdit* AddBrowseRow(QVBoxLayout* Layout, const QString& Caption, const QString& EditName,

@@ -255,7 +255,6 @@ void TfrmEntry::CreateBasicPage()
 
 QHBoxLayout* TfrmEntry::CreateButtons(QWidget* Body)
 {
-    auto* buttons = new QHBoxLayout;
     btnExplore = NewResButton(Body, {.Name = u"btnExplore"_s,
                                      .Caption = u"Explore folder"_s,
                                      .Hint = u"Click to explore the folder of this entry"_s,
@@ -272,11 +271,7 @@ QHBoxLayout* TfrmEntry::CreateButtons(QWidget* Body)
                                     .Hint = u"Closes this entry without saving changes"_s,
                                     .Picture = u"BMP_ARROWUP_FAT_RED_NORMAL"_s,
                                     .OnClick = [this] { DoFormClose(); }});
-    buttons->addWidget(btnExplore);
-    buttons->addStretch(1);
-    buttons->addWidget(btnSave);
-    buttons->addWidget(btnCancel);
-    return buttons;
+    return NewButtonRow({btnExplore}, {btnSave, btnCancel});
 }
 
 void TfrmEntry::FormCreate()

@@ -1,7 +1,6 @@
 #include "fSelectEntry.h"
 
 #include "CtrlUtil.h"
-#include "FormKit.h"
 #include "MessageDlg.h"
 #include "ModalDialogs.h"
 #include "ResBtBtn.h"
@@ -9,6 +8,7 @@
 #include "dConnectionVL.h"
 #include "dMainVL.h"
 #include "uMainWindowInterfaces.h"
+#include "uPickerButtons.h"
 
 #include "dataset/ClientDataSet.h"
 #include "system/Exceptions.h"
@@ -92,24 +92,10 @@ TFrmSelectEntry::TFrmSelectEntry(TdmConnection& Connection, QWidget* Parent,
     browse->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(paBrowse, 1);
 
-    btnSelect =
-        NewResButton(body, {.Name = u"btnSelect"_s,
-                            .Caption = u"Select"_s,
-                            .Hint = u"Selects the currently highlighted entry and proceeds to the cut / "
-                                    "copy operation you started"_s,
-                            .Picture = u"BMP_OK"_s,
-                            .OnClick = [this] { accept(); }});
-    btnSelect->setEnabled(false);
-    btnCancel = NewResButton(body, {.Name = u"btnCancel"_s,
-                                    .Caption = u"Cancel"_s,
-                                    .Hint = u"Cancels the cut / copy files operation"_s,
-                                    .Picture = u"BMP_ARROWUP_FAT_RED_NORMAL"_s,
-                                    .OnClick = [this] { reject(); }});
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnSelect);
-    buttons->addWidget(btnCancel);
-    layout->addLayout(buttons);
+    layout->addLayout(NewPickerButtonRow(*this, body,
+                                         u"Selects the currently highlighted entry and proceeds to the cut / "
+                                         "copy operation you started"_s,
+                                         u"Cancels the cut / copy files operation"_s, btnSelect, btnCancel));
     AddAboveHintBar(body, 1);
     setFocusProxy(paBrowse);
     FormCreate();

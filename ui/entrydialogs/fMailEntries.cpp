@@ -244,15 +244,11 @@ TfrmMailLogin::TfrmMailLogin(const QString& Server, const QString& User, QWidget
         layout->addWidget(label, row, 0);
         layout->addWidget(field, row++, 1);
     }
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
     btnOK = NewResButton(this, {.Name = u"btnOK"_s, .Caption = u"OK"_s, .OnClick = [this] { accept(); }});
     btnOK->setDefault(true);
     btnCancel =
         NewResButton(this, {.Name = u"btnCancel"_s, .Caption = u"Cancel"_s, .OnClick = [this] { reject(); }});
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    layout->addLayout(buttons, row, 0, 1, 2);
+    layout->addLayout(NewButtonRow({btnOK, btnCancel}), row, 0, 1, 2);
     const auto enable = [this] { btnOK->setEnabled(!edUser->text().trimmed().isEmpty()); };
     connect(edUser, &QLineEdit::textChanged, this, enable);
     enable();

@@ -50,12 +50,7 @@ TfrmManageMonitoredFolder::TfrmManageMonitoredFolder(TMonitoredFolderCommands Co
     auto* body = new QWidget(this);
     auto* layout = new QVBoxLayout(body);
     layout->addWidget(grFolderFiles, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(btnExplore);
-    buttons->addWidget(btnClear);
-    buttons->addStretch(1);
-    buttons->addWidget(btnClose);
-    layout->addLayout(buttons);
+    layout->addLayout(NewButtonRow({btnExplore, btnClear}, {btnClose}));
     AddAboveHintBar(body, 1);
     FormCreate();
 }

@@ -131,8 +131,6 @@ TfrmMergeEntries::TfrmMergeEntries(QWidget* Parent) : TFrmStatusBar(Parent)
     gbSeparate->hide();
     layout->addWidget(gbSeparate, 1);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
     btnSave = NewResButton(
         body, {.Name = u"btnSave"_s,
                .Caption = u"Merge!"_s,
@@ -142,9 +140,7 @@ TfrmMergeEntries::TfrmMergeEntries(QWidget* Parent) : TFrmStatusBar(Parent)
                                     .Caption = u"Cancel"_s,
                                     .Hint = u"Aborts the merge"_s,
                                     .OnClick = [this] { reject(); }});
-    buttons->addWidget(btnSave);
-    buttons->addWidget(btnCancel);
-    layout->addLayout(buttons);
+    layout->addLayout(NewButtonRow({btnSave, btnCancel}));
     AddAboveHintBar(body, 1);
 
     connect(rbOneEntry, &QRadioButton::toggled, this, &TfrmMergeEntries::ToggleOneOrSeparate);

@@ -5,6 +5,7 @@
 #include "dConnectionVL.h"
 #include "dMainVL.h"
 
+#include "SchemaNames.h"
 #include "dataset/ClientDataSet.h"
 
 #include <QCheckBox>
@@ -18,6 +19,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 namespace Names = AppSettingNames;
+// The fields of the character sets' record set: the code a page names its character set by, and the
+// name the list shows.
+const QString CharsetCode = Schema::CharSets::Usercode;
+const QString CharsetName = Schema::CharSets::Name;
 } // namespace
 
 // ---- "e-Mail" ----------------------------------------------------------------------------------------
@@ -113,7 +118,7 @@ void THtmlPage::Save(TPreferencesCopy& Copy)
     Copy.SetValue(Names::StoreCharset, C.chHTMLStoreCharset->isChecked());
     if (C.coHTMLCharset->currentIndex() >= 0 && C.cdsCharSets->Active()) {
         C.cdsCharSets->SetRecNo(C.coHTMLCharset->currentIndex() + 1);
-        Copy.SetValue(Names::HtmlCharset, C.cdsCharSets->FieldByName(u"usercode")->AsString());
+        Copy.SetValue(Names::HtmlCharset, C.cdsCharSets->FieldByName(CharsetCode)->AsString());
     }
 }
 
@@ -123,10 +128,10 @@ void THtmlPage::LoadCharsets(const TPreferencesCopy& Copy)
     const QSignalBlocker quiet(C.coHTMLCharset);
     C.coHTMLCharset->clear();
     charsets.SetData(dmMain->Connection().FetchCharsets().value(0).value<TDataPacket>());
-    charsets.SetIndexFieldNames(u"name"_s);
+    charsets.SetIndexFieldNames(CharsetName);
     for (charsets.First(); !charsets.Eof(); charsets.Next())
-        C.coHTMLCharset->addItem(charsets.FieldByName(u"name")->AsString());
-    if (charsets.Locate(u"usercode"_s, Copy.Value(Names::HtmlCharset), TLocateOption::CaseInsensitive))
+        C.coHTMLCharset->addItem(charsets.FieldByName(CharsetName)->AsString());
+    if (charsets.Locate(CharsetCode, Copy.Value(Names::HtmlCharset), TLocateOption::CaseInsensitive))
         C.coHTMLCharset->setCurrentIndex(charsets.RecNo() - 1);
     else
         charsets.First();

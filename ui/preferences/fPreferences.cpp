@@ -147,8 +147,6 @@ void TFrmPreferences::CreateButtons()
 {
     auto* buttons = new QWidget(this);
     buttons->setObjectName(u"paButtons"_s);
-    auto* row = new QHBoxLayout(buttons);
-    row->setContentsMargins(6, 4, 6, 4);
     btnRestoreDefaults = NewPushButton(buttons, {.Name = u"btnRestoreDefaults"_s,
                                                  .Caption = u"Restore defaults"_s,
                                                  .Hint = u"Restores settings to default values"_s,
@@ -162,10 +160,9 @@ void TFrmPreferences::CreateButtons()
                   .Caption = u"Cancel"_s,
                   .Hint = u"Closes this form without saving any changes to application settings"_s,
                   .OnClick = [this] { reject(); }}); // Escape rejects too
-    row->addWidget(btnRestoreDefaults);
-    row->addStretch(1);
-    row->addWidget(btnOK);
-    row->addWidget(btnCancel);
+    QHBoxLayout* row = NewButtonRow({btnRestoreDefaults}, {btnOK, btnCancel});
+    row->setContentsMargins(6, 4, 6, 4);
+    buttons->setLayout(row);
     AddAboveHintBar(buttons);
 }
 

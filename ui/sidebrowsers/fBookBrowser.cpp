@@ -6,6 +6,8 @@
 #include "uFormColours.h"
 #include "uSideBrowserForm.h"
 
+#include "SchemaNames.h"
+
 #include <QFrame>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -53,7 +55,7 @@ TfrmBookBrowser::TfrmBookBrowser(TdmConnection& Connection, QWidget* Parent)
 
     paTop = NewPanel(u"paTop"_s, splitter);
     grBooks = NewGrid(u"grBooks"_s, paTop);
-    grBooks->AddColumn({u"name"_s, u"Book title"_s, 329, {}});
+    grBooks->AddColumn({Schema::Books::Name, u"Book title"_s, 329, {}});
     Panel1 = NewPanel(u"Panel1"_s, splitter);
     grBookEntries = NewGrid(u"grBookEntries"_s, Panel1);
 
