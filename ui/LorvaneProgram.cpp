@@ -191,6 +191,8 @@ TdmMainHooks TLorvaneProgram::MainModuleHooks()
 bool TLorvaneProgram::CreateMainModule()
 {
     FMainModule = std::make_unique<TdmMain>(*FConnection, MainModuleHooks());
+    FMainModuleGlobals.emplace(*FMainModule);
+    FMainModuleRun.emplace(*FMainModule);
     if (!FMainModule->IsInitialized())
         return false;
     FMainMenus = std::make_unique<TdmMainMenus>();

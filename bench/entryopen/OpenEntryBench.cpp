@@ -107,6 +107,8 @@ struct TProgram
         Storage = std::make_unique<TdmDB>(*Gateway);
         StorageGlobal.emplace(Storage.get());
         Main = std::make_unique<TdmMain>(*Gateway);
+        MainGlobals.emplace(*Main);
+        MainRun.emplace(*Main);
         if (!Main->IsInitialized())
             qFatal("the main data module did not initialise");
         Main->FNotifyEntryChanges = false;
@@ -118,6 +120,8 @@ struct TProgram
     {
         MenusGlobal.reset();
         Menus.reset();
+        MainRun.reset();
+        MainGlobals.reset();
         Main.reset();
         Storage.reset();
         Gateway.reset();
@@ -187,6 +191,8 @@ struct TProgram
     std::unique_ptr<TdmDB> Storage;
     std::optional<TdmDBScope> StorageGlobal;
     std::unique_ptr<TdmMain> Main;
+    std::optional<TdmMainGlobals> MainGlobals;
+    std::optional<TdmMainRun> MainRun;
     std::unique_ptr<TdmMainMenus> Menus;
     std::optional<TdmMainMenusScope> MenusGlobal;
 };

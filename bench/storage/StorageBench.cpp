@@ -220,12 +220,16 @@ struct TProgram
         Storage = std::make_unique<TdmDB>(*Gateway);
         StorageGlobal.emplace(Storage.get());
         Main = std::make_unique<TdmMain>(*Gateway);
+        MainGlobals.emplace(*Main);
+        MainRun.emplace(*Main);
         if (!Main->IsInitialized())
             qFatal("the main data module did not initialise");
         Main->FNotifyEntryChanges = false;
     }
     ~TProgram()
     {
+        MainRun.reset();
+        MainGlobals.reset();
         Main.reset();
         Storage.reset();
         Gateway.reset();
@@ -277,6 +281,8 @@ struct TProgram
     std::unique_ptr<TdmDB> Storage;
     std::optional<TdmDBScope> StorageGlobal;
     std::unique_ptr<TdmMain> Main;
+    std::optional<TdmMainGlobals> MainGlobals;
+    std::optional<TdmMainRun> MainRun;
 };
 
 struct TFixture

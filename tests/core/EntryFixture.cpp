@@ -9,7 +9,7 @@
 void EntryTest::SetUp()
 {
     GatewayTest::SetUp();
-    Main = std::make_unique<TdmMain>(Gateway);
+    Main.Make(Gateway);
     ASSERT_TRUE(Main->IsInitialized());
 }
 

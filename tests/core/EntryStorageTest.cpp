@@ -745,7 +745,7 @@ TEST_F(EntryStorageTest, WhatAStoreKilledMidwayLeftIsGoneAfterTheNextStart)
         WriteFile(compression + name, "not the program's");
 
     Main.reset();
-    Main = std::make_unique<TdmMain>(Gateway);
+    Main.Make(Gateway);
     ASSERT_TRUE(Main->IsInitialized());
     QStringList left = QDir(compression).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     QStringList expected = others;

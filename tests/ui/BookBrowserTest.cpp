@@ -6,6 +6,7 @@
 #include "FakeCoreUiServices.h"
 #include "FancyGrids.h"
 #include "LorvaneProgram.h"
+#include "TestMainModule.h"
 #include "dConnectionVL.h"
 #include "dDB.h"
 #include "dMainVL.h"
@@ -28,8 +29,8 @@ TEST_F(FreshEnvTest, TheBookBrowserListsTheBooksAndChoosingOneListsNoEntries)
     TdmConnection gateway{nullptr, TestDatabase::MakeFresh()};
     TdmDB db(gateway);
     const TdmDBScope dbGlobal(&db);
-    TdmMain main(gateway, TLorvaneProgram::MainModuleHooks());
-    ASSERT_TRUE(main.IsInitialized());
+    const TestMainModule main(gateway, TLorvaneProgram::MainModuleHooks());
+    ASSERT_TRUE(main->IsInitialized());
     gateway.GetConnection().Execute(
         u"INSERT INTO Books (Name) VALUES ('Travel notes'), ('Recipes');"
         "INSERT INTO Entries (Code, GUID, Title, Category, DateCreated, DateModified) VALUES "
@@ -64,7 +65,7 @@ TEST_F(FreshEnvTest, TheBookBrowserListsTheBooksAndChoosingOneListsNoEntries)
               (QStringList{u"Travel notes"_s, u"Recipes"_s}));
     EXPECT_EQ(books->grBookEntries->model()->rowCount(), 0);
     EXPECT_EQ(books->splitter->Control(), books->paTop);
-    EXPECT_EQ(books->splitter->ArrowColor(), main.Colours().FColourSplitterArrow);
+    EXPECT_EQ(books->splitter->ArrowColor(), main->Colours().FColourSplitterArrow);
 
     books->grBooks->selectRow(1);
     form->SelectCode(2);

@@ -4,6 +4,7 @@
 #include "FakeCoreUiServices.h"
 #include "Gui.h"
 #include "ResBtBtn.h"
+#include "TestMainModule.h"
 #include "dConnectionVL.h"
 #include "dMainVL.h"
 #include "fBookmarkSetBrowser.h"
@@ -54,7 +55,7 @@ class BookmarkSetsTest : public FreshEnvTest
 protected:
     void SetUp() override
     {
-        Main = std::make_unique<TdmMain>(Gateway);
+        Main.Make(Gateway);
         ASSERT_TRUE(Main->IsInitialized());
     }
     void TearDown() override { Main.reset(); }
@@ -95,7 +96,7 @@ protected:
     const QString FileName = TestDatabase::MakeFresh();
     TdmConnection Gateway{nullptr, FileName};
     TdmConnectionScope GatewayGlobal{&Gateway};
-    std::unique_ptr<TdmMain> Main;
+    TestMainModule Main;
 };
 } // namespace
 

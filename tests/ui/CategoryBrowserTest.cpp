@@ -12,6 +12,7 @@
 #include "LorvaneProgram.h"
 #include "TestDatabase.h"
 #include "TestEnv.h"
+#include "TestMainModule.h"
 #include "TestPrinters.h"
 #include "bClasses.h"
 #include "dBookmarkSets.h"
@@ -65,7 +66,7 @@ protected:
     }
     void MakeMain()
     {
-        Main = std::make_unique<TdmMain>(Gateway, TLorvaneProgram::MainModuleHooks());
+        Main.Make(Gateway, TLorvaneProgram::MainModuleHooks());
         ASSERT_TRUE(Main->IsInitialized());
     }
 
@@ -135,7 +136,7 @@ protected:
     TdmConnection Gateway{nullptr, FileName};
     TdmDB DB{Gateway};
     TdmDBScope DBGlobal{&DB};
-    std::unique_ptr<TdmMain> Main;
+    TestMainModule Main;
     std::unique_ptr<TfrmLorvaneMain> Window;
     std::optional<TfrmLorvaneMainScope> WindowGlobal;
 };

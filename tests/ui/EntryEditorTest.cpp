@@ -13,6 +13,7 @@
 #include "ResBtBtn.h"
 #include "ResSpeedBtn3State.h"
 #include "StringResources.h"
+#include "TestMainModule.h"
 #include "dConnectionVL.h"
 #include "dDB.h"
 #include "dMainMenus.h"
@@ -75,7 +76,7 @@ protected:
         Other.Execute(
             u"INSERT INTO Categories (Code, GUID, Name, Parent) VALUES (7001, 'G1', 'Projects', 0);"
             "INSERT INTO Categories (Code, GUID, Name, Parent) VALUES (7002, 'G2', 'Alpha', 7001);"_s);
-        Main = std::make_unique<TdmMain>(Gateway);
+        Main.Make(Gateway);
         ASSERT_TRUE(Main->IsInitialized());
         Main->FNotifyEntryChanges = false;
         Menus = std::make_unique<TdmMainMenus>();
@@ -151,7 +152,7 @@ protected:
     SqlDatabase Other;
     TdmDB DB{Gateway};
     TdmDBScope DBGlobal{&DB};
-    std::unique_ptr<TdmMain> Main;
+    TestMainModule Main;
     std::unique_ptr<TdmMainMenus> Menus;
     std::optional<TdmMainMenusScope> MenusGlobal;
     QPointer<TfrmEntry> Editor;

@@ -11,6 +11,7 @@
 #include "ObedientStringGrid.h"
 #include "ResBtBtn.h"
 #include "StringResources.h"
+#include "TestMainModule.h"
 #include "dConnectionVL.h"
 #include "dDB.h"
 #include "dMainMenus.h"
@@ -51,7 +52,7 @@ protected:
     void SetUp() override
     {
         Other.Open(FileName);
-        Main = std::make_unique<TdmMain>(Gateway);
+        Main.Make(Gateway);
         ASSERT_TRUE(Main->IsInitialized());
         Main->FNotifyEntryChanges = false;
         Main->FEditMultipleEntries = true;
@@ -131,7 +132,7 @@ protected:
     SqlDatabase Other;
     TdmDB DB{Gateway};
     TdmDBScope DBGlobal{&DB};
-    std::unique_ptr<TdmMain> Main;
+    TestMainModule Main;
     std::unique_ptr<TdmMainMenus> Menus;
     std::optional<TdmMainMenusScope> MenusGlobal;
     QList<int> Codes;
@@ -305,7 +306,7 @@ TEST_F(OpenEntriesHostTest, TheHostFreesItsEditorsAndTheRegistryTheEntriesWhiche
         DeleteLaterNow();
         MenusGlobal.reset();
         Menus.reset();
-        Main = std::make_unique<TdmMain>(Gateway);
+        Main.Make(Gateway);
         Main->FEditMultipleEntries = true;
         Menus = std::make_unique<TdmMainMenus>();
         MenusGlobal.emplace(Menus.get());
