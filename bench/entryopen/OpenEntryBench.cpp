@@ -131,7 +131,7 @@ struct TProgram
     // Stores the files of Folder as a new entry; answers its code.
     int Store(const QString& Folder) const
     {
-        TEntryData entry(false);
+        TEntryData entry(*Main, false);
         entry.LoadFromPackets(Gateway->FetchEntry(0));
         entry.SetCode(Gateway->NewEntryCode());
         entry.SetTitle(u"An entry of many files"_s);

@@ -239,7 +239,7 @@ struct TProgram
     // The entry to store, working on the generated folder.
     std::unique_ptr<TEntryData> SourceEntry(int Code, const QString& Folder) const
     {
-        auto entry = std::make_unique<TEntryData>(false);
+        auto entry = std::make_unique<TEntryData>(*Main, false);
         entry->SetCode(Code);
         entry->LoadFromPackets(Gateway->FetchEntry(Code));
         if (Code == 0) {
@@ -268,7 +268,7 @@ struct TProgram
     // An extraction of every file into the entry's own, emptied folder.
     void Extract(int Code) const
     {
-        TEntryData entry(false);
+        TEntryData entry(*Main, false);
         entry.SetCode(Code);
         Storage->ExtractEntry(entry);
     }

@@ -588,7 +588,7 @@ void TdmMain::Start()
         CleanupLeftovers();
         if (FCleanupTemporaryFiles == 2)
             CleanupTempFiles();
-        FEntryManager = std::make_unique<TEntryManager>();
+        FEntryManager = std::make_unique<TEntryManager>(*this);
         FMostUsedCategories = std::make_unique<TMostUsedCategories>();
         FCategories = std::make_unique<TCategories>(&FConnection);
         FCategories->OnDeleting = [this](const TCategory& Category) {
@@ -597,7 +597,7 @@ void TdmMain::Start()
         };
         FCategories->Load(0, nullptr);
         FMostUsedCategories->Load();
-        FEventAssistant = std::make_unique<TEventAssistant>();
+        FEventAssistant = std::make_unique<TEventAssistant>(*this);
         FSourceMRU = std::make_unique<TMRUList>(u"source"_s);
         FKeywordsMRU = std::make_unique<TMRUList>(u"keywords"_s);
         FRecentSearchesMRU = std::make_unique<TMRUList>(u"Recent searches"_s);

@@ -402,7 +402,7 @@ TEST_F(MainMenusTest, TheItemsSelectSortDeleteRenameOpenAndShowProperties)
 TEST_F(MainMenusTest, CutsMovesAndCopiesAskAndRefuseAsTheListRequires)
 {
     // An entry's folder with three files, and the monitored folder with two.
-    TEntryData entry(false);
+    TEntryData entry(*Main, false);
     entry.SetCode(12);
     const QString entryFolder = entry.GetFolder();
     QDir().mkpath(entryFolder);

@@ -290,7 +290,7 @@ TEST_F(MergeStoredEntriesTest, TheDialogsChoiceBecomesOneStoredEntryWithEveryFil
     EXPECT_EQ(Count(u"SELECT Category FROM Entries WHERE Code = %1"_s.arg(merged)), Home->Code());
     EXPECT_EQ(Count(u"SELECT count(*) FROM EntryFiles WHERE Entry = %1"_s.arg(merged)), 3);
 
-    TEntryData stored(false);
+    TEntryData stored(*Main, false);
     stored.SetCode(merged);
     DB.ExtractEntry(stored);
     QList<QByteArray> contents = FolderTree(stored.GetFolder()).values();

@@ -705,7 +705,7 @@ void TfrmEntry::PasteIntoEntry(quint8 Mode)
     if (!FEntry || FReadOnly)
         return;
     try {
-        TEntryManager::PasteClipboardInto(FEntry->GetFolder(), Mode);
+        FEntry->Main().EntryManager()->PasteClipboardInto(FEntry->GetFolder(), Mode);
     } catch (const Exception& error) {
         WarningBox(error.Message());
     }
