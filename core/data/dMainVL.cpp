@@ -589,7 +589,7 @@ void TdmMain::Start()
         if (FCleanupTemporaryFiles == 2)
             CleanupTempFiles();
         FEntryManager = std::make_unique<TEntryManager>(*this);
-        FMostUsedCategories = std::make_unique<TMostUsedCategories>();
+        FMostUsedCategories = std::make_unique<TMostUsedCategories>(*this);
         FCategories = std::make_unique<TCategories>(&FConnection);
         FCategories->OnDeleting = [this](const TCategory& Category) {
             if (FMostUsedCategories)
