@@ -195,7 +195,7 @@ bool TLorvaneProgram::CreateMainModule()
     FMainModuleRun.emplace(*FMainModule);
     if (!FMainModule->IsInitialized())
         return false;
-    FMainMenus = std::make_unique<TdmMainMenus>();
+    FMainMenus = std::make_unique<TdmMainMenus>(*FMainModule);
     FMainMenusGlobal.emplace(FMainMenus.get());
     return true;
 }

@@ -113,7 +113,7 @@ struct TProgram
             qFatal("the main data module did not initialise");
         Main->FNotifyEntryChanges = false;
         Main->FEditMultipleEntries = true; // the editors embedded in the window of open entries
-        Menus = std::make_unique<TdmMainMenus>();
+        Menus = std::make_unique<TdmMainMenus>(*Main);
         MenusGlobal.emplace(Menus.get());
     }
     ~TProgram()

@@ -63,7 +63,7 @@ protected:
         Main.Make(Gateway);
         ASSERT_TRUE(Main->IsInitialized());
         Main->FNotifyEntryChanges = false;
-        Menus = std::make_unique<TdmMainMenus>();
+        Menus = std::make_unique<TdmMainMenus>(*Main);
         MenusGlobal.emplace(Menus.get());
     }
     void TearDown() override
@@ -195,7 +195,7 @@ TEST_F(CategoryDialogsTest, TheLastCategoryCannotGoButASubCategoryOfASingleTopCa
     Main.reset();
     Other.Execute(u"DELETE FROM Entries; DELETE FROM Categories WHERE Code IN (1, 7003);"_s);
     Main.Make(Gateway);
-    Menus = std::make_unique<TdmMainMenus>();
+    Menus = std::make_unique<TdmMainMenus>(*Main);
     MenusGlobal.emplace(Menus.get());
     TfrmCategories& manager = OpenManager();
     ASSERT_EQ(manager.tv->Nodes().TotalCount(), 2);

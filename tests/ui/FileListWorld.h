@@ -48,7 +48,7 @@ protected:
     {
         Main.Make(Gateway);
         ASSERT_TRUE(Main->IsInitialized());
-        Menus = std::make_unique<TdmMainMenus>();
+        Menus = std::make_unique<TdmMainMenus>(*Main);
         MenusGlobal.emplace(Menus.get());
     }
     void TearDown() override

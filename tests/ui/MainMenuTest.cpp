@@ -105,7 +105,7 @@ protected:
         Main.Make(Gateway, TLorvaneProgram::MainModuleHooks());
         ASSERT_TRUE(Main->IsInitialized());
         Main->FNotifyEntryChanges = false;
-        Menus = std::make_unique<TdmMainMenus>();
+        Menus = std::make_unique<TdmMainMenus>(*Main);
         MenusGlobal.emplace(Menus.get());
         Help::SetFolder(QStringLiteral(LORVANE_TEST_DATA_DIR) + u"/../../resources/help"_s);
         TMainWindowParts parts;

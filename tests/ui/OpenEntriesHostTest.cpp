@@ -56,7 +56,7 @@ protected:
         ASSERT_TRUE(Main->IsInitialized());
         Main->FNotifyEntryChanges = false;
         Main->FEditMultipleEntries = true;
-        Menus = std::make_unique<TdmMainMenus>();
+        Menus = std::make_unique<TdmMainMenus>(*Main);
         MenusGlobal.emplace(Menus.get());
         Ui.MakeEditor = [](QObject* Host) -> QObject* { return new TfrmEntry(qobject_cast<QWidget*>(Host)); };
         Ui.MakeHost = []() -> QObject* { return new TfrmOpenEntries; };
@@ -308,7 +308,7 @@ TEST_F(OpenEntriesHostTest, TheHostFreesItsEditorsAndTheRegistryTheEntriesWhiche
         Menus.reset();
         Main.Make(Gateway);
         Main->FEditMultipleEntries = true;
-        Menus = std::make_unique<TdmMainMenus>();
+        Menus = std::make_unique<TdmMainMenus>(*Main);
         MenusGlobal.emplace(Menus.get());
     }
 }
