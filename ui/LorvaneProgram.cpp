@@ -221,7 +221,7 @@ void TLorvaneProgram::CreateMainWindow()
     parts.CreatePreferences = [this](QWidget* Owner) -> std::unique_ptr<QDialog> {
         return std::make_unique<TFrmPreferences>(ProgramPreferencesParts(MainLayout()), Owner);
     };
-    FMainWindow = std::make_unique<TfrmLorvaneMain>(std::move(parts));
+    FMainWindow = std::make_unique<TfrmLorvaneMain>(*FMainModule, std::move(parts));
     FMainWindowGlobal.emplace(FMainWindow.get());
     const QPointer<TfrmLorvaneMain> window = FMainWindow.get();
     FServices->SetTrayBalloon([window](const QString& Text, const QString& Title) {

@@ -43,7 +43,7 @@ TEST_F(FreshEnvTest, TheBookBrowserListsTheBooksAndChoosingOneListsNoEntries)
         };
         return std::make_unique<TMainLayoutManager>(Owner, gateway, std::move(layoutParts));
     };
-    TfrmLorvaneMain window(std::move(parts));
+    TfrmLorvaneMain window(*main, std::move(parts));
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     auto& layout = static_cast<TMainLayoutManager&>(*window.LayoutManager);

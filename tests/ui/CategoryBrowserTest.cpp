@@ -84,7 +84,7 @@ protected:
             };
             return std::make_unique<TMainLayoutManager>(Owner, Gateway, std::move(layoutParts));
         };
-        Window = std::make_unique<TfrmLorvaneMain>(std::move(parts));
+        Window = std::make_unique<TfrmLorvaneMain>(*Main, std::move(parts));
         WindowGlobal.emplace(Window.get());
         Window->resize(900, 600);
         Window->show();

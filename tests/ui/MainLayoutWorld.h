@@ -197,7 +197,7 @@ protected:
             AddStandIns(*layout->EntryBrowser(), BrowserItems());
             return layout;
         };
-        Window.Hold(std::make_unique<TfrmLorvaneMain>(std::move(parts)));
+        Window.Hold(std::make_unique<TfrmLorvaneMain>(*Main, std::move(parts)));
         Window->resize(Width, 600);
         Window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(Window.get()));

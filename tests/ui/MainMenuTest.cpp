@@ -114,7 +114,7 @@ protected:
             Layout = layout.get();
             return layout;
         };
-        Window = std::make_unique<TfrmLorvaneMain>(std::move(parts));
+        Window = std::make_unique<TfrmLorvaneMain>(*Main, std::move(parts));
     }
     void TearDown() override
     {

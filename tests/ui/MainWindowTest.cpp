@@ -105,7 +105,7 @@ protected:
         parts.TrayIcon = std::move(tray);
         parts.CreateLayout = [this](TfrmLorvaneMain&) { return std::make_unique<TTestLayout>(Calls); };
         parts.CreatePreferences = CreatePreferences;
-        Window = std::make_unique<TfrmLorvaneMain>(std::move(parts));
+        Window = std::make_unique<TfrmLorvaneMain>(*Main, std::move(parts));
         return *Window;
     }
     TfrmLorvaneMain& Shown(bool TrayOn = true, bool TrayAvailable = true)

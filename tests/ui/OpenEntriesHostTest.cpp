@@ -208,7 +208,7 @@ TEST_F(OpenEntriesHostTest, EscHideAndAnotherWindowHideItWithTheUnsavedChangesAn
     // The exit is refused while an entry holds changes; the main window coming up hides the host.
     host.ShowOpenEntry(Codes[0]);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
-    TfrmLorvaneMain window{TMainWindowParts{}};
+    TfrmLorvaneMain window{*Main};
     Ui.QueueAnswer(TMsgDlgBtn::mbOK);
     window.show();
     window.DoExitApplication();

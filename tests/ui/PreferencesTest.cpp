@@ -530,7 +530,7 @@ TEST_F(PreferencesTest, CancelAfterEditsAndAfterRestoreDefaultsLeavesTheCatalogu
 
 TEST_F(PreferencesTest, TheWatchFollowsAChangedMonitoredFolderAtOnce)
 {
-    TfrmLorvaneMain window;
+    TfrmLorvaneMain window(*Main);
     ASSERT_TRUE(window.IsMonitoring());
     EXPECT_EQ(window.sn->Folder(), QDir::cleanPath(Main->MonitoredFolder()));
     const QString moved = NewFolder(u"moved here"_s);

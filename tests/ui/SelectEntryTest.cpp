@@ -101,7 +101,7 @@ protected:
             };
             return std::make_unique<TMainLayoutManager>(Owner, Gateway, std::move(layoutParts));
         };
-        Window = std::make_unique<TfrmLorvaneMain>(std::move(parts));
+        Window = std::make_unique<TfrmLorvaneMain>(*Main, std::move(parts));
         Window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
     }
