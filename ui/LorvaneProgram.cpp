@@ -204,7 +204,8 @@ void TLorvaneProgram::CreateMainWindow()
 {
     TMainWindowParts parts;
     TdmConnection* connection = FConnection.get();
-    parts.CreateLayout = [connection](TfrmLorvaneMain& Window) -> std::unique_ptr<IMainWindowLayout> {
+    TdmMain* main = FMainModule.get();
+    parts.CreateLayout = [connection, main](TfrmLorvaneMain& Window) -> std::unique_ptr<IMainWindowLayout> {
         TMainLayoutParts layoutParts;
         layoutParts.SideBrowsers[sbCategories] = CreateCategorySideBrowser;
         layoutParts.SideBrowsers[sbBooks] = [connection](QWidget* Parent, TGenericBrowser&) {
@@ -213,7 +214,7 @@ void TLorvaneProgram::CreateMainWindow()
         layoutParts.SideBrowsers[sbBookmarkSets] = [connection](QWidget* Parent, TGenericBrowser& Host) {
             return CreateBookmarkSetSideBrowser(Parent, Host, *connection);
         };
-        auto layout = std::make_unique<TMainLayoutManager>(Window, *connection, std::move(layoutParts));
+        auto layout = std::make_unique<TMainLayoutManager>(Window, *main, std::move(layoutParts));
         // After a search the focus stays in the window of open entries while it shows.
         layout->EntryBrowser()->IsOpenEntriesWindowShowing = &IsOpenEntriesWindowShowing;
         return layout;

@@ -41,7 +41,7 @@ TEST_F(FreshEnvTest, TheBookBrowserListsTheBooksAndChoosingOneListsNoEntries)
         layoutParts.SideBrowsers[sbBooks] = [&](QWidget* Parent, TGenericBrowser&) {
             return CreateBookBrowser(gateway, Parent);
         };
-        return std::make_unique<TMainLayoutManager>(Owner, gateway, std::move(layoutParts));
+        return std::make_unique<TMainLayoutManager>(Owner, *main, std::move(layoutParts));
     };
     TfrmLorvaneMain window(*main, std::move(parts));
     window.show();

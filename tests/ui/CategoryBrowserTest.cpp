@@ -82,7 +82,7 @@ protected:
             layoutParts.SideBrowsers[sbBookmarkSets] = [this](QWidget* Parent, TGenericBrowser& Host) {
                 return CreateBookmarkSetSideBrowser(Parent, Host, Gateway);
             };
-            return std::make_unique<TMainLayoutManager>(Owner, Gateway, std::move(layoutParts));
+            return std::make_unique<TMainLayoutManager>(Owner, *Main, std::move(layoutParts));
         };
         Window = std::make_unique<TfrmLorvaneMain>(*Main, std::move(parts));
         WindowGlobal.emplace(Window.get());

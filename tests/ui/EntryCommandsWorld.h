@@ -75,7 +75,7 @@ protected:
                 layoutParts.SideBrowsers[kind] = [kind](QWidget* Parent, TGenericBrowser& Host) {
                     return std::make_unique<TStandInSideBrowser>(Parent, Host, kind);
                 };
-            return std::make_unique<TMainLayoutManager>(Owner, Gateway, std::move(layoutParts));
+            return std::make_unique<TMainLayoutManager>(Owner, *Main, std::move(layoutParts));
         };
         Window = std::make_unique<TfrmLorvaneMain>(*Main, std::move(parts));
         Window->resize(900, 600);

@@ -193,7 +193,7 @@ protected:
                 };
             if (BookmarkSetBrowser)
                 layoutParts.SideBrowsers[sbBookmarkSets] = BookmarkSetBrowser;
-            auto layout = std::make_unique<TMainLayoutManager>(Owner, Gateway, std::move(layoutParts));
+            auto layout = std::make_unique<TMainLayoutManager>(Owner, *Main, std::move(layoutParts));
             AddStandIns(*layout->EntryBrowser(), BrowserItems());
             return layout;
         };

@@ -99,7 +99,7 @@ protected:
             layoutParts.SideBrowsers[sbBookmarkSets] = [](QWidget* Parent, TGenericBrowser& Host) {
                 return std::make_unique<TTestBookmarkSetBrowser>(Parent, Host);
             };
-            return std::make_unique<TMainLayoutManager>(Owner, Gateway, std::move(layoutParts));
+            return std::make_unique<TMainLayoutManager>(Owner, *Main, std::move(layoutParts));
         };
         Window = std::make_unique<TfrmLorvaneMain>(*Main, std::move(parts));
         Window->show();
