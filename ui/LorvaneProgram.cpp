@@ -207,9 +207,11 @@ void TLorvaneProgram::CreateMainWindow()
     TdmMain* main = FMainModule.get();
     parts.CreateLayout = [connection, main](TfrmLorvaneMain& Window) -> std::unique_ptr<IMainWindowLayout> {
         TMainLayoutParts layoutParts;
-        layoutParts.SideBrowsers[sbCategories] = CreateCategorySideBrowser;
-        layoutParts.SideBrowsers[sbBooks] = [connection](QWidget* Parent, TGenericBrowser&) {
-            return CreateBookBrowser(*connection, Parent);
+        layoutParts.SideBrowsers[sbCategories] = [main](QWidget* Parent, TGenericBrowser& Host) {
+            return CreateCategorySideBrowser(Parent, Host, *main);
+        };
+        layoutParts.SideBrowsers[sbBooks] = [main](QWidget* Parent, TGenericBrowser&) {
+            return CreateBookBrowser(*main, Parent);
         };
         layoutParts.SideBrowsers[sbBookmarkSets] = [connection](QWidget* Parent, TGenericBrowser& Host) {
             return CreateBookmarkSetSideBrowser(Parent, Host, *connection);

@@ -39,7 +39,7 @@ TEST_F(FreshEnvTest, TheBookBrowserListsTheBooksAndChoosingOneListsNoEntries)
     parts.CreateLayout = [&](TfrmLorvaneMain& Owner) -> std::unique_ptr<IMainWindowLayout> {
         TMainLayoutParts layoutParts;
         layoutParts.SideBrowsers[sbBooks] = [&](QWidget* Parent, TGenericBrowser&) {
-            return CreateBookBrowser(gateway, Parent);
+            return CreateBookBrowser(*main, Parent);
         };
         return std::make_unique<TMainLayoutManager>(Owner, *main, std::move(layoutParts));
     };

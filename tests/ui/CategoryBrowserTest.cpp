@@ -78,7 +78,9 @@ protected:
         TMainWindowParts parts;
         parts.CreateLayout = [this](TfrmLorvaneMain& Owner) -> std::unique_ptr<IMainWindowLayout> {
             TMainLayoutParts layoutParts;
-            layoutParts.SideBrowsers[sbCategories] = CreateCategorySideBrowser;
+            layoutParts.SideBrowsers[sbCategories] = [this](QWidget* Parent, TGenericBrowser& Host) {
+                return CreateCategorySideBrowser(Parent, Host, *Main);
+            };
             layoutParts.SideBrowsers[sbBookmarkSets] = [this](QWidget* Parent, TGenericBrowser& Host) {
                 return CreateBookmarkSetSideBrowser(Parent, Host, Gateway);
             };
