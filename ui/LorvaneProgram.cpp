@@ -246,8 +246,8 @@ void TLorvaneProgram::CreateMainWindow()
     });
     // The window of open entries has no owner: the registry of open entries frees it.
     FServices->SetOpenEntriesHostFactory([]() -> QObject* { return new TfrmOpenEntries; });
-    FServices->SetEntryPicker([window](int& Code, int Refused) {
-        return SelectEntryDialog(Code, Refused, window.data(), [window]() -> IEntryBrowserHost* {
+    FServices->SetEntryPicker([main = FMainModule.get(), window](int& Code, int Refused) {
+        return SelectEntryDialog(*main, Code, Refused, window.data(), [window]() -> IEntryBrowserHost* {
             return window && window->LayoutManager ? window->LayoutManager->EntryBrowserHost() : nullptr;
         });
     });

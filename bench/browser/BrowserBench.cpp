@@ -60,7 +60,7 @@ struct World
 
     std::unique_ptr<TfrmEntryBrowser> MakeBrowser(bool All)
     {
-        auto browser = std::make_unique<TfrmEntryBrowser>(*Gateway);
+        auto browser = std::make_unique<TfrmEntryBrowser>(*Main);
         browser->resize(900, 700);
         browser->show();
         QApplication::processEvents();

@@ -71,7 +71,7 @@ protected:
 
     TfrmEntryBrowser& MakeBrowser()
     {
-        Browser = std::make_unique<TfrmEntryBrowser>(Gateway);
+        Browser = std::make_unique<TfrmEntryBrowser>(*Main);
         Browser->OnRefreshActionStates = [this] { ++ActionRefreshes; };
         Browser->resize(640, 400);
         Browser->show();

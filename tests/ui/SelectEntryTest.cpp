@@ -118,7 +118,7 @@ protected:
     bool Pick(int& Code, std::function<void(TFrmSelectEntry&)> Action, int Refused = 0)
     {
         QueueDialogAnswer<TFrmSelectEntry>([Action](TFrmSelectEntry* Picker) { Action(*Picker); });
-        return SelectEntryDialog(Code, Refused, Window.get());
+        return SelectEntryDialog(*Main, Code, Refused, Window.get());
     }
 
     static void Search(TFrmSelectEntry& Picker, const QString& Keys)

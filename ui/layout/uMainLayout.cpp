@@ -381,7 +381,7 @@ TMainLayoutManager::TMainLayoutManager(IMainWindowFrame& Window, TdmMain& Main, 
             tree->CollapseAll();
     };
     FToolbarAssistant = std::make_unique<TToolbarAssistant>(Window, FCommands);
-    FEntryBrowser = new TfrmEntryBrowser(Main.Connection(), Window.BrowsePanel(), this);
+    FEntryBrowser = new TfrmEntryBrowser(Main, Window.BrowsePanel(), this);
     Window.BrowsePanel()->layout()->addWidget(FEntryBrowser);
     // The side panel keeps its width when the main area narrows (the task pane shows, the window
     // shrinks); the entry list gives the room, down to a narrow strip, cut at its right.
