@@ -140,6 +140,7 @@ TfrmEntryBrowser::TfrmEntryBrowser(TdmMain& Main, QWidget* Parent, IEntryBrowser
       FSearchModule(std::make_unique<TdmSearch>(FConnection))
 {
     setObjectName(u"frmEntryBrowser"_s);
+    FSearchModule->SetEntriesSortOrder([this] { return int(FMain.FEntriesSortOrder); });
     OnRefreshActionStates = [this] {
         if (FHost)
             FHost->RefreshWindowActionStates();
@@ -402,8 +403,8 @@ TSearchOutcome TfrmEntryBrowser::DoSearch(const TVeltraneSearchOptions* Options,
     FSearched = true;
     TSearchOutcome outcome{};
     try {
-        outcome =
-            FSearchModule->RunSearch(options, filesLater ? TFileReading::OnDemand : TFileReading::WithResult);
+        outcome = FSearchModule->RunSearch(options, FMain.Categories(),
+                                           filesLater ? TFileReading::OnDemand : TFileReading::WithResult);
     } catch (...) {
         // A search that fails outright did not refuse its keys.
         adopt();
