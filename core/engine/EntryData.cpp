@@ -43,9 +43,9 @@ TEntryData::TEntryData(TdmMain& Main, bool WatchFolder)
         if (Event != TDataSetEvent::Destroying)
             NotifyObservers();
     });
-    FFolderFiles = std::make_unique<TFolderFiles>(this);
+    FFolderFiles = std::make_unique<TFolderFiles>(FMain, this);
     FFolderFiles->OnSelectionChange = [this](TGenericFiles&) { NotifyObservers(); };
-    FEntryFiles = std::make_unique<TEntryFiles>(FFilesSet.get());
+    FEntryFiles = std::make_unique<TEntryFiles>(FMain, FFilesSet.get());
     // A new entry builds its archive on its first save.
     FFolderFiles->SetModified();
 }

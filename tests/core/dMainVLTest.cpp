@@ -404,8 +404,10 @@ TEST_F(MainModuleTest, ANewUserGetsTheDefaultsAndNothingIsStoredBeforeTheEnd)
     EXPECT_EQ(module->GetSortFieldName(), u"ReverseCreationOrder"_s);
     EXPECT_EQ(module->ilSmall()->Width(), 16);
     EXPECT_EQ(module->ilLarge()->Width(), 32);
-    EXPECT_EQ(GetSearchRecIconIndex(QFileInfo(data)), GetShellIconIndex(u"any"_s, IconKindFolder));
-    EXPECT_NE(GetShellIconIndex(u"any"_s, 0), GetShellIconIndex(u"any"_s, IconKindFolder));
+    TSystemImageList* icons = module->SystemImages();
+    EXPECT_EQ(GetSearchRecIconIndex(icons, QFileInfo(data)),
+              GetShellIconIndex(icons, u"any"_s, IconKindFolder));
+    EXPECT_NE(GetShellIconIndex(icons, u"any"_s, 0), GetShellIconIndex(icons, u"any"_s, IconKindFolder));
     EXPECT_EQ(module->ilLarge()->Count(), 2);
     EXPECT_EQ(module->Colours(), ColourSchemeColours(0));
     EXPECT_EQ(Rows().size(), 0) << "one download at the start, no write before the end";

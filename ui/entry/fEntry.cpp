@@ -732,7 +732,7 @@ void TfrmEntry::miAddMonitoredFolderFilesClick()
     TEntryManager* manager = dmMain->EntryManager();
     if (!FEntry || FReadOnly || !manager)
         return;
-    TFolderFiles monitored;
+    TFolderFiles monitored(*dmMain);
     monitored.ScanFolder(dmMain->MonitoredFolder());
     monitored.SelectAll();
     if (monitored.Count() == 0)

@@ -159,7 +159,7 @@ TfrmEntryBrowser::TfrmEntryBrowser(TdmMain& Main, QWidget* Parent, IEntryBrowser
     FTextLeft = 100;
     FExpandedRow = -1;
     SetAutoExpand(FMain.FAutoExpandSearchEntries);
-    FEntryFiles = std::make_unique<TEntryFiles>(&FSearchModule->cdsEntryFiles);
+    FEntryFiles = std::make_unique<TEntryFiles>(FMain, &FSearchModule->cdsEntryFiles);
     if (TEntryManager* manager = FMain.EntryManager()) {
         FEntryFiles->OnOpenFile = [manager](int Code, const QString& Name, quint8 Kind) {
             manager->OpenEntryFile(Code, Name, Kind);

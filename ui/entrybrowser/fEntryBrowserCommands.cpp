@@ -445,7 +445,7 @@ void TfrmEntryBrowser::miAddMonitoredFolderFilesClick()
     const int code = GetCurrentEntryCode();
     if (code == 0 || !Manager())
         return;
-    TFolderFiles files;
+    TFolderFiles files(FMain);
     files.ScanFolder(FMain.MonitoredFolder());
     files.SelectAll();
     const QString title = gr->Dataset()->FieldByName(Col::Title)->AsString();

@@ -70,7 +70,7 @@ void TfrmManageMonitoredFolder::FormCreate()
     FWasMonitoring = FCommands.IsMonitoring && FCommands.IsMonitoring();
     if (FWasMonitoring && FCommands.StopMonitoring)
         FCommands.StopMonitoring();
-    FFiles = std::make_unique<TFolderFiles>();
+    FFiles = std::make_unique<TFolderFiles>(*dmMain);
     FFiles->ScanFolder(dmMain->MonitoredFolder());
     // The list watches the folder itself while the main window's watch is off.
     FFiles->ResumeWatching();
