@@ -197,6 +197,7 @@ bool TLorvaneProgram::CreateMainModule()
         return false;
     FMainMenus = std::make_unique<TdmMainMenus>(*FMainModule);
     FMainMenusGlobal.emplace(FMainMenus.get());
+    FServices->SetMainParts(*FMainModule, *FMainMenus);
     return true;
 }
 
@@ -240,13 +241,13 @@ void TLorvaneProgram::CreateMainWindow()
             window->RefreshEntryBrowser();
     });
     // An embedded editor belongs to its host; a modal one, which the caller frees, stands over the window.
-    FServices->SetEntryEditorFactory([window](QObject* Host) -> QObject* {
+    FServices->SetEntryEditorFactory([main, menus = FMainMenus.get(), window](QObject* Host) -> QObject* {
         QWidget* parent = Host ? qobject_cast<QWidget*>(Host) : window.data();
-        return new TfrmEntry(parent);
+        return new TfrmEntry(*main, *menus, parent);
     });
     // The window of open entries has no owner: the registry of open entries frees it.
     FServices->SetOpenEntriesHostFactory([]() -> QObject* { return new TfrmOpenEntries; });
-    FServices->SetEntryPicker([main = FMainModule.get(), window](int& Code, int Refused) {
+    FServices->SetEntryPicker([main, window](int& Code, int Refused) {
         return SelectEntryDialog(*main, Code, Refused, window.data(), [window]() -> IEntryBrowserHost* {
             return window && window->LayoutManager ? window->LayoutManager->EntryBrowserHost() : nullptr;
         });
@@ -256,9 +257,9 @@ void TLorvaneProgram::CreateMainWindow()
     TMonitoredFolderCommands commands;
     auto hold = std::make_shared<std::unique_ptr<TMonitoringSuspension>>();
     commands.IsMonitoring = [window] { return window && window->IsMonitoring(); };
-    commands.StopMonitoring = [hold] {
-        if (dmMain && !*hold)
-            *hold = dmMain->SuspendMonitoring();
+    commands.StopMonitoring = [main, hold] {
+        if (!*hold)
+            *hold = main->SuspendMonitoring();
     };
     commands.StartMonitoring = [hold] { hold->reset(); };
     commands.Clear = [window] {

@@ -99,8 +99,9 @@ struct TProgram
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(Home + u"/config"_s));
         DatabaseCreator::CreateDatabase(AppPaths::DatabaseFileName());
         auto services = std::make_shared<TUiServices>();
-        services->SetEntryEditorFactory(
-            [](QObject* Host) -> QObject* { return new TfrmEntry(qobject_cast<QWidget*>(Host)); });
+        services->SetEntryEditorFactory([this](QObject* Host) -> QObject* {
+            return new TfrmEntry(*Main, *Menus, qobject_cast<QWidget*>(Host));
+        });
         services->SetOpenEntriesHostFactory([]() -> QObject* { return new TfrmOpenEntries; });
         Services.emplace(services);
         Gateway = std::make_unique<TdmConnection>();

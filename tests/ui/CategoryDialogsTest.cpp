@@ -287,7 +287,7 @@ TEST_F(CategoryDialogsTest, AnEditorOnAnEntryOfADeletedCategoryRefusesToStoreIt)
     entry->FolderFiles().SelectAll();
     entry->SetCategory(Empty);
     entry->SetTitle(u"Orphan"_s);
-    auto editor = std::make_unique<TfrmEntry>();
+    auto editor = std::make_unique<TfrmEntry>(*Main, *Menus);
     editor->SetEntryData(entry);
     editor->SetNewMode();
     editor->show();

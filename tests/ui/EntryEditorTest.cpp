@@ -118,7 +118,7 @@ protected:
     TfrmEntry& Open(TEntryData* Entry, bool IsNew)
     {
         Entry->SetDeleteFilesAfterStore(false);
-        Editor = new TfrmEntry;
+        Editor = new TfrmEntry(*Main, *Menus);
         Editor->SetEntryData(Entry);
         Editor->SetReadOnly(false);
         IsNew ? Editor->SetNewMode() : Editor->SetEditMode();
@@ -341,7 +341,7 @@ TEST_F(EntryEditorTest, EscClosesTheWindowThroughTheQuestionButNotAnEmbeddedEdit
     host.show();
     TEntryData* other = NewEntry({{u"b.txt"_s, 5}});
     delete Editor.data();
-    Editor = new TfrmEntry(&host);
+    Editor = new TfrmEntry(*Main, *Menus, &host);
     Editor->SetEntryData(other);
     Editor->EmbedIn(&host);
     Editor->SetNewMode();
@@ -583,7 +583,9 @@ TEST_F(EntryEditorTest, AReadOnlyEditorOffersNoChangeAndItsSaveRefuses)
 
 TEST_F(EntryEditorTest, TheRegistryRunsTheRealEditorModallyAndItsCloseFreesTheEntry)
 {
-    Ui.MakeEditor = [](QObject* Host) -> QObject* { return new TfrmEntry(qobject_cast<QWidget*>(Host)); };
+    Ui.MakeEditor = [this](QObject* Host) -> QObject* {
+        return new TfrmEntry(*Main, *Menus, qobject_cast<QWidget*>(Host));
+    };
     Main->FEditMultipleEntries = false;
     TEntryData* entry = NewEntry({{u"a.txt"_s, 5}});
     const int code = entry->Code();
@@ -730,7 +732,9 @@ TEST_F(EntryEditorTest, PasswordPasteAndMonitoredFilesChangeTheEntryFromTheEdito
 
 TEST_F(EntryEditorTest, EachToolbarButtonOfTheModalEditorClickedWhereItIsDrawnAddsWhatItsItemAdds)
 {
-    Ui.MakeEditor = [](QObject* Host) -> QObject* { return new TfrmEntry(qobject_cast<QWidget*>(Host)); };
+    Ui.MakeEditor = [this](QObject* Host) -> QObject* {
+        return new TfrmEntry(*Main, *Menus, qobject_cast<QWidget*>(Host));
+    };
     Main->FEditMultipleEntries = false;
     TEntryData* entry = NewEntry({{u"a.txt"_s, 5}});
     bool clicked = false;

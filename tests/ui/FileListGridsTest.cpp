@@ -103,7 +103,7 @@ protected:
     TFolderFilesGridObserver& ShowFolder(TFolderFiles& Files)
     {
         Files.ScanFolder(MakeFolder({{u"a.txt"_s, 1536}, {u"b.txt"_s, 10}, {u"c.txt"_s, 1023}}));
-        return TFolderFilesGridObserver::Create(*Grid, Files);
+        return TFolderFilesGridObserver::Create(*Grid, Files, *Menus);
     }
     static int RowOf(const TGenericFiles& Files, const QString& Name) { return Files.IndexOf(Name); }
     QImage Grab()
@@ -234,7 +234,7 @@ TEST_F(FileListGridsTest, AnEmptyListShowsOneRowWithItsNotice)
 {
     TFolderFiles files(*Main);
     files.ScanFolder(MakeFolder({}, u"empty"_s));
-    TFolderFilesGridObserver::Create(*Grid, files);
+    TFolderFilesGridObserver::Create(*Grid, files, *Menus);
     EXPECT_EQ(Grid->RowCount(), 1);
     Grid->SetRow(0);
     const QImage image = Grab();
@@ -436,16 +436,16 @@ TEST_F(FileListGridsTest, AFileIsDraggedOutAsACopyWhileTheWindowTakesNoDrops)
     TObedientScrollingGrid alone;
     TFolderFiles more(*Main);
     more.ScanFolder(files.Folder());
-    TFolderFilesGridObserver::Create(alone, more).BeginDrag(Qt::LeftButton);
+    TFolderFilesGridObserver::Create(alone, more, *Menus).BeginDrag(Qt::LeftButton);
     TFolderFiles empty(*Main);
     empty.ScanFolder(MakeFolder({}, u"empty"_s));
-    TFolderFilesGridObserver::Create(*Grid, empty);
+    TFolderFilesGridObserver::Create(*Grid, empty, *Menus);
     dragFrom(0, Qt::LeftButton);
     EXPECT_TRUE(drags.isEmpty());
 
     // The drag the program runs (on this platform it ends at once).
     runner = real;
-    TFolderFilesGridObserver::Create(*Grid, files);
+    TFolderFilesGridObserver::Create(*Grid, files, *Menus);
     Form.Calls.clear();
     dragFrom(0, Qt::LeftButton);
     EXPECT_EQ(Form.Calls, (QStringList{u"Disable"_s, u"Enable"_s}));

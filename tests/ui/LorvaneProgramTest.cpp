@@ -741,7 +741,7 @@ TEST_F(LorvaneProgramTest, HintsNameTheFileManagerAndNoneOfTheWindowOrItsFolderD
                 << Window.paHint->text().toStdString();
 
             // Every hint the window and the monitored-folder dialog can show.
-            TfrmManageMonitoredFolder folder(TMonitoredFolderCommands{}, &Window);
+            TfrmManageMonitoredFolder folder(*dmMain, *dmMainMenus, TMonitoredFolderCommands{}, &Window);
             QStringList hints;
             for (const QObject* form :
                  {static_cast<const QObject*>(&Window), static_cast<const QObject*>(&folder)}) {

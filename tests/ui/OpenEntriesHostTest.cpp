@@ -58,7 +58,9 @@ protected:
         Main->FEditMultipleEntries = true;
         Menus = std::make_unique<TdmMainMenus>(*Main);
         MenusGlobal.emplace(Menus.get());
-        Ui.MakeEditor = [](QObject* Host) -> QObject* { return new TfrmEntry(qobject_cast<QWidget*>(Host)); };
+        Ui.MakeEditor = [this](QObject* Host) -> QObject* {
+            return new TfrmEntry(*Main, *Menus, qobject_cast<QWidget*>(Host));
+        };
         Ui.MakeHost = []() -> QObject* { return new TfrmOpenEntries; };
         for (const QString& title : {u"First"_s, u"Second"_s, u"Third"_s})
             Codes.append(StoreEntry(title));
