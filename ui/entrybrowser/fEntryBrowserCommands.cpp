@@ -556,7 +556,7 @@ void TfrmEntryBrowser::miHTMLExportClick()
             rows.append({code, walk.FieldByName(Col::Title)->AsString(),
                          walk.FieldByName(Col::Comments)->AsString()});
     }
-    THtmlExport(FConnection).Execute(this, codes, rows);
+    THtmlExport(FMain).Execute(this, codes, rows);
 }
 
 // ---- bookmarks
