@@ -204,9 +204,8 @@ bool TLorvaneProgram::CreateMainModule()
 void TLorvaneProgram::CreateMainWindow()
 {
     TMainWindowParts parts;
-    TdmConnection* connection = FConnection.get();
     TdmMain* main = FMainModule.get();
-    parts.CreateLayout = [connection, main](TfrmLorvaneMain& Window) -> std::unique_ptr<IMainWindowLayout> {
+    parts.CreateLayout = [main](TfrmLorvaneMain& Window) -> std::unique_ptr<IMainWindowLayout> {
         TMainLayoutParts layoutParts;
         layoutParts.SideBrowsers[sbCategories] = [main](QWidget* Parent, TGenericBrowser& Host) {
             return CreateCategorySideBrowser(Parent, Host, *main);
@@ -214,8 +213,8 @@ void TLorvaneProgram::CreateMainWindow()
         layoutParts.SideBrowsers[sbBooks] = [main](QWidget* Parent, TGenericBrowser&) {
             return CreateBookBrowser(*main, Parent);
         };
-        layoutParts.SideBrowsers[sbBookmarkSets] = [connection](QWidget* Parent, TGenericBrowser& Host) {
-            return CreateBookmarkSetSideBrowser(Parent, Host, *connection);
+        layoutParts.SideBrowsers[sbBookmarkSets] = [main](QWidget* Parent, TGenericBrowser& Host) {
+            return CreateBookmarkSetSideBrowser(Parent, Host, *main);
         };
         auto layout = std::make_unique<TMainLayoutManager>(Window, *main, std::move(layoutParts));
         // After a search the focus stays in the window of open entries while it shows.

@@ -82,7 +82,7 @@ protected:
                 return CreateCategorySideBrowser(Parent, Host, *Main);
             };
             layoutParts.SideBrowsers[sbBookmarkSets] = [this](QWidget* Parent, TGenericBrowser& Host) {
-                return CreateBookmarkSetSideBrowser(Parent, Host, Gateway);
+                return CreateBookmarkSetSideBrowser(Parent, Host, *Main);
             };
             return std::make_unique<TMainLayoutManager>(Owner, *Main, std::move(layoutParts));
         };

@@ -589,8 +589,8 @@ void TfrmEntryBrowser::miAddToExistingBookmarkSetClick()
 {
     int set = -1;
     // A dialog closed without a set answers -1, which the routine would take for the default set.
-    if (!FMarks.isEmpty() &&
-        SelectBookmarkSetDialog(FConnection, set, FHost ? FHost->DialogOwner() : nullptr) && set > 0)
+    if (!FMarks.isEmpty() && SelectBookmarkSetDialog(FMain, set, FHost ? FHost->DialogOwner() : nullptr) &&
+        set > 0)
         AddToBookmarkSet(GetMarkedEntryCodes(), set);
 }
 

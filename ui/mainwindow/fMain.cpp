@@ -1004,7 +1004,7 @@ void TfrmLorvaneMain::acManageCategoriesExecute()
 
 void TfrmLorvaneMain::miManageBookmarkSetsClick()
 {
-    const QPointer<TfrmBookmarkSetManager> dialog = new TfrmBookmarkSetManager(FMain.Connection(), this);
+    const QPointer<TfrmBookmarkSetManager> dialog = new TfrmBookmarkSetManager(FMain, this);
     const auto free = qScopeGuard([&dialog] { delete dialog.data(); });
     if (RunModal(*dialog) == TfrmBookmarkSetManager::SavedResult && dialog && LayoutManager)
         LayoutManager->ReloadBookmarkSets(dialog->GetDataset());
