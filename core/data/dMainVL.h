@@ -143,8 +143,9 @@ inline constexpr int ColourSchemeCount = 4;
 // The colours of scheme 0 to 3 as defined (before any adjustment to the screen).
 const TColourScheme& ColourSchemeColours(int Scheme);
 
-// A form or component that re-applies the colour scheme: it reads the colours of dmMain, applies them
-// to itself and ends with ApplyColourSchemeToForm(this), so that the clients inside it follow.
+// A form or component that re-applies the colour scheme: it reads the colours of the main data module it
+// was given, applies them to itself and ends with ApplyColourSchemeToForm(this), so that the clients
+// inside it follow.
 class IColourSchemeClient
 {
 public:
