@@ -69,12 +69,13 @@ TEST_F(dSearchTest, AResultComesInTheOrderItsOwnerTellsAnUnknownOneAsTheDefault)
     int order = 3;
     Search.SetEntriesSortOrder([&order] { return order; });
     ASSERT_EQ(Search.RunSearch(Keys(QString())), TSearchOutcome::Found);
-    EXPECT_EQ(Search.cdsSearch.IndexFieldNames(), u"title"_s);
+    EXPECT_EQ(Search.cdsSearch.IndexFieldNames(), TdmMain::SortFieldName(3));
     EXPECT_EQ(Column(Search.cdsSearch, u"Title"),
               (QStringList{u"Apple pie"_s, u"Banana bread"_s, u"Cherry cake"_s}));
     order = 9;
     ASSERT_EQ(Search.RunSearch(Keys(QString())), TSearchOutcome::Found);
-    EXPECT_EQ(Search.cdsSearch.IndexFieldNames(), u"ReverseCreationOrder"_s);
+    EXPECT_EQ(Search.cdsSearch.IndexFieldNames(), TdmMain::SortFieldName(TdmMain::DefaultEntriesSortOrder));
+    EXPECT_EQ(Column(Search.cdsSearch, u"Code"), (QStringList{u"1003"_s, u"1002"_s, u"1001"_s}));
 }
 
 TEST_F(dSearchTest, FilesReadOnDemandAreThoseOfEachEntryAskedForAndThenAllOfThem)
