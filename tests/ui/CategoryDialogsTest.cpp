@@ -11,6 +11,7 @@
 #include "ResBtBtn.h"
 #include "ResSpeedBtn3State.h"
 #include "StringResources.h"
+#include "TestMainModule.h"
 #include "UserMgrVL.h"
 #include "dConnectionVL.h"
 #include "dDB.h"
@@ -59,10 +60,10 @@ protected:
             "INSERT INTO Categories (Code, GUID, Name, Parent) VALUES (7002, 'G2', 'Alpha', 7001);"
             "INSERT INTO Categories (Code, GUID, Name, Parent) VALUES (7003, 'G3', 'Empty', 0);"
             "INSERT INTO Entries (Code, GUID, Title, Category) VALUES (9001, 'E1', 'Stored', 7002);"_s);
-        Main = std::make_unique<TdmMain>(Gateway);
+        Main.Make(Gateway);
         ASSERT_TRUE(Main->IsInitialized());
         Main->FNotifyEntryChanges = false;
-        Menus = std::make_unique<TdmMainMenus>();
+        Menus = std::make_unique<TdmMainMenus>(*Main);
         MenusGlobal.emplace(Menus.get());
     }
     void TearDown() override
@@ -107,7 +108,7 @@ protected:
     SqlDatabase Other;
     TdmDB DB{Gateway};
     TdmDBScope DBGlobal{&DB};
-    std::unique_ptr<TdmMain> Main;
+    TestMainModule Main;
     std::unique_ptr<TdmMainMenus> Menus;
     std::optional<TdmMainMenusScope> MenusGlobal;
     std::unique_ptr<TfrmCategories> Manager;
@@ -193,8 +194,8 @@ TEST_F(CategoryDialogsTest, TheLastCategoryCannotGoButASubCategoryOfASingleTopCa
     Menus.reset();
     Main.reset();
     Other.Execute(u"DELETE FROM Entries; DELETE FROM Categories WHERE Code IN (1, 7003);"_s);
-    Main = std::make_unique<TdmMain>(Gateway);
-    Menus = std::make_unique<TdmMainMenus>();
+    Main.Make(Gateway);
+    Menus = std::make_unique<TdmMainMenus>(*Main);
     MenusGlobal.emplace(Menus.get());
     TfrmCategories& manager = OpenManager();
     ASSERT_EQ(manager.tv->Nodes().TotalCount(), 2);
@@ -286,7 +287,7 @@ TEST_F(CategoryDialogsTest, AnEditorOnAnEntryOfADeletedCategoryRefusesToStoreIt)
     entry->FolderFiles().SelectAll();
     entry->SetCategory(Empty);
     entry->SetTitle(u"Orphan"_s);
-    auto editor = std::make_unique<TfrmEntry>();
+    auto editor = std::make_unique<TfrmEntry>(*Main, *Menus);
     editor->SetEntryData(entry);
     editor->SetNewMode();
     editor->show();

@@ -37,7 +37,7 @@ class DatabaseMaintenanceTest : public FreshEnvTest
 protected:
     void SetUp() override
     {
-        Main = std::make_unique<TdmMain>(Gateway);
+        Main.Make(Gateway);
         ASSERT_TRUE(Main->IsInitialized());
         Backups = Env.Root() + u"/backups/"_s;
         ASSERT_TRUE(QDir().mkpath(Backups));
@@ -92,7 +92,7 @@ protected:
     TdmConnectionScope GatewayGlobal{&Gateway};
     TdmDB DB{Gateway};
     TdmDBScope DBGlobal{&DB};
-    std::unique_ptr<TdmMain> Main;
+    TestMainModule Main;
     QString Backups;
 };
 } // namespace

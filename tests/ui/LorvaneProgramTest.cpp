@@ -289,7 +289,9 @@ TEST_F(LorvaneProgramTest, AFullStartShowsTheMainWindowAndComesToTheFrontForALat
                 EXPECT_EQ(window->IsMonitoring(), !stopped);
             }
             window->StartMonitoring();
-            EXPECT_FALSE(dmMain->SystemImages()->Icon(GetShellIconIndex(u"a.txt"_s, 0)).isNull());
+            EXPECT_FALSE(dmMain->SystemImages()
+                             ->Icon(GetShellIconIndex(dmMain->SystemImages(), u"a.txt"_s, 0))
+                             .isNull());
 
             // The window went to the tray; a later start brings it back.
             window->hide();
@@ -739,7 +741,7 @@ TEST_F(LorvaneProgramTest, HintsNameTheFileManagerAndNoneOfTheWindowOrItsFolderD
                 << Window.paHint->text().toStdString();
 
             // Every hint the window and the monitored-folder dialog can show.
-            TfrmManageMonitoredFolder folder(TMonitoredFolderCommands{}, &Window);
+            TfrmManageMonitoredFolder folder(*dmMain, *dmMainMenus, TMonitoredFolderCommands{}, &Window);
             QStringList hints;
             for (const QObject* form :
                  {static_cast<const QObject*>(&Window), static_cast<const QObject*>(&folder)}) {

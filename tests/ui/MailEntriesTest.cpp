@@ -7,6 +7,7 @@
 #include "MessageDlg.h"
 #include "ResBtBtn.h"
 #include "StringResources.h"
+#include "TestMainModule.h"
 #include "dConnectionVL.h"
 #include "dMainVL.h"
 #include "uUiServices.h"
@@ -33,7 +34,7 @@ class MailEntriesTest : public FreshEnvTest
 protected:
     void SetUp() override
     {
-        Main = std::make_unique<TdmMain>(Gateway);
+        Main.Make(Gateway);
         ASSERT_TRUE(Main->IsInitialized());
         Main->FMailAddress = u"Ann Example <ann@example.org>"_s;
     }
@@ -81,7 +82,7 @@ protected:
     FakeCoreUiServices Ui;
     const QString FileName = TestDatabase::MakeFresh();
     TdmConnection Gateway{nullptr, FileName};
-    std::unique_ptr<TdmMain> Main;
+    TestMainModule Main;
 };
 } // namespace
 

@@ -11,6 +11,7 @@
 #include "ObedientStringGrid.h"
 #include "ResBtBtn.h"
 #include "StringResources.h"
+#include "TestMainModule.h"
 #include "dConnectionVL.h"
 #include "dDB.h"
 #include "dMainMenus.h"
@@ -51,13 +52,15 @@ protected:
     void SetUp() override
     {
         Other.Open(FileName);
-        Main = std::make_unique<TdmMain>(Gateway);
+        Main.Make(Gateway);
         ASSERT_TRUE(Main->IsInitialized());
         Main->FNotifyEntryChanges = false;
         Main->FEditMultipleEntries = true;
-        Menus = std::make_unique<TdmMainMenus>();
+        Menus = std::make_unique<TdmMainMenus>(*Main);
         MenusGlobal.emplace(Menus.get());
-        Ui.MakeEditor = [](QObject* Host) -> QObject* { return new TfrmEntry(qobject_cast<QWidget*>(Host)); };
+        Ui.MakeEditor = [this](QObject* Host) -> QObject* {
+            return new TfrmEntry(*Main, *Menus, qobject_cast<QWidget*>(Host));
+        };
         Ui.MakeHost = []() -> QObject* { return new TfrmOpenEntries; };
         for (const QString& title : {u"First"_s, u"Second"_s, u"Third"_s})
             Codes.append(StoreEntry(title));
@@ -131,7 +134,7 @@ protected:
     SqlDatabase Other;
     TdmDB DB{Gateway};
     TdmDBScope DBGlobal{&DB};
-    std::unique_ptr<TdmMain> Main;
+    TestMainModule Main;
     std::unique_ptr<TdmMainMenus> Menus;
     std::optional<TdmMainMenusScope> MenusGlobal;
     QList<int> Codes;
@@ -207,7 +210,7 @@ TEST_F(OpenEntriesHostTest, EscHideAndAnotherWindowHideItWithTheUnsavedChangesAn
     // The exit is refused while an entry holds changes; the main window coming up hides the host.
     host.ShowOpenEntry(Codes[0]);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
-    TfrmLorvaneMain window{TMainWindowParts{}};
+    TfrmLorvaneMain window{*Main};
     Ui.QueueAnswer(TMsgDlgBtn::mbOK);
     window.show();
     window.DoExitApplication();
@@ -305,9 +308,9 @@ TEST_F(OpenEntriesHostTest, TheHostFreesItsEditorsAndTheRegistryTheEntriesWhiche
         DeleteLaterNow();
         MenusGlobal.reset();
         Menus.reset();
-        Main = std::make_unique<TdmMain>(Gateway);
+        Main.Make(Gateway);
         Main->FEditMultipleEntries = true;
-        Menus = std::make_unique<TdmMainMenus>();
+        Menus = std::make_unique<TdmMainMenus>(*Main);
         MenusGlobal.emplace(Menus.get());
     }
 }

@@ -12,6 +12,7 @@
 #include "FancyComboBoxes.h"
 #include "FrameLabel.h"
 #include "ObedientStringGrid.h"
+#include "TestMainModule.h"
 #include "dConnectionVL.h"
 #include "dDB.h"
 #include "dMainVL.h"
@@ -141,7 +142,7 @@ class PreferencesTest : public FreshEnvTest
 protected:
     void SetUp() override
     {
-        Main = std::make_unique<TdmMain>(Gateway, TLorvaneProgram::MainModuleHooks());
+        Main.Make(Gateway, TLorvaneProgram::MainModuleHooks());
         ASSERT_TRUE(Main->IsInitialized());
     }
     void TearDown() override
@@ -195,7 +196,7 @@ protected:
     TdmConnection Gateway{nullptr, FileName};
     TdmDB DB{Gateway};
     TdmDBScope DBGlobal{&DB};
-    std::unique_ptr<TdmMain> Main;
+    TestMainModule Main;
     TTestLayout Layout;
     QStringList Browsed;
     QString ChosenFolder;
@@ -529,7 +530,7 @@ TEST_F(PreferencesTest, CancelAfterEditsAndAfterRestoreDefaultsLeavesTheCatalogu
 
 TEST_F(PreferencesTest, TheWatchFollowsAChangedMonitoredFolderAtOnce)
 {
-    TfrmLorvaneMain window;
+    TfrmLorvaneMain window(*Main);
     ASSERT_TRUE(window.IsMonitoring());
     EXPECT_EQ(window.sn->Folder(), QDir::cleanPath(Main->MonitoredFolder()));
     const QString moved = NewFolder(u"moved here"_s);

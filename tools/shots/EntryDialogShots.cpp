@@ -3,6 +3,7 @@
 #include "ShotSupport.h"
 
 #include "EngineVL.h"
+#include "dMainMenus.h"
 #include "dMainVL.h"
 #include "fMailEntries.h"
 #include "fMergeEntries.h"
@@ -26,7 +27,7 @@ TMergeEntryValues Values(const char* Title, const char* Keywords, const char* So
 void ShootEntryDialogs(TShooter& Shooter, QWidget* Parent)
 {
     {
-        TfrmMergeEntries merge(Parent);
+        TfrmMergeEntries merge(*dmMain, *dmMainMenus, Parent);
         merge.SetEntries({Values("Train times Milan - Venice", "train; timetable", "Web", "", 1005),
                           Values("Hotels in Venice", "hotel; booking", "Web", "Two to compare.", 1004)});
         merge.show();

@@ -37,7 +37,7 @@ int StoreEntry(const QString& Title, const QString& FileName, const QByteArray& 
 void ShootOpenEntries(TShooter& Shooter, QWidget* Parent, IMainWindowLayout* Layout)
 {
     {
-        TFrmSelectEntry picker(dmMain->Connection(), Parent, [Layout]() -> IEntryBrowserHost* {
+        TFrmSelectEntry picker(*dmMain, Parent, [Layout]() -> IEntryBrowserHost* {
             return Layout ? Layout->EntryBrowserHost() : nullptr;
         });
         picker.show();

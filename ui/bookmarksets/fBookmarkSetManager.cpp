@@ -37,8 +37,8 @@ constexpr int FirstUserSet = 100;
 constexpr int HelpContext = 49;
 } // namespace
 
-TfrmBookmarkSetManager::TfrmBookmarkSetManager(TdmConnection& Connection, QWidget* Parent)
-    : TFrmStatusBar(Parent)
+TfrmBookmarkSetManager::TfrmBookmarkSetManager(TdmMain& Main, QWidget* Parent)
+    : TFrmStatusBar(Parent), FMain(Main)
 {
     setObjectName(u"frmBookmarkSetManager"_s);
     setWindowTitle(u"Manage bookmark sets"_s);
@@ -52,7 +52,7 @@ TfrmBookmarkSetManager::TfrmBookmarkSetManager(TdmConnection& Connection, QWidge
     paContainer->setObjectName(u"paContainer"_s);
     auto* container = new QVBoxLayout(paContainer);
     container->setContentsMargins(0, 0, 0, 0);
-    FBrowser = new TfrmBookmarkSetBrowser(Connection, paContainer);
+    FBrowser = new TfrmBookmarkSetBrowser(Main, paContainer);
     FBrowser->SetNotifyHost(false);
     container->addWidget(FBrowser);
     layout->addWidget(paContainer, 1);
@@ -118,7 +118,7 @@ void TfrmBookmarkSetManager::FormShow()
 
 void TfrmBookmarkSetManager::ApplyColourScheme()
 {
-    ApplyFormColours(*this, dmMain->Colours());
+    ApplyFormColours(*this, FMain.Colours());
     ApplyColourSchemeToForm(this);
 }
 

@@ -19,8 +19,7 @@ namespace {
 constexpr int HelpContext = 51;
 }
 
-TFrmSelectBookmarkSet::TFrmSelectBookmarkSet(TdmConnection& Connection, QWidget* Parent)
-    : TFrmStatusBar(Parent)
+TFrmSelectBookmarkSet::TFrmSelectBookmarkSet(TdmMain& Main, QWidget* Parent) : TFrmStatusBar(Parent)
 {
     setObjectName(u"FrmSelectBookmarkSet"_s);
     setWindowTitle(u"Select bookmark set"_s);
@@ -34,7 +33,7 @@ TFrmSelectBookmarkSet::TFrmSelectBookmarkSet(TdmConnection& Connection, QWidget*
     paBrowse->setObjectName(u"paBrowse"_s);
     auto* browse = new QVBoxLayout(paBrowse);
     browse->setContentsMargins(0, 0, 0, 0);
-    FBrowser = new TfrmBookmarkSetBrowser(Connection, paBrowse);
+    FBrowser = new TfrmBookmarkSetBrowser(Main, paBrowse);
     FBrowser->SetNotifyHost(false);
     browse->addWidget(FBrowser);
     layout->addWidget(paBrowse, 1);
@@ -58,9 +57,9 @@ int TFrmSelectBookmarkSet::GetSelectedSetCode() const
     return FBrowser->GetCurrentSetCode();
 }
 
-bool SelectBookmarkSetDialog(TdmConnection& Connection, int& Code, QWidget* Owner)
+bool SelectBookmarkSetDialog(TdmMain& Main, int& Code, QWidget* Owner)
 {
-    TFrmSelectBookmarkSet dialog(Connection, Owner);
+    TFrmSelectBookmarkSet dialog(Main, Owner);
     if (RunModal(dialog) != QDialog::Accepted)
         return false;
     Code = dialog.GetSelectedSetCode();

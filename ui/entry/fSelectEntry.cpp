@@ -72,9 +72,9 @@ private:
 };
 } // namespace
 
-TFrmSelectEntry::TFrmSelectEntry(TdmConnection& Connection, QWidget* Parent,
+TFrmSelectEntry::TFrmSelectEntry(TdmMain& Main, QWidget* Parent,
                                  std::function<IEntryBrowserHost*()> WindowHost)
-    : TFrmStatusBar(Parent), FConnection(Connection),
+    : TFrmStatusBar(Parent), FMain(Main),
       FWindowHost(std::make_unique<TProgramWindowHost>(std::move(WindowHost)))
 {
     setObjectName(u"FrmSelectEntry"_s);
@@ -109,7 +109,7 @@ TFrmSelectEntry::~TFrmSelectEntry()
 void TFrmSelectEntry::FormCreate()
 {
     TFrmStatusBar::FormCreate();
-    FBrowser = new TfrmEntryBrowser(FConnection, paBrowse, FWindowHost.get());
+    FBrowser = new TfrmEntryBrowser(FMain, paBrowse, FWindowHost.get());
     // Nothing of the main window follows what happens in here; Select follows every new result, also
     // one without rows.
     FBrowser->OnRefreshActionStates = [this] { EntryPickerDataChanged(); };
@@ -177,16 +177,15 @@ void TFrmSelectEntry::done(int Result)
     TFrmStatusBar::done(Result);
 }
 
-bool SelectEntryDialog(int& Code, int Refused, QWidget* Owner, std::function<IEntryBrowserHost*()> WindowHost)
+bool SelectEntryDialog(TdmMain& Main, int& Code, int Refused, QWidget* Owner,
+                       std::function<IEntryBrowserHost*()> WindowHost)
 {
-    if (!dmMain)
-        throw Exception(u"The entry picker needs the main data module."_s);
-    if (!dmMain->FPersistentEntrySelection || !FrmSelectEntry)
-        FrmSelectEntry = new TFrmSelectEntry(dmMain->Connection(), Owner, std::move(WindowHost));
+    if (!Main.FPersistentEntrySelection || !FrmSelectEntry)
+        FrmSelectEntry = new TFrmSelectEntry(Main, Owner, std::move(WindowHost));
     const QPointer<TFrmSelectEntry> picker = FrmSelectEntry;
     // Tested again once the picker has closed: the setting may have changed meanwhile.
-    const auto release = qScopeGuard([&picker] {
-        if (!dmMain || !dmMain->FPersistentEntrySelection) {
+    const auto release = qScopeGuard([&Main, &picker] {
+        if (!Main.FPersistentEntrySelection) {
             delete picker.data();
             FrmSelectEntry = nullptr;
         }

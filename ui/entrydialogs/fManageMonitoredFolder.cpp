@@ -19,8 +19,9 @@ namespace {
 constexpr int HelpContext = 47;
 } // namespace
 
-TfrmManageMonitoredFolder::TfrmManageMonitoredFolder(TMonitoredFolderCommands Commands, QWidget* Parent)
-    : TFrmStatusBar(Parent), FCommands(std::move(Commands))
+TfrmManageMonitoredFolder::TfrmManageMonitoredFolder(TdmMain& Main, TdmMainMenus& Menus,
+                                                     TMonitoredFolderCommands Commands, QWidget* Parent)
+    : TFrmStatusBar(Parent), FMain(Main), FMenus(Menus), FCommands(std::move(Commands))
 {
     setObjectName(u"frmManageMonitoredFolder"_s);
     setWindowTitle(u"Manage monitored folder files"_s);
@@ -65,11 +66,11 @@ void TfrmManageMonitoredFolder::FormCreate()
     FWasMonitoring = FCommands.IsMonitoring && FCommands.IsMonitoring();
     if (FWasMonitoring && FCommands.StopMonitoring)
         FCommands.StopMonitoring();
-    FFiles = std::make_unique<TFolderFiles>();
-    FFiles->ScanFolder(dmMain->MonitoredFolder());
+    FFiles = std::make_unique<TFolderFiles>(FMain);
+    FFiles->ScanFolder(FMain.MonitoredFolder());
     // The list watches the folder itself while the main window's watch is off.
     FFiles->ResumeWatching();
-    FFilesObserver = &TFolderFilesGridObserver::Create(*grFolderFiles, *FFiles);
+    FFilesObserver = &TFolderFilesGridObserver::Create(*grFolderFiles, *FFiles, FMenus);
     TFrmStatusBar::FormCreate();
 }
 
@@ -102,7 +103,7 @@ void TfrmManageMonitoredFolder::StretchFilesColumn()
 
 void TfrmManageMonitoredFolder::btnExploreClick()
 {
-    DesktopOpen::ExploreFolder(dmMain->MonitoredFolder());
+    DesktopOpen::ExploreFolder(FMain.MonitoredFolder());
 }
 
 void TfrmManageMonitoredFolder::btnClearClick()

@@ -52,7 +52,8 @@ void FillWithValues(QComboBox* Combo, const QList<TMergeEntryValues>& Entries,
 }
 } // namespace
 
-TfrmMergeEntries::TfrmMergeEntries(QWidget* Parent) : TFrmStatusBar(Parent)
+TfrmMergeEntries::TfrmMergeEntries(TdmMain& Main, TdmMainMenus& Menus, QWidget* Parent)
+    : TFrmStatusBar(Parent), FMain(Main), FMenus(Menus)
 {
     setObjectName(u"frmMergeEntries"_s);
     setWindowTitle(u"Merge entries"_s);
@@ -149,11 +150,10 @@ TfrmMergeEntries::TfrmMergeEntries(QWidget* Parent) : TFrmStatusBar(Parent)
     connect(coCategory, &QComboBox::activated, this, &TfrmMergeEntries::coCategoryClick);
     // The shared category menu tells every window of a pick; this dialog is modal, so a pick while it
     // lives is its own. The connection goes with the dialog.
-    if (dmMainMenus)
-        connect(dmMainMenus->popCategories.get(), &QMenu::triggered, this, [this](QAction* Item) {
-            if (const int code = CategoryCodeOf(Item))
-                CategoryItemClick(code);
-        });
+    connect(FMenus.popCategories.get(), &QMenu::triggered, this, [this](QAction* Item) {
+        if (const int code = CategoryCodeOf(Item))
+            CategoryItemClick(code);
+    });
 
     FormCreate();
 }
@@ -263,8 +263,7 @@ void TfrmMergeEntries::ShowCategory(int Code, const QString& Path)
 
 void TfrmMergeEntries::btnSelectCategoryClick()
 {
-    if (dmMainMenus)
-        dmMainMenus->popCategories->popup(QCursor::pos());
+    FMenus.popCategories->popup(QCursor::pos());
 }
 
 void TfrmMergeEntries::coCategoryClick(int Index)
@@ -274,7 +273,8 @@ void TfrmMergeEntries::coCategoryClick(int Index)
 
 void TfrmMergeEntries::CategoryItemClick(int Code)
 {
-    const TCategory* category = dmMain->Categories() ? dmMain->Categories()->FindByCode(Code) : nullptr;
+    const TCategories* tree = FMain.Categories();
+    const TCategory* category = tree ? tree->FindByCode(Code) : nullptr;
     if (!category)
         return;
     SelectedCategory = Code;

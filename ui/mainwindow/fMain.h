@@ -69,7 +69,9 @@ public:
     static constexpr int BalloonTextLength = 255;
     static constexpr int BalloonTitleLength = 63;
 
-    explicit TfrmLorvaneMain(TMainWindowParts Parts = {}, QWidget* Parent = nullptr);
+    // Main: the main data module the window serves (its settings, colours, entry manager, drop and
+    // paste capture and monitored folder).
+    explicit TfrmLorvaneMain(TdmMain& Main, TMainWindowParts Parts = {}, QWidget* Parent = nullptr);
     ~TfrmLorvaneMain() override;
 
     // The size the window opens at while it has no placement of its own, in a screen whose free area is
@@ -322,6 +324,7 @@ private:
     // True when the window is this program's last active window: drops are taken then.
     bool IsLastActiveWindow() const { return FLastActiveWindow == this; }
 
+    TdmMain& FMain;
     std::unique_ptr<TTrayIcon> FTrayIcon;
     std::function<std::unique_ptr<IMainWindowLayout>(TfrmLorvaneMain&)> FCreateLayout;
     std::function<std::unique_ptr<QDialog>(QWidget*)> FCreatePreferences;

@@ -35,15 +35,15 @@ TFancierDBGrid* NewGrid(const QString& Name, QFrame* Panel)
 }
 } // namespace
 
-std::unique_ptr<ISideBrowserForm> CreateBookBrowser(TdmConnection& Connection, QWidget* Parent)
+std::unique_ptr<ISideBrowserForm> CreateBookBrowser(TdmMain& Main, QWidget* Parent)
 {
     return std::make_unique<
         TSideBrowserForm<TfrmBookBrowser, &TfrmBookBrowser::GetCurrentBook, &TfrmBookBrowser::SelectBook>>(
-        new TfrmBookBrowser(Connection, Parent));
+        new TfrmBookBrowser(Main, Parent));
 }
 
-TfrmBookBrowser::TfrmBookBrowser(TdmConnection& Connection, QWidget* Parent)
-    : QWidget(Parent), FBooks(std::make_unique<TdmBooks>(Connection))
+TfrmBookBrowser::TfrmBookBrowser(TdmMain& Main, QWidget* Parent)
+    : QWidget(Parent), FMain(Main), FBooks(std::make_unique<TdmBooks>(Main.Connection()))
 {
     setObjectName(u"frmBookBrowser"_s);
     setWindowTitle(u"Book Browser"_s);
@@ -87,12 +87,10 @@ void TfrmBookBrowser::showEvent(QShowEvent* Event)
 
 void TfrmBookBrowser::ApplyColourScheme()
 {
-    if (dmMain) {
-        const TColourScheme& colours = dmMain->Colours();
-        ApplyFormColours(*this, colours);
-        splitter->SetArrowColor(colours.FColourSplitterArrow);
-        splitter->SetButtonColor(colours.FColourSplitterButton);
-        splitter->SetButtonColorHigh(colours.FColourSplitterButtonHigh);
-    }
+    const TColourScheme& colours = FMain.Colours();
+    ApplyFormColours(*this, colours);
+    splitter->SetArrowColor(colours.FColourSplitterArrow);
+    splitter->SetButtonColor(colours.FColourSplitterButton);
+    splitter->SetButtonColorHigh(colours.FColourSplitterButtonHigh);
     ApplyColourSchemeToForm(this);
 }
