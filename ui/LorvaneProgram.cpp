@@ -221,8 +221,8 @@ void TLorvaneProgram::CreateMainWindow()
         layout->EntryBrowser()->IsOpenEntriesWindowShowing = &IsOpenEntriesWindowShowing;
         return layout;
     };
-    parts.CreatePreferences = [this](QWidget* Owner) -> std::unique_ptr<QDialog> {
-        return std::make_unique<TFrmPreferences>(ProgramPreferencesParts(MainLayout()), Owner);
+    parts.CreatePreferences = [this, main](QWidget* Owner) -> std::unique_ptr<QDialog> {
+        return std::make_unique<TFrmPreferences>(*main, ProgramPreferencesParts(MainLayout()), Owner);
     };
     FMainWindow = std::make_unique<TfrmLorvaneMain>(*FMainModule, std::move(parts));
     FMainWindowGlobal.emplace(FMainWindow.get());
@@ -267,10 +267,11 @@ void TLorvaneProgram::CreateMainWindow()
     };
     FServices->SetMonitoredFolderCommands(std::move(commands));
     // The settings dialog opened at the named page once the running handler has returned.
-    FServices->SetPreferences([window](const QString& Page) {
+    FServices->SetPreferences([main, window](const QString& Page) {
         if (window)
             QMetaObject::invokeMethod(
-                window.data(), [window, Page] { ShowPreferences(Page, window->LayoutManager.get()); },
+                window.data(),
+                [main, window, Page] { ShowPreferences(*main, Page, window->LayoutManager.get()); },
                 Qt::QueuedConnection);
     });
     // The folder-file menu takes files into other entries through the entry manager; the menus are made
