@@ -222,7 +222,7 @@ void TLorvaneProgram::CreateMainWindow()
         return layout;
     };
     parts.CreatePreferences = [this, main](QWidget* Owner) -> std::unique_ptr<QDialog> {
-        return std::make_unique<TFrmPreferences>(*main, ProgramPreferencesParts(MainLayout()), Owner);
+        return std::make_unique<TFrmPreferences>(*main, ProgramPreferencesParts(*main, MainLayout()), Owner);
     };
     FMainWindow = std::make_unique<TfrmLorvaneMain>(*FMainModule, std::move(parts));
     FMainWindowGlobal.emplace(FMainWindow.get());

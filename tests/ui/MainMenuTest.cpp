@@ -444,7 +444,7 @@ TEST_F(MainMenuTest, F1OpensThePageOfTheFocusedControlsContextAndEveryContextHas
     ASSERT_EQ(Opened.Opened.size(), 1);
     EXPECT_EQ(Opened.Opened.takeLast().toLocalFile(), Help::PageFile(1)) << "the main window's own";
 
-    TfrmCategories categories(Window.get());
+    TfrmCategories categories(*Main, Window.get());
     categories.show();
     categories.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&categories));

@@ -530,7 +530,7 @@ void TfrmEntryBrowser::acEN_DeleteEntriesExecute()
 void TfrmEntryBrowser::miMoveToCategoryClick()
 {
     int category = 0;
-    if (GetMarkedCount() > 0 && SelectCategory(this, category))
+    if (GetMarkedCount() > 0 && SelectCategory(FMain, this, category))
         MoveMarkedEntriesToCategory(category);
 }
 

@@ -990,7 +990,7 @@ void TfrmLorvaneMain::miSearchClick()
 
 void TfrmLorvaneMain::acManageCategoriesExecute()
 {
-    auto* dialog = new TfrmCategories(this);
+    auto* dialog = new TfrmCategories(FMain, this);
     if (LayoutManager)
         LayoutManager->LockCategorySelection();
     const auto unlock = qScopeGuard([this] {

@@ -350,17 +350,19 @@ void TFrmPreferences::btnRestoreDefaultsClick()
 
 // ---- showing -----------------------------------------------------------------------------------------
 
-TPreferencesParts ProgramPreferencesParts(IMainWindowLayout* Layout)
+TPreferencesParts ProgramPreferencesParts(TdmMain& Main, IMainWindowLayout* Layout)
 {
     TPreferencesParts parts;
     parts.Layout = Layout;
-    parts.SelectCategories = &SelectCategories;
+    parts.SelectCategories = [&Main](QWidget* Owner, QList<int>& Codes) {
+        return SelectCategories(Main, Owner, Codes);
+    };
     return parts;
 }
 
 int ShowPreferences(TdmMain& Main, const QString& PageLabelName, IMainWindowLayout* Layout)
 {
-    TFrmPreferences dialog(Main, ProgramPreferencesParts(Layout));
+    TFrmPreferences dialog(Main, ProgramPreferencesParts(Main, Layout));
     dialog.OpenPage(PageLabelName);
     return RunModal(dialog);
 }

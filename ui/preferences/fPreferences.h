@@ -139,5 +139,6 @@ private:
 // page open), shown modally and freed; the dialog's result.
 int ShowPreferences(TdmMain& Main, const QString& PageLabelName, IMainWindowLayout* Layout = nullptr);
 
-// The parts of the running program: the main window's layout, when there is one.
-TPreferencesParts ProgramPreferencesParts(IMainWindowLayout* Layout = nullptr);
+// The parts of the running program over Main: the main window's layout, when there is one, and the
+// category picker on the categories of Main.
+TPreferencesParts ProgramPreferencesParts(TdmMain& Main, IMainWindowLayout* Layout = nullptr);
