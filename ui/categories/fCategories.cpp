@@ -144,7 +144,7 @@ TCategory* TfrmCategories::CategoryOf(const TBTreeViewNode* Node) const
 void TfrmCategories::FormCreate()
 {
     TFrmStatusBar::FormCreate();
-    FCanManage = CurrentUser && CurrentUser->CanManageCategories();
+    FCanManage = FMain.User().CanManageCategories();
     tv->SetAllowNodeMoving(FCanManage);
     for (TResBitBtn* button : {btnNewPeer, btnNewChild, btnEdit, btnDelete})
         button->setEnabled(FCanManage);
@@ -204,7 +204,7 @@ void TfrmCategories::UpdateSaveButton()
 
 bool TfrmCategories::RefusedWithoutRight() const
 {
-    if (FCanManage && CurrentUser && CurrentUser->CanManageCategories())
+    if (FCanManage && FMain.User().CanManageCategories())
         return false;
     MessageDlg(StringResources::SNoRightsToManageCategories(), TMsgDlgType::mtWarning, TMsgDlgBtn::mbOK,
                const_cast<TfrmCategories*>(this));

@@ -16,7 +16,8 @@ class TResBitBtn;
 // edits, deletes and moves categories and then saves them all in one request, or leaves them as they
 // were when the dialog opened. Every node holds the code of its category, looked up whenever it is
 // shown or used. A user without the right to manage categories sees the tree only: New, Edit, Delete,
-// Save, the node drag and the menu are off, and each command checks the right again.
+// Save, the node drag and the menu are off, and each command checks the right again. The user is the
+// module's (TdmMain::User).
 class TfrmCategories final : public TFrmStatusBar, public IColourSchemeClient
 {
     Q_OBJECT
