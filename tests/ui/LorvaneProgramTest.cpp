@@ -458,7 +458,7 @@ TEST_F(LorvaneProgramTest, ARestoreEndsTheRunWithoutWritingItsStateOverTheRestor
                     Dialog->btnBackupClick();
                 });
                 ui.QueueAnswer(TMsgDlgBtn::mbOK);
-                ShowBackupDatabase(window);
+                ShowBackupDatabase(*dmMain, window);
                 const QStringList made = QDir(backups).entryList({u"*.dat"_s}, QDir::Files);
                 EXPECT_EQ(made.size(), 1);
                 if (made.isEmpty())
@@ -474,7 +474,7 @@ TEST_F(LorvaneProgramTest, ARestoreEndsTheRunWithoutWritingItsStateOverTheRestor
                     Dialog->btnRestoreClick();
                 });
                 ui.QueueAnswer(TMsgDlgBtn::mbOK);
-                restored = ShowRestoreDatabase(window);
+                restored = ShowRestoreDatabase(*dmMain, window);
             });
             return run();
         };

@@ -517,8 +517,8 @@ TEST_F(MainMenuTest, F1InTheFocusedControlOfEveryDialogOpensThatDialogsOwnPage)
          [this] { return new TfrmManageMonitoredFolder(*Main, *Menus, TMonitoredFolderCommands{}); },
          "grFolderFiles", 47},
         {"mail", [] { return new TfrmMailEntries; }, nullptr, 57},
-        {"backup", [] { return new TfrmBackupDatabase; }, nullptr, 58},
-        {"restore", [] { return new TFrmRestoreDatabase; }, nullptr, 59},
+        {"backup", [this] { return new TfrmBackupDatabase(*Main); }, nullptr, 58},
+        {"restore", [this] { return new TFrmRestoreDatabase(*Main); }, nullptr, 59},
         {"compact", [] { return new TFrmShrinkDatabase; }, nullptr, 60},
     };
     for (const auto& c : cases) {

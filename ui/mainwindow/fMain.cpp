@@ -1041,13 +1041,13 @@ void TfrmLorvaneMain::miDatabaseCompactClick()
 
 void TfrmLorvaneMain::miDatabaseBackupClick()
 {
-    ShowBackupDatabase(this);
+    ShowBackupDatabase(FMain, this);
 }
 
 void TfrmLorvaneMain::miDatabaseRestoreClick()
 {
     if (ConfirmYesNo(StringResources::SConfirmRestoreDatabase(), this))
-        ShowRestoreDatabase(this);
+        ShowRestoreDatabase(FMain, this);
 }
 
 void TfrmLorvaneMain::miHelpContentsClick()
