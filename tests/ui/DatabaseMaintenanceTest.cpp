@@ -102,7 +102,7 @@ TEST_F(DatabaseMaintenanceTest, StatisticsShowTheCountsOfTheDatabaseEachTimeTheD
     const int seeded = Count(u"BookmarkSets"_s);
     AddBookmarkSet(901);
     AddBookmarkSet(902);
-    TFrmDatabaseStatistics dialog;
+    TFrmDatabaseStatistics dialog(Gateway);
     EXPECT_EQ(dialog.windowTitle(), u"Database statistics"_s);
     EXPECT_EQ(dialog.laEntries->text(), u"---"_s) << "nothing is counted before the dialog shows";
     EXPECT_EQ(dialog.btnCancel->text(), u"OK"_s);
@@ -125,7 +125,7 @@ TEST_F(DatabaseMaintenanceTest, StatisticsShowTheCountsOfTheDatabaseEachTimeTheD
 TEST_F(DatabaseMaintenanceTest, CompactTellsItsOutcomeAndClosesAfterAnErrorToo)
 {
     {
-        TFrmShrinkDatabase dialog;
+        TFrmShrinkDatabase dialog(Gateway);
         EXPECT_EQ(dialog.windowTitle(), u"Compact Lorvane Database"_s);
         dialog.show();
         EXPECT_EQ(dialog.focusWidget(), dialog.btnCancel);
@@ -139,9 +139,8 @@ TEST_F(DatabaseMaintenanceTest, CompactTellsItsOutcomeAndClosesAfterAnErrorToo)
     const QString broken = Env.Root() + u"/broken.db"_s;
     WriteFile(broken, "not a database at all");
     TdmConnection bad(nullptr, broken);
-    const TdmConnectionScope badGlobal(&bad);
     Ui.ClearMessages();
-    TFrmShrinkDatabase dialog;
+    TFrmShrinkDatabase dialog(bad);
     dialog.show();
     Ui.QueueAnswer(TMsgDlgBtn::mbOK);
     QTest::mouseClick(dialog.btnSave, Qt::LeftButton);

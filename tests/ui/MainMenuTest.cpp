@@ -519,7 +519,7 @@ TEST_F(MainMenuTest, F1InTheFocusedControlOfEveryDialogOpensThatDialogsOwnPage)
         {"mail", [] { return new TfrmMailEntries; }, nullptr, 57},
         {"backup", [this] { return new TfrmBackupDatabase(*Main); }, nullptr, 58},
         {"restore", [this] { return new TFrmRestoreDatabase(*Main); }, nullptr, 59},
-        {"compact", [] { return new TFrmShrinkDatabase; }, nullptr, 60},
+        {"compact", [this] { return new TFrmShrinkDatabase(Gateway); }, nullptr, 60},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -88,7 +88,7 @@ void TfrmBackupDatabase::btnBackupClick()
         return;
     }
     const QString fileName = BackupFileName(folder, QDateTime::currentDateTime());
-    if (!RunDatabaseRequest([&](TdmConnection& Gateway) {
+    if (!RunDatabaseRequest(FMain.Connection(), [&](TdmConnection& Gateway) {
             Gateway.BackupDatabase(fileName, TdmConnection::LorvaneDatabase);
         }))
         return;

@@ -97,8 +97,9 @@ void TFrmRestoreDatabase::btnRestoreClick()
                    this);
         return;
     }
-    if (!RunDatabaseRequest(
-            [&](TdmConnection& Gateway) { Gateway.RestoreDatabase(name, TdmConnection::LorvaneDatabase); }))
+    if (!RunDatabaseRequest(FMain.Connection(), [&](TdmConnection& Gateway) {
+            Gateway.RestoreDatabase(name, TdmConnection::LorvaneDatabase);
+        }))
         return;
     MessageDlg(StringResources::SDatabaseRestored(), TMsgDlgType::mtInformation, TMsgDlgBtn::mbOK, this);
     accept();

@@ -1031,12 +1031,12 @@ void TfrmLorvaneMain::miViewTaskAssistantClick()
 
 void TfrmLorvaneMain::miDatabaseStatisticsClick()
 {
-    ShowDatabaseStatistics(this);
+    ShowDatabaseStatistics(FMain.Connection(), this);
 }
 
 void TfrmLorvaneMain::miDatabaseCompactClick()
 {
-    ShowShrinkDatabase(this);
+    ShowShrinkDatabase(FMain.Connection(), this);
 }
 
 void TfrmLorvaneMain::miDatabaseBackupClick()
