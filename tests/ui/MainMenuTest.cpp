@@ -516,7 +516,7 @@ TEST_F(MainMenuTest, F1InTheFocusedControlOfEveryDialogOpensThatDialogsOwnPage)
         {"monitored folder",
          [this] { return new TfrmManageMonitoredFolder(*Main, *Menus, TMonitoredFolderCommands{}); },
          "grFolderFiles", 47},
-        {"mail", [] { return new TfrmMailEntries; }, nullptr, 57},
+        {"mail", [this] { return new TfrmMailEntries(*Main); }, nullptr, 57},
         {"backup", [this] { return new TfrmBackupDatabase(*Main); }, nullptr, 58},
         {"restore", [this] { return new TFrmRestoreDatabase(*Main); }, nullptr, 59},
         {"compact", [this] { return new TFrmShrinkDatabase(Gateway); }, nullptr, 60},
