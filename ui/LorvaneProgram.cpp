@@ -218,7 +218,9 @@ void TLorvaneProgram::CreateMainWindow()
         };
         auto layout = std::make_unique<TMainLayoutManager>(Window, *main, std::move(layoutParts));
         // After a search the focus stays in the window of open entries while it shows.
-        layout->EntryBrowser()->IsOpenEntriesWindowShowing = &IsOpenEntriesWindowShowing;
+        layout->EntryBrowser()->IsOpenEntriesWindowShowing = [main] {
+            return IsOpenEntriesWindowShowing(*main);
+        };
         return layout;
     };
     parts.CreatePreferences = [this, main](QWidget* Owner) -> std::unique_ptr<QDialog> {
@@ -245,7 +247,7 @@ void TLorvaneProgram::CreateMainWindow()
         return new TfrmEntry(*main, *menus, parent);
     });
     // The window of open entries has no owner: the registry of open entries frees it.
-    FServices->SetOpenEntriesHostFactory([]() -> QObject* { return new TfrmOpenEntries; });
+    FServices->SetOpenEntriesHostFactory([main]() -> QObject* { return new TfrmOpenEntries(*main); });
     FServices->SetEntryPicker([main, window](int& Code, int Refused) {
         return SelectEntryDialog(*main, Code, Refused, window.data(), [window]() -> IEntryBrowserHost* {
             return window && window->LayoutManager ? window->LayoutManager->EntryBrowserHost() : nullptr;
