@@ -580,7 +580,7 @@ void TfrmEntryBrowser::miAddToNewBookmarkSetClick()
 {
     if (FMarks.isEmpty())
         return;
-    const int set = CreateBookmarkSetDialog();
+    const int set = CreateBookmarkSetDialog(FMain.Connection());
     if (set != -1)
         AddToBookmarkSet(GetMarkedEntryCodes(), set);
 }
