@@ -205,6 +205,7 @@ void TLorvaneProgram::CreateMainWindow()
 {
     TMainWindowParts parts;
     TdmMain* main = FMainModule.get();
+    parts.Menus = FMainMenus.get();
     parts.CreateLayout = [main](TfrmLorvaneMain& Window) -> std::unique_ptr<IMainWindowLayout> {
         TMainLayoutParts layoutParts;
         layoutParts.SideBrowsers[sbCategories] = [main](QWidget* Parent, TGenericBrowser& Host) {

@@ -12,6 +12,7 @@
 #include "ModalDialogs.h"
 #include "StringResources.h"
 #include "bClasses.h"
+#include "dMainMenus.h"
 #include "fBackupDatabase.h"
 #include "fBookmarkSetManager.h"
 #include "fCategories.h"
@@ -111,7 +112,7 @@ protected:
 } // namespace
 
 TfrmLorvaneMain::TfrmLorvaneMain(TdmMain& Main, TMainWindowParts Parts, QWidget* Parent)
-    : TFrmStatusBar(Parent, Qt::Window), FMain(Main),
+    : TFrmStatusBar(Parent, Qt::Window), FMain(Main), FMenus(Parts.Menus),
       FTrayIcon(Parts.TrayIcon ? std::move(Parts.TrayIcon) : std::make_unique<TTrayIcon>()),
       FCreateLayout(std::move(Parts.CreateLayout)), FCreatePreferences(std::move(Parts.CreatePreferences))
 {
@@ -694,7 +695,10 @@ void TfrmLorvaneMain::ApplyColourScheme()
 {
     const TColourScheme& colours = FMain.Colours();
     ApplyFormColours(*this, colours);
-    SetCoolMenuColors(&FMain, colours.FColourMenuPen, colours.FColourMenuBrush);
+    // The form's colours reached the window's own menus; the shared popups are no window's children.
+    if (FMenus)
+        SetCoolMenuColors({FMenus->popCategories.get(), FMenus->popFolderFiles.get()}, colours.FColourMenuPen,
+                          colours.FColourMenuBrush);
     PaintBox->update();
     splitterVertical->SetArrowColor(colours.FColourSplitterArrow);
     splitterVertical->SetButtonColor(colours.FColourSplitterButton);
