@@ -7,8 +7,9 @@ class TResBitBtn;
 class TdmMain;
 
 // Replaces the database with a backup file chosen in edFile, which starts as the backup folder of its
-// main data module and "*.dat". The file is checked by the restore itself, which refuses anything but a whole
-// Lorvane database and then changes nothing; entries open in editors refuse the restore before it starts.
+// main data module and "*.dat". The file is checked by the restore itself, which refuses anything but a
+// whole Lorvane database and then changes nothing; entries open in editors refuse the restore before it
+// starts.
 class TFrmRestoreDatabase final : public TFrmPersistent
 {
     Q_OBJECT

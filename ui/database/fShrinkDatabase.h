@@ -6,8 +6,8 @@ class QKeyEvent;
 class TResBitBtn;
 class TdmConnection;
 
-// Compacts the database of its gateway on "Compact !" and closes, after a success and after an error alike.
-// F1 opens its help page.
+// Compacts the database of its gateway on "Compact !" and closes, after a success and after an error
+// alike. F1 opens its help page.
 class TFrmShrinkDatabase final : public QDialog
 {
     Q_OBJECT

@@ -16,14 +16,14 @@ class TdmMain;
 struct TMailMessage;
 struct TSmtpOptions;
 
-// The dialog that sends prepared entry files by e-mail. The caller hands it the files to attach and
-// puts the text into meBody; the user fills the recipients and the subject and sends. The sender is the
+// The dialog that sends prepared entry files by e-mail. The caller hands it the files to attach and puts
+// the text into meBody; the user fills the recipients and the subject and sends. The sender is the
 // setting "Mail address" of its main data module, the server its setting "Mail SMTP host" ("host",
-// "host:port", "smtps://host"), both read at each send. Each send builds the message anew, so every file goes
-// once; the exchange uses STARTTLS whenever the server offers it, and a send that ran in clear is noted in
-// the status panel. When the server asks for a login, the user is asked for one (TfrmMailLogin); it is kept
-// for the dialog's further sends and never stored. After a send, the three recipient histories keep the texts
-// used, saved when the dialog goes.
+// "host:port", "smtps://host"), both read at each send. Each send builds the message anew, so every file
+// goes once; the exchange uses STARTTLS whenever the server offers it, and a send that ran in clear is
+// noted in the status panel. When the server asks for a login, the user is asked for one
+// (TfrmMailLogin); it is kept for the dialog's further sends and never stored. After a send, the three
+// recipient histories keep the texts used, saved when the dialog goes.
 class TfrmMailEntries final : public TFrmStatusBar
 {
     Q_OBJECT
