@@ -205,6 +205,7 @@ void TLorvaneProgram::CreateMainWindow()
 {
     TMainWindowParts parts;
     TdmMain* main = FMainModule.get();
+    parts.Menus = FMainMenus.get();
     parts.CreateLayout = [main](TfrmLorvaneMain& Window) -> std::unique_ptr<IMainWindowLayout> {
         TMainLayoutParts layoutParts;
         layoutParts.SideBrowsers[sbCategories] = [main](QWidget* Parent, TGenericBrowser& Host) {
@@ -218,11 +219,13 @@ void TLorvaneProgram::CreateMainWindow()
         };
         auto layout = std::make_unique<TMainLayoutManager>(Window, *main, std::move(layoutParts));
         // After a search the focus stays in the window of open entries while it shows.
-        layout->EntryBrowser()->IsOpenEntriesWindowShowing = &IsOpenEntriesWindowShowing;
+        layout->EntryBrowser()->IsOpenEntriesWindowShowing = [main] {
+            return IsOpenEntriesWindowShowing(*main);
+        };
         return layout;
     };
-    parts.CreatePreferences = [this](QWidget* Owner) -> std::unique_ptr<QDialog> {
-        return std::make_unique<TFrmPreferences>(ProgramPreferencesParts(MainLayout()), Owner);
+    parts.CreatePreferences = [this, main](QWidget* Owner) -> std::unique_ptr<QDialog> {
+        return std::make_unique<TFrmPreferences>(*main, ProgramPreferencesParts(*main, MainLayout()), Owner);
     };
     FMainWindow = std::make_unique<TfrmLorvaneMain>(*FMainModule, std::move(parts));
     FMainWindowGlobal.emplace(FMainWindow.get());
@@ -245,7 +248,7 @@ void TLorvaneProgram::CreateMainWindow()
         return new TfrmEntry(*main, *menus, parent);
     });
     // The window of open entries has no owner: the registry of open entries frees it.
-    FServices->SetOpenEntriesHostFactory([]() -> QObject* { return new TfrmOpenEntries; });
+    FServices->SetOpenEntriesHostFactory([main]() -> QObject* { return new TfrmOpenEntries(*main); });
     FServices->SetEntryPicker([main, window](int& Code, int Refused) {
         return SelectEntryDialog(*main, Code, Refused, window.data(), [window]() -> IEntryBrowserHost* {
             return window && window->LayoutManager ? window->LayoutManager->EntryBrowserHost() : nullptr;
@@ -267,10 +270,11 @@ void TLorvaneProgram::CreateMainWindow()
     };
     FServices->SetMonitoredFolderCommands(std::move(commands));
     // The settings dialog opened at the named page once the running handler has returned.
-    FServices->SetPreferences([window](const QString& Page) {
+    FServices->SetPreferences([main, window](const QString& Page) {
         if (window)
             QMetaObject::invokeMethod(
-                window.data(), [window, Page] { ShowPreferences(Page, window->LayoutManager.get()); },
+                window.data(),
+                [main, window, Page] { ShowPreferences(*main, Page, window->LayoutManager.get()); },
                 Qt::QueuedConnection);
     });
     // The folder-file menu takes files into other entries through the entry manager; the menus are made

@@ -138,7 +138,7 @@ bool TUiServices::ShowMergeDialog(const QList<TMergeEntryValues>& Entries, TMerg
 
 bool TUiServices::ShowMailDialog(const QStringList& Attachments, const QString& Body)
 {
-    TfrmMailEntries dialog(QApplication::activeWindow());
+    TfrmMailEntries dialog(Main(), QApplication::activeWindow());
     dialog.SetAttachments(Attachments);
     dialog.meBody->setPlainText(Body);
     RunModal(dialog);

@@ -15,10 +15,11 @@ class TdmMainMenus;
 // dialogs (the two password dialogs, the quick note, the monitored-folder dialog) and the merge and mail
 // dialogs as the forms of this folder, each made, shown modally over the active window and freed. The
 // balloons, the main window's hint bar, the entry browser's refresh, the entry picker, the entry editors and
-// what the monitored-folder dialog asks of the main window are the main window's and the editor's, and the
-// monitored-folder and merge dialogs show the main data module and its shared menus: the program hands
-// them over with the setters below; until it does, a balloon or a refresh does nothing and asking for an
-// editor, the monitored-folder dialog or the merge dialog raises Exception.
+// what the monitored-folder dialog asks of the main window are the main window's and the editor's, the
+// monitored-folder and merge dialogs show the main data module and its shared menus, and the mail dialog
+// sends with the module's mail settings: the program hands them over with the setters below; until it
+// does, a balloon or a refresh does nothing and asking for an editor, the monitored-folder dialog, the
+// merge dialog or the mail dialog raises Exception.
 class TUiServices final : public IUiServices
 {
 public:
@@ -46,8 +47,8 @@ public:
     {
         FCreateEditor = std::move(Factory);
     }
-    // The main data module and the shared popup menus, which the monitored-folder and merge dialogs
-    // show; each is forgotten when it goes.
+    // The main data module and the shared popup menus, which the monitored-folder, merge and mail
+    // dialogs show; each is forgotten when it goes.
     void SetMainParts(TdmMain& Main, TdmMainMenus& Menus);
 
     TMsgDlgBtn MessageDlg(const QString& Text, TMsgDlgType Type, TMsgDlgButtons Buttons) override;

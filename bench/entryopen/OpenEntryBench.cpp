@@ -102,7 +102,7 @@ struct TProgram
         services->SetEntryEditorFactory([this](QObject* Host) -> QObject* {
             return new TfrmEntry(*Main, *Menus, qobject_cast<QWidget*>(Host));
         });
-        services->SetOpenEntriesHostFactory([]() -> QObject* { return new TfrmOpenEntries; });
+        services->SetOpenEntriesHostFactory([this]() -> QObject* { return new TfrmOpenEntries(*Main); });
         Services.emplace(services);
         Gateway = std::make_unique<TdmConnection>();
         Storage = std::make_unique<TdmDB>(*Gateway);

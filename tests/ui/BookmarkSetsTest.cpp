@@ -227,7 +227,7 @@ TEST_F(BookmarkSetsTest, CreateBookmarkSetDialogStoresATrimmedSetOrAnswersMinusO
             QTest::keyClicks(Dialog->edDescription, u" hot"_s);
             Dialog->btnOK->click();
         });
-        const int code = CreateBookmarkSetDialog();
+        const int code = CreateBookmarkSetDialog(Gateway);
         QStringList stored = StoredSets();
         if (c.Code == 0) {
             EXPECT_GT(code, 1);

@@ -76,7 +76,7 @@ protected:
 
     TfrmCategories& OpenManager()
     {
-        Manager = std::make_unique<TfrmCategories>();
+        Manager = std::make_unique<TfrmCategories>(*Main);
         Manager->show();
         return *Manager;
     }
@@ -314,7 +314,7 @@ TEST_F(CategoryDialogsTest, AnEditorOnAnEntryOfADeletedCategoryRefusesToStoreIt)
 TEST_F(CategoryDialogsTest, ThePickerTicksSeveralOrChoosesOne)
 {
     {
-        TfrmSelectCategories picker;
+        TfrmSelectCategories picker(*Main);
         picker.show();
         EXPECT_TRUE(picker.btnSelect->isEnabled()) << "several: Select with nothing ticked";
         EXPECT_TRUE(picker.SelectedCodes().isEmpty());
@@ -330,7 +330,7 @@ TEST_F(CategoryDialogsTest, ThePickerTicksSeveralOrChoosesOne)
         EXPECT_FALSE(picker.laHint->isVisible());
     }
     {
-        TfrmSelectCategories picker;
+        TfrmSelectCategories picker(*Main);
         picker.SetMultiSelect(false);
         picker.show();
         EXPECT_EQ(picker.windowTitle(), StringResources::SSelectCategoryCaption());
@@ -351,17 +351,17 @@ TEST_F(CategoryDialogsTest, ThePickerTicksSeveralOrChoosesOne)
         Picker->tv->ClearSelection();
         Picker->btnSelect->click();
     });
-    EXPECT_TRUE(SelectCategories(nullptr, codes));
+    EXPECT_TRUE(SelectCategories(*Main, nullptr, codes));
     EXPECT_TRUE(codes.isEmpty());
     int code = 5;
     QueueDialogAnswer<TfrmSelectCategories>([](TfrmSelectCategories* Picker) { Picker->btnCancel->click(); });
-    EXPECT_FALSE(SelectCategory(nullptr, code));
+    EXPECT_FALSE(SelectCategory(*Main, nullptr, code));
     EXPECT_EQ(code, 5);
     QueueDialogAnswer<TfrmSelectCategories>([](TfrmSelectCategories* Picker) {
         Picker->tv->AddToSelection(Picker->tv->FindNodeByData(Alpha));
         Picker->UpdateSelectButton();
         Picker->btnSelect->click();
     });
-    EXPECT_TRUE(SelectCategory(nullptr, code));
+    EXPECT_TRUE(SelectCategory(*Main, nullptr, code));
     EXPECT_EQ(code, Alpha);
 }

@@ -9,6 +9,7 @@
 #include "StringResources.h"
 #include "TestMainModule.h"
 #include "dConnectionVL.h"
+#include "dMainMenus.h"
 #include "dMainVL.h"
 #include "uUiServices.h"
 
@@ -44,7 +45,7 @@ protected:
     std::unique_ptr<TfrmMailEntries> Dialog(const TSmtpTestServer& Server, const QStringList& Files = {})
     {
         Main->FMailSmtpHost = u" 127.0.0.1:%1 "_s.arg(Server.Port());
-        auto dialog = std::make_unique<TfrmMailEntries>();
+        auto dialog = std::make_unique<TfrmMailEntries>(*Main);
         dialog->CertificatesFile = LocalhostCertificate().CertificateFile;
         dialog->SetAttachments(Files);
         dialog->meBody->setPlainText(u"1. Notes\nΣημειώσεις\n"_s);
@@ -301,7 +302,9 @@ TEST_F(MailEntriesTest, TheServicesShowTheDialogWithTheFilesAndTextAndTellWhethe
 {
     TSmtpTestServer server;
     Main->FMailSmtpHost = u"127.0.0.1:%1"_s.arg(server.Port());
+    TdmMainMenus menus(*Main);
     TUiServices services;
+    services.SetMainParts(*Main, menus);
     const QStringList files{File(u"7.zip"_s, "seven")};
     for (const bool send : {false, true}) {
         SCOPED_TRACE(send);

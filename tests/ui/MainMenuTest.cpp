@@ -444,7 +444,7 @@ TEST_F(MainMenuTest, F1OpensThePageOfTheFocusedControlsContextAndEveryContextHas
     ASSERT_EQ(Opened.Opened.size(), 1);
     EXPECT_EQ(Opened.Opened.takeLast().toLocalFile(), Help::PageFile(1)) << "the main window's own";
 
-    TfrmCategories categories(Window.get());
+    TfrmCategories categories(*Main, Window.get());
     categories.show();
     categories.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&categories));
@@ -516,10 +516,10 @@ TEST_F(MainMenuTest, F1InTheFocusedControlOfEveryDialogOpensThatDialogsOwnPage)
         {"monitored folder",
          [this] { return new TfrmManageMonitoredFolder(*Main, *Menus, TMonitoredFolderCommands{}); },
          "grFolderFiles", 47},
-        {"mail", [] { return new TfrmMailEntries; }, nullptr, 57},
-        {"backup", [] { return new TfrmBackupDatabase; }, nullptr, 58},
-        {"restore", [] { return new TFrmRestoreDatabase; }, nullptr, 59},
-        {"compact", [] { return new TFrmShrinkDatabase; }, nullptr, 60},
+        {"mail", [this] { return new TfrmMailEntries(*Main); }, nullptr, 57},
+        {"backup", [this] { return new TfrmBackupDatabase(*Main); }, nullptr, 58},
+        {"restore", [this] { return new TFrmRestoreDatabase(*Main); }, nullptr, 59},
+        {"compact", [this] { return new TFrmShrinkDatabase(Gateway); }, nullptr, 60},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);

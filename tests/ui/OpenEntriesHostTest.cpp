@@ -61,7 +61,7 @@ protected:
         Ui.MakeEditor = [this](QObject* Host) -> QObject* {
             return new TfrmEntry(*Main, *Menus, qobject_cast<QWidget*>(Host));
         };
-        Ui.MakeHost = []() -> QObject* { return new TfrmOpenEntries; };
+        Ui.MakeHost = [this]() -> QObject* { return new TfrmOpenEntries(*Main); };
         for (const QString& title : {u"First"_s, u"Second"_s, u"Third"_s})
             Codes.append(StoreEntry(title));
     }
@@ -105,7 +105,7 @@ protected:
             Open(code);
         auto* host = qobject_cast<TfrmOpenEntries*>(Registry().Host());
         EXPECT_NE(host, nullptr);
-        EXPECT_EQ(host, frmOpenEntries());
+        EXPECT_EQ(host, frmOpenEntries(*Main));
         return *host;
     }
     static QStringList MenuBar(const TfrmOpenEntries& Host)
@@ -185,7 +185,7 @@ TEST_F(OpenEntriesHostTest, OneEditorIsInFrontWithItsMenuAndSwitchingKeepsThePag
     host.FindEditor(Codes[0])->btnCancel->click();
     third->btnCancel->click();
     EXPECT_EQ(Registry().Host(), nullptr);
-    EXPECT_EQ(frmOpenEntries(), nullptr);
+    EXPECT_EQ(frmOpenEntries(*Main), nullptr);
     DeleteLaterNow();
     EXPECT_TRUE(alive.isNull());
 }
@@ -198,9 +198,9 @@ TEST_F(OpenEntriesHostTest, EscHideAndAnotherWindowHideItWithTheUnsavedChangesAn
     host.ShowOpenEntry(Codes[2]);
     QTest::keyClick(host.GetActiveEditor()->edTitle, Qt::Key_Escape);
     EXPECT_FALSE(host.isVisible());
-    EXPECT_FALSE(IsOpenEntriesWindowShowing());
+    EXPECT_FALSE(IsOpenEntriesWindowShowing(*Main));
     host.ShowOpenEntry(Codes[1]);
-    EXPECT_TRUE(IsOpenEntriesWindowShowing());
+    EXPECT_TRUE(IsOpenEntriesWindowShowing(*Main));
     host.miHide->trigger();
     EXPECT_FALSE(host.isVisible());
     EXPECT_EQ(Registry().Count(), 3);

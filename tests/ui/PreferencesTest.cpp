@@ -171,7 +171,7 @@ protected:
             Codes = Picked;
             return true;
         };
-        Dialog = std::make_unique<TFrmPreferences>(std::move(parts));
+        Dialog = std::make_unique<TFrmPreferences>(*Main, std::move(parts));
         return *Dialog;
     }
 
@@ -264,7 +264,7 @@ TEST_F(PreferencesTest, ShowPreferencesOpensTheNamedPageModallyWithoutOwner)
         parent = dialog->parentWidget();
         dialog->reject();
     });
-    EXPECT_EQ(ShowPreferences(u"laMail"_s), int(QDialog::Rejected));
+    EXPECT_EQ(ShowPreferences(*Main, u"laMail"_s), int(QDialog::Rejected));
     EXPECT_EQ(caption, u"Exports / e-Mail"_s);
     EXPECT_EQ(help, 36);
     EXPECT_EQ(parent, nullptr);
@@ -738,7 +738,7 @@ TEST_F(PreferencesTest, ClearExportFolderDeletesOnlyBelowItAndNeverThroughALink)
 TEST_F(PreferencesTest, WithoutALayoutItsPagesAreDisabledAndSaveStillWorks)
 {
     TPreferencesParts parts; // no layout, no category picker
-    TFrmPreferences dialog(std::move(parts));
+    TFrmPreferences dialog(*Main, std::move(parts));
     EXPECT_FALSE(dialog.gbLayout->isEnabled());
     EXPECT_FALSE(dialog.gbTaskPanels->isEnabled());
     EXPECT_FALSE(dialog.gbToolbar->isEnabled());

@@ -34,7 +34,7 @@ void ShootEntryDialogs(TShooter& Shooter, QWidget* Parent)
         merge.chSeparate->setChecked(true);
         Shooter.Shoot(merge, QStringLiteral("Lorvane-frmMergeEntries.png"));
     }
-    TfrmMailEntries mail(Parent);
+    TfrmMailEntries mail(*dmMain, Parent);
     mail.SetAttachments({QStringLiteral("1005.zip"), QStringLiteral("1006.zip")});
     mail.meBody->setPlainText(QStringLiteral("1005. Train times Milan - Venice\n%1\n1006. Hotels in Venice\n"
                                              "Two to compare.\n%1\n")

@@ -95,7 +95,7 @@ void TFrmEditBookmarkSet::btnOKClick()
     accept();
 }
 
-int CreateBookmarkSetDialog()
+int CreateBookmarkSetDialog(TdmConnection& Connection)
 {
     QString name, description;
     {
@@ -108,8 +108,6 @@ int CreateBookmarkSetDialog()
         name = dialog.GetName().trimmed();
         description = dialog.GetDescription().trimmed();
     }
-    if (!dmConnection)
-        return -1;
-    TdmBookmarkSets sets(*dmConnection);
+    TdmBookmarkSets sets(Connection);
     return sets.CreateBookmarkSet(name, description);
 }

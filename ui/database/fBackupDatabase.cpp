@@ -22,7 +22,7 @@ namespace {
 constexpr int HelpContext = 58;
 } // namespace
 
-TfrmBackupDatabase::TfrmBackupDatabase(QWidget* Parent) : TFrmPersistent(Parent)
+TfrmBackupDatabase::TfrmBackupDatabase(TdmMain& Main, QWidget* Parent) : TFrmPersistent(Parent), FMain(Main)
 {
     QVBoxLayout* layout = NewDialogHead(
         *this, u"frmBackupDatabase"_s, u"Backup Lorvane Database"_s, HelpContext,
@@ -58,12 +58,12 @@ QString TfrmBackupDatabase::BackupFileName(const QString& Folder, const QDateTim
 void TfrmBackupDatabase::FormCreate()
 {
     TFrmPersistent::FormCreate();
-    edFolder->setText(dmMain->BackupFolder());
+    edFolder->setText(FMain.BackupFolder());
 }
 
 void TfrmBackupDatabase::FormDestroy()
 {
-    dmMain->SetFolder(TAppFolder::Backup, TypedFolder());
+    FMain.SetFolder(TAppFolder::Backup, TypedFolder());
     TFrmPersistent::FormDestroy();
 }
 
@@ -80,7 +80,7 @@ void TfrmBackupDatabase::btnBrowseFolderClick()
 void TfrmBackupDatabase::btnBackupClick()
 {
     const QString folder = TypedFolder();
-    dmMain->SetFolder(TAppFolder::Backup, folder);
+    FMain.SetFolder(TAppFolder::Backup, folder);
     // A folder named relative to the program's current folder, or none, could put the copy anywhere.
     if (!QDir::isAbsolutePath(folder)) {
         MessageDlg(StringResources::SBackupFolderNotAbsolute().arg(edFolder->text().trimmed()),
@@ -88,7 +88,7 @@ void TfrmBackupDatabase::btnBackupClick()
         return;
     }
     const QString fileName = BackupFileName(folder, QDateTime::currentDateTime());
-    if (!RunDatabaseRequest([&](TdmConnection& Gateway) {
+    if (!RunDatabaseRequest(FMain.Connection(), [&](TdmConnection& Gateway) {
             Gateway.BackupDatabase(fileName, TdmConnection::LorvaneDatabase);
         }))
         return;
@@ -100,7 +100,7 @@ void TfrmBackupDatabase::btnBackupClick()
     accept();
 }
 
-void ShowBackupDatabase(QWidget* Owner)
+void ShowBackupDatabase(TdmMain& Main, QWidget* Owner)
 {
-    ExecAndFree(new TfrmBackupDatabase(Owner));
+    ExecAndFree(new TfrmBackupDatabase(Main, Owner));
 }

@@ -31,21 +31,9 @@ QLabel* Text(const QString& Text, QWidget* Parent, bool Bold = false)
     }
     return label;
 }
-
-QString BackupFolder()
-{
-    return dmMain->BackupFolder();
-}
-
-// Whether an entry is open in an editor, embedded or modal.
-bool AnyEntryOpen()
-{
-    const TEntryManager* manager = dmMain->EntryManager();
-    return manager && (manager->OpenEntries().Count() > 0 || manager->OpenEntries().ModalEditor());
-}
 } // namespace
 
-TFrmRestoreDatabase::TFrmRestoreDatabase(QWidget* Parent) : TFrmPersistent(Parent)
+TFrmRestoreDatabase::TFrmRestoreDatabase(TdmMain& Main, QWidget* Parent) : TFrmPersistent(Parent), FMain(Main)
 {
     QVBoxLayout* layout =
         NewDialogHead(*this, u"FrmRestoreDatabase"_s, u"Restore Lorvane Database"_s, HelpContext,
@@ -81,12 +69,18 @@ TFrmRestoreDatabase::~TFrmRestoreDatabase()
 void TFrmRestoreDatabase::FormCreate()
 {
     TFrmPersistent::FormCreate();
-    edFile->setText(BackupFolder() + u"*.dat"_s);
+    edFile->setText(FMain.BackupFolder() + u"*.dat"_s);
+}
+
+bool TFrmRestoreDatabase::AnyEntryOpen() const
+{
+    const TEntryManager* manager = FMain.EntryManager();
+    return manager && (manager->OpenEntries().Count() > 0 || manager->OpenEntries().ModalEditor());
 }
 
 void TFrmRestoreDatabase::btnBrowseFileClick()
 {
-    BrowseForFileIntoEdit(StringResources::SBackupFilesFilter(), BackupFolder(), edFile);
+    BrowseForFileIntoEdit(StringResources::SBackupFilesFilter(), FMain.BackupFolder(), edFile);
 }
 
 void TFrmRestoreDatabase::btnRestoreClick()
@@ -103,17 +97,18 @@ void TFrmRestoreDatabase::btnRestoreClick()
                    this);
         return;
     }
-    if (!RunDatabaseRequest(
-            [&](TdmConnection& Gateway) { Gateway.RestoreDatabase(name, TdmConnection::LorvaneDatabase); }))
+    if (!RunDatabaseRequest(FMain.Connection(), [&](TdmConnection& Gateway) {
+            Gateway.RestoreDatabase(name, TdmConnection::LorvaneDatabase);
+        }))
         return;
     MessageDlg(StringResources::SDatabaseRestored(), TMsgDlgType::mtInformation, TMsgDlgBtn::mbOK, this);
     accept();
 }
 
-bool ShowRestoreDatabase(QWidget* Owner)
+bool ShowRestoreDatabase(TdmMain& Main, QWidget* Owner)
 {
     // The dialog closes with Accepted only after a restore.
-    const bool restored = ExecAndFree(new TFrmRestoreDatabase(Owner)) == QDialog::Accepted;
+    const bool restored = ExecAndFree(new TFrmRestoreDatabase(Main, Owner)) == QDialog::Accepted;
     if (restored)
         TLorvaneProgram::RestartProgram();
     return restored;

@@ -16,7 +16,8 @@ namespace {
 constexpr int HelpContext = 60;
 } // namespace
 
-TFrmShrinkDatabase::TFrmShrinkDatabase(QWidget* Parent) : QDialog(Parent)
+TFrmShrinkDatabase::TFrmShrinkDatabase(TdmConnection& Gateway, QWidget* Parent)
+    : QDialog(Parent), FGateway(Gateway)
 {
     QVBoxLayout* layout = NewDialogHead(
         *this, u"FrmShrinkDatabase"_s, u"Compact Lorvane Database"_s, HelpContext,
@@ -35,7 +36,7 @@ TFrmShrinkDatabase::TFrmShrinkDatabase(QWidget* Parent) : QDialog(Parent)
 void TFrmShrinkDatabase::btnSaveClick()
 {
     if (RunDatabaseRequest(
-            [](TdmConnection& Gateway) { Gateway.ShrinkDatabase(TdmConnection::LorvaneDatabase); }))
+            FGateway, [](TdmConnection& Gateway) { Gateway.ShrinkDatabase(TdmConnection::LorvaneDatabase); }))
         MessageDlg(StringResources::SDatabaseCompacted(), TMsgDlgType::mtInformation, TMsgDlgBtn::mbOK, this);
     accept();
 }
@@ -49,7 +50,7 @@ void TFrmShrinkDatabase::keyPressEvent(QKeyEvent* Event)
     QDialog::keyPressEvent(Event);
 }
 
-void ShowShrinkDatabase(QWidget* Owner)
+void ShowShrinkDatabase(TdmConnection& Gateway, QWidget* Owner)
 {
-    ExecAndFree(new TFrmShrinkDatabase(Owner));
+    ExecAndFree(new TFrmShrinkDatabase(Gateway, Owner));
 }

@@ -17,13 +17,11 @@
 
 #include <algorithm>
 
-bool RunDatabaseRequest(const std::function<void(TdmConnection& Gateway)>& Request)
+bool RunDatabaseRequest(TdmConnection& Gateway, const std::function<void(TdmConnection& Gateway)>& Request)
 {
     return TGuardedApplication::DeliverGuarded([&] {
-        if (!dmConnection)
-            throw Exception(QStringLiteral("The database is not open."));
         const auto busy = UiServices().BusyCursor(Qt::WaitCursor);
-        Request(*dmConnection);
+        Request(Gateway);
         return true;
     });
 }

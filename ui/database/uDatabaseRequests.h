@@ -15,10 +15,10 @@ class TdmConnection;
 
 // What the database maintenance dialogs share.
 
-// Runs one maintenance request on the program's gateway (dmConnection) under the busy cursor, which
-// goes again before anything else is shown; an error of the request is shown in an error box, as the
-// program shows every error. True when the request succeeded.
-bool RunDatabaseRequest(const std::function<void(TdmConnection& Gateway)>& Request);
+// Runs one maintenance request on Gateway under the busy cursor, which goes again before anything else
+// is shown; an error of the request is shown in an error box, as the program shows every error. True
+// when the request succeeded.
+bool RunDatabaseRequest(TdmConnection& Gateway, const std::function<void(TdmConnection& Gateway)>& Request);
 
 // The head of a maintenance dialog: names Form Name, gives it Title and the help context HelpContext,
 // and puts Text, word-wrapped, at the top of its vertical layout, which it answers for the rows below.

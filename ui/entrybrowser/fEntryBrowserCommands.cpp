@@ -530,7 +530,7 @@ void TfrmEntryBrowser::acEN_DeleteEntriesExecute()
 void TfrmEntryBrowser::miMoveToCategoryClick()
 {
     int category = 0;
-    if (GetMarkedCount() > 0 && SelectCategory(this, category))
+    if (GetMarkedCount() > 0 && SelectCategory(FMain, this, category))
         MoveMarkedEntriesToCategory(category);
 }
 
@@ -580,7 +580,7 @@ void TfrmEntryBrowser::miAddToNewBookmarkSetClick()
 {
     if (FMarks.isEmpty())
         return;
-    const int set = CreateBookmarkSetDialog();
+    const int set = CreateBookmarkSetDialog(FMain.Connection());
     if (set != -1)
         AddToBookmarkSet(GetMarkedEntryCodes(), set);
 }

@@ -47,7 +47,7 @@ QList<QComboBox*> Recipients(const TfrmMailEntries& Form)
 
 // ---- TfrmMailEntries --------------------------------------------------------------------------------
 
-TfrmMailEntries::TfrmMailEntries(QWidget* Parent) : TFrmStatusBar(Parent)
+TfrmMailEntries::TfrmMailEntries(TdmMain& Main, QWidget* Parent) : TFrmStatusBar(Parent), FMain(Main)
 {
     setObjectName(u"frmMailEntries"_s);
     setWindowTitle(u"E-mail selected entries"_s);
@@ -152,7 +152,7 @@ void TfrmMailEntries::FormDestroy()
 TMailMessage TfrmMailEntries::BuildMessage() const
 {
     TMailMessage message;
-    message.From = MailAddress::Parse(dmMain->FMailAddress);
+    message.From = MailAddress::Parse(FMain.FMailAddress);
     message.To = MailAddress::ParseList(coTo->currentText());
     message.Cc = MailAddress::ParseList(coCC->currentText());
     message.Bcc = MailAddress::ParseList(coBCC->currentText());
@@ -197,7 +197,7 @@ void TfrmMailEntries::btnSendClick()
     FormLayout()->activate();
     repaint();
     try {
-        const QString host = dmMain->FMailSmtpHost.trimmed();
+        const QString host = FMain.FMailSmtpHost.trimmed();
         TSmtpOptions options;
         options.Server = SmtpClient::ParseServer(host);
         options.ConnectTimeoutMs = ConnectTimeoutMs;

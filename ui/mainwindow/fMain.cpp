@@ -12,6 +12,7 @@
 #include "ModalDialogs.h"
 #include "StringResources.h"
 #include "bClasses.h"
+#include "dMainMenus.h"
 #include "fBackupDatabase.h"
 #include "fBookmarkSetManager.h"
 #include "fCategories.h"
@@ -111,7 +112,7 @@ protected:
 } // namespace
 
 TfrmLorvaneMain::TfrmLorvaneMain(TdmMain& Main, TMainWindowParts Parts, QWidget* Parent)
-    : TFrmStatusBar(Parent, Qt::Window), FMain(Main),
+    : TFrmStatusBar(Parent, Qt::Window), FMain(Main), FMenus(Parts.Menus),
       FTrayIcon(Parts.TrayIcon ? std::move(Parts.TrayIcon) : std::make_unique<TTrayIcon>()),
       FCreateLayout(std::move(Parts.CreateLayout)), FCreatePreferences(std::move(Parts.CreatePreferences))
 {
@@ -694,7 +695,10 @@ void TfrmLorvaneMain::ApplyColourScheme()
 {
     const TColourScheme& colours = FMain.Colours();
     ApplyFormColours(*this, colours);
-    SetCoolMenuColors(&FMain, colours.FColourMenuPen, colours.FColourMenuBrush);
+    // The form's colours reached the window's own menus; the shared popups are no window's children.
+    if (FMenus)
+        SetCoolMenuColors({FMenus->popCategories.get(), FMenus->popFolderFiles.get()}, colours.FColourMenuPen,
+                          colours.FColourMenuBrush);
     PaintBox->update();
     splitterVertical->SetArrowColor(colours.FColourSplitterArrow);
     splitterVertical->SetButtonColor(colours.FColourSplitterButton);
@@ -990,7 +994,7 @@ void TfrmLorvaneMain::miSearchClick()
 
 void TfrmLorvaneMain::acManageCategoriesExecute()
 {
-    auto* dialog = new TfrmCategories(this);
+    auto* dialog = new TfrmCategories(FMain, this);
     if (LayoutManager)
         LayoutManager->LockCategorySelection();
     const auto unlock = qScopeGuard([this] {
@@ -1031,23 +1035,23 @@ void TfrmLorvaneMain::miViewTaskAssistantClick()
 
 void TfrmLorvaneMain::miDatabaseStatisticsClick()
 {
-    ShowDatabaseStatistics(this);
+    ShowDatabaseStatistics(FMain.Connection(), this);
 }
 
 void TfrmLorvaneMain::miDatabaseCompactClick()
 {
-    ShowShrinkDatabase(this);
+    ShowShrinkDatabase(FMain.Connection(), this);
 }
 
 void TfrmLorvaneMain::miDatabaseBackupClick()
 {
-    ShowBackupDatabase(this);
+    ShowBackupDatabase(FMain, this);
 }
 
 void TfrmLorvaneMain::miDatabaseRestoreClick()
 {
     if (ConfirmYesNo(StringResources::SConfirmRestoreDatabase(), this))
-        ShowRestoreDatabase(this);
+        ShowRestoreDatabase(FMain, this);
 }
 
 void TfrmLorvaneMain::miHelpContentsClick()

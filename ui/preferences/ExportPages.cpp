@@ -105,7 +105,7 @@ void THtmlPage::Load(const TPreferencesCopy& Copy)
     LoadCharsets(Copy);
     // The stored RRGGBB turned round into a colour value, whose low byte is red.
     bool ok = false;
-    const uint bgr = dmMain->GetHtmlBackgroundColorBGR().toUInt(&ok, 16);
+    const uint bgr = FContext.Main.GetHtmlBackgroundColorBGR().toUInt(&ok, 16);
     SetHtmlColor(ok ? TColor(bgr) : TColor(0xFFFFFF));
     C.chHTMLStoreCharset->setChecked(Copy.Value(Names::StoreCharset).toBool());
     chHTMLStoreCharsetClick();
@@ -127,7 +127,7 @@ void THtmlPage::LoadCharsets(const TPreferencesCopy& Copy)
     TClientDataSet& charsets = *C.cdsCharSets;
     const QSignalBlocker quiet(C.coHTMLCharset);
     C.coHTMLCharset->clear();
-    charsets.SetData(dmMain->Connection().FetchCharsets().value(0).value<TDataPacket>());
+    charsets.SetData(FContext.Main.Connection().FetchCharsets().value(0).value<TDataPacket>());
     charsets.SetIndexFieldNames(CharsetName);
     for (charsets.First(); !charsets.Eof(); charsets.Next())
         C.coHTMLCharset->addItem(charsets.FieldByName(CharsetName)->AsString());
