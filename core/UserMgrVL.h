@@ -30,7 +30,7 @@ private:
     bool FCanManageCategories = true;
 };
 
-// The one user of the run: created and freed by the main data module, which sets this with a
-// TCurrentUserScope; nullptr outside its life.
+// The one user of the run: created and freed by the main data module; set with a TCurrentUserScope by
+// the composition root that made the module, while the module runs; nullptr outside that time.
 extern TUser* CurrentUser;
 using TCurrentUserScope = TGlobalScope<CurrentUser>;

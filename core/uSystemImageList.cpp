@@ -1,7 +1,5 @@
 #include "uSystemImageList.h"
 
-#include "dMainVL.h"
-
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QPainter>
@@ -116,13 +114,12 @@ QPixmap TImageList::GetBitmap(int Index) const
     return icon.isNull() ? QPixmap() : icon.pixmap(FExtent, FExtent);
 }
 
-int GetShellIconIndex(const QString& FileName, int Kind)
+int GetShellIconIndex(TSystemImageList* Images, const QString& FileName, int Kind)
 {
-    TSystemImageList* images = dmMain ? dmMain->SystemImages() : nullptr;
-    return images ? images->IconIndex(FileName, Kind == IconKindFolder) : -1;
+    return Images ? Images->IconIndex(FileName, Kind == IconKindFolder) : -1;
 }
 
-int GetSearchRecIconIndex(const QFileInfo& Found)
+int GetSearchRecIconIndex(TSystemImageList* Images, const QFileInfo& Found)
 {
-    return GetShellIconIndex(Found.fileName(), Found.isDir() ? IconKindFolder : 0);
+    return GetShellIconIndex(Images, Found.fileName(), Found.isDir() ? IconKindFolder : 0);
 }

@@ -78,8 +78,8 @@ private:
 // The kind given to GetShellIconIndex for a folder; any other kind is a file.
 inline constexpr int IconKindFolder = 2;
 
-// The index in the main data module's icon lists of the icon for a file of that name (Kind
-// IconKindFolder: a folder of that name); -1 while there is no main data module.
-int GetShellIconIndex(const QString& FileName, int Kind);
+// The index in Images (a main data module's icon lists) of the icon for a file of that name (Kind
+// IconKindFolder: a folder of that name); -1 without Images (before the module made its lists).
+int GetShellIconIndex(TSystemImageList* Images, const QString& FileName, int Kind);
 // The same for a file or folder found in a folder walk (a folder when the entry is one).
-int GetSearchRecIconIndex(const QFileInfo& Found);
+int GetSearchRecIconIndex(TSystemImageList* Images, const QFileInfo& Found);

@@ -6,6 +6,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -59,6 +60,22 @@ TBTransparentButton* NewTransparentButton(QWidget* Parent, const TButtonSpec& Sp
     auto* button = Named(new TBTransparentButton(Parent), Spec.Name, Spec.Hint);
     button->SetResourceId(Spec.Picture);
     return Wired(button, &TResImage::OnClick, Spec);
+}
+
+QHBoxLayout* NewButtonRow(std::initializer_list<QWidget*> Buttons)
+{
+    return NewButtonRow({}, Buttons);
+}
+
+QHBoxLayout* NewButtonRow(std::initializer_list<QWidget*> Left, std::initializer_list<QWidget*> Right)
+{
+    auto* row = new QHBoxLayout;
+    for (QWidget* button : Left)
+        row->addWidget(button);
+    row->addStretch(1);
+    for (QWidget* button : Right)
+        row->addWidget(button);
+    return row;
 }
 
 QFrame* NewPanel(QWidget* Parent, const QString& Name, int FrameStyle)

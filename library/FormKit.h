@@ -9,10 +9,12 @@
 #include <QString>
 
 #include <functional>
+#include <initializer_list>
 
 class QButtonGroup;
 class QCheckBox;
 class QGroupBox;
+class QHBoxLayout;
 class QPushButton;
 class QRadioButton;
 class TBTransparentButton;
@@ -41,6 +43,12 @@ TResBitBtn* NewResButton(QWidget* Parent, const TButtonSpec& Spec);
 TResSpeedBtn3State* NewSpeedButton(QWidget* Parent, const TButtonSpec& Spec);
 // The borderless picture button.
 TBTransparentButton* NewTransparentButton(QWidget* Parent, const TButtonSpec& Spec);
+
+// A row of buttons as a dialog's stand: Buttons at its right end, in that order. The form adds the row to
+// its layout.
+QHBoxLayout* NewButtonRow(std::initializer_list<QWidget*> Buttons);
+// A row with Left at its left end and Right at its right end, each in its order, a stretch between.
+QHBoxLayout* NewButtonRow(std::initializer_list<QWidget*> Left, std::initializer_list<QWidget*> Right);
 
 // A panel: a frame with the given frame style.
 QFrame* NewPanel(QWidget* Parent, const QString& Name, int FrameStyle = QFrame::NoFrame);

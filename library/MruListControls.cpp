@@ -21,7 +21,6 @@
 #include <algorithm>
 
 namespace {
-const QString TextField = QStringLiteral("text");
 const QChar Blank = QLatin1Char(' ');
 const QChar Quote = QLatin1Char('"');
 // Rows of the drop-down shown before it scrolls.
@@ -34,7 +33,7 @@ Qt::KeyboardModifiers HeldModifiers(Qt::KeyboardModifiers Modifiers)
 
 QString CurrentEntryText(const TMRUList& List)
 {
-    return List.Items().FieldByName(TextField)->AsString();
+    return List.Items().FieldByName(TMRUList::TextField)->AsString();
 }
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "CtrlUtil.h"
 #include "DBOwnerDrawnGrid.h"
 #include "Gui.h"
+#include "MruLists.h"
 #include "SizeGripPanel.h"
 
 #include "dataset/ClientDataSet.h"
@@ -15,7 +16,6 @@
 TfrmMRUList* frmMRUList = nullptr;
 
 namespace {
-const QString TextField = QStringLiteral("text");
 const QString NoEntriesText = QStringLiteral("< >");
 } // namespace
 
@@ -137,8 +137,8 @@ void TfrmMRUList::grDrawCell(int ARow, QPainter& Canvas, const QRect& Rect)
         TClientDataSet* clone = gr->CloneDataset();
         clone->SetRecNo(ARow + 1);
         const QRect textRect = MakeRect(Rect.left() + 5, Rect.top(), Rect.right() + 1, Rect.bottom() + 1);
-        const QString text = Canvas.fontMetrics().elidedText(clone->FieldByName(TextField)->AsString(),
-                                                             Qt::ElideRight, textRect.width());
+        const QString text = Canvas.fontMetrics().elidedText(
+            clone->FieldByName(TMRUList::TextField)->AsString(), Qt::ElideRight, textRect.width());
         Canvas.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
     } else {
         Canvas.drawText(QPoint(Rect.left() + 1, Rect.top() + 1 + Canvas.fontMetrics().ascent()),

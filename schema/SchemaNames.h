@@ -26,6 +26,7 @@ inline constexpr QLatin1String Ordering("Ordering");
 
 namespace Books {
 inline constexpr QLatin1String Table("Books");
+inline constexpr QLatin1String Name("Name");
 } // namespace Books
 
 namespace BookEntries {

@@ -220,35 +220,43 @@ bool TLorvaneProgram::CreateMainModule()
         return std::move(work.Categories);
     };
     FMainModule = std::make_unique<TdmMain>(*FConnection, std::move(hooks));
+    FMainModuleGlobals.emplace(*FMainModule);
+    FMainModuleRun.emplace(*FMainModule);
     if (!FMainModule->IsInitialized())
         return false;
-    FMainMenus = std::make_unique<TdmMainMenus>();
+    FMainMenus = std::make_unique<TdmMainMenus>(*FMainModule);
     FMainMenusGlobal.emplace(FMainMenus.get());
+    FServices->SetMainParts(*FMainModule, *FMainMenus);
     return true;
 }
 
 void TLorvaneProgram::CreateMainWindow()
 {
     TMainWindowParts parts;
-    TdmConnection* connection = FConnection.get();
-    parts.CreateLayout = [connection](TfrmLorvaneMain& Window) -> std::unique_ptr<IMainWindowLayout> {
+    TdmMain* main = FMainModule.get();
+    parts.Menus = FMainMenus.get();
+    parts.CreateLayout = [main](TfrmLorvaneMain& Window) -> std::unique_ptr<IMainWindowLayout> {
         TMainLayoutParts layoutParts;
-        layoutParts.SideBrowsers[sbCategories] = CreateCategorySideBrowser;
-        layoutParts.SideBrowsers[sbBooks] = [connection](QWidget* Parent, TGenericBrowser&) {
-            return CreateBookBrowser(*connection, Parent);
+        layoutParts.SideBrowsers[sbCategories] = [main](QWidget* Parent, TGenericBrowser& Host) {
+            return CreateCategorySideBrowser(Parent, Host, *main);
         };
-        layoutParts.SideBrowsers[sbBookmarkSets] = [connection](QWidget* Parent, TGenericBrowser& Host) {
-            return CreateBookmarkSetSideBrowser(Parent, Host, *connection);
+        layoutParts.SideBrowsers[sbBooks] = [main](QWidget* Parent, TGenericBrowser&) {
+            return CreateBookBrowser(*main, Parent);
         };
-        auto layout = std::make_unique<TMainLayoutManager>(Window, *connection, std::move(layoutParts));
+        layoutParts.SideBrowsers[sbBookmarkSets] = [main](QWidget* Parent, TGenericBrowser& Host) {
+            return CreateBookmarkSetSideBrowser(Parent, Host, *main);
+        };
+        auto layout = std::make_unique<TMainLayoutManager>(Window, *main, std::move(layoutParts));
         // After a search the focus stays in the window of open entries while it shows.
-        layout->EntryBrowser()->IsOpenEntriesWindowShowing = &IsOpenEntriesWindowShowing;
+        layout->EntryBrowser()->IsOpenEntriesWindowShowing = [main] {
+            return IsOpenEntriesWindowShowing(*main);
+        };
         return layout;
     };
-    parts.CreatePreferences = [this](QWidget* Owner) -> std::unique_ptr<QDialog> {
-        return std::make_unique<TFrmPreferences>(ProgramPreferencesParts(MainLayout()), Owner);
+    parts.CreatePreferences = [this, main](QWidget* Owner) -> std::unique_ptr<QDialog> {
+        return std::make_unique<TFrmPreferences>(*main, ProgramPreferencesParts(*main, MainLayout()), Owner);
     };
-    FMainWindow = std::make_unique<TfrmLorvaneMain>(std::move(parts));
+    FMainWindow = std::make_unique<TfrmLorvaneMain>(*FMainModule, std::move(parts));
     FMainWindowGlobal.emplace(FMainWindow.get());
     const QPointer<TfrmLorvaneMain> window = FMainWindow.get();
     FServices->SetTrayBalloon([window](const QString& Text, const QString& Title) {
@@ -264,14 +272,14 @@ void TLorvaneProgram::CreateMainWindow()
             window->RefreshEntryBrowser();
     });
     // An embedded editor belongs to its host; a modal one, which the caller frees, stands over the window.
-    FServices->SetEntryEditorFactory([window](QObject* Host) -> QObject* {
+    FServices->SetEntryEditorFactory([main, menus = FMainMenus.get(), window](QObject* Host) -> QObject* {
         QWidget* parent = Host ? qobject_cast<QWidget*>(Host) : window.data();
-        return new TfrmEntry(parent);
+        return new TfrmEntry(*main, *menus, parent);
     });
     // The window of open entries has no owner: the registry of open entries frees it.
-    FServices->SetOpenEntriesHostFactory([]() -> QObject* { return new TfrmOpenEntries; });
-    FServices->SetEntryPicker([window](int& Code, int Refused) {
-        return SelectEntryDialog(Code, Refused, window.data(), [window]() -> IEntryBrowserHost* {
+    FServices->SetOpenEntriesHostFactory([main]() -> QObject* { return new TfrmOpenEntries(*main); });
+    FServices->SetEntryPicker([main, window](int& Code, int Refused) {
+        return SelectEntryDialog(*main, Code, Refused, window.data(), [window]() -> IEntryBrowserHost* {
             return window && window->LayoutManager ? window->LayoutManager->EntryBrowserHost() : nullptr;
         });
     });
@@ -280,9 +288,9 @@ void TLorvaneProgram::CreateMainWindow()
     TMonitoredFolderCommands commands;
     auto hold = std::make_shared<std::unique_ptr<TMonitoringSuspension>>();
     commands.IsMonitoring = [window] { return window && window->IsMonitoring(); };
-    commands.StopMonitoring = [hold] {
-        if (dmMain && !*hold)
-            *hold = dmMain->SuspendMonitoring();
+    commands.StopMonitoring = [main, hold] {
+        if (!*hold)
+            *hold = main->SuspendMonitoring();
     };
     commands.StartMonitoring = [hold] { hold->reset(); };
     commands.Clear = [window] {
@@ -291,10 +299,11 @@ void TLorvaneProgram::CreateMainWindow()
     };
     FServices->SetMonitoredFolderCommands(std::move(commands));
     // The settings dialog opened at the named page once the running handler has returned.
-    FServices->SetPreferences([window](const QString& Page) {
+    FServices->SetPreferences([main, window](const QString& Page) {
         if (window)
             QMetaObject::invokeMethod(
-                window.data(), [window, Page] { ShowPreferences(Page, window->LayoutManager.get()); },
+                window.data(),
+                [main, window, Page] { ShowPreferences(*main, Page, window->LayoutManager.get()); },
                 Qt::QueuedConnection);
     });
     // The folder-file menu takes files into other entries through the entry manager; the menus are made

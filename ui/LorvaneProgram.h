@@ -27,12 +27,13 @@ class TfrmSplash;
 // The real steps of the program block and the objects they create, owned for the life of the process.
 // The user-interface services the core calls and the hint manager are installed while the object lives;
 // the main window gives the services its balloons and the refresh of its entry browser while it exists.
-// Each global the steps fill is set here, by a scope next to its object (the main data module alone sets
-// its own, and the globals of the parts it makes, since it reaches them while it is made and while it
-// goes), and cleared when the object goes; the splash, which frees itself, clears it when it goes. Everything
-// goes in reverse order of creation: the splash, the main window (which saves its placement and layout), the
-// shared popup menus, the main data module (which saves and uploads the settings), the storage module, the
-// gateway, and last the single-instance lock, so that the program counts as running until it has finished.
+// Each global the steps fill is set here, by a scope next to its object (those of the main data module by
+// one for the module's globals, between its construction and its start), and cleared when the object goes;
+// the splash, which frees itself, clears it when it goes. Everything goes in reverse order of creation: the
+// splash, the main window (which saves its placement and layout), the shared popup menus, the main data
+// module (its shut-down saves and uploads the settings while its globals are set; then they are cleared and
+// it goes), the storage module, the gateway, and last the single-instance lock, so that the program counts
+// as running until it has finished.
 // The message loop ends when a close of the main window is accepted, not when its last window hides (the main
 // window may sit in the tray).
 class TLorvaneProgram final
@@ -113,6 +114,9 @@ private:
     std::unique_ptr<TdmDB> FStorage;
     std::optional<TdmDBScope> FStorageGlobal;
     std::unique_ptr<TdmMain> FMainModule;
+    std::optional<TdmMainGlobals> FMainModuleGlobals;
+    // Its shut-down runs when this goes, before its globals are cleared.
+    std::optional<TdmMainRun> FMainModuleRun;
     // The shared popup menus go before the main data module whose settings they read.
     std::unique_ptr<TdmMainMenus> FMainMenus;
     std::optional<TdmMainMenusScope> FMainMenusGlobal;

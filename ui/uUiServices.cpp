@@ -1,6 +1,8 @@
 #include "uUiServices.h"
 
 #include "ModalDialogs.h"
+#include "dMainMenus.h"
+#include "dMainVL.h"
 #include "fMailEntries.h"
 #include "fMergeEntries.h"
 #include "fPasswordProtect.h"
@@ -79,9 +81,29 @@ bool TUiServices::QuickNote(QString& Text)
     return true;
 }
 
+void TUiServices::SetMainParts(TdmMain& Main, TdmMainMenus& Menus)
+{
+    FMain = &Main;
+    FMenus = &Menus;
+}
+
+TdmMain& TUiServices::Main() const
+{
+    if (!FMain)
+        throw Exception(QStringLiteral("The main data module is not available."));
+    return *FMain;
+}
+
+TdmMainMenus& TUiServices::Menus() const
+{
+    if (!FMenus)
+        throw Exception(QStringLiteral("The shared menus are not available."));
+    return *FMenus;
+}
+
 void TUiServices::ManageMonitoredFolder()
 {
-    TfrmManageMonitoredFolder dialog(FFolderCommands, QApplication::activeWindow());
+    TfrmManageMonitoredFolder dialog(Main(), Menus(), FFolderCommands, QApplication::activeWindow());
     RunModal(dialog);
 }
 
@@ -106,7 +128,7 @@ bool TUiServices::SelectEntry(int& Code, int Refused)
 
 bool TUiServices::ShowMergeDialog(const QList<TMergeEntryValues>& Entries, TMergeEntryValues& Merged)
 {
-    TfrmMergeEntries dialog(QApplication::activeWindow());
+    TfrmMergeEntries dialog(Main(), Menus(), QApplication::activeWindow());
     dialog.SetEntries(Entries);
     if (RunModal(dialog) != QDialog::Accepted)
         return false;
@@ -116,7 +138,7 @@ bool TUiServices::ShowMergeDialog(const QList<TMergeEntryValues>& Entries, TMerg
 
 bool TUiServices::ShowMailDialog(const QStringList& Attachments, const QString& Body)
 {
-    TfrmMailEntries dialog(QApplication::activeWindow());
+    TfrmMailEntries dialog(Main(), QApplication::activeWindow());
     dialog.SetAttachments(Attachments);
     dialog.meBody->setPlainText(Body);
     RunModal(dialog);

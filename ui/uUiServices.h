@@ -3,16 +3,23 @@
 #include "IUiServices.h"
 #include "fManageMonitoredFolder.h"
 
+#include <QPointer>
+
 #include <functional>
+
+class TdmMain;
+class TdmMainMenus;
 
 // The user interface's side of IUiServices: message boxes through the library's MessageDlg (the boxes the
 // program installed), the busy cursor as a TCursorRestore, the input box of the system, the small entry
 // dialogs (the two password dialogs, the quick note, the monitored-folder dialog) and the merge and mail
 // dialogs as the forms of this folder, each made, shown modally over the active window and freed. The
 // balloons, the main window's hint bar, the entry browser's refresh, the entry picker, the entry editors and
-// what the monitored-folder dialog asks of the main window are the main window's and the editor's: the
-// program hands them over with the setters below; until it does, a balloon or a refresh does nothing and
-// asking for an editor raises Exception.
+// what the monitored-folder dialog asks of the main window are the main window's and the editor's, the
+// monitored-folder and merge dialogs show the main data module and its shared menus, and the mail dialog
+// sends with the module's mail settings: the program hands them over with the setters below; until it
+// does, a balloon or a refresh does nothing and asking for an editor, the monitored-folder dialog, the
+// merge dialog or the mail dialog raises Exception.
 class TUiServices final : public IUiServices
 {
 public:
@@ -40,6 +47,9 @@ public:
     {
         FCreateEditor = std::move(Factory);
     }
+    // The main data module and the shared popup menus, which the monitored-folder, merge and mail
+    // dialogs show; each is forgotten when it goes.
+    void SetMainParts(TdmMain& Main, TdmMainMenus& Menus);
 
     TMsgDlgBtn MessageDlg(const QString& Text, TMsgDlgType Type, TMsgDlgButtons Buttons) override;
     void ShowTrayBalloon(const QString& Text, const QString& Title) override;
@@ -68,4 +78,8 @@ private:
     std::function<QObject*()> FCreateHost;
     std::function<QObject*(QObject*)> FCreateEditor;
     TMonitoredFolderCommands FFolderCommands;
+    QPointer<TdmMain> FMain;
+    QPointer<TdmMainMenus> FMenus;
+    TdmMain& Main() const;
+    TdmMainMenus& Menus() const;
 };

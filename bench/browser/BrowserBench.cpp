@@ -43,6 +43,8 @@ struct World
         Gateway->OpenDatabase();
         Services.emplace(std::make_shared<TUiServices>());
         Main = std::make_unique<TdmMain>(*Gateway);
+        MainGlobals.emplace(*Main);
+        MainRun.emplace(*Main);
         Main->FAutoExpandSearchEntries = false;
         Large = MakeBrowser(true);
         Small = MakeBrowser(false);
@@ -51,12 +53,14 @@ struct World
     {
         Large.reset();
         Small.reset();
+        MainRun.reset();
+        MainGlobals.reset();
         Main.reset();
     }
 
     std::unique_ptr<TfrmEntryBrowser> MakeBrowser(bool All)
     {
-        auto browser = std::make_unique<TfrmEntryBrowser>(*Gateway);
+        auto browser = std::make_unique<TfrmEntryBrowser>(*Main);
         browser->resize(900, 700);
         browser->show();
         QApplication::processEvents();
@@ -85,6 +89,8 @@ struct World
     std::unique_ptr<TdmConnection> Gateway;
     std::optional<TUiServicesScope> Services;
     std::unique_ptr<TdmMain> Main;
+    std::optional<TdmMainGlobals> MainGlobals;
+    std::optional<TdmMainRun> MainRun;
     std::unique_ptr<TfrmEntryBrowser> Large;
     std::unique_ptr<TfrmEntryBrowser> Small;
 };

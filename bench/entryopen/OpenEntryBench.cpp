@@ -99,25 +99,30 @@ struct TProgram
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(Home + u"/config"_s));
         DatabaseCreator::CreateDatabase(AppPaths::DatabaseFileName());
         auto services = std::make_shared<TUiServices>();
-        services->SetEntryEditorFactory(
-            [](QObject* Host) -> QObject* { return new TfrmEntry(qobject_cast<QWidget*>(Host)); });
-        services->SetOpenEntriesHostFactory([]() -> QObject* { return new TfrmOpenEntries; });
+        services->SetEntryEditorFactory([this](QObject* Host) -> QObject* {
+            return new TfrmEntry(*Main, *Menus, qobject_cast<QWidget*>(Host));
+        });
+        services->SetOpenEntriesHostFactory([this]() -> QObject* { return new TfrmOpenEntries(*Main); });
         Services.emplace(services);
         Gateway = std::make_unique<TdmConnection>();
         Storage = std::make_unique<TdmDB>(*Gateway);
         StorageGlobal.emplace(Storage.get());
         Main = std::make_unique<TdmMain>(*Gateway);
+        MainGlobals.emplace(*Main);
+        MainRun.emplace(*Main);
         if (!Main->IsInitialized())
             qFatal("the main data module did not initialise");
         Main->FNotifyEntryChanges = false;
         Main->FEditMultipleEntries = true; // the editors embedded in the window of open entries
-        Menus = std::make_unique<TdmMainMenus>();
+        Menus = std::make_unique<TdmMainMenus>(*Main);
         MenusGlobal.emplace(Menus.get());
     }
     ~TProgram()
     {
         MenusGlobal.reset();
         Menus.reset();
+        MainRun.reset();
+        MainGlobals.reset();
         Main.reset();
         Storage.reset();
         Gateway.reset();
@@ -127,7 +132,7 @@ struct TProgram
     // Stores the files of Folder as a new entry; answers its code.
     int Store(const QString& Folder) const
     {
-        TEntryData entry(false);
+        TEntryData entry(*Main, false);
         entry.LoadFromPackets(Gateway->FetchEntry(0));
         entry.SetCode(Gateway->NewEntryCode());
         entry.SetTitle(u"An entry of many files"_s);
@@ -187,6 +192,8 @@ struct TProgram
     std::unique_ptr<TdmDB> Storage;
     std::optional<TdmDBScope> StorageGlobal;
     std::unique_ptr<TdmMain> Main;
+    std::optional<TdmMainGlobals> MainGlobals;
+    std::optional<TdmMainRun> MainRun;
     std::unique_ptr<TdmMainMenus> Menus;
     std::optional<TdmMainMenusScope> MenusGlobal;
 };

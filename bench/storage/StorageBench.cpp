@@ -220,12 +220,16 @@ struct TProgram
         Storage = std::make_unique<TdmDB>(*Gateway);
         StorageGlobal.emplace(Storage.get());
         Main = std::make_unique<TdmMain>(*Gateway);
+        MainGlobals.emplace(*Main);
+        MainRun.emplace(*Main);
         if (!Main->IsInitialized())
             qFatal("the main data module did not initialise");
         Main->FNotifyEntryChanges = false;
     }
     ~TProgram()
     {
+        MainRun.reset();
+        MainGlobals.reset();
         Main.reset();
         Storage.reset();
         Gateway.reset();
@@ -235,7 +239,7 @@ struct TProgram
     // The entry to store, working on the generated folder.
     std::unique_ptr<TEntryData> SourceEntry(int Code, const QString& Folder) const
     {
-        auto entry = std::make_unique<TEntryData>(false);
+        auto entry = std::make_unique<TEntryData>(*Main, false);
         entry->SetCode(Code);
         entry->LoadFromPackets(Gateway->FetchEntry(Code));
         if (Code == 0) {
@@ -264,7 +268,7 @@ struct TProgram
     // An extraction of every file into the entry's own, emptied folder.
     void Extract(int Code) const
     {
-        TEntryData entry(false);
+        TEntryData entry(*Main, false);
         entry.SetCode(Code);
         Storage->ExtractEntry(entry);
     }
@@ -277,6 +281,8 @@ struct TProgram
     std::unique_ptr<TdmDB> Storage;
     std::optional<TdmDBScope> StorageGlobal;
     std::unique_ptr<TdmMain> Main;
+    std::optional<TdmMainGlobals> MainGlobals;
+    std::optional<TdmMainRun> MainRun;
 };
 
 struct TFixture

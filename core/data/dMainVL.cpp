@@ -11,6 +11,8 @@
 #include "UserMgrVL.h"
 #include "bClasses.h"
 #include "dConnectionVL.h"
+#include "engine/EntryFields.h"
+#include "uSearchEngineVL.h"
 #include "uSystemImageList.h"
 
 #include "dataset/ClientDataSet.h"
@@ -27,6 +29,7 @@
 #include <climits>
 #include <iterator>
 #include <optional>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -46,13 +49,6 @@ const QString TempFiles = u"Settings\\Temp files"_s;
 const QString EMail = u"Settings\\eMail"_s;
 const QString SearchOptions = u"Settings\\Search options"_s;
 } // namespace Keys
-
-ISettingsManager& Store()
-{
-    if (!SettingsManager)
-        throw Exception(u"The settings store does not exist."_s);
-    return *SettingsManager;
-}
 
 // Opens the keys of the catalogue's rows in turn, selecting each row's scope.
 class TKeyOpener final
@@ -543,29 +539,50 @@ const QList<TAppSettingDef>& AppSettingsCatalogue()
 
 TdmMain::TdmMain(TdmConnection& Connection, TdmMainHooks Hooks, QObject* Parent)
     : QObject(Parent), FConnection(Connection), FHooks(std::move(Hooks)), FColours(ColourSchemeColours(0)),
-      FSearchOptions(std::make_unique<TVeltraneSearchOptions>())
+      FSearchOptions(std::make_unique<TVeltraneSearchOptions>()), FCurrentUser(std::make_unique<TUser>()),
+      FMRUProvider(std::make_shared<TMRUListProvider>(FConnection, FColours))
 {
     setObjectName(u"dmMain"_s);
-    Create();
+    try {
+        FSettingsStore = FHooks.CreateSettingsStore
+                             ? FHooks.CreateSettingsStore(*FCurrentUser, FConnection)
+                             : std::make_shared<TDatabaseSettingsManager>(*FCurrentUser, FConnection);
+    } catch (...) {
+        FSettingsStoreFailure = std::current_exception(); // Start raises it in its place
+    }
 }
 
 TdmMain::~TdmMain()
 {
-    Destroy();
+    ShutDown();
+    // Last-resort guard of each step: a failing one never skips the others nor leaves the destructor.
+    const auto guarded = [](auto&& Step) noexcept {
+        try {
+            Step();
+        } catch (...) {
+        }
+    };
+    guarded([this] { FCurrentUser.reset(); });
+    // The MRU-list provider goes first, the settings store last.
+    guarded([this] { FMRUProvider.reset(); });
+    guarded([this] { FSettingsStore.reset(); });
 }
 
-void TdmMain::Create()
+ISettingsManager& TdmMain::Store() const
+{
+    if (!FSettingsStore)
+        throw Exception(u"The settings store does not exist."_s);
+    return *FSettingsStore;
+}
+
+void TdmMain::Start()
 {
     FInitialized = true;
     try {
         for (const TAppSettingDef& setting : AppSettingsCatalogue())
             setting.Set(*this, setting.Default());
-        FCurrentUser = std::make_unique<TUser>();
-        FCurrentUserGlobal.emplace(FCurrentUser.get());
-        FSettingsManagerGlobal.emplace(
-            FHooks.CreateSettingsStore
-                ? FHooks.CreateSettingsStore(*FCurrentUser, FConnection)
-                : std::make_shared<TDatabaseSettingsManager>(*FCurrentUser, FConnection));
+        if (FSettingsStoreFailure)
+            std::rethrow_exception(FSettingsStoreFailure);
         connect(&FConnection, &TdmConnection::DatabaseRestored, this, &TdmMain::DatabaseRestored);
         FConnection.SetBeforeBackup([this] { UploadSettings(); });
         LoadAppSettings();
@@ -573,8 +590,8 @@ void TdmMain::Create()
         CleanupLeftovers();
         if (FCleanupTemporaryFiles == 2)
             CleanupTempFiles();
-        FEntryManager = std::make_unique<TEntryManager>();
-        FMostUsedCategories = std::make_unique<TMostUsedCategories>();
+        FEntryManager = std::make_unique<TEntryManager>(*this);
+        FMostUsedCategories = std::make_unique<TMostUsedCategories>(*this);
         if (FHooks.LoadedCategories)
             FCategories = FHooks.LoadedCategories();
         if (!FCategories) {
@@ -586,8 +603,7 @@ void TdmMain::Create()
                 FMostUsedCategories->RemoveCategory(Category.Code());
         };
         FMostUsedCategories->Load();
-        FEventAssistant = std::make_unique<TEventAssistant>();
-        FMRUListProviderGlobal.emplace(std::make_shared<TMRUListProvider>(FConnection, FColours));
+        FEventAssistant = std::make_unique<TEventAssistant>(*this);
         FSourceMRU = std::make_unique<TMRUList>(u"source"_s);
         FKeywordsMRU = std::make_unique<TMRUList>(u"keywords"_s);
         FRecentSearchesMRU = std::make_unique<TMRUList>(u"Recent searches"_s);
@@ -611,8 +627,10 @@ void TdmMain::UploadSettings()
     Store().FlushSettings();
 }
 
-void TdmMain::Destroy() noexcept
+void TdmMain::ShutDown() noexcept
 {
+    if (std::exchange(FShutDown, true))
+        return;
     // Last-resort guard of each shut-down step: a failing one never skips the others nor leaves the
     // destructor.
     const auto guarded = [](auto&& Step) noexcept {
@@ -631,11 +649,9 @@ void TdmMain::Destroy() noexcept
                 FMostUsedCategories->SaveRecent();
         });
         guarded([this] { SaveAppSettings(); });
-        guarded([] { Store().FlushSettings(); });
+        guarded([this] { Store().FlushSettings(); });
     }
     guarded([] { ShellFiles::SetWorkingFolders({}); });
-    FCurrentUserGlobal.reset();
-    guarded([this] { FCurrentUser.reset(); });
     // The open entries and their editors go before the tree their categories are in.
     guarded([this] { FEntryManager.reset(); });
     guarded([this] { FEventAssistant.reset(); });
@@ -652,16 +668,13 @@ void TdmMain::Destroy() noexcept
         FSystemImages.reset();
     });
     guarded([this] { FSearchOptions.reset(); });
-    // MRUListProvider goes first, SettingsManager last.
-    guarded([this] { FMRUListProviderGlobal.reset(); });
-    guarded([this] { FSettingsManagerGlobal.reset(); });
 }
 
 void TdmMain::DatabaseRestored()
 {
     FDatabaseRestored = true;
     try {
-        if (auto* store = dynamic_cast<TDatabaseSettingsManager*>(SettingsManager.get()))
+        if (auto* store = dynamic_cast<TDatabaseSettingsManager*>(FSettingsStore.get()))
             store->DownloadAgain();
         LoadAppSettings();
     } catch (const Exception& error) {
@@ -851,8 +864,8 @@ QString TdmMain::GetSortFieldName() const
 
 QString TdmMain::SortFieldName(int Order)
 {
-    static const QString names[] = {u"ReverseDateModified"_s, u"code"_s, u"ReverseCreationOrder"_s,
-                                    u"title"_s};
+    static const QString names[] = {SearchResultFields::ReverseDateModified, EntryFields::Code,
+                                    SearchResultFields::ReverseCreationOrder, EntryFields::Title};
     return Order >= 0 && Order < int(std::size(names)) ? names[Order] : names[DefaultEntriesSortOrder];
 }
 

@@ -20,10 +20,11 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <exception>
 #include <functional>
 #include <memory>
-#include <optional>
 
+class IMRUListProvider;
 class ISettingsManager;
 class TCategories;
 class TEntryManager;
@@ -37,7 +38,8 @@ class TdmConnection;
 class TdmMain;
 class TMonitoringSuspension;
 
-// The main data module while it exists, set and cleared by the module itself (a TdmMainScope).
+// The main data module from before its start to after its shut-down, set and cleared by the composition
+// root that made it (the scope of its globals, TdmMainGlobals).
 extern TdmMain* dmMain;
 using TdmMainScope = TGlobalScope<dmMain>;
 
@@ -141,8 +143,9 @@ inline constexpr int ColourSchemeCount = 4;
 // The colours of scheme 0 to 3 as defined (before any adjustment to the screen).
 const TColourScheme& ColourSchemeColours(int Scheme);
 
-// A form or component that re-applies the colour scheme: it reads the colours of dmMain, applies them
-// to itself and ends with ApplyColourSchemeToForm(this), so that the clients inside it follow.
+// A form or component that re-applies the colour scheme: it reads the colours of the main data module it
+// was given, applies them to itself and ends with ApplyColourSchemeToForm(this), so that the clients
+// inside it follow.
 class IColourSchemeClient
 {
 public:
@@ -254,23 +257,28 @@ struct TdmMainHooks
 };
 
 // The main data module. Created once at start-up (after the database gateway) and destroyed after the
-// main window; while it exists, dmMain refers to it.
+// main window. It is made in two steps and goes in two, so that the composition root that makes it sets
+// and clears its globals (dmMain, CurrentUser, SettingsManager, MRUListProvider: TdmMainGlobals) between
+// them; TdmMainRun pairs the second step of each.
 //
-// Creation, in this order: the search options, the current user (CurrentUser), the settings store
-// (SettingsManager: downloads the settings), the application settings (creating the five working
-// folders), the icon lists, the start-up clean-up of the extract folder when the setting asks for it,
-// the entry manager, the most-used categories, the category tree with every category (a deleted
-// category leaves the most-used lists), the most-used lists loaded, the drop and paste assistant, the
-// MRU-list provider (MRUListProvider) and the MRU lists "source", "keywords" and "Recent searches". An
-// exception of any step leaves the module uninitialised (IsInitialized false); the program then ends.
+// Construction touches no global: the search options, the current user, the settings store (it downloads
+// the settings) and the MRU-list provider, the objects the globals refer to. Start, once the globals are
+// set, in this order: the application settings set to their defaults, a failure of the settings store
+// raised, the application settings read (creating the five working folders), the icon lists, the
+// start-up clean-up of the extract folder when the setting asks for it, the entry manager, the most-used
+// categories, the category tree with every category (a deleted category leaves the most-used lists), the
+// most-used lists loaded, the drop and paste assistant and the MRU lists "source", "keywords" and
+// "Recent searches". An exception of any step leaves the module uninitialised (IsInitialized false); the
+// program then ends.
 //
-// Destruction of an initialised module: the extract folder is emptied when the clean-up setting says so
-// (0 or 1), old mail-folder files are removed, the recent categories are stored, the application
-// settings are saved and the settings store uploads its changes; each step on its own, none stops the
-// others. Then, initialised or not, the objects are freed and the global interfaces SettingsManager and
-// MRUListProvider released. The clean-ups delete only what the program made: entry folders named by a
-// code and "<code>.zip" files; nothing else in a folder the user chose is touched, and no link is
-// followed.
+// ShutDown, while the globals are still set, of an initialised module: the extract folder is emptied when
+// the clean-up setting says so (0 or 1), old mail-folder files are removed, the recent categories are
+// stored, the application settings are saved and the settings store uploads its changes; each step on
+// its own, none stops the others. Then, initialised or not, the objects Start made are freed. The
+// destructor, once the globals are cleared, frees the current user, the MRU-list provider and the
+// settings store (a module not shut down is shut down first). The clean-ups delete only what the program
+// made: entry folders named by a code and "<code>.zip" files; nothing else in a folder the user chose is
+// touched, and no link is followed.
 class TdmMain final : public QObject
 {
     Q_OBJECT
@@ -280,6 +288,16 @@ public:
     ~TdmMain() override;
     TdmMain(const TdmMain&) = delete;
     TdmMain& operator=(const TdmMain&) = delete;
+
+    // The second step of the construction and the first of the teardown (see above); ShutDown runs once.
+    void Start();
+    void ShutDown() noexcept;
+
+    // What the globals refer to while the module runs: the current user, the settings store (empty
+    // when it failed) and the MRU-list provider.
+    TUser& User() const noexcept { return *FCurrentUser; }
+    const std::shared_ptr<ISettingsManager>& SettingsStore() const noexcept { return FSettingsStore; }
+    const std::shared_ptr<IMRUListProvider>& MRUProvider() const noexcept { return FMRUProvider; }
 
     bool IsInitialized() const noexcept { return FInitialized; }
     // Why the module is not initialised, for the user: the exception's text, naming the database file
@@ -358,8 +376,9 @@ public:
     // Value as BBGGRR: padded to six digits as above, reversed, then SetHtmlBackgroundColor.
     void SetHtmlBackgroundColorBGR(const QString& Value);
 
-    // The index field name of the entry lists for FEntriesSortOrder: 0 "ReverseDateModified", 1 "code",
-    // 2 "ReverseCreationOrder", 3 "title"; the default order's name for any other value.
+    // The index field name of the entry lists for FEntriesSortOrder: 0 ReverseDateModified, 1 Code,
+    // 2 ReverseCreationOrder, 3 Title (EntryFields, SearchResultFields); the default order's name for any
+    // other value.
     QString GetSortFieldName() const;
     // The same for an order value (the default order's name outside 0 .. 3).
     static QString SortFieldName(int Order);
@@ -416,8 +435,8 @@ signals:
 private:
     friend class TMonitoringSuspension;
     void ResumeMonitoring();
-    void Create();
-    void Destroy() noexcept;
+    // The settings store; raises Exception when it failed.
+    ISettingsManager& Store() const;
     // After a restore replaced the database: the settings store drops its change log and downloads the
     // restored rows, and the application settings are read from them, so that nothing of this run is
     // written back over them; the recent categories, which name categories of the former database, are
@@ -425,13 +444,12 @@ private:
     void DatabaseRestored();
     QString& FolderField(TAppFolder Which);
 
-    // Made first and gone last: dmMain refers to the module for its whole life.
-    TdmMainScope FGlobal{this};
     TdmConnection& FConnection;
     TdmMainHooks FHooks;
     bool FInitialized = false;
     QString FInitializationError;
     bool FDatabaseRestored = false;
+    bool FShutDown = false;
 
     QString FMonitoredFolder;
     QString FExtractFolder;
@@ -447,11 +465,11 @@ private:
     int FMonitoringSuspensions = 0;
 
     std::unique_ptr<TVeltraneSearchOptions> FSearchOptions;
+    // The objects of the globals; the settings store's failure is raised by Start.
     std::unique_ptr<TUser> FCurrentUser;
-    // The globals the module fills, each set where its object is made and cleared in Destroy.
-    std::optional<TCurrentUserScope> FCurrentUserGlobal;
-    std::optional<TSettingsManagerScope> FSettingsManagerGlobal;
-    std::optional<TMRUListProviderScope> FMRUListProviderGlobal;
+    std::shared_ptr<ISettingsManager> FSettingsStore;
+    std::exception_ptr FSettingsStoreFailure;
+    std::shared_ptr<IMRUListProvider> FMRUProvider;
     std::unique_ptr<TSystemImageList> FSystemImages;
     std::unique_ptr<TImageList> FilSmall;
     std::unique_ptr<TImageList> FilLarge;
@@ -462,6 +480,42 @@ private:
     std::unique_ptr<TMRUList> FSourceMRU;
     std::unique_ptr<TMRUList> FKeywordsMRU;
     std::unique_ptr<TMRUList> FRecentSearchesMRU;
+};
+
+// The globals of a main data module, set by the composition root that made it for the life of this
+// object: dmMain to the module, CurrentUser, SettingsManager and MRUListProvider to the objects it made;
+// cleared in the reverse order. Made before the module's Start, gone after its ShutDown.
+class TdmMainGlobals final
+{
+public:
+    explicit TdmMainGlobals(TdmMain& Module)
+        : FMain(&Module), FCurrentUser(&Module.User()), FSettingsManager(Module.SettingsStore()),
+          FMRUListProvider(Module.MRUProvider())
+    {
+    }
+    TdmMainGlobals(const TdmMainGlobals&) = delete;
+    TdmMainGlobals& operator=(const TdmMainGlobals&) = delete;
+
+private:
+    TdmMainScope FMain;
+    TCurrentUserScope FCurrentUser;
+    TSettingsManagerScope FSettingsManager;
+    TMRUListProviderScope FMRUListProvider;
+};
+
+// The run of a main data module, for the composition root that made it: made once the module's globals
+// are set, it starts the module (TdmMain::Start); gone before they are cleared, it shuts it down
+// (TdmMain::ShutDown).
+class TdmMainRun final
+{
+public:
+    explicit TdmMainRun(TdmMain& Module) : FModule(Module) { Module.Start(); }
+    ~TdmMainRun() { FModule.ShutDown(); }
+    TdmMainRun(const TdmMainRun&) = delete;
+    TdmMainRun& operator=(const TdmMainRun&) = delete;
+
+private:
+    TdmMain& FModule;
 };
 
 // One hold of TdmMain::SuspendMonitoring; it outlives its module safely.

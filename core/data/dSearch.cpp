@@ -48,7 +48,7 @@ TdmSearch::~TdmSearch()
 
 TSearchOutcome TdmSearch::RunSearch(const TVeltraneSearchOptions& Options, TFileReading Files)
 {
-    return RunSearch(Options, dmMain ? dmMain->Categories() : nullptr, Files);
+    return RunSearch(Options, nullptr, Files);
 }
 
 TSearchOutcome TdmSearch::RunSearch(const TVeltraneSearchOptions& Options, const TCategories* Tree,
@@ -72,9 +72,10 @@ TSearchOutcome TdmSearch::RunSearch(const TVeltraneSearchOptions& Options, const
     cdsSearch.SetData(std::move(entries));
     const bool bookmarkOrder =
         FBookmarkSetsShown && FBookmarkSetsShown() && cdsSearch.FindField(OrderingField) != nullptr;
-    SetResultOrder(bookmarkOrder ? OrderingField
-                                 : (dmMain ? dmMain->GetSortFieldName()
-                                           : TdmMain::SortFieldName(TdmMain::DefaultEntriesSortOrder)));
+    SetResultOrder(bookmarkOrder
+                       ? OrderingField
+                       : TdmMain::SortFieldName(FEntriesSortOrder ? FEntriesSortOrder()
+                                                                  : TdmMain::DefaultEntriesSortOrder));
     try {
         return cdsSearch.RecordCount() > 0 ? TSearchOutcome::Found : TSearchOutcome::NothingFound;
     } catch (const Exception&) {

@@ -46,7 +46,7 @@ public:
     // Runs the search of Options and loads both record sets; Found when it found an entry. Keys that
     // cannot be parsed show "An error occurred while parsing the search keys. ..." (a warning) and answer
     // KeysRejected, the record sets keeping the previous result. Any other failure passes on. The
-    // sub-categories of the chosen categories come from Tree, by default from the main data module's tree.
+    // sub-categories of the chosen categories come from Tree (none without it).
     TSearchOutcome RunSearch(const TVeltraneSearchOptions& Options,
                              TFileReading Files = TFileReading::WithResult);
     TSearchOutcome RunSearch(const TVeltraneSearchOptions& Options, const TCategories* Tree,
@@ -62,8 +62,10 @@ public:
 
     // Tells whether the side browser shows the bookmark sets (set by the user interface): while it does,
     // a new result that holds the bookmarks' "Ordering" comes in bookmark order. Without it, or for a
-    // result without that field, the order is the user's "Entries sort order".
+    // result without that field, the order is the user's "Entries sort order" as Order tells it (set by
+    // the owner; without it, the default order).
     void SetBookmarkSetsShown(std::function<bool()> Shown) { FBookmarkSetsShown = std::move(Shown); }
+    void SetEntriesSortOrder(std::function<int()> Order) { FEntriesSortOrder = std::move(Order); }
 
     // Options that browse the bookmark set Code: the defaults, with statement parts that select the
     // set's entries with their "Ordering". The parts are the program's own, the code an integer.
@@ -75,6 +77,7 @@ public:
 private:
     TdmConnection& FConnection;
     std::function<bool()> FBookmarkSetsShown;
+    std::function<int()> FEntriesSortOrder;
     // The entries of the result whose files are not all read yet, and those read on demand so far.
     QList<int> FFilesPending;
     QList<int> FFilesRead;

@@ -10,13 +10,6 @@
 
 namespace EngineSupport {
 
-TdmMain& MainModule()
-{
-    if (!dmMain)
-        throw Exception(QStringLiteral("The main data module does not exist."));
-    return *dmMain;
-}
-
 // The main module's capture of drops and pastes.
 TEventAssistant& DropCapture(TdmMain& Main)
 {

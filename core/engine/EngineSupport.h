@@ -12,8 +12,6 @@ class TdmMain;
 class TEventAssistant;
 
 namespace EngineSupport {
-// The main data module; raises Exception when it does not exist.
-TdmMain& MainModule();
 // The main module's capture of drops and pastes; raises Exception when it does not exist.
 TEventAssistant& DropCapture(TdmMain& Main);
 // The entry storage module; raises Exception when it does not exist.

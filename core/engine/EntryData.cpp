@@ -35,17 +35,17 @@ QVariant CodeOrNull(int Code)
 }
 } // namespace
 
-TEntryData::TEntryData(bool WatchFolder)
-    : FRecordSet(std::make_unique<TClientDataSet>()), FFilesSet(std::make_unique<TClientDataSet>()),
-      FWatchFolder(WatchFolder)
+TEntryData::TEntryData(TdmMain& Main, bool WatchFolder)
+    : FMain(Main), FRecordSet(std::make_unique<TClientDataSet>()),
+      FFilesSet(std::make_unique<TClientDataSet>()), FWatchFolder(WatchFolder)
 {
     FRecordSetSubscription = FRecordSet->Subscribe([this](TDataSetEvent Event, TField*) {
         if (Event != TDataSetEvent::Destroying)
             NotifyObservers();
     });
-    FFolderFiles = std::make_unique<TFolderFiles>(this);
+    FFolderFiles = std::make_unique<TFolderFiles>(FMain, this);
     FFolderFiles->OnSelectionChange = [this](TGenericFiles&) { NotifyObservers(); };
-    FEntryFiles = std::make_unique<TEntryFiles>(FFilesSet.get());
+    FEntryFiles = std::make_unique<TEntryFiles>(FMain, FFilesSet.get());
     // A new entry builds its archive on its first save.
     FFolderFiles->SetModified();
 }
@@ -62,7 +62,7 @@ TEntryData::~TEntryData()
 
 TCategory* TEntryData::Category() const
 {
-    const TCategories* tree = dmMain ? dmMain->Categories() : nullptr;
+    const TCategories* tree = FMain.Categories();
     return tree && FCategoryCode != 0 ? tree->FindByCode(FCategoryCode) : nullptr;
 }
 
@@ -70,17 +70,17 @@ QString TEntryData::GetFolder() const
 {
     if (!FFolderOverride.isEmpty())
         return FFolderOverride;
-    return MainModule().ExtractFolder() + QString::number(FCode) + QLatin1Char('/');
+    return FMain.ExtractFolder() + QString::number(FCode) + QLatin1Char('/');
 }
 
 QString TEntryData::GetCompressionFileName() const
 {
-    return MainModule().CompressionFolder() + QString::number(FCode) + QStringLiteral(".zip");
+    return FMain.CompressionFolder() + QString::number(FCode) + QStringLiteral(".zip");
 }
 
 QString TEntryData::GetZipFileName() const
 {
-    return MainModule().ExtractFolder() + QString::number(FCode) + QStringLiteral(".zip");
+    return FMain.ExtractFolder() + QString::number(FCode) + QStringLiteral(".zip");
 }
 
 void TEntryData::LoadFromPackets(const QVariantList& Data)
@@ -98,7 +98,7 @@ void TEntryData::LoadFromPackets(const QVariantList& Data)
     const auto field = [&](const QString& Name) { return row ? FRecordSet->FieldByName(Name) : nullptr; };
     FCode = row ? field(EntryFields::Code)->AsInteger() : FCode;
     const int category = row ? field(EntryFields::Category)->AsInteger() : 0;
-    const TCategories* tree = dmMain ? dmMain->Categories() : nullptr;
+    const TCategories* tree = FMain.Categories();
     FCategoryCode = category != 0 && tree && tree->FindByCode(category) ? category : 0;
     FTitle = row ? field(EntryFields::Title)->AsString() : QString();
     FKeywords = row ? field(EntryFields::Keywords)->AsString() : QString();
@@ -115,7 +115,7 @@ void TEntryData::LoadFromPackets(const QVariantList& Data)
         if (!ShellFiles::MakeFolder(QFileInfo(zip).path(), &error))
             throw Exception(error);
         QFile::remove(zip);
-        MainModule().Connection().SaveEntryItemsToFile(FCode, zip);
+        FMain.Connection().SaveEntryItemsToFile(FCode, zip);
         FFolderFiles->ClearModified();
     }
 }
@@ -140,7 +140,7 @@ QVariantList TEntryData::BuildSavePackets()
         throw EAbort();
     }
     // A code for every item, selected or not; only the selected ones take one.
-    int code = MainModule().Connection().ReserveRecordIds(EntryFilesTable, FFolderFiles->Count());
+    int code = FMain.Connection().ReserveRecordIds(EntryFilesTable, FFolderFiles->Count());
     while (!FFilesSet->IsEmpty()) {
         FFilesSet->First();
         FFilesSet->Delete();
@@ -251,7 +251,7 @@ bool TEntryData::Save()
     if (stored) {
         ClearModified();
         MergeChangeLogs();
-        if (MainModule().FNotifyEntryChanges)
+        if (FMain.FNotifyEntryChanges)
             UiServices().ShowTrayBalloon(StringResources::SFilesStoredUnderTitle().arg(FTitle),
                                          StringResources::SEntryStoredBalloonTitle());
     } else {
@@ -266,7 +266,7 @@ void TEntryData::LoadItemsFromZip()
     const QFileInfo info(zip);
     if (!info.isFile())
         throw Exception(QStringLiteral("%1 does not exist.").arg(zip));
-    const qint64 limit = MainModule().Connection().MaxEntryItemsSize();
+    const qint64 limit = FMain.Connection().MaxEntryItemsSize();
     if (info.size() > limit)
         throw Exception(StringResources::SCompressedFileTooLarge().arg(info.size()).arg(limit));
     FItemsFileName = zip;
@@ -292,7 +292,7 @@ void TEntryData::NotifyObservers()
 
 void TEntryData::RefreshFiles()
 {
-    const TSystemImageList::TNameMemo icons(dmMain ? dmMain->SystemImages() : nullptr);
+    const TSystemImageList::TNameMemo icons(FMain.SystemImages());
     FEntryFiles->LoadEntry(FCode);
     FFolderFiles->ScanFolder(GetFolder());
 }
@@ -326,7 +326,7 @@ void TEntryData::EmptyWorkingFolder() const
 void TEntryData::DeleteExtractedFiles()
 {
     // Decrypted files of a protected entry never stay behind it.
-    if (FPasswordProtected || MainModule().FCleanupTemporaryFiles == 0)
+    if (FPasswordProtected || FMain.FCleanupTemporaryFiles == 0)
         EmptyWorkingFolder();
 }
 

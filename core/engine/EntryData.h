@@ -13,6 +13,7 @@
 
 class TCategory;
 class TClientDataSet;
+class TdmMain;
 
 // A form told when an open entry may have changed; forms declare it with Q_INTERFACES.
 class IEntryObserver
@@ -38,11 +39,12 @@ inline constexpr int MaxEntrySourceLength = 30;
 class TEntryData final
 {
 public:
-    explicit TEntryData(bool WatchFolder);
+    TEntryData(TdmMain& Main, bool WatchFolder);
     ~TEntryData();
     TEntryData(const TEntryData&) = delete;
     TEntryData& operator=(const TEntryData&) = delete;
 
+    TdmMain& Main() const noexcept { return FMain; }
     int Code() const noexcept { return FCode; }
     const QString& Title() const noexcept { return FTitle; }
     const QString& Keywords() const noexcept { return FKeywords; }
@@ -135,6 +137,7 @@ private:
     // Another text than Field's: the row's Column is edited, then Field takes it.
     void SetText(QString& Field, const QString& Column, const QString& Value);
 
+    TdmMain& FMain;
     int FCode = 0;
     QString FTitle;
     QString FKeywords;

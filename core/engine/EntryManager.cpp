@@ -39,44 +39,45 @@ constexpr int RightModify = 2;
 constexpr int RightDelete = 4;
 constexpr int RightCreateEntries = 3;
 
-bool HasRightOnEvery(const QList<int>& Codes, int Right)
+bool HasRightOnEvery(const TdmConnection& Connection, const QList<int>& Codes, int Right)
 {
-    const TdmConnection& connection = MainModule().Connection();
     for (int code : Codes)
-        if (!connection.HasObjectRight(code, Right))
+        if (!Connection.HasObjectRight(code, Right))
             return false;
     return true;
 }
 
 } // namespace
 
-TEntryManager::TEntryManager() : FOpenEntries(std::make_unique<TOpenEntries>(*this)) {}
+TEntryManager::TEntryManager(TdmMain& Main) : FMain(Main), FOpenEntries(std::make_unique<TOpenEntries>(*this))
+{
+}
 
 TEntryManager::~TEntryManager() = default;
 
 bool TEntryManager::CanViewEntry(int Code) const
 {
-    return MainModule().Connection().HasObjectRight(Code, RightView);
+    return FMain.Connection().HasObjectRight(Code, RightView);
 }
 
 bool TEntryManager::CanModifyEntry(int Code) const
 {
-    return MainModule().Connection().HasObjectRight(Code, RightModify);
+    return FMain.Connection().HasObjectRight(Code, RightModify);
 }
 
 bool TEntryManager::CanViewEntries(const QList<int>& Codes) const
 {
-    return HasRightOnEvery(Codes, RightView);
+    return HasRightOnEvery(FMain.Connection(), Codes, RightView);
 }
 
 bool TEntryManager::CanModifyEntries(const QList<int>& Codes) const
 {
-    return HasRightOnEvery(Codes, RightModify);
+    return HasRightOnEvery(FMain.Connection(), Codes, RightModify);
 }
 
 bool TEntryManager::CanDeleteEntries(const QList<int>& Codes) const
 {
-    return HasRightOnEvery(Codes, RightDelete);
+    return HasRightOnEvery(FMain.Connection(), Codes, RightDelete);
 }
 
 bool TEntryManager::CanMergeEntries(const QList<int>& Codes) const
@@ -91,7 +92,7 @@ bool TEntryManager::CanCreateEntries() const
 
 std::unique_ptr<TEntryData> TEntryManager::NewEntryData(bool WatchFolder, int Code)
 {
-    auto entry = std::make_unique<TEntryData>(WatchFolder);
+    auto entry = std::make_unique<TEntryData>(FMain, WatchFolder);
     if (Code != 0)
         entry->SetCode(Code);
     entry->EntryFiles().OnOpenFile = [this](int EntryCode, const QString& Name, quint8 Kind) {
@@ -106,7 +107,7 @@ std::unique_ptr<TEntryData> TEntryManager::CreateEntry(bool WatchFolder)
         WarningBox(StringResources::SNoRightsToCreateEntries());
         return nullptr;
     }
-    TdmConnection& connection = MainModule().Connection();
+    TdmConnection& connection = FMain.Connection();
     auto entry = NewEntryData(WatchFolder, 0);
     entry->LoadFromPackets(connection.FetchEntry(0));
     entry->SetCode(connection.NewEntryCode());
@@ -218,7 +219,7 @@ void TEntryManager::OpenEntry(int Code)
         entry = loaded.get();
     }
     TFolderFiles& files = entry->FolderFiles();
-    const TdmMain& main = MainModule();
+    const TdmMain& main = FMain;
     const quint8 action =
         files.IsSingleDocument() ? main.FSingleFileEntryAction : main.FMultipleFileEntryAction;
     switch (action) {
@@ -318,7 +319,7 @@ bool TEntryManager::DeleteEntries(const QList<int>& Codes)
         WarningBox(StringResources::SNoRightsToDeleteEntries());
         return false;
     }
-    return MainModule().Connection().DeleteEntryRows(IntListToCommaText(Codes)) == 1;
+    return FMain.Connection().DeleteEntryRows(IntListToCommaText(Codes)) == 1;
 }
 
 void TEntryManager::MoveEntriesToCategory(const QList<int>& Codes, int CategoryCode)
@@ -328,7 +329,7 @@ void TEntryManager::MoveEntriesToCategory(const QList<int>& Codes, int CategoryC
                                 TMsgDlgBtn::mbOK);
         return;
     }
-    TdmMain& main = MainModule();
+    TdmMain& main = FMain;
     main.Connection().SetEntriesCategory(IntListToCommaText(Codes), CategoryCode);
     UiServices().RefreshEntryBrowser();
     if (main.FNotifyEntryChanges)
@@ -386,7 +387,7 @@ bool TEntryManager::RemoveEntryPassword(int Code)
 
 TEntryData* TEntryManager::FindEntryUsingMonitoredFolder() const
 {
-    const QString& monitored = MainModule().MonitoredFolder();
+    const QString& monitored = FMain.MonitoredFolder();
     for (int i = 0; i < FOpenEntries->Count(); ++i) {
         TEntryData* entry = FOpenEntries->GetItem(i)->Entry();
         if (entry->GetFolder() == monitored)
@@ -401,7 +402,7 @@ std::unique_ptr<TEntryData> TEntryManager::NewEntryFromDrop(const TDropComboTarg
     if (!entry)
         return nullptr;
     const QString folder = entry->GetFolder();
-    DropCapture(MainModule()).HandleDrop(folder, Target);
+    DropCapture(FMain).HandleDrop(folder, Target);
     TFolderFiles& files = entry->FolderFiles();
     files.ScanFolder(folder);
     files.SelectAll();

@@ -11,6 +11,7 @@
 
 class TDropComboTarget;
 class TEntryFiles;
+class TdmMain;
 
 // Every action of the user interface on entries: each checks the user's rights first, then loads,
 // extracts, shows, stores or deletes entries, and tells the user what went wrong. Entry data a command
@@ -19,11 +20,12 @@ class TEntryFiles;
 class TEntryManager final : public IFolderFilesCommands
 {
 public:
-    TEntryManager();
+    explicit TEntryManager(TdmMain& Main);
     ~TEntryManager() override;
     TEntryManager(const TEntryManager&) = delete;
     TEntryManager& operator=(const TEntryManager&) = delete;
 
+    TdmMain& Main() const noexcept { return FMain; }
     TOpenEntries& OpenEntries() const noexcept { return *FOpenEntries; }
 
     // ---- rights
@@ -103,7 +105,7 @@ public:
     bool AddClipboardToEntry(int Code, quint8 PasteMode);
     // The clipboard captured straight into Folder as PasteMode says (0: the setting); the setting is
     // restored afterwards, also after an error.
-    static void PasteClipboardInto(const QString& Folder, quint8 PasteMode);
+    void PasteClipboardInto(const QString& Folder, quint8 PasteMode);
 
     // ---- several entries
     // The entries become one new stored entry with the values chosen in the merge dialog, then their
@@ -131,5 +133,6 @@ private:
     // Appends the attachments and answers their size; false when the user declined.
     bool PrepareMail(int Code, QStringList& Attachments, QStringList& Body, qint64& Total);
 
+    TdmMain& FMain;
     std::unique_ptr<TOpenEntries> FOpenEntries;
 };

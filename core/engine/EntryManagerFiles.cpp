@@ -84,7 +84,7 @@ QStringList TEntryManager::TransferFolderFiles(TFolderFiles& Source, TFolderFile
                    (!Copy && Name != item->FName && FolderHolds(from, Name));
         };
         while (taken(name))
-            name = QString::number(MainModule().Connection().NewEntryCode()) + QLatin1Char('_') + item->FName;
+            name = QString::number(FMain.Connection().NewEntryCode()) + QLatin1Char('_') + item->FName;
         QString error;
         bool done = false;
         if (Copy)
@@ -129,7 +129,7 @@ bool TEntryManager::AddFolderFilesToEntry(TFolderFiles& Files, int EntryCode, bo
         WarningBox(StringResources::SFilesAlreadyInEntry());
         return false;
     }
-    const TdmMain& main = MainModule();
+    const TdmMain& main = FMain;
     TEntryData* target = FOpenEntries->FindEntry(EntryCode);
     std::unique_ptr<TEntryData> loaded;
     Files.SuspendWatching();
@@ -224,7 +224,7 @@ bool TEntryManager::NewEntryFromMonitoredFolder(const QString& Folder)
 
 void TEntryManager::PasteClipboardInto(const QString& Folder, quint8 PasteMode)
 {
-    TdmMain& main = MainModule();
+    TdmMain& main = FMain;
     TEventAssistant* assistant = &DropCapture(main);
     const quint8 setting = main.FClipboardTextHandling;
     const auto restore = qScopeGuard([&main, setting] { main.FClipboardTextHandling = setting; });
@@ -240,7 +240,7 @@ void TEntryManager::PasteClipboardInto(const QString& Folder, quint8 PasteMode)
 bool TEntryManager::NewEntryFromClipboard(quint8 PasteMode)
 {
     return ShowFilledNewEntry(
-        *this, [PasteMode](TEntryData& Entry) { PasteClipboardInto(Entry.GetFolder(), PasteMode); });
+        *this, [this, PasteMode](TEntryData& Entry) { PasteClipboardInto(Entry.GetFolder(), PasteMode); });
 }
 
 bool TEntryManager::NewQuickNote()
@@ -250,7 +250,7 @@ bool TEntryManager::NewQuickNote()
         return false;
     // The note goes to the capture itself; the user's clipboard keeps what it holds.
     return ShowFilledNewEntry(
-        *this, [&text](TEntryData& Entry) { DropCapture(MainModule()).SaveText(text, Entry.GetFolder()); });
+        *this, [this, &text](TEntryData& Entry) { DropCapture(FMain).SaveText(text, Entry.GetFolder()); });
 }
 
 bool TEntryManager::AddClipboardToEntry(int Code, quint8 PasteMode)

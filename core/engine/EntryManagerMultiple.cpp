@@ -73,7 +73,7 @@ bool TEntryManager::MergeEntries(const QList<int>& Codes)
     if (anyProtected && !UiServices().AskNewEntryPassword(password))
         return false;
 
-    const TdmMain& main = MainModule();
+    const TdmMain& main = FMain;
     auto entry = CreateEntry(main.FAutoEditMergedEntries);
     if (!entry)
         return false;
@@ -114,7 +114,7 @@ bool TEntryManager::MergeEntries(const QList<int>& Codes)
 
 bool TEntryManager::PrepareMail(int Code, QStringList& Attachments, QStringList& Body, qint64& Total)
 {
-    const TdmMain& main = MainModule();
+    const TdmMain& main = FMain;
     const QString mailFolder = main.MailFolder();
     if (!QDir().mkpath(mailFolder))
         throw Exception(StringResources::SFolderNotCreated().arg(mailFolder));
@@ -158,7 +158,7 @@ void TEntryManager::MailEntries(const QList<int>& Codes)
                                 TMsgDlgBtn::mbOK);
         return;
     }
-    const TdmMain& main = MainModule();
+    const TdmMain& main = FMain;
     const QString address = main.FMailAddress.trimmed();
     if (main.FMailSmtpHost.trimmed().isEmpty() || address.isEmpty() ||
         main.FMailAddress == StringResources::SEnterYourEmailAddress()) {

@@ -100,14 +100,14 @@ QString CaptureName(const QString& Prefix, const QString& Extension)
 
 QString TEventAssistant::GetCharsetMetaFormat() const
 {
-    return MainModule().FStoreCharsetInHtml
+    return FMain.FStoreCharsetInHtml
                ? QStringLiteral("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=%1\">\r\n")
                : QStringLiteral("%1");
 }
 
 QString TEventAssistant::GetHtmlCharset() const
 {
-    const TdmMain& main = MainModule();
+    const TdmMain& main = FMain;
     return main.FStoreCharsetInHtml ? main.FHtmlCharset : QStringLiteral(" ");
 }
 
@@ -117,7 +117,7 @@ QString TEventAssistant::PageText(const QString& Body, bool Closed, const QStrin
                    QStringLiteral("<title>HTML page auto-created by Veltrane v.") + GetAppVersionText(true) +
                    QStringLiteral("</title>") + LineEnd + QStringLiteral("</head>") + LineEnd +
                    QStringLiteral("<body leftmargin=\"10\" topmargin=\"10\" bgcolor=\"") +
-                   MainModule().HtmlBackgroundColor() + QStringLiteral("\">") + LineEnd + Body;
+                   FMain.HtmlBackgroundColor() + QStringLiteral("\">") + LineEnd + Body;
     if (Closed)
         page += LineEnd + QStringLiteral("</font>") + LineEnd + QStringLiteral("</body>") + LineEnd +
                 QStringLiteral("</html>");
@@ -126,7 +126,7 @@ QString TEventAssistant::PageText(const QString& Body, bool Closed, const QStrin
 
 QString TEventAssistant::WritePage(const QString& Body, bool Closed, const QString& Folder) const
 {
-    const TdmMain& main = MainModule();
+    const TdmMain& main = FMain;
     QByteArray data;
     if (main.FStoreCharsetInHtml) {
         // The page is in the charset it names; one that cannot hold it names UTF-8 instead.
@@ -158,7 +158,7 @@ QString TEventAssistant::SaveTextFile(const QString& Text, const QString& Folder
 
 QString TEventAssistant::SaveText(const QString& Text, const QString& Folder) const
 {
-    const quint8 mode = MainModule().FClipboardTextHandling;
+    const quint8 mode = FMain.FClipboardTextHandling;
     return mode == 2 || mode == 4 ? SaveTextAsHtmlPage(Text, Folder) : SaveTextFile(Text, Folder);
 }
 
@@ -248,7 +248,7 @@ void TEventAssistant::HandleDrop(const QString& Folder, const TDropComboTarget* 
 {
     if (!Target)
         return;
-    TdmMain& main = MainModule();
+    TdmMain& main = FMain;
     const quint8 setting = main.FClipboardTextHandling;
     const auto restore = qScopeGuard([&main, setting] { main.FClipboardTextHandling = setting; });
     if (FForceAutomatic)

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 class TDropComboTarget;
+class TdmMain;
 
 // Turns what is dropped onto a window, or pasted from the clipboard, into files in a folder: a web
 // page ("Html_" and a time stamp), a text file ("Text_"), an Internet shortcut named by the address's
@@ -15,7 +16,7 @@ class TDropComboTarget;
 class TEventAssistant final
 {
 public:
-    TEventAssistant() = default;
+    explicit TEventAssistant(TdmMain& Main) : FMain(Main) {}
 
     // Captures what Target last read into Folder (nothing without a Target). The clipboard-text mode
     // is forced to 1 unless a paste is running, and restored afterwards, also after an error.
@@ -54,5 +55,6 @@ private:
     QString PageText(const QString& Body, bool Closed, const QString& Charset) const;
     QString WritePage(const QString& Body, bool Closed, const QString& Folder) const;
 
+    TdmMain& FMain;
     bool FForceAutomatic = true;
 };

@@ -44,7 +44,10 @@ bool EndsWithPageExtension(const QString& Name, Qt::CaseSensitivity Case)
 }
 } // namespace
 
-TGenericFiles::TGenericFiles() = default;
+int TGenericFiles::IconIndexOf(const QString& Name, int Kind) const
+{
+    return GetShellIconIndex(FMain.SystemImages(), Name, Kind);
+}
 
 TGenericFiles::~TGenericFiles()
 {
@@ -297,9 +300,9 @@ QDateTime FileTimeInstant(const timespec& FileTime)
                                           Qt::UTC);
 }
 
-// The items of Folder from its listing Entries.
-std::vector<std::unique_ptr<TEntryItem>> ItemsOf(const QString& Folder,
-                                                 const QList<ShellFiles::TFolderEntry>& Entries)
+// The items of Folder from its listing Entries, with their indexes in Icons.
+std::vector<std::unique_ptr<TEntryItem>>
+ItemsOf(const QString& Folder, const QList<ShellFiles::TFolderEntry>& Entries, TSystemImageList* Icons)
 {
     std::vector<std::unique_ptr<TEntryItem>> items;
     items.reserve(size_t(Entries.size()));
@@ -310,7 +313,7 @@ std::vector<std::unique_ptr<TEntryItem>> ItemsOf(const QString& Folder,
         const bool folder =
             entry.Kind == ShellFiles::TEntryKind::Folder ||
             (entry.Kind == ShellFiles::TEntryKind::Link && QFileInfo(Folder + entry.Name).isDir());
-        item->FIconIndex = GetShellIconIndex(entry.Name, folder ? IconKindFolder : 0);
+        item->FIconIndex = GetShellIconIndex(Icons, entry.Name, folder ? IconKindFolder : 0);
         item->FKind = entry.Kind == ShellFiles::TEntryKind::Folder ? EntryItemFolder : EntryItemFile;
         item->FSize = entry.Size;
         item->FDate = FileTimeInstant(entry.Modified);
@@ -322,7 +325,7 @@ std::vector<std::unique_ptr<TEntryItem>> ItemsOf(const QString& Folder,
 }
 } // namespace
 
-TFolderFiles::TFolderFiles(TEntryData* Entry) : FEntry(Entry) {}
+TFolderFiles::TFolderFiles(TdmMain& Main, TEntryData* Entry) : TGenericFiles(Main), FEntry(Entry) {}
 
 TFolderFiles::~TFolderFiles()
 {
@@ -381,7 +384,7 @@ void TFolderFiles::ScanFolder(const QString& Folder)
     // A watch that starts now reads the folder anyway: its listing is the list's.
     if (!(FEntry && WatchFolder(&entries)) && !FFolder.isEmpty())
         ShellFiles::ReadFolder(FFolder, entries);
-    FItems = ItemsOf(FFolder, entries);
+    FItems = ItemsOf(FFolder, entries, FMain.SystemImages());
     SelectAll();
     SyncSelectionWithEntry();
     SaveSelection();
@@ -402,7 +405,7 @@ void TFolderFiles::RescanFolder()
     for (int index : std::as_const(FSelection))
         selected.insert(FItems[size_t(index)]->FName);
 
-    TFolderFiles scan;
+    TFolderFiles scan(FMain);
     scan.ScanFolder(FFolder);
     QSet<QString> scanned;
     scanned.reserve(scan.Count());
@@ -413,7 +416,7 @@ void TFolderFiles::RescanFolder()
     listed.reserve(Count());
     for (int i = Count() - 1; i >= 0; --i)
         listed.insert(FItems[size_t(i)]->FName, i);
-    const bool autoSelect = dmMain && dmMain->FAutoSelectAddedFiles;
+    const bool autoSelect = FMain.FAutoSelectAddedFiles;
     for (auto& found : scan.FItems) {
         const auto index = listed.constFind(found->FName);
         if (index == listed.cend()) {
@@ -639,7 +642,7 @@ void TFolderFiles::SyncSelectionWithEntry()
 
 // --- TEntryFiles -----------------------------------------------------------------------------------------
 
-TEntryFiles::TEntryFiles(TClientDataSet* DataSet) : FDataSet(DataSet) {}
+TEntryFiles::TEntryFiles(TdmMain& Main, TClientDataSet* DataSet) : TGenericFiles(Main), FDataSet(DataSet) {}
 
 bool TEntryFiles::IsDataSetActive() const
 {
@@ -675,7 +678,7 @@ void TEntryFiles::LoadEntry(int EntryCode)
         auto item = std::make_unique<TEntryItem>();
         item->FName = name->AsString();
         item->FKind = quint8(type->AsInteger());
-        item->FIconIndex = GetShellIconIndex(item->FName, item->FKind);
+        item->FIconIndex = IconIndexOf(item->FName, item->FKind);
         item->FSize = size->AsVariant().toLongLong();
         AddItem(std::move(item));
     }

@@ -18,6 +18,7 @@
 
 class TClientDataSet;
 class TEntryData;
+class TdmMain;
 class TFolderWatcher;
 namespace ShellFiles {
 struct TFolderEntry;
@@ -36,7 +37,7 @@ inline constexpr quint8 EntryItemAddress = 3; // an Internet address; only store
 // One file or folder of a list.
 struct TEntryItem
 {
-    int FIconIndex = -1; // in the main data module's icon lists
+    int FIconIndex = -1; // in the icon lists of the list's main data module
     quint8 FKind = EntryItemFile;
     QString FName;    // without a path
     qint64 FSize = 0; // bytes; 0 for a folder
@@ -73,10 +74,13 @@ public:
 class TGenericFiles
 {
 public:
-    TGenericFiles();
+    // The icons of the items are those of Main's icon lists (none before they are made).
+    explicit TGenericFiles(TdmMain& Main) : FMain(Main) {}
     virtual ~TGenericFiles(); // Clear
     TGenericFiles(const TGenericFiles&) = delete;
     TGenericFiles& operator=(const TGenericFiles&) = delete;
+
+    TdmMain& Main() const noexcept { return FMain; }
 
     int Count() const noexcept { return int(FItems.size()); }
     // True for exactly one item (its name becomes MainDocument), or for a web page and its companion
@@ -139,6 +143,8 @@ public:
 
 protected:
     void AddItem(std::unique_ptr<TEntryItem> Item) { FItems.push_back(std::move(Item)); }
+    // The index of the icon for an item of that name and kind in Main's icon lists; -1 without them.
+    int IconIndexOf(const QString& Name, int Kind) const;
     // Drops every item and the selection; observers stay.
     void DropItems();
     // The selection becomes Indexes (in that order, each inside the list and once); nothing is told.
@@ -151,6 +157,7 @@ protected:
     void SaveSelection();
     bool SelectionDiffers() const noexcept { return FDifferences > 0; }
 
+    TdmMain& FMain;
     int FItemIndex = -1;
     QString FMainDocument;
     std::vector<std::unique_ptr<TEntryItem>> FItems;
@@ -175,7 +182,7 @@ private:
 class TFolderFiles final : public TGenericFiles
 {
 public:
-    explicit TFolderFiles(TEntryData* Entry = nullptr);
+    explicit TFolderFiles(TdmMain& Main, TEntryData* Entry = nullptr);
     ~TFolderFiles() override;
 
     TEntryData* Entry() const noexcept { return FEntry; }
@@ -198,7 +205,7 @@ public:
     // list of an entry). Not modified by itself.
     void ScanFolder(const QString& Folder);
     // Compares the list with the folder: new items are appended (selected when the setting
-    // FAutoSelectAddedFiles is on), gone ones dropped, items written since they were listed counted;
+    // FAutoSelectAddedFiles of Main is on), gone ones dropped, items written since they were listed counted;
     // any of these marks the list modified. The selection is kept by name. A modified list sends
     // Reload and tells its entry.
     void RescanFolder();
@@ -256,7 +263,7 @@ private:
 class TEntryFiles final : public TGenericFiles
 {
 public:
-    explicit TEntryFiles(TClientDataSet* DataSet);
+    TEntryFiles(TdmMain& Main, TClientDataSet* DataSet);
 
     int EntryCode() const noexcept { return FEntryCode; }
     TClientDataSet* DataSet() const noexcept { return FDataSet; }

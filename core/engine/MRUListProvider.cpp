@@ -1,6 +1,7 @@
 #include "engine/MRUListProvider.h"
 
 #include "IUiServices.h"
+#include "MruLists.h"
 #include "UserMgrVL.h"
 #include "bClasses.h"
 #include "dConnectionVL.h"
@@ -20,8 +21,6 @@
 
 using namespace EngineSupport;
 namespace {
-// The column the MRU items record set is ordered by.
-const QString MRUTextField = Schema::MRUListItems::Text;
 // The escape character of the prefix patterns.
 const QChar PatternEscape = QLatin1Char('\\');
 
@@ -77,7 +76,8 @@ int TMRUListProvider::LoadItems(const QString& ListName, const QString& Prefix, 
         {ListName}};
     TClientDataSet list;
     FConnection.FetchQueries({items, code}, {&DataSet, &list});
-    DataSet.SetIndexFieldNames(MRUTextField);
+    // Ordered by the field the lists read, the column Text.
+    DataSet.SetIndexFieldNames(TMRUList::TextField);
     return list.IsEmpty() ? 0 : list.FieldByName(QString(Lists::Code))->AsInteger();
 }
 

@@ -31,16 +31,17 @@ ISettingsManager& SettingsStore()
     return *SettingsManager;
 }
 
-const TCategories* CategoryTree()
-{
-    return dmMain ? dmMain->Categories() : nullptr;
-}
 } // namespace
+
+const TCategories* TMostUsedCategories::CategoryTree() const
+{
+    return FMain.Categories();
+}
 
 int TMostUsedCategories::Limit() const
 {
     // The lists hold at least one category whatever the settings say.
-    return std::max(1, dmMain ? dmMain->FMostUsedCategoriesShown : 1);
+    return std::max(1, FMain.FMostUsedCategoriesShown);
 }
 
 TCategory* TMostUsedCategories::Find(int CategoryCode) const
@@ -49,7 +50,7 @@ TCategory* TMostUsedCategories::Find(int CategoryCode) const
     return tree ? tree->FindByCode(CategoryCode) : nullptr;
 }
 
-TCategory* TMostUsedCategories::ItemOf(const QList<int>& List, int Index)
+TCategory* TMostUsedCategories::ItemOf(const QList<int>& List, int Index) const
 {
     if (Index < 0 || Index >= List.size())
         return nullptr;
@@ -70,12 +71,12 @@ void TMostUsedCategories::UseCategory(int CategoryCode)
 
 int TMostUsedCategories::Count() const
 {
-    return int(dmMain && dmMain->FMostUsedCategoriesMethod != 0 ? FMostUsed.size() : FRecent.size());
+    return int(FMain.FMostUsedCategoriesMethod != 0 ? FMostUsed.size() : FRecent.size());
 }
 
 TCategory* TMostUsedCategories::GetItem(int Index) const
 {
-    return dmMain && dmMain->FMostUsedCategoriesMethod != 0 ? GetMostUsed(Index) : GetRecent(Index);
+    return FMain.FMostUsedCategoriesMethod != 0 ? GetMostUsed(Index) : GetRecent(Index);
 }
 
 TCategory* TMostUsedCategories::GetMostUsed(int Index) const

@@ -6,6 +6,7 @@
 
 class TCategories;
 class TCategory;
+class TdmMain;
 
 // The categories the category menu lists first: the most recently used ones (newest first, stored per
 // user in the settings) and the most common ones (most entries first, counted from the tree). Both are
@@ -14,7 +15,8 @@ class TCategory;
 class TMostUsedCategories final
 {
 public:
-    TMostUsedCategories() = default;
+    // The tree and the settings are those of Main.
+    explicit TMostUsedCategories(const TdmMain& Main) : FMain(Main) {}
 
     // The category's count + 1, then it joins both lists and the common list is sorted again.
     // Nothing for a code the tree does not hold.
@@ -40,13 +42,16 @@ public:
     void RemoveCategory(int CategoryCode);
 
 private:
+    // Main's tree; nullptr until it is made.
+    const TCategories* CategoryTree() const;
     int Limit() const;
     void AddToRecent(int CategoryCode);
     void AddToMostUsed(const TCategory& Category);
     void SortMostUsed();
     TCategory* Find(int CategoryCode) const;
-    static TCategory* ItemOf(const QList<int>& List, int Index);
+    TCategory* ItemOf(const QList<int>& List, int Index) const;
 
+    const TdmMain& FMain;
     QList<int> FRecent;
     QList<int> FMostUsed;
 };

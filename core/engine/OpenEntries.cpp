@@ -118,7 +118,7 @@ void TOpenEntries::ShowEntry(std::unique_ptr<TEntryData> Entry, bool IsNew)
         return;
     // A store from the editor keeps the files in the working folder.
     Entry->SetDeleteFilesAfterStore(false);
-    if (MainModule().FEditMultipleEntries)
+    if (FManager.Main().FEditMultipleEntries)
         ShowEmbedded(std::move(Entry), IsNew);
     else
         ShowModal(std::move(Entry), IsNew);

@@ -184,15 +184,16 @@ QString SearchSelectList()
                                  E::PasswordProtected, E::Source, E::Comments})
         columns.append(S::Qualified(E::Table, column));
     return QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
-           QStringLiteral(", -%1 AS ReverseCreationOrder, -%2 AS ReverseDateModified")
-               .arg(S::Qualified(E::Table, E::Code),
-                    SQLAssistant().DateTimeToNumber(S::Qualified(E::Table, E::DateModified)));
+           QStringLiteral(", -%1 AS %2, -%3 AS %4")
+               .arg(S::Qualified(E::Table, E::Code), SearchResultFields::ReverseCreationOrder,
+                    SQLAssistant().DateTimeToNumber(S::Qualified(E::Table, E::DateModified)),
+                    SearchResultFields::ReverseDateModified);
 }
 
 const QList<TFieldDef>& SearchFieldTypes()
 {
-    static const QList<TFieldDef> types{{QStringLiteral("ReverseCreationOrder"), TFieldType::Integer, 0},
-                                        {QStringLiteral("ReverseDateModified"), TFieldType::Float, 0}};
+    static const QList<TFieldDef> types{{SearchResultFields::ReverseCreationOrder, TFieldType::Integer, 0},
+                                        {SearchResultFields::ReverseDateModified, TFieldType::Float, 0}};
     return types;
 }
 

@@ -91,10 +91,16 @@ public:
     QString FCodeColumn;
 };
 
+// The two computed fields of a search's entries that let ascending orders put the newest first: the code
+// negated, and the modification date as a number of days, negated.
+namespace SearchResultFields {
+inline const QString ReverseCreationOrder = QStringLiteral("ReverseCreationOrder");
+inline const QString ReverseDateModified = QStringLiteral("ReverseDateModified");
+} // namespace SearchResultFields
+
 // The select list of a search, "SELECT" and the entries' code, dates, category, title, keywords,
-// password flag, source and comments, then the two computed fields that let ascending orders put the
-// newest first: ReverseCreationOrder (the code negated) and ReverseDateModified (the modification date
-// as a number of days, negated). Extra columns may follow (", Bookmarks.Ordering").
+// password flag, source and comments, then the two computed fields of SearchResultFields. Extra
+// columns may follow (", Bookmarks.Ordering").
 QString SearchSelectList();
 // The types of the computed fields of a search's entries packet.
 const QList<TFieldDef>& SearchFieldTypes();

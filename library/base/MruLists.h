@@ -22,7 +22,9 @@ public:
     const QString& Name() const noexcept { return FName; }
     // The code of the list in the database; 0 until a load found the list.
     int ListCode() const noexcept { return FListCode; }
-    // The loaded entries in alphabetical order; field "text" holds each entry's text. Inactive until
+    // The field of Items that holds each entry's text (names match ignoring case).
+    static inline const QString TextField = QStringLiteral("text");
+    // The loaded entries in alphabetical order; field TextField holds each entry's text. Inactive until
     // the first load.
     TClientDataSet& Items() const noexcept { return *FItems; }
 

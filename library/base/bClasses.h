@@ -135,10 +135,10 @@ public:
     virtual int GetUserCode() = 0;
 };
 
-// Both start empty. The main data module fills them, each with a scope of its own, when it is created,
-// and releases them when it goes, MRUListProvider first and SettingsManager second (its scopes are
-// made in the other order). Should a scope outlive the program, static destruction releases the two in
-// that order as well.
+// Both start empty. The composition root that makes the main data module fills them with the objects
+// the module made, each with a scope of its own, and releases them when the module has shut down,
+// MRUListProvider first and SettingsManager second (its scopes are made in the other order). Should a
+// scope outlive the program, static destruction releases the two in that order as well.
 extern std::shared_ptr<ISettingsManager> SettingsManager;
 extern std::shared_ptr<IMRUListProvider> MRUListProvider;
 using TSettingsManagerScope = TGlobalScope<SettingsManager>;

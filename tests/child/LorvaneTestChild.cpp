@@ -157,6 +157,8 @@ int Store(const QString& FileName, const QString& Folder)
     TdmDB storage(connection);
     const TdmDBScope storageGlobal(&storage);
     TdmMain main(connection);
+    const TdmMainGlobals mainGlobals(main);
+    const TdmMainRun run(main);
     if (!main.IsInitialized())
         throw Exception(QStringLiteral("The main data module did not start."));
     std::unique_ptr<TEntryData> entry = main.EntryManager()->CreateEntry(false);

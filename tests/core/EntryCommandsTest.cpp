@@ -63,9 +63,9 @@ protected:
     }
 
     // A free list of Folder with every file selected.
-    static std::unique_ptr<TFolderFiles> FreeList(const QString& Folder)
+    std::unique_ptr<TFolderFiles> FreeList(const QString& Folder) const
     {
-        auto list = std::make_unique<TFolderFiles>();
+        auto list = std::make_unique<TFolderFiles>(*Main);
         list->ScanFolder(Folder);
         list->SelectAll();
         return list;

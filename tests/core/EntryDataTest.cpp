@@ -76,7 +76,7 @@ TEST_F(EntryDataTest, LoadingReadsTheRowAndLooksTheCategoryUpInTheTree)
     Exec(
         u"UPDATE Entries SET PasswordProtected = 1, Keywords = 'k', Source = 's', Comments = 'c' WHERE Code = 1001"_s);
 
-    TEntryData filed(false);
+    TEntryData filed(*Main, false);
     filed.SetCode(1001);
     filed.LoadFromPackets(Gateway.FetchEntry(1001));
     EXPECT_EQ(filed.Title(), u"Filed"_s);
@@ -88,13 +88,13 @@ TEST_F(EntryDataTest, LoadingReadsTheRowAndLooksTheCategoryUpInTheTree)
     EXPECT_EQ(filed.DateCreated(), QDate(2024, 3, 5));
     EXPECT_FALSE(filed.IsModified());
 
-    TEntryData gone(false);
+    TEntryData gone(*Main, false);
     gone.SetCode(1002);
     gone.LoadFromPackets(Gateway.FetchEntry(1002));
     EXPECT_EQ(gone.CategoryCode(), 0);
     EXPECT_EQ(gone.Category(), nullptr);
 
-    TEntryData missing(false);
+    TEntryData missing(*Main, false);
     missing.SetCode(4711);
     Ui.QueueAnswer(TMsgDlgBtn::mbOK);
     EXPECT_THROW(missing.LoadFromPackets(Gateway.FetchEntry(4711)), EAbort);
@@ -166,7 +166,7 @@ TEST_F(EntryDataTest, ChangesMarkTheEntryModifiedAndTellEachObserverOnce)
 
 TEST_F(EntryDataTest, PathsFollowTheCodeUnlessTheFolderIsOverridden)
 {
-    TEntryData entry(false);
+    TEntryData entry(*Main, false);
     entry.SetCode(42);
     EXPECT_EQ(entry.GetFolder(), Main->ExtractFolder() + u"42/"_s);
     EXPECT_EQ(entry.GetZipFileName(), Main->ExtractFolder() + u"42.zip"_s);

@@ -9,7 +9,7 @@
 void EntryTest::SetUp()
 {
     GatewayTest::SetUp();
-    Main = std::make_unique<TdmMain>(Gateway);
+    Main.Make(Gateway);
     ASSERT_TRUE(Main->IsInitialized());
 }
 
@@ -20,7 +20,7 @@ void EntryTest::TearDown()
 
 std::unique_ptr<TEntryData> EntryTest::NewEntry(bool WatchFolder)
 {
-    auto entry = std::make_unique<TEntryData>(WatchFolder);
+    auto entry = std::make_unique<TEntryData>(*Main, WatchFolder);
     entry->LoadFromPackets(Gateway.FetchEntry(0));
     entry->SetCode(Gateway.NewEntryCode());
     entry->SetTitle(QStringLiteral("<Enter title here>"));
@@ -60,7 +60,7 @@ int EntryTest::StoreNew(const QMap<QString, QByteArray>& Files, const QString& P
 
 std::unique_ptr<TEntryData> EntryTest::Load(int Code)
 {
-    auto entry = std::make_unique<TEntryData>(false);
+    auto entry = std::make_unique<TEntryData>(*Main, false);
     entry->SetCode(Code);
     DB.ExtractEntry(*entry);
     return entry;

@@ -3,6 +3,7 @@
 #include "EngineVL.h"
 #include "FakeCoreUiServices.h"
 #include "GatewayFixture.h"
+#include "TestMainModule.h"
 #include "dDB.h"
 #include "dMainVL.h"
 
@@ -57,5 +58,5 @@ protected:
     FakeCoreUiServices Ui;
     TdmDB DB{Gateway};
     TdmDBScope DBGlobal{&DB};
-    std::unique_ptr<TdmMain> Main;
+    TestMainModule Main;
 };

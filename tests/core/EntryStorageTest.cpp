@@ -78,7 +78,7 @@ protected:
 
     QString ExtractionError(int Code)
     {
-        auto entry = std::make_unique<TEntryData>(false);
+        auto entry = std::make_unique<TEntryData>(*Main, false);
         entry->SetCode(Code);
         try {
             DB.ExtractEntry(*entry);
@@ -364,7 +364,7 @@ TEST_F(EntryStorageTest, OneFileComesBackWithThePagesCompanionFolderAndEmptyFile
                                {u"page_files/a.css"_s, "css"},
                                {u"other.txt"_s, "other"},
                                {u"empty.txt"_s, {}}});
-    auto entry = std::make_unique<TEntryData>(false);
+    auto entry = std::make_unique<TEntryData>(*Main, false);
     entry->SetCode(code);
     DB.ExtractEntry(*entry, u"page.HTM"_s, nullptr, EntryItemFile);
     EXPECT_EQ(FolderTree(entry->GetFolder()).keys(),
@@ -745,7 +745,7 @@ TEST_F(EntryStorageTest, WhatAStoreKilledMidwayLeftIsGoneAfterTheNextStart)
         WriteFile(compression + name, "not the program's");
 
     Main.reset();
-    Main = std::make_unique<TdmMain>(Gateway);
+    Main.Make(Gateway);
     ASSERT_TRUE(Main->IsInitialized());
     QStringList left = QDir(compression).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     QStringList expected = others;

@@ -97,7 +97,7 @@ protected:
 
 TEST_F(FileListsTest, SelectionCommandsNotifyAsTheyShould)
 {
-    TFolderFiles files;
+    TFolderFiles files(*Main);
     QList<TFilesNotification> log;
     files.AddObserver(std::make_unique<Recorder>(files, log));
     EXPECT_EQ(log, (QList<TFilesNotification>{{N::Reload, -1}})); // the new observer alone is told
@@ -184,7 +184,7 @@ TEST_F(FileListsTest, APageWithItsCompanionFolderOrOneItemIsASingleDocument)
         {{}, false, {}},
         {{u"a.htm"_s, u"a_files/"_s, u"b.txt"_s}, false, {}},
     };
-    TFolderFiles files;
+    TFolderFiles files(*Main);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Names.join(u", "_s).toStdString());
         files.ScanFolder(MakeFolder(c.Names));
@@ -195,7 +195,7 @@ TEST_F(FileListsTest, APageWithItsCompanionFolderOrOneItemIsASingleDocument)
 
 TEST_F(FileListsTest, SortingKeepsTheSelectedItemsSelected)
 {
-    TFolderFiles files;
+    TFolderFiles files(*Main);
     QList<TFilesNotification> log;
     files.AddObserver(std::make_unique<Recorder>(files, log));
     struct Case
@@ -246,14 +246,14 @@ TEST_F(FileListsTest, SortingKeepsTheSelectedItemsSelected)
 TEST_F(FileListsTest, RenamesDeletesAndRescansWorkOnDiskAndKeepTheSelection)
 {
     // A list never scanned has no folder: it reads nothing (not the root) and deletes nothing.
-    TFolderFiles unscanned;
+    TFolderFiles unscanned(*Main);
     unscanned.RescanFolder();
     unscanned.DeleteSelectedFiles();
     EXPECT_EQ(unscanned.Count(), 0);
     EXPECT_TRUE(unscanned.Folder().isEmpty());
 
     const QString folder = MakeFolder({u"a.txt"_s, u"b.txt"_s, u"c.txt"_s, u"docs/"_s});
-    TFolderFiles files;
+    TFolderFiles files(*Main);
     files.ScanFolder(folder);
     files.SelectNone();
     files.SetSelectedByName(u"a.txt"_s, true);
@@ -323,7 +323,7 @@ TEST_F(FileListsTest, ARenameTypedByTheUserMustBeOneFreeNameOfTheFolder)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Typed.toStdString());
         const QString folder = MakeFolder({u"a.txt"_s, u"b.txt"_s, u"sub/"_s});
-        TFolderFiles files;
+        TFolderFiles files(*Main);
         files.ScanFolder(folder);
         // A file the list has not seen yet counts too.
         WriteFile(folder + u"hidden"_s, "h");
@@ -361,7 +361,7 @@ TEST_F(FileListsTest, TheStoredListReadsItsRowsAndOpensThroughItsHandler)
         rows.FieldByName(u"FileSize")->SetAsInteger(kind == 1 ? 10 : 0);
         rows.Post();
     }
-    TEntryFiles files(&rows);
+    TEntryFiles files(*Main, &rows);
     QList<TFilesNotification> log;
     files.AddObserver(std::make_unique<Recorder>(files, log));
     log.clear();
@@ -393,7 +393,7 @@ TEST_F(FileListsTest, AListOwnsItsObservers)
     bool second = false;
     bool kept = false;
     QList<TFilesNotification> log;
-    auto files = std::make_unique<TFolderFiles>();
+    auto files = std::make_unique<TFolderFiles>(*Main);
     files->AddObserver(std::make_unique<Recorder>(*files, log, &first));
     files->AddObserver(std::make_unique<Recorder>(*files, log, &second));
     auto own = std::make_unique<Recorder>(*files, log, &kept);

@@ -200,7 +200,7 @@ TEST_F(MostUsedCategoriesTest, TheRecentListOutlivesTheRun)
     Seed({{10, 0, 0}, {11, 0, 0}});
     UseAll({11, 10});
     Main.reset(); // stores the recent list and uploads the settings
-    Main = std::make_unique<TdmMain>(Gateway);
+    Main.Make(Gateway);
     ASSERT_TRUE(Main->IsInitialized());
     EXPECT_EQ(MostUsed().RecentCodes(), (QList<int>{10, 11}));
 }

@@ -14,6 +14,7 @@
 #include "TestEnv.h"
 #include "TestFileSystems.h"
 #include "TestFiles.h"
+#include "TestMainModule.h"
 #include "TestPrinters.h"
 
 #include <QCoreApplication>
@@ -286,7 +287,7 @@ protected:
         steps.TestConnection = [this] { return Connection->TestConnection(); };
         steps.ConnectionError = [this] { return Connection->ConnectionError(); };
         steps.CreateMainModule = [this] {
-            Main = std::make_unique<TdmMain>(*Connection);
+            Main.Make(*Connection);
             return Main->IsInitialized();
         };
         steps.InitializationError = [this] { return Main ? Main->InitializationError() : QString(); };
@@ -319,7 +320,7 @@ protected:
 
     bool WizardStarted = false;
     std::unique_ptr<TdmConnection> Connection;
-    std::unique_ptr<TdmMain> Main;
+    TestMainModule Main;
 };
 
 // The first page of the settings rows overwritten: the header and the schema read well, those rows not.

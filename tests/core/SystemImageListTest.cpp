@@ -111,8 +111,9 @@ TEST_F(ThemeTest, OneIndexPerTypeFromTheThemeThenTheStandardIconsThenADrawnOne)
 
 TEST(SystemImageListTest, WithoutTheMainDataModuleThereIsNoIndex)
 {
-    EXPECT_EQ(GetShellIconIndex(u"a.txt"_s, 0), -1);
-    EXPECT_EQ(GetSearchRecIconIndex(QFileInfo(QDir::tempPath())), -1);
+    // Its icon lists, which it makes when it starts.
+    EXPECT_EQ(GetShellIconIndex(nullptr, u"a.txt"_s, 0), -1);
+    EXPECT_EQ(GetSearchRecIconIndex(nullptr, QFileInfo(QDir::tempPath())), -1);
 }
 
 TEST(SystemImageListTest, NamesKeptWhileAMemoLivesGiveTheIndexesOfTheirTypes)

@@ -22,6 +22,7 @@
 #include "TestDatabase.h"
 #include "TestEnv.h"
 #include "TestFiles.h"
+#include "TestMainModule.h"
 
 #include <QDir>
 #include <QFile>
@@ -62,9 +63,9 @@ protected:
     }
     void TearDown() override { SetScreenDepthQuery({}); }
 
-    std::unique_ptr<TdmMain> Start(TdmMainHooks Hooks = {})
+    TestMainModule Start(TdmMainHooks Hooks = {})
     {
-        auto module = std::make_unique<TdmMain>(Gateway, std::move(Hooks));
+        TestMainModule module(Gateway, std::move(Hooks));
         EXPECT_EQ(dmMain, module.get());
         return module;
     }
@@ -403,8 +404,10 @@ TEST_F(MainModuleTest, ANewUserGetsTheDefaultsAndNothingIsStoredBeforeTheEnd)
     EXPECT_EQ(module->GetSortFieldName(), u"ReverseCreationOrder"_s);
     EXPECT_EQ(module->ilSmall()->Width(), 16);
     EXPECT_EQ(module->ilLarge()->Width(), 32);
-    EXPECT_EQ(GetSearchRecIconIndex(QFileInfo(data)), GetShellIconIndex(u"any"_s, IconKindFolder));
-    EXPECT_NE(GetShellIconIndex(u"any"_s, 0), GetShellIconIndex(u"any"_s, IconKindFolder));
+    TSystemImageList* icons = module->SystemImages();
+    EXPECT_EQ(GetSearchRecIconIndex(icons, QFileInfo(data)),
+              GetShellIconIndex(icons, u"any"_s, IconKindFolder));
+    EXPECT_NE(GetShellIconIndex(icons, u"any"_s, 0), GetShellIconIndex(icons, u"any"_s, IconKindFolder));
     EXPECT_EQ(module->ilLarge()->Count(), 2);
     EXPECT_EQ(module->Colours(), ColourSchemeColours(0));
     EXPECT_EQ(Rows().size(), 0) << "one download at the start, no write before the end";
@@ -676,6 +679,40 @@ TEST_F(MainModuleTest, TheModuleMakesTheMRUListProviderAndTheThreeListsOnIt)
     SqlStatement st(Db, u"SELECT group_concat(MRUList || ':' || Text, '|') FROM MRUListItems"_s);
     ASSERT_TRUE(st.Step());
     EXPECT_EQ(st.Text(0), u"1:text of source|2:text of keywords|3:text of Recent searches"_s);
+}
+
+TEST_F(MainModuleTest, ItsRootSetsItsGlobalsAroundItsRunWhoseShutDownSavesWhileTheyAreSet)
+{
+    TdmMain module(Gateway);
+    EXPECT_FALSE(module.IsInitialized());
+    EXPECT_EQ(module.Categories(), nullptr) << "nothing is loaded before the start";
+    for (const bool set :
+         {dmMain != nullptr, CurrentUser != nullptr, SettingsManager != nullptr, MRUListProvider != nullptr})
+        EXPECT_FALSE(set) << "the module sets no global itself";
+    {
+        const TdmMainGlobals globals(module);
+        EXPECT_EQ(dmMain, &module);
+        EXPECT_EQ(CurrentUser, &module.User());
+        ASSERT_NE(module.SettingsStore(), nullptr);
+        EXPECT_EQ(SettingsManager, module.SettingsStore());
+        EXPECT_EQ(MRUListProvider, module.MRUProvider());
+        {
+            const TdmMainRun run(module);
+            ASSERT_TRUE(module.IsInitialized());
+            ASSERT_NE(module.Categories(), nullptr);
+            EXPECT_TRUE(Rows().isEmpty());
+        }
+        // Shut down while the globals are set: saved and uploaded, the parts it started freed.
+        EXPECT_EQ(dmMain, &module);
+        EXPECT_EQ(module.EntryManager(), nullptr);
+        EXPECT_EQ(module.Categories(), nullptr);
+        EXPECT_TRUE(RowOf(u"Settings\\entries"_s).Values.contains(u"Edit multiple entries"_s));
+        EXPECT_TRUE(RowOf(u"Settings\\Most used categories"_s).Values.contains(u"Recent categories used"_s));
+    }
+    for (const bool set :
+         {dmMain != nullptr, CurrentUser != nullptr, SettingsManager != nullptr, MRUListProvider != nullptr})
+        EXPECT_FALSE(set) << "cleared by the root's scope";
+    EXPECT_EQ(module.User().Code(), 1) << "the objects go with the module";
 }
 
 TEST(BuildDeltaArrayTest, OneChangeLogOrNullPerRecordSetAfterPostingPendingEdits)

@@ -47,7 +47,7 @@ protected:
 TEST_F(dSearchTest, AResultShowsTheFilesOfTheCurrentEntryByTypeAndName)
 {
     ASSERT_EQ(Search.RunSearch(Keys(QString())), TSearchOutcome::Found);
-    // Without a main data module the default order: newest first.
+    // Without an order from its owner the default order: newest first.
     EXPECT_EQ(Column(Search.cdsSearch, u"Code"), (QStringList{u"1003"_s, u"1002"_s, u"1001"_s}));
     ASSERT_TRUE(Search.cdsSearch.Locate(u"Code"_s, 1001));
     EXPECT_EQ(Column(Search.cdsEntryFiles, u"Name"),
@@ -62,6 +62,20 @@ TEST_F(dSearchTest, AResultShowsTheFilesOfTheCurrentEntryByTypeAndName)
               (QStringList{u"Apple pie"_s, u"Banana bread"_s, u"Cherry cake"_s}));
     Search.cdsSearch.First();
     EXPECT_EQ(Column(Search.cdsEntryFiles, u"Name"), QStringList{u"pie.doc"_s});
+}
+
+TEST_F(dSearchTest, AResultComesInTheOrderItsOwnerTellsAnUnknownOneAsTheDefault)
+{
+    int order = 3;
+    Search.SetEntriesSortOrder([&order] { return order; });
+    ASSERT_EQ(Search.RunSearch(Keys(QString())), TSearchOutcome::Found);
+    EXPECT_EQ(Search.cdsSearch.IndexFieldNames(), TdmMain::SortFieldName(3));
+    EXPECT_EQ(Column(Search.cdsSearch, u"Title"),
+              (QStringList{u"Apple pie"_s, u"Banana bread"_s, u"Cherry cake"_s}));
+    order = 9;
+    ASSERT_EQ(Search.RunSearch(Keys(QString())), TSearchOutcome::Found);
+    EXPECT_EQ(Search.cdsSearch.IndexFieldNames(), TdmMain::SortFieldName(TdmMain::DefaultEntriesSortOrder));
+    EXPECT_EQ(Column(Search.cdsSearch, u"Code"), (QStringList{u"1003"_s, u"1002"_s, u"1001"_s}));
 }
 
 TEST_F(dSearchTest, FilesReadOnDemandAreThoseOfEachEntryAskedForAndThenAllOfThem)

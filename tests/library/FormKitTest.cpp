@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -176,4 +177,28 @@ TEST(FormKitTest, APanelHasItsNameAndFrame)
     QFrame* boxed = NewPanel(&parent, u"paBoxed"_s, QFrame::Box | QFrame::Plain);
     EXPECT_EQ(boxed->frameStyle(), int(QFrame::Box | QFrame::Plain));
     EXPECT_EQ(boxed->parentWidget(), &parent);
+}
+
+TEST(FormKitTest, AButtonRowPutsItsButtonsAtItsEndsInTheirOrder)
+{
+    Form form;
+    QPushButton* buttons[5];
+    for (int i = 0; i < 5; ++i)
+        buttons[i] =
+            NewPushButton(&form.Window, {.Name = u"btn%1"_s.arg(i), .Caption = u"Button %1"_s.arg(i)});
+    const auto [left, left2, right, right2, only] = buttons;
+    form.Layout->addLayout(NewButtonRow({left, left2}, {right, right2}));
+    form.Layout->addLayout(NewButtonRow({only}));
+    form.Window.resize(900, 200);
+    form.Show();
+
+    const QRect area = form.Window.rect().marginsRemoved(form.Layout->contentsMargins());
+    EXPECT_EQ(left->geometry().left(), area.left());
+    EXPECT_LT(left->geometry().right(), left2->geometry().left());
+    EXPECT_GT(right->geometry().left() - left2->geometry().right(), area.width() / 3)
+        << "the stretch between";
+    EXPECT_LT(right->geometry().right(), right2->geometry().left());
+    EXPECT_EQ(right2->geometry().right(), area.right());
+    EXPECT_EQ(only->geometry().right(), area.right());
+    EXPECT_GT(only->geometry().left(), area.center().x());
 }

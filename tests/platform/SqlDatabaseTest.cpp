@@ -1,13 +1,9 @@
 #include "db/SqlDatabase.h"
-#include "RecordCodes.h"
-#include "SchemaUpgrade.h"
 
 #include "TestEnv.h"
 
 #include <QDir>
 #include <QFile>
-
-#include <set>
 
 namespace {
 class SqlDatabaseTest : public FreshEnvTest
@@ -20,8 +16,7 @@ protected:
         db.Open(FileName(), SqlDatabase::OpenMode::Create);
         db.Execute(QStringLiteral(
             "CREATE TABLE IF NOT EXISTS t (id INT NOT NULL PRIMARY KEY, name TEXT COLLATE LV_CI_AI, data "
-            "BLOB);"
-            "CREATE TABLE IF NOT EXISTS s_TableIDs (Tablename TEXT COLLATE LV_CI_AI, LastId INTEGER);"));
+            "BLOB);"));
     }
 };
 
@@ -154,90 +149,5 @@ TEST_F(SqlDatabaseTest, TransactionRollsBackUnlessCommitted)
         transaction.Commit();
     }
     EXPECT_EQ(db.QueryValue(QStringLiteral("SELECT count(*) FROM t")).toInt(), 1);
-}
-
-TEST_F(SqlDatabaseTest, SchemaUpgradesRunAllOrNothingAndEndWithTheVersion)
-{
-    using Step = SchemaUpgrade::Step;
-    const Step good[] = {{"CREATE TABLE a (x)"}, {"INSERT INTO a VALUES (1); CREATE TABLE b (y)"}};
-    const Step failing[] = {{"CREATE TABLE a (x)"}, {"INSERT INTO missing VALUES (1)"}};
-    const Step dangling[] = {{"CREATE TABLE a (x)"}, {"INSERT INTO child VALUES (7)"}};
-    struct Case
-    {
-        const char* name;
-        std::span<const Step> steps;
-        int from;
-        bool raises;
-        int version;      // afterwards
-        const char* kept; // the tables there afterwards
-    } cases[] = {
-        {"from version 1", good, 1, false, 3, "a,b,child,parent"},
-        {"from version 2", {good + 1, 1}, 2, false, 2, "child,parent"}, // one step: version 2 is the latest
-        {"the last step only", good, 2, true, 2, "child,parent"},       // no table a to insert into
-        {"a failing step", failing, 1, true, 1, "child,parent"},
-        {"a broken reference", dangling, 1, true, 1, "child,parent"},
-        {"a newer database", good, 9, false, 9, "child,parent"},
-        {"not ours", good, 0, false, 0, "child,parent"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        QFile::remove(FileName());
-        SqlDatabase db;
-        db.Open(FileName(), SqlDatabase::OpenMode::Create);
-        db.Execute(QStringLiteral("CREATE TABLE parent (id INTEGER PRIMARY KEY);"
-                                  "CREATE TABLE child (p INTEGER REFERENCES parent (id));"
-                                  "PRAGMA user_version = %1")
-                       .arg(c.from));
-        if (c.raises)
-            EXPECT_THROW(SchemaUpgrade::Upgrade(db, c.steps), EDatabaseError);
-        else
-            EXPECT_NO_THROW(SchemaUpgrade::Upgrade(db, c.steps));
-        EXPECT_FALSE(db.InTransaction());
-        EXPECT_EQ(db.QueryValue(QStringLiteral("PRAGMA user_version")).toInt(), c.version);
-        EXPECT_EQ(
-            db.QueryValue(QStringLiteral("SELECT group_concat(name) FROM (SELECT name FROM sqlite_schema "
-                                         "WHERE type = 'table' ORDER BY name)"))
-                .toString(),
-            QString::fromLatin1(c.kept));
-        EXPECT_EQ(db.QueryValue(QStringLiteral("PRAGMA foreign_keys")).toInt(), 1);
-    }
-    EXPECT_EQ(SchemaUpgrade::LatestVersion,
-              SchemaUpgrade::FirstVersion + int(std::size(SchemaUpgrade::Steps)));
-}
-
-TEST_F(SqlDatabaseTest, RecordCodes)
-{
-    SqlDatabase db;
-    OpenNew(db);
-    db.Execute(QStringLiteral("INSERT INTO s_TableIDs VALUES ('Entries', 1000), ('EntryFiles', 1000)"));
-    EXPECT_EQ(RecordCodes::GetNextRecID(db, QStringLiteral("entries")), 1001);
-    const int first = RecordCodes::ReserveNextRecIDs(db, QStringLiteral("ENTRYFILES"), 5);
-    EXPECT_EQ(first, 1001);
-    EXPECT_EQ(RecordCodes::GetNextRecID(db, QStringLiteral("EntryFiles")), first + 5);
-    EXPECT_EQ(RecordCodes::ReserveNextRecIDs(db, QStringLiteral("EntryFiles"), 0), first + 6);
-    EXPECT_EQ(RecordCodes::GetNextRecID(db, QStringLiteral("EntryFiles")), first + 6);
-    EXPECT_THROW(RecordCodes::GetNextRecID(db, QStringLiteral("Nope")), EDatabaseError);
-    EXPECT_THROW(RecordCodes::ReserveNextRecIDs(db, QStringLiteral("Entries"), -1), EDatabaseError);
-    EXPECT_EQ(RecordCodes::GetNextRecID(db, QStringLiteral("Entries")), 1002)
-        << "a refused call changes nothing";
-}
-
-TEST_F(SqlDatabaseTest, TwoConnectionsNeverShareACode)
-{
-    SqlDatabase a, b;
-    OpenNew(a);
-    a.Execute(QStringLiteral("INSERT INTO s_TableIDs VALUES ('Categories', 1000)"));
-    b.Open(FileName());
-    std::set<int> seen;
-    for (int i = 0; i < 50; ++i) {
-        SqlDatabase& db = (i % 2) ? a : b;
-        const int code = (i % 3) ? RecordCodes::GetNextRecID(db, QStringLiteral("Categories"))
-                                 : RecordCodes::ReserveNextRecIDs(db, QStringLiteral("Categories"), 3);
-        const int count = (i % 3) ? 1 : 3;
-        for (int c = code; c < code + count; ++c)
-            EXPECT_TRUE(seen.insert(c).second) << "code " << c << " handed out twice";
-    }
-    EXPECT_EQ(*seen.begin(), 1001);
-    EXPECT_EQ(int(seen.size()), *seen.rbegin() - 1000) << "no gaps and no repeats";
 }
 } // namespace

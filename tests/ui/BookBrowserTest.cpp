@@ -6,6 +6,7 @@
 #include "FakeCoreUiServices.h"
 #include "FancyGrids.h"
 #include "LorvaneProgram.h"
+#include "TestMainModule.h"
 #include "dConnectionVL.h"
 #include "dDB.h"
 #include "dMainVL.h"
@@ -28,8 +29,8 @@ TEST_F(FreshEnvTest, TheBookBrowserListsTheBooksAndChoosingOneListsNoEntries)
     TdmConnection gateway{nullptr, TestDatabase::MakeFresh()};
     TdmDB db(gateway);
     const TdmDBScope dbGlobal(&db);
-    TdmMain main(gateway, TLorvaneProgram::MainModuleHooks());
-    ASSERT_TRUE(main.IsInitialized());
+    const TestMainModule main(gateway, TLorvaneProgram::MainModuleHooks());
+    ASSERT_TRUE(main->IsInitialized());
     gateway.GetConnection().Execute(
         u"INSERT INTO Books (Name) VALUES ('Travel notes'), ('Recipes');"
         "INSERT INTO Entries (Code, GUID, Title, Category, DateCreated, DateModified) VALUES "
@@ -38,11 +39,11 @@ TEST_F(FreshEnvTest, TheBookBrowserListsTheBooksAndChoosingOneListsNoEntries)
     parts.CreateLayout = [&](TfrmLorvaneMain& Owner) -> std::unique_ptr<IMainWindowLayout> {
         TMainLayoutParts layoutParts;
         layoutParts.SideBrowsers[sbBooks] = [&](QWidget* Parent, TGenericBrowser&) {
-            return CreateBookBrowser(gateway, Parent);
+            return CreateBookBrowser(*main, Parent);
         };
-        return std::make_unique<TMainLayoutManager>(Owner, gateway, std::move(layoutParts));
+        return std::make_unique<TMainLayoutManager>(Owner, *main, std::move(layoutParts));
     };
-    TfrmLorvaneMain window(std::move(parts));
+    TfrmLorvaneMain window(*main, std::move(parts));
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     auto& layout = static_cast<TMainLayoutManager&>(*window.LayoutManager);
@@ -64,7 +65,7 @@ TEST_F(FreshEnvTest, TheBookBrowserListsTheBooksAndChoosingOneListsNoEntries)
               (QStringList{u"Travel notes"_s, u"Recipes"_s}));
     EXPECT_EQ(books->grBookEntries->model()->rowCount(), 0);
     EXPECT_EQ(books->splitter->Control(), books->paTop);
-    EXPECT_EQ(books->splitter->ArrowColor(), main.Colours().FColourSplitterArrow);
+    EXPECT_EQ(books->splitter->ArrowColor(), main->Colours().FColourSplitterArrow);
 
     books->grBooks->selectRow(1);
     form->SelectCode(2);

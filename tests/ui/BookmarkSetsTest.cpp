@@ -4,6 +4,7 @@
 #include "FakeCoreUiServices.h"
 #include "Gui.h"
 #include "ResBtBtn.h"
+#include "TestMainModule.h"
 #include "dConnectionVL.h"
 #include "dMainVL.h"
 #include "fBookmarkSetBrowser.h"
@@ -54,7 +55,7 @@ class BookmarkSetsTest : public FreshEnvTest
 protected:
     void SetUp() override
     {
-        Main = std::make_unique<TdmMain>(Gateway);
+        Main.Make(Gateway);
         ASSERT_TRUE(Main->IsInitialized());
     }
     void TearDown() override { Main.reset(); }
@@ -95,14 +96,14 @@ protected:
     const QString FileName = TestDatabase::MakeFresh();
     TdmConnection Gateway{nullptr, FileName};
     TdmConnectionScope GatewayGlobal{&Gateway};
-    std::unique_ptr<TdmMain> Main;
+    TestMainModule Main;
 };
 } // namespace
 
 TEST_F(BookmarkSetsTest, TheBrowserListsTheSetsByNameAndBrowsesTheCurrentOne)
 {
     AddSets();
-    TfrmBookmarkSetBrowser browser(Gateway);
+    TfrmBookmarkSetBrowser browser(*Main);
     QList<int> browsed;
     browser.OnBrowseSet = [&](int Code) { browsed << Code; };
     browser.LocateSet(100);
@@ -132,7 +133,7 @@ TEST_F(BookmarkSetsTest, TheBrowserListsTheSetsByNameAndBrowsesTheCurrentOne)
     browser.LocateSet(100);
     browsed.clear();
     Exec(u"UPDATE BookmarkSets SET Name = 'Aardvarks' WHERE Code = 100"_s);
-    TfrmBookmarkSetBrowser other(Gateway);
+    TfrmBookmarkSetBrowser other(*Main);
     browser.ReloadFrom(other.GetDataset());
     EXPECT_EQ(Listed(browser), (QStringList{u"[Default]"_s, u"Aardvarks"_s, u"Apples"_s}));
     EXPECT_EQ(browser.GetCurrentSetCode(), 100);
@@ -142,7 +143,7 @@ TEST_F(BookmarkSetsTest, TheBrowserListsTheSetsByNameAndBrowsesTheCurrentOne)
 TEST_F(BookmarkSetsTest, TheListPaintsTheCurrentRowAndSaysWhenThereAreNoSets)
 {
     AddSets();
-    TfrmBookmarkSetBrowser browser(Gateway);
+    TfrmBookmarkSetBrowser browser(*Main);
     ShowWithClientSize(browser, 200, 80);
     const TColourScheme& colours = Main->Colours();
     const QImage image = Grabbed(*browser.gr->viewport());
@@ -158,7 +159,7 @@ TEST_F(BookmarkSetsTest, TheListPaintsTheCurrentRowAndSaysWhenThereAreNoSets)
     EXPECT_EQ(PixelAt(image, 150, 20), FromQColor(ToQColor(browser.gr->Color())));
 
     Exec(u"DELETE FROM BookmarkSets"_s);
-    TfrmBookmarkSetBrowser empty(Gateway);
+    TfrmBookmarkSetBrowser empty(*Main);
     ShowWithClientSize(empty, 200, 40);
     EXPECT_EQ(empty.GetCurrentSetCode(), -1);
     // The notice at (1, 1) of the row, as a label in the form's font would show it.
@@ -226,7 +227,7 @@ TEST_F(BookmarkSetsTest, CreateBookmarkSetDialogStoresATrimmedSetOrAnswersMinusO
             QTest::keyClicks(Dialog->edDescription, u" hot"_s);
             Dialog->btnOK->click();
         });
-        const int code = CreateBookmarkSetDialog();
+        const int code = CreateBookmarkSetDialog(Gateway);
         QStringList stored = StoredSets();
         if (c.Code == 0) {
             EXPECT_GT(code, 1);
@@ -252,17 +253,17 @@ TEST_F(BookmarkSetsTest, TheSelectDialogAnswersTheHighlightedSetAndNeedsOneToSel
         Dialog->btnSelect->click();
     });
     int code = 7;
-    EXPECT_TRUE(SelectBookmarkSetDialog(Gateway, code, nullptr));
+    EXPECT_TRUE(SelectBookmarkSetDialog(*Main, code, nullptr));
     EXPECT_EQ(code, 100);
 
     QueueDialogAnswer<TFrmSelectBookmarkSet>(
         [&](TFrmSelectBookmarkSet* Dialog) { Dialog->btnCancel->click(); });
     code = 7;
-    EXPECT_FALSE(SelectBookmarkSetDialog(Gateway, code, nullptr));
+    EXPECT_FALSE(SelectBookmarkSetDialog(*Main, code, nullptr));
     EXPECT_EQ(code, 7);
 
     Exec(u"DELETE FROM BookmarkSets"_s);
-    TFrmSelectBookmarkSet empty(Gateway);
+    TFrmSelectBookmarkSet empty(*Main);
     empty.show();
     EXPECT_FALSE(empty.btnSelect->isEnabled()) << "no set, nothing to select";
     EXPECT_EQ(empty.GetSelectedSetCode(), -1);
@@ -270,7 +271,7 @@ TEST_F(BookmarkSetsTest, TheSelectDialogAnswersTheHighlightedSetAndNeedsOneToSel
 
 TEST_F(BookmarkSetsTest, TheSetListLeavesEveryDropToTheWindow)
 {
-    TfrmBookmarkSetBrowser browser(Gateway);
+    TfrmBookmarkSetBrowser browser(*Main);
     ShowWithClientSize(browser, 200, 80);
     QMimeData files;
     files.setUrls({QUrl::fromLocalFile(u"/tmp/a file.txt"_s)});
@@ -288,7 +289,7 @@ TEST_F(BookmarkSetsTest, TheSetListLeavesEveryDropToTheWindow)
 TEST_F(BookmarkSetsTest, TheManagerKeepsTheDefaultSetAndSavesNewEditedAndDeletedSetsInOneGo)
 {
     AddSets();
-    TfrmBookmarkSetManager manager(Gateway);
+    TfrmBookmarkSetManager manager(*Main);
     manager.show();
     TfrmBookmarkSetBrowser& browser = *manager.Browser();
     EXPECT_FALSE(browser.NotifyHost());
@@ -370,7 +371,7 @@ TEST_F(BookmarkSetsTest, ClosingTheManagerWithChangesAsksWhetherToSaveThem)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         Exec(u"DELETE FROM BookmarkSets WHERE Code <> 1"_s);
-        TfrmBookmarkSetManager manager(Gateway);
+        TfrmBookmarkSetManager manager(*Main);
         manager.show();
         QueueDialogAnswer<TFrmEditBookmarkSet>([](TFrmEditBookmarkSet* Dialog) { Dialog->btnOK->click(); });
         manager.btnNew->click();

@@ -12,6 +12,7 @@
 #include "LorvaneProgram.h"
 #include "TestDatabase.h"
 #include "TestEnv.h"
+#include "TestMainModule.h"
 #include "TestPrinters.h"
 #include "bClasses.h"
 #include "dBookmarkSets.h"
@@ -65,7 +66,7 @@ protected:
     }
     void MakeMain()
     {
-        Main = std::make_unique<TdmMain>(Gateway, TLorvaneProgram::MainModuleHooks());
+        Main.Make(Gateway, TLorvaneProgram::MainModuleHooks());
         ASSERT_TRUE(Main->IsInitialized());
     }
 
@@ -77,13 +78,15 @@ protected:
         TMainWindowParts parts;
         parts.CreateLayout = [this](TfrmLorvaneMain& Owner) -> std::unique_ptr<IMainWindowLayout> {
             TMainLayoutParts layoutParts;
-            layoutParts.SideBrowsers[sbCategories] = CreateCategorySideBrowser;
-            layoutParts.SideBrowsers[sbBookmarkSets] = [this](QWidget* Parent, TGenericBrowser& Host) {
-                return CreateBookmarkSetSideBrowser(Parent, Host, Gateway);
+            layoutParts.SideBrowsers[sbCategories] = [this](QWidget* Parent, TGenericBrowser& Host) {
+                return CreateCategorySideBrowser(Parent, Host, *Main);
             };
-            return std::make_unique<TMainLayoutManager>(Owner, Gateway, std::move(layoutParts));
+            layoutParts.SideBrowsers[sbBookmarkSets] = [this](QWidget* Parent, TGenericBrowser& Host) {
+                return CreateBookmarkSetSideBrowser(Parent, Host, *Main);
+            };
+            return std::make_unique<TMainLayoutManager>(Owner, *Main, std::move(layoutParts));
         };
-        Window = std::make_unique<TfrmLorvaneMain>(std::move(parts));
+        Window = std::make_unique<TfrmLorvaneMain>(*Main, std::move(parts));
         WindowGlobal.emplace(Window.get());
         Window->resize(900, 600);
         Window->show();
@@ -135,7 +138,7 @@ protected:
     TdmConnection Gateway{nullptr, FileName};
     TdmDB DB{Gateway};
     TdmDBScope DBGlobal{&DB};
-    std::unique_ptr<TdmMain> Main;
+    TestMainModule Main;
     std::unique_ptr<TfrmLorvaneMain> Window;
     std::optional<TfrmLorvaneMainScope> WindowGlobal;
 };

@@ -11,6 +11,7 @@
 #include "ResBtBtn.h"
 #include "ResSpeedBtn3State.h"
 #include "StringResources.h"
+#include "TestMainModule.h"
 #include "UserMgrVL.h"
 #include "dConnectionVL.h"
 #include "dDB.h"
@@ -59,10 +60,10 @@ protected:
             "INSERT INTO Categories (Code, GUID, Name, Parent) VALUES (7002, 'G2', 'Alpha', 7001);"
             "INSERT INTO Categories (Code, GUID, Name, Parent) VALUES (7003, 'G3', 'Empty', 0);"
             "INSERT INTO Entries (Code, GUID, Title, Category) VALUES (9001, 'E1', 'Stored', 7002);"_s);
-        Main = std::make_unique<TdmMain>(Gateway);
+        Main.Make(Gateway);
         ASSERT_TRUE(Main->IsInitialized());
         Main->FNotifyEntryChanges = false;
-        Menus = std::make_unique<TdmMainMenus>();
+        Menus = std::make_unique<TdmMainMenus>(*Main);
         MenusGlobal.emplace(Menus.get());
     }
     void TearDown() override
@@ -75,7 +76,7 @@ protected:
 
     TfrmCategories& OpenManager()
     {
-        Manager = std::make_unique<TfrmCategories>();
+        Manager = std::make_unique<TfrmCategories>(*Main);
         Manager->show();
         return *Manager;
     }
@@ -107,7 +108,7 @@ protected:
     SqlDatabase Other;
     TdmDB DB{Gateway};
     TdmDBScope DBGlobal{&DB};
-    std::unique_ptr<TdmMain> Main;
+    TestMainModule Main;
     std::unique_ptr<TdmMainMenus> Menus;
     std::optional<TdmMainMenusScope> MenusGlobal;
     std::unique_ptr<TfrmCategories> Manager;
@@ -193,8 +194,8 @@ TEST_F(CategoryDialogsTest, TheLastCategoryCannotGoButASubCategoryOfASingleTopCa
     Menus.reset();
     Main.reset();
     Other.Execute(u"DELETE FROM Entries; DELETE FROM Categories WHERE Code IN (1, 7003);"_s);
-    Main = std::make_unique<TdmMain>(Gateway);
-    Menus = std::make_unique<TdmMainMenus>();
+    Main.Make(Gateway);
+    Menus = std::make_unique<TdmMainMenus>(*Main);
     MenusGlobal.emplace(Menus.get());
     TfrmCategories& manager = OpenManager();
     ASSERT_EQ(manager.tv->Nodes().TotalCount(), 2);
@@ -286,7 +287,7 @@ TEST_F(CategoryDialogsTest, AnEditorOnAnEntryOfADeletedCategoryRefusesToStoreIt)
     entry->FolderFiles().SelectAll();
     entry->SetCategory(Empty);
     entry->SetTitle(u"Orphan"_s);
-    auto editor = std::make_unique<TfrmEntry>();
+    auto editor = std::make_unique<TfrmEntry>(*Main, *Menus);
     editor->SetEntryData(entry);
     editor->SetNewMode();
     editor->show();
@@ -313,7 +314,7 @@ TEST_F(CategoryDialogsTest, AnEditorOnAnEntryOfADeletedCategoryRefusesToStoreIt)
 TEST_F(CategoryDialogsTest, ThePickerTicksSeveralOrChoosesOne)
 {
     {
-        TfrmSelectCategories picker;
+        TfrmSelectCategories picker(*Main);
         picker.show();
         EXPECT_TRUE(picker.btnSelect->isEnabled()) << "several: Select with nothing ticked";
         EXPECT_TRUE(picker.SelectedCodes().isEmpty());
@@ -329,7 +330,7 @@ TEST_F(CategoryDialogsTest, ThePickerTicksSeveralOrChoosesOne)
         EXPECT_FALSE(picker.laHint->isVisible());
     }
     {
-        TfrmSelectCategories picker;
+        TfrmSelectCategories picker(*Main);
         picker.SetMultiSelect(false);
         picker.show();
         EXPECT_EQ(picker.windowTitle(), StringResources::SSelectCategoryCaption());
@@ -350,17 +351,17 @@ TEST_F(CategoryDialogsTest, ThePickerTicksSeveralOrChoosesOne)
         Picker->tv->ClearSelection();
         Picker->btnSelect->click();
     });
-    EXPECT_TRUE(SelectCategories(nullptr, codes));
+    EXPECT_TRUE(SelectCategories(*Main, nullptr, codes));
     EXPECT_TRUE(codes.isEmpty());
     int code = 5;
     QueueDialogAnswer<TfrmSelectCategories>([](TfrmSelectCategories* Picker) { Picker->btnCancel->click(); });
-    EXPECT_FALSE(SelectCategory(nullptr, code));
+    EXPECT_FALSE(SelectCategory(*Main, nullptr, code));
     EXPECT_EQ(code, 5);
     QueueDialogAnswer<TfrmSelectCategories>([](TfrmSelectCategories* Picker) {
         Picker->tv->AddToSelection(Picker->tv->FindNodeByData(Alpha));
         Picker->UpdateSelectButton();
         Picker->btnSelect->click();
     });
-    EXPECT_TRUE(SelectCategory(nullptr, code));
+    EXPECT_TRUE(SelectCategory(*Main, nullptr, code));
     EXPECT_EQ(code, Alpha);
 }

@@ -37,7 +37,7 @@ class DatabaseMaintenanceTest : public FreshEnvTest
 protected:
     void SetUp() override
     {
-        Main = std::make_unique<TdmMain>(Gateway);
+        Main.Make(Gateway);
         ASSERT_TRUE(Main->IsInitialized());
         Backups = Env.Root() + u"/backups/"_s;
         ASSERT_TRUE(QDir().mkpath(Backups));
@@ -64,7 +64,7 @@ protected:
     // A backup made through the dialog into Backups; its file name.
     QString BackUp()
     {
-        TfrmBackupDatabase dialog;
+        TfrmBackupDatabase dialog(*Main);
         dialog.edFolder->setText(Backups);
         Ui.QueueAnswer(TMsgDlgBtn::mbOK);
         dialog.btnBackupClick();
@@ -77,7 +77,7 @@ protected:
     QStringList Restore(const QString& FileName, bool& Closed)
     {
         Ui.ClearMessages();
-        TFrmRestoreDatabase dialog;
+        TFrmRestoreDatabase dialog(*Main);
         dialog.show();
         dialog.edFile->setText(u"  "_s + FileName + u" "_s);
         Ui.QueueAnswer(TMsgDlgBtn::mbOK);
@@ -92,7 +92,7 @@ protected:
     TdmConnectionScope GatewayGlobal{&Gateway};
     TdmDB DB{Gateway};
     TdmDBScope DBGlobal{&DB};
-    std::unique_ptr<TdmMain> Main;
+    TestMainModule Main;
     QString Backups;
 };
 } // namespace
@@ -102,7 +102,7 @@ TEST_F(DatabaseMaintenanceTest, StatisticsShowTheCountsOfTheDatabaseEachTimeTheD
     const int seeded = Count(u"BookmarkSets"_s);
     AddBookmarkSet(901);
     AddBookmarkSet(902);
-    TFrmDatabaseStatistics dialog;
+    TFrmDatabaseStatistics dialog(Gateway);
     EXPECT_EQ(dialog.windowTitle(), u"Database statistics"_s);
     EXPECT_EQ(dialog.laEntries->text(), u"---"_s) << "nothing is counted before the dialog shows";
     EXPECT_EQ(dialog.btnCancel->text(), u"OK"_s);
@@ -125,7 +125,7 @@ TEST_F(DatabaseMaintenanceTest, StatisticsShowTheCountsOfTheDatabaseEachTimeTheD
 TEST_F(DatabaseMaintenanceTest, CompactTellsItsOutcomeAndClosesAfterAnErrorToo)
 {
     {
-        TFrmShrinkDatabase dialog;
+        TFrmShrinkDatabase dialog(Gateway);
         EXPECT_EQ(dialog.windowTitle(), u"Compact Lorvane Database"_s);
         dialog.show();
         EXPECT_EQ(dialog.focusWidget(), dialog.btnCancel);
@@ -139,9 +139,8 @@ TEST_F(DatabaseMaintenanceTest, CompactTellsItsOutcomeAndClosesAfterAnErrorToo)
     const QString broken = Env.Root() + u"/broken.db"_s;
     WriteFile(broken, "not a database at all");
     TdmConnection bad(nullptr, broken);
-    const TdmConnectionScope badGlobal(&bad);
     Ui.ClearMessages();
-    TFrmShrinkDatabase dialog;
+    TFrmShrinkDatabase dialog(bad);
     dialog.show();
     Ui.QueueAnswer(TMsgDlgBtn::mbOK);
     QTest::mouseClick(dialog.btnSave, Qt::LeftButton);
@@ -152,7 +151,7 @@ TEST_F(DatabaseMaintenanceTest, CompactTellsItsOutcomeAndClosesAfterAnErrorToo)
 
 TEST_F(DatabaseMaintenanceTest, ABackupLandsOwnerOnlyInTheFolderTypedWhichBecomesTheSetting)
 {
-    TfrmBackupDatabase dialog;
+    TfrmBackupDatabase dialog(*Main);
     EXPECT_EQ(dialog.windowTitle(), u"Backup Lorvane Database"_s);
     EXPECT_EQ(dialog.edFolder->text(), Main->BackupFolder());
     EXPECT_EQ(Main->BackupFolder(), QDir::homePath() + u'/') << "the user's own folder until one is chosen";
@@ -198,7 +197,7 @@ TEST_F(DatabaseMaintenanceTest, ABackupFolderThatIsNotAFullPathOrCannotBeWritten
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         Ui.ClearMessages();
-        TfrmBackupDatabase dialog;
+        TfrmBackupDatabase dialog(*Main);
         dialog.show();
         dialog.edFolder->setText(c.Folder);
         Ui.QueueAnswer(TMsgDlgBtn::mbOK);
@@ -215,7 +214,7 @@ TEST_F(DatabaseMaintenanceTest, ABackupFolderThatIsNotAFullPathOrCannotBeWritten
 TEST_F(DatabaseMaintenanceTest, ACancelledBackupStillKeepsTheFolderAndATickOpensTheFolderInstead)
 {
     {
-        TfrmBackupDatabase dialog;
+        TfrmBackupDatabase dialog(*Main);
         dialog.show();
         dialog.edFolder->setText(Backups + u"later"_s);
         QTest::keyClick(&dialog, Qt::Key_Escape);
@@ -224,7 +223,7 @@ TEST_F(DatabaseMaintenanceTest, ACancelledBackupStillKeepsTheFolderAndATickOpens
     EXPECT_EQ(Main->BackupFolder(), Backups + u"later/"_s);
 
     const FileOpenRecorder opened;
-    TfrmBackupDatabase dialog;
+    TfrmBackupDatabase dialog(*Main);
     dialog.edFolder->setText(Backups);
     dialog.chOpenFolder->setChecked(true);
     dialog.btnBackupClick();
@@ -236,7 +235,7 @@ TEST_F(DatabaseMaintenanceTest, ACancelledBackupStillKeepsTheFolderAndATickOpens
 TEST_F(DatabaseMaintenanceTest, ARestoreBringsTheBackupBackAndThenTheProgramStartsAgain)
 {
     {
-        TFrmRestoreDatabase dialog;
+        TFrmRestoreDatabase dialog(*Main);
         EXPECT_EQ(dialog.windowTitle(), u"Restore Lorvane Database"_s);
         EXPECT_EQ(dialog.edFile->text(), Main->BackupFolder() + u"*.dat"_s);
         dialog.show();
@@ -266,12 +265,12 @@ TEST_F(DatabaseMaintenanceTest, ARestoreBringsTheBackupBackAndThenTheProgramStar
         Ui.QueueAnswer(TMsgDlgBtn::mbOK);
         Dialog->btnRestoreClick();
     });
-    EXPECT_TRUE(ShowRestoreDatabase(nullptr));
+    EXPECT_TRUE(ShowRestoreDatabase(*Main, nullptr));
     EXPECT_TRUE(TLorvaneProgram::TakeRestartRequest());
     QCoreApplication::processEvents(); // the queued end of a loop that does not run
 
     QueueDialogAnswer<TFrmRestoreDatabase>([](TFrmRestoreDatabase* Dialog) { Dialog->reject(); });
-    EXPECT_FALSE(ShowRestoreDatabase(nullptr));
+    EXPECT_FALSE(ShowRestoreDatabase(*Main, nullptr));
 }
 
 TEST_F(DatabaseMaintenanceTest,

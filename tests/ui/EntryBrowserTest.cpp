@@ -8,6 +8,7 @@
 #include "ResBtBtn.h"
 #include "ResSpeedBtn3State.h"
 #include "StringResources.h"
+#include "TestMainModule.h"
 #include "dConnectionVL.h"
 #include "dMainVL.h"
 #include "dSearch.h"
@@ -44,7 +45,7 @@ class EntryBrowserTest : public FreshEnvTest
 protected:
     void SetUp() override
     {
-        Main = std::make_unique<TdmMain>(Gateway);
+        Main.Make(Gateway);
         ASSERT_TRUE(Main->IsInitialized());
         Main->SearchOptions().FSearchAllCategories = true;
     }
@@ -70,7 +71,7 @@ protected:
 
     TfrmEntryBrowser& MakeBrowser()
     {
-        Browser = std::make_unique<TfrmEntryBrowser>(Gateway);
+        Browser = std::make_unique<TfrmEntryBrowser>(*Main);
         Browser->OnRefreshActionStates = [this] { ++ActionRefreshes; };
         Browser->resize(640, 400);
         Browser->show();
@@ -101,7 +102,7 @@ protected:
     FakeCoreUiServices Ui;
     const QString FileName = TestDatabase::MakeFresh();
     TdmConnection Gateway{nullptr, FileName};
-    std::unique_ptr<TdmMain> Main;
+    TestMainModule Main;
     std::unique_ptr<TfrmEntryBrowser> Browser;
     int ActionRefreshes = 0;
 };
@@ -193,7 +194,7 @@ TEST_F(EntryBrowserTest, CategoryBrowseListsThatCategoryAloneWithinTheDateRange)
     Exec(u"INSERT INTO Categories (Code, GUID, Name, Parent) VALUES (1001, 'G', 'Recipes', 0), "
          "(1002, 'G', 'Desserts', 1001)"_s);
     Main.reset(); // the tree is read when the module is made
-    Main = std::make_unique<TdmMain>(Gateway);
+    Main.Make(Gateway);
     AddEntries(1, 4, 1001);   // created on 2, 3, 4, 5 March
     AddEntries(20, 21, 1001); // 21, 22 March
     AddEntries(5, 6, 1002);   // sub-category

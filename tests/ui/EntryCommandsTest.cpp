@@ -518,7 +518,6 @@ TEST_F(EntryCommandsTest, MarkedEntriesMoveToTheCategoryPickedInThePicker)
 
 TEST_F(EntryCommandsTest, MarkedEntriesGoToANewSetOrOneChosenInTheSelectDialog)
 {
-    const TdmConnectionScope gateway(&Gateway);
     AddEntries(1, 3);
     TfrmEntryBrowser& browser = Listed();
     browser.SetRowMarked(1, true);

@@ -8,6 +8,7 @@
 #include "EngineVL.h"
 #include "FakeCoreUiServices.h"
 #include "LorvaneProgram.h"
+#include "TestMainModule.h"
 #include "dConnectionVL.h"
 #include "dDB.h"
 #include "dMainVL.h"
@@ -62,7 +63,7 @@ class EntryCommandsWorld : public FreshEnvTest
 protected:
     void SetUp() override
     {
-        Main = std::make_unique<TdmMain>(Gateway, TLorvaneProgram::MainModuleHooks());
+        Main.Make(Gateway, TLorvaneProgram::MainModuleHooks());
         ASSERT_TRUE(Main->IsInitialized());
         Main->FNotifyEntryChanges = true;
         Main->FEditMultipleEntries = true; // editors embedded in their host window stay open
@@ -74,9 +75,9 @@ protected:
                 layoutParts.SideBrowsers[kind] = [kind](QWidget* Parent, TGenericBrowser& Host) {
                     return std::make_unique<TStandInSideBrowser>(Parent, Host, kind);
                 };
-            return std::make_unique<TMainLayoutManager>(Owner, Gateway, std::move(layoutParts));
+            return std::make_unique<TMainLayoutManager>(Owner, *Main, std::move(layoutParts));
         };
-        Window = std::make_unique<TfrmLorvaneMain>(std::move(parts));
+        Window = std::make_unique<TfrmLorvaneMain>(*Main, std::move(parts));
         Window->resize(900, 600);
         Window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
@@ -157,6 +158,6 @@ protected:
     TdmConnection Gateway{nullptr, FileName};
     TdmDB DB{Gateway};
     TdmDBScope DBGlobal{&DB};
-    std::unique_ptr<TdmMain> Main;
+    TestMainModule Main;
     std::unique_ptr<TfrmLorvaneMain> Window;
 };

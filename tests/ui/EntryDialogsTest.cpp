@@ -168,7 +168,7 @@ TEST_F(MonitoredFolderDialogTest, TheWatchIsOffWhileTheDialogIsOpenAndBackAsItWa
         Monitoring = before;
         Calls.clear();
         {
-            TfrmManageMonitoredFolder dialog(Watch());
+            TfrmManageMonitoredFolder dialog(*Main, *Menus, Watch());
             EXPECT_FALSE(Monitoring);
             EXPECT_EQ(dialog.WasMonitoring(), before);
         }
@@ -182,13 +182,13 @@ TEST_F(MonitoredFolderDialogTest, TheGridFollowsTheFolderAndClearIsTheMainWindow
     WriteFile(Main->MonitoredFolder() + u"waiting.txt"_s, "w");
     TMonitoredFolderCommands commands = Watch();
     {
-        TfrmManageMonitoredFolder without(commands);
+        TfrmManageMonitoredFolder without(*Main, *Menus, commands);
         EXPECT_FALSE(without.btnClear->isEnabled());
         EXPECT_FALSE(LoadBitmapResource(without.btnClear->ResourceId()).isNull());
     }
     int cleared = 0;
     commands.Clear = [&] { ++cleared; };
-    TfrmManageMonitoredFolder dialog(commands);
+    TfrmManageMonitoredFolder dialog(*Main, *Menus, commands);
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), u"Manage monitored folder files"_s);
     ASSERT_EQ(dialog.Files().Count(), 1);

@@ -13,6 +13,7 @@
 #include "ResBtBtn.h"
 #include "ResSpeedBtn3State.h"
 #include "StringResources.h"
+#include "TestMainModule.h"
 #include "dConnectionVL.h"
 #include "dDB.h"
 #include "dMainMenus.h"
@@ -75,10 +76,10 @@ protected:
         Other.Execute(
             u"INSERT INTO Categories (Code, GUID, Name, Parent) VALUES (7001, 'G1', 'Projects', 0);"
             "INSERT INTO Categories (Code, GUID, Name, Parent) VALUES (7002, 'G2', 'Alpha', 7001);"_s);
-        Main = std::make_unique<TdmMain>(Gateway);
+        Main.Make(Gateway);
         ASSERT_TRUE(Main->IsInitialized());
         Main->FNotifyEntryChanges = false;
-        Menus = std::make_unique<TdmMainMenus>();
+        Menus = std::make_unique<TdmMainMenus>(*Main);
         MenusGlobal.emplace(Menus.get());
     }
     // Frees the open editor, if any, and the entry it shows.
@@ -117,7 +118,7 @@ protected:
     TfrmEntry& Open(TEntryData* Entry, bool IsNew)
     {
         Entry->SetDeleteFilesAfterStore(false);
-        Editor = new TfrmEntry;
+        Editor = new TfrmEntry(*Main, *Menus);
         Editor->SetEntryData(Entry);
         Editor->SetReadOnly(false);
         IsNew ? Editor->SetNewMode() : Editor->SetEditMode();
@@ -151,7 +152,7 @@ protected:
     SqlDatabase Other;
     TdmDB DB{Gateway};
     TdmDBScope DBGlobal{&DB};
-    std::unique_ptr<TdmMain> Main;
+    TestMainModule Main;
     std::unique_ptr<TdmMainMenus> Menus;
     std::optional<TdmMainMenusScope> MenusGlobal;
     QPointer<TfrmEntry> Editor;
@@ -340,7 +341,7 @@ TEST_F(EntryEditorTest, EscClosesTheWindowThroughTheQuestionButNotAnEmbeddedEdit
     host.show();
     TEntryData* other = NewEntry({{u"b.txt"_s, 5}});
     delete Editor.data();
-    Editor = new TfrmEntry(&host);
+    Editor = new TfrmEntry(*Main, *Menus, &host);
     Editor->SetEntryData(other);
     Editor->EmbedIn(&host);
     Editor->SetNewMode();
@@ -582,7 +583,9 @@ TEST_F(EntryEditorTest, AReadOnlyEditorOffersNoChangeAndItsSaveRefuses)
 
 TEST_F(EntryEditorTest, TheRegistryRunsTheRealEditorModallyAndItsCloseFreesTheEntry)
 {
-    Ui.MakeEditor = [](QObject* Host) -> QObject* { return new TfrmEntry(qobject_cast<QWidget*>(Host)); };
+    Ui.MakeEditor = [this](QObject* Host) -> QObject* {
+        return new TfrmEntry(*Main, *Menus, qobject_cast<QWidget*>(Host));
+    };
     Main->FEditMultipleEntries = false;
     TEntryData* entry = NewEntry({{u"a.txt"_s, 5}});
     const int code = entry->Code();
@@ -729,7 +732,9 @@ TEST_F(EntryEditorTest, PasswordPasteAndMonitoredFilesChangeTheEntryFromTheEdito
 
 TEST_F(EntryEditorTest, EachToolbarButtonOfTheModalEditorClickedWhereItIsDrawnAddsWhatItsItemAdds)
 {
-    Ui.MakeEditor = [](QObject* Host) -> QObject* { return new TfrmEntry(qobject_cast<QWidget*>(Host)); };
+    Ui.MakeEditor = [this](QObject* Host) -> QObject* {
+        return new TfrmEntry(*Main, *Menus, qobject_cast<QWidget*>(Host));
+    };
     Main->FEditMultipleEntries = false;
     TEntryData* entry = NewEntry({{u"a.txt"_s, 5}});
     bool clicked = false;

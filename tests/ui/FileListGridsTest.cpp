@@ -103,7 +103,7 @@ protected:
     TFolderFilesGridObserver& ShowFolder(TFolderFiles& Files)
     {
         Files.ScanFolder(MakeFolder({{u"a.txt"_s, 1536}, {u"b.txt"_s, 10}, {u"c.txt"_s, 1023}}));
-        return TFolderFilesGridObserver::Create(*Grid, Files);
+        return TFolderFilesGridObserver::Create(*Grid, Files, *Menus);
     }
     static int RowOf(const TGenericFiles& Files, const QString& Name) { return Files.IndexOf(Name); }
     QImage Grab()
@@ -129,7 +129,7 @@ protected:
 
 TEST_F(FileListGridsTest, RowsShowTheCheckPictureOnSelectedItemsOnlyAndTheirSizes)
 {
-    TFolderFiles files;
+    TFolderFiles files(*Main);
     ShowFolder(files);
     ASSERT_EQ(Grid->RowCount(), 3);
     EXPECT_EQ(Grid->ColWidths(0), Grid->viewport()->width() - 1);
@@ -232,9 +232,9 @@ TEST_F(FileListGridsTest, SizesAreBytesUpTo1023ThenKilobytesWithOneDecimal)
 
 TEST_F(FileListGridsTest, AnEmptyListShowsOneRowWithItsNotice)
 {
-    TFolderFiles files;
+    TFolderFiles files(*Main);
     files.ScanFolder(MakeFolder({}, u"empty"_s));
-    TFolderFilesGridObserver::Create(*Grid, files);
+    TFolderFilesGridObserver::Create(*Grid, files, *Menus);
     EXPECT_EQ(Grid->RowCount(), 1);
     Grid->SetRow(0);
     const QImage image = Grab();
@@ -260,7 +260,7 @@ TEST_F(FileListGridsTest, StoredFilesPaintOnlyWhileTheirRowsAreThereAndARebuildC
         rows.FieldByName(u"FileSize")->SetAsInteger(2048);
         rows.Post();
     }
-    TEntryFiles files(&rows);
+    TEntryFiles files(*Main, &rows);
     TEntryFilesGridObserver& observer = TEntryFilesGridObserver::Create(*Grid, files);
     EXPECT_EQ(files.EntryCode(), 0);
     observer.LoadEntry(7);
@@ -281,7 +281,7 @@ TEST_F(FileListGridsTest, StoredFilesPaintOnlyWhileTheirRowsAreThereAndARebuildC
     EXPECT_EQ(CountPixels(image, second, [&](QRgb P) { return P != background; }), 0);
 
     // A folder grid keeps the selection through a rebuild.
-    TFolderFiles folder;
+    TFolderFiles folder(*Main);
     TFolderFilesGridObserver& folderObserver = ShowFolder(folder);
     folder.SelectNone();
     folder.SetSelectedByName(u"c.txt"_s, true);
@@ -292,7 +292,7 @@ TEST_F(FileListGridsTest, StoredFilesPaintOnlyWhileTheirRowsAreThereAndARebuildC
 TEST_F(FileListGridsTest, KeysAndMouseButtonsSelectMakeCurrentAndOpen)
 {
     FileOpenRecorder recorder;
-    TFolderFiles files;
+    TFolderFiles files(*Main);
     TFolderFilesGridObserver& observer = ShowFolder(files);
 
     const int a = RowOf(files, u"a.txt"_s);
@@ -380,7 +380,7 @@ TEST_F(FileListGridsTest, KeysAndMouseButtonsSelectMakeCurrentAndOpen)
 
 TEST_F(FileListGridsTest, AFileIsDraggedOutAsACopyWhileTheWindowTakesNoDrops)
 {
-    TFolderFiles files;
+    TFolderFiles files(*Main);
     TFolderFilesGridObserver& observer = ShowFolder(files);
     struct Drag
     {
@@ -434,18 +434,18 @@ TEST_F(FileListGridsTest, AFileIsDraggedOutAsACopyWhileTheWindowTakesNoDrops)
     // Nothing is dragged out of an empty list, nor from a grid outside any window.
     drags.clear();
     TObedientScrollingGrid alone;
-    TFolderFiles more;
+    TFolderFiles more(*Main);
     more.ScanFolder(files.Folder());
-    TFolderFilesGridObserver::Create(alone, more).BeginDrag(Qt::LeftButton);
-    TFolderFiles empty;
+    TFolderFilesGridObserver::Create(alone, more, *Menus).BeginDrag(Qt::LeftButton);
+    TFolderFiles empty(*Main);
     empty.ScanFolder(MakeFolder({}, u"empty"_s));
-    TFolderFilesGridObserver::Create(*Grid, empty);
+    TFolderFilesGridObserver::Create(*Grid, empty, *Menus);
     dragFrom(0, Qt::LeftButton);
     EXPECT_TRUE(drags.isEmpty());
 
     // The drag the program runs (on this platform it ends at once).
     runner = real;
-    TFolderFilesGridObserver::Create(*Grid, files);
+    TFolderFilesGridObserver::Create(*Grid, files, *Menus);
     Form.Calls.clear();
     dragFrom(0, Qt::LeftButton);
     EXPECT_EQ(Form.Calls, (QStringList{u"Disable"_s, u"Enable"_s}));
@@ -454,7 +454,7 @@ TEST_F(FileListGridsTest, AFileIsDraggedOutAsACopyWhileTheWindowTakesNoDrops)
 TEST_F(FileListGridsTest, AnObserverLeavesTheGridUnhookedAndAGoneGridAlone)
 {
     {
-        TFolderFiles files;
+        TFolderFiles files(*Main);
         ShowFolder(files);
         EXPECT_TRUE(Grid->OnDrawCell && Grid->OnMouseDown && Grid->OnKeyDown && Grid->OnDblClick &&
                     Grid->OnSelectCell && Grid->OnBeginDrag);
@@ -466,7 +466,7 @@ TEST_F(FileListGridsTest, AnObserverLeavesTheGridUnhookedAndAGoneGridAlone)
                  Grid->OnSelectCell || Grid->OnBeginDrag);
     EXPECT_EQ(Menus->PopupFolderFiles(), nullptr) << "the menu keeps no list that has gone";
 
-    TFolderFiles files;
+    TFolderFiles files(*Main);
     ShowFolder(files);
     delete Grid;
     Grid = nullptr;

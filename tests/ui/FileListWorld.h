@@ -6,6 +6,7 @@
 
 #include "EngineVL.h"
 #include "FakeCoreUiServices.h"
+#include "TestMainModule.h"
 #include "dConnectionVL.h"
 #include "dMainMenus.h"
 #include "dMainVL.h"
@@ -45,9 +46,9 @@ class FileListWorld : public FreshEnvTest
 protected:
     void SetUp() override
     {
-        Main = std::make_unique<TdmMain>(Gateway);
+        Main.Make(Gateway);
         ASSERT_TRUE(Main->IsInitialized());
-        Menus = std::make_unique<TdmMainMenus>();
+        Menus = std::make_unique<TdmMainMenus>(*Main);
         MenusGlobal.emplace(Menus.get());
     }
     void TearDown() override
@@ -81,7 +82,7 @@ protected:
     FakeCoreUiServices Ui;
     const QString FileName = TestDatabase::MakeFresh();
     TdmConnection Gateway{nullptr, FileName};
-    std::unique_ptr<TdmMain> Main;
+    TestMainModule Main;
     std::unique_ptr<TdmMainMenus> Menus;
     std::optional<TdmMainMenusScope> MenusGlobal;
 };

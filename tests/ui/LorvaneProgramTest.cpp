@@ -31,9 +31,11 @@
 #include "uSystemImageList.h"
 
 #include "BTreeView.h"
+#include "CoolMenu.h"
 #include "DBOwnerDrawnGrid.h"
 #include "DropDownPanel.h"
 #include "FakeUiServices.h"
+#include "FancyComboBoxes.h"
 #include "FrameLabel.h"
 #include "ResBtBtn.h"
 #include "StringResources.h"
@@ -290,7 +292,9 @@ TEST_F(LorvaneProgramTest, AFullStartShowsTheMainWindowAndComesToTheFrontForALat
                 EXPECT_EQ(window->IsMonitoring(), !stopped);
             }
             window->StartMonitoring();
-            EXPECT_FALSE(dmMain->SystemImages()->Icon(GetShellIconIndex(u"a.txt"_s, 0)).isNull());
+            EXPECT_FALSE(dmMain->SystemImages()
+                             ->Icon(GetShellIconIndex(dmMain->SystemImages(), u"a.txt"_s, 0))
+                             .isNull());
 
             // The window went to the tray; a later start brings it back.
             window->hide();
@@ -479,7 +483,7 @@ TEST_F(LorvaneProgramTest, ARestoreEndsTheRunWithoutWritingItsStateOverTheRestor
                     Dialog->btnBackupClick();
                 });
                 ui.QueueAnswer(TMsgDlgBtn::mbOK);
-                ShowBackupDatabase(window);
+                ShowBackupDatabase(*dmMain, window);
                 const QStringList made = QDir(backups).entryList({u"*.dat"_s}, QDir::Files);
                 EXPECT_EQ(made.size(), 1);
                 if (made.isEmpty())
@@ -495,7 +499,7 @@ TEST_F(LorvaneProgramTest, ARestoreEndsTheRunWithoutWritingItsStateOverTheRestor
                     Dialog->btnRestoreClick();
                 });
                 ui.QueueAnswer(TMsgDlgBtn::mbOK);
-                restored = ShowRestoreDatabase(window);
+                restored = ShowRestoreDatabase(*dmMain, window);
             });
             return run();
         };
@@ -603,6 +607,50 @@ TEST_F(LorvaneProgramTest, CtrlFInTheListOrTheTreeOfTheWindowEntersTheSearchMode
         EXPECT_TRUE(QTest::qWaitFor([&] { return !caption.isEmpty(); }));
         EXPECT_EQ(caption, u"General preferences / Search options"_s);
         EXPECT_EQ(context, 27);
+    });
+}
+
+TEST_F(LorvaneProgramTest, AColourSchemeSavedInTheSettingsColoursTheWindowsMenusAndTheSharedPopups)
+{
+    RunWindow([](TfrmLorvaneMain& Window, TMainLayoutManager&) {
+        // Every owner-drawn menu the window holds (its bar, the tray menu, its forms' menus) and the two
+        // popups it shares with the other windows, which no window holds.
+        QList<std::pair<QString, const TCoolMenuLook*>> menus;
+        for (const TCoolMenu* menu : Window.findChildren<TCoolMenu*>())
+            menus.append({menu->objectName(), menu});
+        for (const TCoolPopupMenu* menu : Window.findChildren<TCoolPopupMenu*>())
+            menus.append({menu->objectName(), menu});
+        ASSERT_TRUE(menus.contains(std::pair<QString, const TCoolMenuLook*>(u"cmMain"_s, Window.cmMain)));
+        ASSERT_TRUE(
+            menus.contains(std::pair<QString, const TCoolMenuLook*>(u"popTrayBar"_s, Window.popTrayBar)));
+        ASSERT_NE(dmMainMenus, nullptr);
+        menus.append({u"popCategories"_s, dmMainMenus->popCategories.get()});
+        menus.append({u"popFolderFiles"_s, dmMainMenus->popFolderFiles.get()});
+        const int gold = ColourSchemeCount - 1;
+        const TColourScheme& colours = ColourSchemeColours(gold);
+        ASSERT_NE(dmMain->ColourScheme(), gold);
+        for (const auto& [name, menu] : std::as_const(menus))
+            ASSERT_NE(menu->PenColor(), colours.FColourMenuPen)
+                << name.toStdString() << ": a colour to bring";
+
+        // The last scheme chosen on the colour page with the keyboard, and saved.
+        bool saved = false;
+        QueueDialogAnswer<TFrmPreferences>([&](TFrmPreferences* Dialog) {
+            EXPECT_TRUE(Dialog->OpenPage(u"laColours"_s));
+            Dialog->coColourScheme->setFocus();
+            QTest::keyClick(Dialog->coColourScheme, Qt::Key_End);
+            EXPECT_EQ(Dialog->coColourScheme->currentIndex(), gold);
+            ClickWhereDrawn(Dialog->btnOK);
+            saved = Dialog->result() == QDialog::Accepted;
+        });
+        ChooseFromMenu(Window.cmMain, Window.miApplication, Window.miPreferences);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return saved && !QApplication::activeModalWidget(); }));
+        EXPECT_EQ(dmMain->ColourScheme(), gold);
+        for (const auto& [name, menu] : std::as_const(menus)) {
+            SCOPED_TRACE(name.toStdString());
+            EXPECT_EQ(menu->PenColor(), colours.FColourMenuPen);
+            EXPECT_EQ(menu->BrushColor(), colours.FColourMenuBrush);
+        }
     });
 }
 
@@ -762,7 +810,7 @@ TEST_F(LorvaneProgramTest, HintsNameTheFileManagerAndNoneOfTheWindowOrItsFolderD
                 << Window.paHint->text().toStdString();
 
             // Every hint the window and the monitored-folder dialog can show.
-            TfrmManageMonitoredFolder folder(TMonitoredFolderCommands{}, &Window);
+            TfrmManageMonitoredFolder folder(*dmMain, *dmMainMenus, TMonitoredFolderCommands{}, &Window);
             QStringList hints;
             for (const QObject* form :
                  {static_cast<const QObject*>(&Window), static_cast<const QObject*>(&folder)}) {

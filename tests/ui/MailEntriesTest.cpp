@@ -7,7 +7,9 @@
 #include "MessageDlg.h"
 #include "ResBtBtn.h"
 #include "StringResources.h"
+#include "TestMainModule.h"
 #include "dConnectionVL.h"
+#include "dMainMenus.h"
 #include "dMainVL.h"
 #include "uUiServices.h"
 
@@ -33,7 +35,7 @@ class MailEntriesTest : public FreshEnvTest
 protected:
     void SetUp() override
     {
-        Main = std::make_unique<TdmMain>(Gateway);
+        Main.Make(Gateway);
         ASSERT_TRUE(Main->IsInitialized());
         Main->FMailAddress = u"Ann Example <ann@example.org>"_s;
     }
@@ -43,7 +45,7 @@ protected:
     std::unique_ptr<TfrmMailEntries> Dialog(const TSmtpTestServer& Server, const QStringList& Files = {})
     {
         Main->FMailSmtpHost = u" 127.0.0.1:%1 "_s.arg(Server.Port());
-        auto dialog = std::make_unique<TfrmMailEntries>();
+        auto dialog = std::make_unique<TfrmMailEntries>(*Main);
         dialog->CertificatesFile = LocalhostCertificate().CertificateFile;
         dialog->SetAttachments(Files);
         dialog->meBody->setPlainText(u"1. Notes\nΣημειώσεις\n"_s);
@@ -81,7 +83,7 @@ protected:
     FakeCoreUiServices Ui;
     const QString FileName = TestDatabase::MakeFresh();
     TdmConnection Gateway{nullptr, FileName};
-    std::unique_ptr<TdmMain> Main;
+    TestMainModule Main;
 };
 } // namespace
 
@@ -300,7 +302,9 @@ TEST_F(MailEntriesTest, TheServicesShowTheDialogWithTheFilesAndTextAndTellWhethe
 {
     TSmtpTestServer server;
     Main->FMailSmtpHost = u"127.0.0.1:%1"_s.arg(server.Port());
+    TdmMainMenus menus(*Main);
     TUiServices services;
+    services.SetMainParts(*Main, menus);
     const QStringList files{File(u"7.zip"_s, "seven")};
     for (const bool send : {false, true}) {
         SCOPED_TRACE(send);

@@ -313,7 +313,7 @@ TEST_F(MainLayoutTest, TheBookmarkSetBrowserIsPlacedDetachedAndReloadsKeepingIts
 TEST_F(MainLayoutTest, TheProgramsBookmarkSetBrowserReloadsTheSetsTheManagerSaved)
 {
     BookmarkSetBrowser = [this](QWidget* Parent, TGenericBrowser& Host) {
-        return CreateBookmarkSetSideBrowser(Parent, Host, Gateway);
+        return CreateBookmarkSetSideBrowser(Parent, Host, *Main);
     };
     TMainLayoutManager& layout = Shown();
     layout.ShowSideBrowser(sbBookmarkSets);
@@ -323,7 +323,7 @@ TEST_F(MainLayoutTest, TheProgramsBookmarkSetBrowserReloadsTheSetsTheManagerSave
 
     Gateway.GetConnection().Execute(
         u"INSERT INTO BookmarkSets (Code, GUID, Name, Description) VALUES (2000, 'G', 'Travel', '')"_s);
-    TfrmBookmarkSetBrowser saved(Gateway);
+    TfrmBookmarkSetBrowser saved(*Main);
     ASSERT_EQ(saved.GetDataset().RecordCount(), 2);
     layout.SideBrowser().ReloadBookmarkSets(saved.GetDataset());
     EXPECT_EQ(shown->GetDataset().RecordCount(), 2);

@@ -13,6 +13,7 @@
 #include "LorvaneProgram.h"
 #include "TestDatabase.h"
 #include "TestEnv.h"
+#include "TestMainModule.h"
 #include "TestPrinters.h"
 #include "TestTray.h"
 #include "bClasses.h"
@@ -161,7 +162,7 @@ protected:
 
     void SetUp() override
     {
-        Main = std::make_unique<TdmMain>(Gateway, TLorvaneProgram::MainModuleHooks());
+        Main.Make(Gateway, TLorvaneProgram::MainModuleHooks());
         ASSERT_TRUE(Main->IsInitialized());
         Gateway.GetConnection().Execute(QStringLiteral(
             "INSERT INTO Entries (Code, GUID, Title, Category, DateCreated, DateModified) VALUES "
@@ -192,11 +193,11 @@ protected:
                 };
             if (BookmarkSetBrowser)
                 layoutParts.SideBrowsers[sbBookmarkSets] = BookmarkSetBrowser;
-            auto layout = std::make_unique<TMainLayoutManager>(Owner, Gateway, std::move(layoutParts));
+            auto layout = std::make_unique<TMainLayoutManager>(Owner, *Main, std::move(layoutParts));
             AddStandIns(*layout->EntryBrowser(), BrowserItems());
             return layout;
         };
-        Window.Hold(std::make_unique<TfrmLorvaneMain>(std::move(parts)));
+        Window.Hold(std::make_unique<TfrmLorvaneMain>(*Main, std::move(parts)));
         Window->resize(Width, 600);
         Window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
@@ -229,7 +230,7 @@ protected:
     TdmConnection Gateway{nullptr, FileName};
     TdmDB DB{Gateway};
     TdmDBScope DBGlobal{&DB};
-    std::unique_ptr<TdmMain> Main;
+    TestMainModule Main;
     TMainWindowHolder Window;
     QStringList Ran;       // the stand-ins run, in order
     QStringList SideCalls; // what the side browsers were asked

@@ -12,6 +12,7 @@
 #include "FakeCoreUiServices.h"
 #include "FileListWorld.h"
 #include "StringResources.h"
+#include "TestMainModule.h"
 #include "dConnectionVL.h"
 #include "dDB.h"
 #include "dMainMenus.h"
@@ -101,10 +102,10 @@ class MainMenuTest : public FreshEnvTest
 protected:
     void SetUp() override
     {
-        Main = std::make_unique<TdmMain>(Gateway, TLorvaneProgram::MainModuleHooks());
+        Main.Make(Gateway, TLorvaneProgram::MainModuleHooks());
         ASSERT_TRUE(Main->IsInitialized());
         Main->FNotifyEntryChanges = false;
-        Menus = std::make_unique<TdmMainMenus>();
+        Menus = std::make_unique<TdmMainMenus>(*Main);
         MenusGlobal.emplace(Menus.get());
         Help::SetFolder(QStringLiteral(LORVANE_TEST_DATA_DIR) + u"/../../resources/help"_s);
         TMainWindowParts parts;
@@ -113,7 +114,7 @@ protected:
             Layout = layout.get();
             return layout;
         };
-        Window = std::make_unique<TfrmLorvaneMain>(std::move(parts));
+        Window = std::make_unique<TfrmLorvaneMain>(*Main, std::move(parts));
     }
     void TearDown() override
     {
@@ -129,7 +130,7 @@ protected:
     TdmConnection Gateway{nullptr, FileName};
     TdmDB DB{Gateway};
     TdmDBScope DBGlobal{&DB};
-    std::unique_ptr<TdmMain> Main;
+    TestMainModule Main;
     std::unique_ptr<TdmMainMenus> Menus;
     std::optional<TdmMainMenusScope> MenusGlobal;
     QStringList Calls;
@@ -410,7 +411,7 @@ TEST_F(MainMenuTest, AnEditorInTheMonitoredFolderHoldsTheWatchOffButNeverTurnsIt
         Window->StartMonitoring();
         TEntryData* entry = Main->EntryManager()->CreateEntry(false).release();
         entry->SetFolderOverride(monitored);
-        auto editor = std::make_unique<TfrmEntry>();
+        auto editor = std::make_unique<TfrmEntry>(*Main, *Menus);
         editor->SetEntryData(entry);
         editor->SetNewMode();
         EXPECT_FALSE(Window->IsMonitoring()) << "held off while the editor works in the folder";
@@ -443,7 +444,7 @@ TEST_F(MainMenuTest, F1OpensThePageOfTheFocusedControlsContextAndEveryContextHas
     ASSERT_EQ(Opened.Opened.size(), 1);
     EXPECT_EQ(Opened.Opened.takeLast().toLocalFile(), Help::PageFile(1)) << "the main window's own";
 
-    TfrmCategories categories(Window.get());
+    TfrmCategories categories(*Main, Window.get());
     categories.show();
     categories.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&categories));
@@ -499,11 +500,11 @@ TEST_F(MainMenuTest, F1InTheFocusedControlOfEveryDialogOpensThatDialogsOwnPage)
         const char* Focus; // the control the user is in; none: the dialog's first focus
         int Context;
     } cases[] = {
-        {"entry editor", [] { return new TfrmEntry; }, "edTitle", 10},
-        {"entry editor, its data page", [] { return new TfrmEntry; }, "edKeywords", 12},
+        {"entry editor", [this] { return new TfrmEntry(*Main, *Menus); }, "edTitle", 10},
+        {"entry editor, its data page", [this] { return new TfrmEntry(*Main, *Menus); }, "edKeywords", 12},
         {"entry editor, its files page",
-         [] {
-             auto* editor = new TfrmEntry;
+         [this] {
+             auto* editor = new TfrmEntry(*Main, *Menus);
              editor->pc->setCurrentWidget(editor->tsFiles);
              return editor;
          },
@@ -511,13 +512,14 @@ TEST_F(MainMenuTest, F1InTheFocusedControlOfEveryDialogOpensThatDialogsOwnPage)
         {"password protection", [] { return new TFrmPasswordProtect; }, "edPassword", 16},
         {"password request", [] { return new TFrmRequestPassword(5, u"Locked"_s); }, "edPassword", 16},
         {"quick note", [] { return new TFrmQuickNote; }, "meText", 41},
-        {"merge", [] { return new TfrmMergeEntries; }, nullptr, 46},
-        {"monitored folder", [] { return new TfrmManageMonitoredFolder(TMonitoredFolderCommands{}); },
+        {"merge", [this] { return new TfrmMergeEntries(*Main, *Menus); }, nullptr, 46},
+        {"monitored folder",
+         [this] { return new TfrmManageMonitoredFolder(*Main, *Menus, TMonitoredFolderCommands{}); },
          "grFolderFiles", 47},
-        {"mail", [] { return new TfrmMailEntries; }, nullptr, 57},
-        {"backup", [] { return new TfrmBackupDatabase; }, nullptr, 58},
-        {"restore", [] { return new TFrmRestoreDatabase; }, nullptr, 59},
-        {"compact", [] { return new TFrmShrinkDatabase; }, nullptr, 60},
+        {"mail", [this] { return new TfrmMailEntries(*Main); }, nullptr, 57},
+        {"backup", [this] { return new TfrmBackupDatabase(*Main); }, nullptr, 58},
+        {"restore", [this] { return new TFrmRestoreDatabase(*Main); }, nullptr, 59},
+        {"compact", [this] { return new TFrmShrinkDatabase(Gateway); }, nullptr, 60},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);

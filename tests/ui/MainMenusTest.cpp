@@ -262,7 +262,7 @@ TEST_F(MainMenusTest, TheFolderFileMenuHasItsItemsInOrder)
 
 TEST_F(MainMenusTest, SelectionItemsAreEnabledByTheCurrentItemAndTheSelection)
 {
-    TFolderFiles files;
+    TFolderFiles files(*Main);
     files.ScanFolder(MakeFolder({{u"a.txt"_s, 1}, {u"b.txt"_s, 2}}));
     struct Case
     {
@@ -286,7 +286,7 @@ TEST_F(MainMenusTest, SelectionItemsAreEnabledByTheCurrentItemAndTheSelection)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
-        TFolderFiles list;
+        TFolderFiles list(*Main);
         list.ScanFolder(files.Folder());
         list.SelectNone();
         if (c.Current >= 0)
@@ -317,7 +317,7 @@ TEST_F(MainMenusTest, SelectionItemsAreEnabledByTheCurrentItemAndTheSelection)
 
 TEST_F(MainMenusTest, TheItemsSelectSortDeleteRenameOpenAndShowProperties)
 {
-    TFolderFiles files;
+    TFolderFiles files(*Main);
     files.ScanFolder(MakeFolder({{u"b.txt"_s, 30}, {u"a.txt"_s, 10}, {u"c.txt"_s, 20}}));
     Menus->SetPopupFolderFiles(&files);
     const auto names = [&] {
@@ -350,7 +350,7 @@ TEST_F(MainMenusTest, TheItemsSelectSortDeleteRenameOpenAndShowProperties)
     }
     EXPECT_EQ(orders[0], orders[1]) << "one kind of item: type + name is by name";
     EXPECT_NE(orders[1], orders[2]);
-    TFolderFiles bySize;
+    TFolderFiles bySize(*Main);
     bySize.ScanFolder(files.Folder());
     bySize.Sort(2);
     QStringList expected;
@@ -402,7 +402,7 @@ TEST_F(MainMenusTest, TheItemsSelectSortDeleteRenameOpenAndShowProperties)
 TEST_F(MainMenusTest, CutsMovesAndCopiesAskAndRefuseAsTheListRequires)
 {
     // An entry's folder with three files, and the monitored folder with two.
-    TEntryData entry(false);
+    TEntryData entry(*Main, false);
     entry.SetCode(12);
     const QString entryFolder = entry.GetFolder();
     QDir().mkpath(entryFolder);
@@ -410,7 +410,7 @@ TEST_F(MainMenusTest, CutsMovesAndCopiesAskAndRefuseAsTheListRequires)
         WriteFile(entryFolder + name, "x");
     TFolderFiles& entryFiles = entry.FolderFiles();
     entryFiles.ScanFolder(entryFolder);
-    TFolderFiles monitored;
+    TFolderFiles monitored(*Main);
     monitored.ScanFolder(Main->MonitoredFolder());
     WriteFile(Main->MonitoredFolder() + u"m1.txt"_s, "m");
     WriteFile(Main->MonitoredFolder() + u"m2.txt"_s, "m");

@@ -12,6 +12,7 @@
 #include "FakeCoreUiServices.h"
 #include "Gui.h"
 #include "StringResources.h"
+#include "TestMainModule.h"
 #include "bClasses.h"
 #include "dConnectionVL.h"
 #include "dDB.h"
@@ -84,7 +85,7 @@ class MainWindowTest : public FreshEnvTest
 protected:
     void SetUp() override
     {
-        Main = std::make_unique<TdmMain>(Gateway, TLorvaneProgram::MainModuleHooks());
+        Main.Make(Gateway, TLorvaneProgram::MainModuleHooks());
         ASSERT_TRUE(Main->IsInitialized());
     }
     void TearDown() override
@@ -104,7 +105,7 @@ protected:
         parts.TrayIcon = std::move(tray);
         parts.CreateLayout = [this](TfrmLorvaneMain&) { return std::make_unique<TTestLayout>(Calls); };
         parts.CreatePreferences = CreatePreferences;
-        Window = std::make_unique<TfrmLorvaneMain>(std::move(parts));
+        Window = std::make_unique<TfrmLorvaneMain>(*Main, std::move(parts));
         return *Window;
     }
     TfrmLorvaneMain& Shown(bool TrayOn = true, bool TrayAvailable = true)
@@ -153,7 +154,7 @@ protected:
     TdmConnection Gateway{nullptr, FileName};
     TdmDB DB{Gateway};
     TdmDBScope DBGlobal{&DB};
-    std::unique_ptr<TdmMain> Main;
+    TestMainModule Main;
     std::function<std::unique_ptr<QDialog>(QWidget*)> CreatePreferences;
     QStringList Calls;
     TTestTray* Tray = nullptr;

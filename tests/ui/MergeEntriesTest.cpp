@@ -102,7 +102,7 @@ TEST_F(MergeEntriesTest, TheListsComeFromTheEntriesAndOneEntryGivesAllItsValues)
         Values(u""_s, u"plans"_s, u"Ann's notes"_s, u"Second\nthoughts"_s, nullptr),
         Values(u"Budget, final"_s, {}, {}, u"  "_s, Reports),
     };
-    TfrmMergeEntries dialog;
+    TfrmMergeEntries dialog(*Main, *Menus);
     dialog.SetEntries(entries);
     EXPECT_EQ(dialog.windowTitle(), u"Merge entries"_s);
     EXPECT_EQ(Items(*dialog.coOneEntry),
@@ -138,7 +138,7 @@ TEST_F(MergeEntriesTest, TheListsComeFromTheEntriesAndOneEntryGivesAllItsValues)
     dialog.rbOneEntry->click();
     EXPECT_TRUE(dialog.gbOneEntry->isVisible());
 
-    TfrmMergeEntries blank;
+    TfrmMergeEntries blank(*Main, *Menus);
     blank.SetEntries({entries[1], entries[3]});
     EXPECT_EQ(blank.coKeywords->count(), 0) << "blank keywords only";
     EXPECT_EQ(blank.coKeywords->currentText(), QString());
@@ -146,7 +146,7 @@ TEST_F(MergeEntriesTest, TheListsComeFromTheEntriesAndOneEntryGivesAllItsValues)
 
 TEST_F(MergeEntriesTest, MergeIsRefusedUntilThereIsATitleAndACategoryFromTheListOrTheMenu)
 {
-    TfrmMergeEntries dialog;
+    TfrmMergeEntries dialog(*Main, *Menus);
     dialog.SetEntries({Values(u"Budget"_s, {}, {}, {}, nullptr), Values(u"Plans"_s, {}, {}, {}, Home)});
     dialog.show();
     ASSERT_EQ(dialog.SelectedCategory, 0);
@@ -202,6 +202,7 @@ TEST_F(MergeEntriesTest, TheServicesAnswerTheValuesChosenOrLeaveThemOnCancel)
         Values(u"Plans"_s, u"future"_s, u"notes"_s, u"ideas"_s, Reports),
     };
     TUiServices services;
+    services.SetMainParts(*Main, *Menus);
     TMergeEntryValues merged;
     QueueDialogAnswer<TfrmMergeEntries>([](TfrmMergeEntries* Dialog) {
         Choose(*Dialog->coOneEntry, 1);
@@ -272,7 +273,9 @@ TEST_F(MergeStoredEntriesTest, TheDialogsChoiceBecomesOneStoredEntryWithEveryFil
         StoreNew(u"Budget"_s, Home, {{u"notes.txt"_s, "budget notes"}, {u"sums.csv"_s, "1,2"}});
     const int plans = StoreNew(u"Plans"_s, Reports, {{u"notes.txt"_s, "plan notes"}});
     Ui.ClearMessages();
-    const TUiServicesScope installed(std::make_shared<TUiServices>());
+    const auto services = std::make_shared<TUiServices>();
+    services->SetMainParts(*Main, *Menus);
+    const TUiServicesScope installed(services);
 
     QueueDialogAnswer<TfrmMergeEntries>([](TfrmMergeEntries* Dialog) {
         Choose(*Dialog->coOneEntry, 1);
@@ -290,7 +293,7 @@ TEST_F(MergeStoredEntriesTest, TheDialogsChoiceBecomesOneStoredEntryWithEveryFil
     EXPECT_EQ(Count(u"SELECT Category FROM Entries WHERE Code = %1"_s.arg(merged)), Home->Code());
     EXPECT_EQ(Count(u"SELECT count(*) FROM EntryFiles WHERE Entry = %1"_s.arg(merged)), 3);
 
-    TEntryData stored(false);
+    TEntryData stored(*Main, false);
     stored.SetCode(merged);
     DB.ExtractEntry(stored);
     QList<QByteArray> contents = FolderTree(stored.GetFolder()).values();

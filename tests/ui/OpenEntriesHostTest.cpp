@@ -11,6 +11,7 @@
 #include "ObedientStringGrid.h"
 #include "ResBtBtn.h"
 #include "StringResources.h"
+#include "TestMainModule.h"
 #include "dConnectionVL.h"
 #include "dDB.h"
 #include "dMainMenus.h"
@@ -51,14 +52,16 @@ protected:
     void SetUp() override
     {
         Other.Open(FileName);
-        Main = std::make_unique<TdmMain>(Gateway);
+        Main.Make(Gateway);
         ASSERT_TRUE(Main->IsInitialized());
         Main->FNotifyEntryChanges = false;
         Main->FEditMultipleEntries = true;
-        Menus = std::make_unique<TdmMainMenus>();
+        Menus = std::make_unique<TdmMainMenus>(*Main);
         MenusGlobal.emplace(Menus.get());
-        Ui.MakeEditor = [](QObject* Host) -> QObject* { return new TfrmEntry(qobject_cast<QWidget*>(Host)); };
-        Ui.MakeHost = []() -> QObject* { return new TfrmOpenEntries; };
+        Ui.MakeEditor = [this](QObject* Host) -> QObject* {
+            return new TfrmEntry(*Main, *Menus, qobject_cast<QWidget*>(Host));
+        };
+        Ui.MakeHost = [this]() -> QObject* { return new TfrmOpenEntries(*Main); };
         for (const QString& title : {u"First"_s, u"Second"_s, u"Third"_s})
             Codes.append(StoreEntry(title));
     }
@@ -102,7 +105,7 @@ protected:
             Open(code);
         auto* host = qobject_cast<TfrmOpenEntries*>(Registry().Host());
         EXPECT_NE(host, nullptr);
-        EXPECT_EQ(host, frmOpenEntries());
+        EXPECT_EQ(host, frmOpenEntries(*Main));
         return *host;
     }
     static QStringList MenuBar(const TfrmOpenEntries& Host)
@@ -131,7 +134,7 @@ protected:
     SqlDatabase Other;
     TdmDB DB{Gateway};
     TdmDBScope DBGlobal{&DB};
-    std::unique_ptr<TdmMain> Main;
+    TestMainModule Main;
     std::unique_ptr<TdmMainMenus> Menus;
     std::optional<TdmMainMenusScope> MenusGlobal;
     QList<int> Codes;
@@ -182,7 +185,7 @@ TEST_F(OpenEntriesHostTest, OneEditorIsInFrontWithItsMenuAndSwitchingKeepsThePag
     host.FindEditor(Codes[0])->btnCancel->click();
     third->btnCancel->click();
     EXPECT_EQ(Registry().Host(), nullptr);
-    EXPECT_EQ(frmOpenEntries(), nullptr);
+    EXPECT_EQ(frmOpenEntries(*Main), nullptr);
     DeleteLaterNow();
     EXPECT_TRUE(alive.isNull());
 }
@@ -195,9 +198,9 @@ TEST_F(OpenEntriesHostTest, EscHideAndAnotherWindowHideItWithTheUnsavedChangesAn
     host.ShowOpenEntry(Codes[2]);
     QTest::keyClick(host.GetActiveEditor()->edTitle, Qt::Key_Escape);
     EXPECT_FALSE(host.isVisible());
-    EXPECT_FALSE(IsOpenEntriesWindowShowing());
+    EXPECT_FALSE(IsOpenEntriesWindowShowing(*Main));
     host.ShowOpenEntry(Codes[1]);
-    EXPECT_TRUE(IsOpenEntriesWindowShowing());
+    EXPECT_TRUE(IsOpenEntriesWindowShowing(*Main));
     host.miHide->trigger();
     EXPECT_FALSE(host.isVisible());
     EXPECT_EQ(Registry().Count(), 3);
@@ -207,7 +210,7 @@ TEST_F(OpenEntriesHostTest, EscHideAndAnotherWindowHideItWithTheUnsavedChangesAn
     // The exit is refused while an entry holds changes; the main window coming up hides the host.
     host.ShowOpenEntry(Codes[0]);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
-    TfrmLorvaneMain window{TMainWindowParts{}};
+    TfrmLorvaneMain window{*Main};
     Ui.QueueAnswer(TMsgDlgBtn::mbOK);
     window.show();
     window.DoExitApplication();
@@ -305,9 +308,9 @@ TEST_F(OpenEntriesHostTest, TheHostFreesItsEditorsAndTheRegistryTheEntriesWhiche
         DeleteLaterNow();
         MenusGlobal.reset();
         Menus.reset();
-        Main = std::make_unique<TdmMain>(Gateway);
+        Main.Make(Gateway);
         Main->FEditMultipleEntries = true;
-        Menus = std::make_unique<TdmMainMenus>();
+        Menus = std::make_unique<TdmMainMenus>(*Main);
         MenusGlobal.emplace(Menus.get());
     }
 }

@@ -12,6 +12,7 @@
 #include "FancyComboBoxes.h"
 #include "FrameLabel.h"
 #include "ObedientStringGrid.h"
+#include "TestMainModule.h"
 #include "dConnectionVL.h"
 #include "dDB.h"
 #include "dMainVL.h"
@@ -141,7 +142,7 @@ class PreferencesTest : public FreshEnvTest
 protected:
     void SetUp() override
     {
-        Main = std::make_unique<TdmMain>(Gateway, TLorvaneProgram::MainModuleHooks());
+        Main.Make(Gateway, TLorvaneProgram::MainModuleHooks());
         ASSERT_TRUE(Main->IsInitialized());
     }
     void TearDown() override
@@ -170,7 +171,7 @@ protected:
             Codes = Picked;
             return true;
         };
-        Dialog = std::make_unique<TFrmPreferences>(std::move(parts));
+        Dialog = std::make_unique<TFrmPreferences>(*Main, std::move(parts));
         return *Dialog;
     }
 
@@ -195,7 +196,7 @@ protected:
     TdmConnection Gateway{nullptr, FileName};
     TdmDB DB{Gateway};
     TdmDBScope DBGlobal{&DB};
-    std::unique_ptr<TdmMain> Main;
+    TestMainModule Main;
     TTestLayout Layout;
     QStringList Browsed;
     QString ChosenFolder;
@@ -263,7 +264,7 @@ TEST_F(PreferencesTest, ShowPreferencesOpensTheNamedPageModallyWithoutOwner)
         parent = dialog->parentWidget();
         dialog->reject();
     });
-    EXPECT_EQ(ShowPreferences(u"laMail"_s), int(QDialog::Rejected));
+    EXPECT_EQ(ShowPreferences(*Main, u"laMail"_s), int(QDialog::Rejected));
     EXPECT_EQ(caption, u"Exports / e-Mail"_s);
     EXPECT_EQ(help, 36);
     EXPECT_EQ(parent, nullptr);
@@ -529,7 +530,7 @@ TEST_F(PreferencesTest, CancelAfterEditsAndAfterRestoreDefaultsLeavesTheCatalogu
 
 TEST_F(PreferencesTest, TheWatchFollowsAChangedMonitoredFolderAtOnce)
 {
-    TfrmLorvaneMain window;
+    TfrmLorvaneMain window(*Main);
     ASSERT_TRUE(window.IsMonitoring());
     EXPECT_EQ(window.sn->Folder(), QDir::cleanPath(Main->MonitoredFolder()));
     const QString moved = NewFolder(u"moved here"_s);
@@ -737,7 +738,7 @@ TEST_F(PreferencesTest, ClearExportFolderDeletesOnlyBelowItAndNeverThroughALink)
 TEST_F(PreferencesTest, WithoutALayoutItsPagesAreDisabledAndSaveStillWorks)
 {
     TPreferencesParts parts; // no layout, no category picker
-    TFrmPreferences dialog(std::move(parts));
+    TFrmPreferences dialog(*Main, std::move(parts));
     EXPECT_FALSE(dialog.gbLayout->isEnabled());
     EXPECT_FALSE(dialog.gbTaskPanels->isEnabled());
     EXPECT_FALSE(dialog.gbToolbar->isEnabled());

@@ -12,6 +12,7 @@
 #include "ResBtBtn.h"
 #include "ResSpeedBtn3State.h"
 #include "StringResources.h"
+#include "TestMainModule.h"
 #include "dConnectionVL.h"
 #include "dDB.h"
 #include "dMainVL.h"
@@ -79,7 +80,7 @@ class SelectEntryTest : public FreshEnvTest
 protected:
     void SetUp() override
     {
-        Main = std::make_unique<TdmMain>(Gateway, TLorvaneProgram::MainModuleHooks());
+        Main.Make(Gateway, TLorvaneProgram::MainModuleHooks());
         ASSERT_TRUE(Main->IsInitialized());
         Main->SearchOptions().FSearchAllCategories = true;
         Main->FEntriesSortOrder = 1; // by code
@@ -98,9 +99,9 @@ protected:
             layoutParts.SideBrowsers[sbBookmarkSets] = [](QWidget* Parent, TGenericBrowser& Host) {
                 return std::make_unique<TTestBookmarkSetBrowser>(Parent, Host);
             };
-            return std::make_unique<TMainLayoutManager>(Owner, Gateway, std::move(layoutParts));
+            return std::make_unique<TMainLayoutManager>(Owner, *Main, std::move(layoutParts));
         };
-        Window = std::make_unique<TfrmLorvaneMain>(std::move(parts));
+        Window = std::make_unique<TfrmLorvaneMain>(*Main, std::move(parts));
         Window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
     }
@@ -117,7 +118,7 @@ protected:
     bool Pick(int& Code, std::function<void(TFrmSelectEntry&)> Action, int Refused = 0)
     {
         QueueDialogAnswer<TFrmSelectEntry>([Action](TFrmSelectEntry* Picker) { Action(*Picker); });
-        return SelectEntryDialog(Code, Refused, Window.get());
+        return SelectEntryDialog(*Main, Code, Refused, Window.get());
     }
 
     static void Search(TFrmSelectEntry& Picker, const QString& Keys)
@@ -131,7 +132,7 @@ protected:
     TdmConnection Gateway{nullptr, FileName};
     TdmDB DB{Gateway};
     TdmDBScope DBGlobal{&DB};
-    std::unique_ptr<TdmMain> Main;
+    TestMainModule Main;
     std::unique_ptr<TfrmLorvaneMain> Window;
 };
 } // namespace

@@ -4,10 +4,13 @@
 #include "fSplash.h"
 
 #include "MarqueeBox.h"
+#include "dConnectionVL.h"
 #include "dMainVL.h"
 
 #include "FakeUiServices.h"
+#include "TestDatabase.h"
 #include "TestEnv.h"
+#include "TestMainModule.h"
 
 #include <QDesktopServices>
 #include <QFile>
@@ -55,7 +58,7 @@ protected:
     {
         QDesktopServices::setUrlHandler(u"https"_s, &Recorder, "Open");
         QDesktopServices::setUrlHandler(u"http"_s, &Recorder, "Open");
-        Main = std::make_unique<TfrmLorvaneMain>();
+        Main = std::make_unique<TfrmLorvaneMain>(*MainModule);
         MainScope.emplace(Main.get());
         Schemes = new TSchemeCounter(Main.get());
     }
@@ -90,6 +93,9 @@ protected:
     static QPoint GlobalCentre(const QWidget* Widget) { return Widget->mapToGlobal(Centre(Widget)); }
 
     TUrlRecorder Recorder;
+    // The main data module the main window serves.
+    TdmConnection Gateway{nullptr, TestDatabase::MakeFresh()};
+    TestMainModule MainModule{Gateway};
     std::unique_ptr<TfrmLorvaneMain> Main;
     std::optional<TfrmLorvaneMainScope> MainScope;
     TSchemeCounter* Schemes = nullptr;

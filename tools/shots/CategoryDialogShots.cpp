@@ -3,16 +3,17 @@
 #include "ShotSupport.h"
 
 #include "BTreeView.h"
+#include "dMainVL.h"
 #include "fCategories.h"
 #include "fEditCategory.h"
 #include "fSelectCategories.h"
 
 void ShootCategoryDialogs(TShooter& Shooter, QWidget* Parent)
 {
-    TfrmCategories manager(Parent);
+    TfrmCategories manager(*dmMain, Parent);
     manager.show();
     Shooter.Shoot(manager, QStringLiteral("Lorvane-frmCategories.png"));
-    TfrmEditCategory edit(&manager);
+    TfrmEditCategory edit(*dmMain, &manager);
     if (const TBTreeViewNode* first = manager.tv->Nodes().GetItem(0))
         edit.EditCategory(first->Data.toInt());
     edit.show();
@@ -20,7 +21,7 @@ void ShootCategoryDialogs(TShooter& Shooter, QWidget* Parent)
     edit.hide();
     manager.hide();
 
-    TfrmSelectCategories picker(Parent);
+    TfrmSelectCategories picker(*dmMain, Parent);
     picker.show();
     picker.btnBrowseDownClick();
     Shooter.Shoot(picker, QStringLiteral("Lorvane-frmSelectCategories.png"));

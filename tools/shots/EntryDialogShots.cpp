@@ -3,6 +3,7 @@
 #include "ShotSupport.h"
 
 #include "EngineVL.h"
+#include "dMainMenus.h"
 #include "dMainVL.h"
 #include "fMailEntries.h"
 #include "fMergeEntries.h"
@@ -26,14 +27,14 @@ TMergeEntryValues Values(const char* Title, const char* Keywords, const char* So
 void ShootEntryDialogs(TShooter& Shooter, QWidget* Parent)
 {
     {
-        TfrmMergeEntries merge(Parent);
+        TfrmMergeEntries merge(*dmMain, *dmMainMenus, Parent);
         merge.SetEntries({Values("Train times Milan - Venice", "train; timetable", "Web", "", 1005),
                           Values("Hotels in Venice", "hotel; booking", "Web", "Two to compare.", 1004)});
         merge.show();
         merge.chSeparate->setChecked(true);
         Shooter.Shoot(merge, QStringLiteral("Lorvane-frmMergeEntries.png"));
     }
-    TfrmMailEntries mail(Parent);
+    TfrmMailEntries mail(*dmMain, Parent);
     mail.SetAttachments({QStringLiteral("1005.zip"), QStringLiteral("1006.zip")});
     mail.meBody->setPlainText(QStringLiteral("1005. Train times Milan - Venice\n%1\n1006. Hotels in Venice\n"
                                              "Two to compare.\n%1\n")

@@ -4,6 +4,7 @@
 
 #include "BPageControl.h"
 #include "EngineVL.h"
+#include "dMainMenus.h"
 #include "dMainVL.h"
 #include "fEntry.h"
 #include "fManageMonitoredFolder.h"
@@ -43,7 +44,7 @@ std::unique_ptr<TEntryData> DemoEntry()
 
 void ShootEditor(TShooter& Shooter, TEntryData& Entry, bool IsNew, QWidget* Parent, const QString& Name)
 {
-    TfrmEntry editor(Parent);
+    TfrmEntry editor(*dmMain, *dmMainMenus, Parent);
     editor.SetEntryData(&Entry);
     editor.SetReadOnly(false);
     IsNew ? editor.SetNewMode() : editor.SetEditMode();
@@ -90,7 +91,7 @@ void ShootEntryWindows(TShooter& Shooter, QWidget* Parent)
 
     Write(dmMain->MonitoredFolder() + QStringLiteral("Clipboard text.txt"), "from the clipboard");
     Write(dmMain->MonitoredFolder() + QStringLiteral("Timetable.html"), "<p>Milan 08:45</p>");
-    TfrmManageMonitoredFolder monitored({}, Parent);
+    TfrmManageMonitoredFolder monitored(*dmMain, *dmMainMenus, {}, Parent);
     monitored.show();
     Shooter.Shoot(monitored, QStringLiteral("Lorvane-frmManageMonitoredFolder.png"));
     monitored.hide();

@@ -126,7 +126,8 @@ void ShootLorvane(TShooter& Shooter)
                 ShootDatabaseDialogs(Shooter, &window);
 
                 // The settings dialog, every page.
-                TFrmPreferences preferences(ProgramPreferencesParts(window.LayoutManager.get()), &window);
+                TFrmPreferences preferences(
+                    *dmMain, ProgramPreferencesParts(*dmMain, window.LayoutManager.get()), &window);
                 preferences.show();
                 for (const QString& page : PreferencesPages()) {
                     preferences.OpenPage(page);

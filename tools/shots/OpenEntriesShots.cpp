@@ -37,7 +37,7 @@ int StoreEntry(const QString& Title, const QString& FileName, const QByteArray& 
 void ShootOpenEntries(TShooter& Shooter, QWidget* Parent, IMainWindowLayout* Layout)
 {
     {
-        TFrmSelectEntry picker(dmMain->Connection(), Parent, [Layout]() -> IEntryBrowserHost* {
+        TFrmSelectEntry picker(*dmMain, Parent, [Layout]() -> IEntryBrowserHost* {
             return Layout ? Layout->EntryBrowserHost() : nullptr;
         });
         picker.show();
@@ -58,7 +58,7 @@ void ShootOpenEntries(TShooter& Shooter, QWidget* Parent, IMainWindowLayout* Lay
     manager.EditEntry(museums, false);
     manager.EditEntry(ferries, false);
     main.FEditMultipleEntries = multiple;
-    TfrmOpenEntries* host = frmOpenEntries();
+    TfrmOpenEntries* host = frmOpenEntries(main);
     if (!host || manager.OpenEntries().Count() != 2)
         throw Exception(QStringLiteral("The entries did not open in the window of open entries"));
     Shooter.Shoot(*host, QStringLiteral("Lorvane-frmOpenEntries.png"));

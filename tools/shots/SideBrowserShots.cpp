@@ -4,6 +4,7 @@
 
 #include "dBookmarkSets.h"
 #include "dConnectionVL.h"
+#include "dMainVL.h"
 #include "fBookBrowser.h"
 #include "fBookmarkSetBrowser.h"
 #include "fBookmarkSetManager.h"
@@ -47,7 +48,7 @@ void ShootSideBrowsers(TShooter& Shooter, QWidget& Window, IMainWindowLayout* La
                   QStringLiteral("Lorvane-frmBookBrowser.png"));
     layout->ShowSideBrowser(sbCategories);
 
-    TfrmBookmarkSetManager manager(*dmConnection, &Window);
+    TfrmBookmarkSetManager manager(*dmMain, &Window);
     manager.show();
     Shooter.Shoot(manager, QStringLiteral("Lorvane-frmBookmarkSetManager.png"));
     TFrmEditBookmarkSet edit(&manager);
@@ -58,7 +59,7 @@ void ShootSideBrowsers(TShooter& Shooter, QWidget& Window, IMainWindowLayout* La
     edit.hide();
     manager.hide();
 
-    TFrmSelectBookmarkSet select(*dmConnection, &Window);
+    TFrmSelectBookmarkSet select(*dmMain, &Window);
     select.show();
     Shooter.Shoot(select, QStringLiteral("Lorvane-FrmSelectBookmarkSet.png"));
     select.hide();

@@ -37,8 +37,8 @@ constexpr int FirstUserSet = 100;
 constexpr int HelpContext = 49;
 } // namespace
 
-TfrmBookmarkSetManager::TfrmBookmarkSetManager(TdmConnection& Connection, QWidget* Parent)
-    : TFrmStatusBar(Parent)
+TfrmBookmarkSetManager::TfrmBookmarkSetManager(TdmMain& Main, QWidget* Parent)
+    : TFrmStatusBar(Parent), FMain(Main)
 {
     setObjectName(u"frmBookmarkSetManager"_s);
     setWindowTitle(u"Manage bookmark sets"_s);
@@ -52,7 +52,7 @@ TfrmBookmarkSetManager::TfrmBookmarkSetManager(TdmConnection& Connection, QWidge
     paContainer->setObjectName(u"paContainer"_s);
     auto* container = new QVBoxLayout(paContainer);
     container->setContentsMargins(0, 0, 0, 0);
-    FBrowser = new TfrmBookmarkSetBrowser(Connection, paContainer);
+    FBrowser = new TfrmBookmarkSetBrowser(Main, paContainer);
     FBrowser->SetNotifyHost(false);
     container->addWidget(FBrowser);
     layout->addWidget(paContainer, 1);
@@ -88,13 +88,7 @@ TfrmBookmarkSetManager::TfrmBookmarkSetManager(TdmConnection& Connection, QWidge
                                        .Hint = u"Exits without saving changes to bookmark sets"_s,
                                        .Picture = u"BMP_ARROWUP_FAT_RED_NORMAL"_s,
                                        .OnClick = [this] { reject(); }});
-    auto* buttons = new QHBoxLayout;
-    for (TResBitBtn* button : {btnNew, btnEdit, btnDelete})
-        buttons->addWidget(button);
-    buttons->addStretch(1);
-    buttons->addWidget(btnSave);
-    buttons->addWidget(btnCancel);
-    layout->addLayout(buttons);
+    layout->addLayout(NewButtonRow({btnNew, btnEdit, btnDelete}, {btnSave, btnCancel}));
     AddAboveHintBar(content, 1);
     btnCancel->setFocus();
 
@@ -124,7 +118,7 @@ void TfrmBookmarkSetManager::FormShow()
 
 void TfrmBookmarkSetManager::ApplyColourScheme()
 {
-    ApplyFormColours(*this, dmMain->Colours());
+    ApplyFormColours(*this, FMain.Colours());
     ApplyColourSchemeToForm(this);
 }
 

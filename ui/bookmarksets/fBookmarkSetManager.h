@@ -9,7 +9,7 @@ class QFrame;
 class TClientDataSet;
 class TDataSetLink;
 class TResBitBtn;
-class TdmConnection;
+class TdmMain;
 class TfrmBookmarkSetBrowser;
 
 // "Manage bookmark sets": new, edit and delete sets in memory, then Save sends every change in one call
@@ -22,8 +22,8 @@ class TfrmBookmarkSetManager final : public TFrmStatusBar, public IColourSchemeC
 public:
     static constexpr int SavedResult = 6;
 
-    // Connection must outlive the dialog.
-    explicit TfrmBookmarkSetManager(TdmConnection& Connection, QWidget* Parent = nullptr);
+    // The sets of the connection of Main, which must outlive the dialog, in its colours.
+    explicit TfrmBookmarkSetManager(TdmMain& Main, QWidget* Parent = nullptr);
     ~TfrmBookmarkSetManager() override;
 
     // The embedded browser's sets, as saved once the dialog answered SavedResult.
@@ -55,6 +55,7 @@ private:
     void UpdateButtons();
     void Save();
 
+    TdmMain& FMain;
     TfrmBookmarkSetBrowser* FBrowser = nullptr;
     std::unique_ptr<TDataSetLink> dsBookmarkSets;
 };

@@ -55,12 +55,8 @@ TFrmEditBookmarkSet::TFrmEditBookmarkSet(QWidget* Parent)
                                     .Hint = u"Exits without saving changes to bookmark sets"_s,
                                     .Picture = u"BMP_ARROWUP_FAT_RED_NORMAL"_s,
                                     .OnClick = [this] { reject(); }});
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
     layout->addStretch(1);
-    layout->addLayout(buttons);
+    layout->addLayout(NewButtonRow({btnOK, btnCancel}));
     setFixedSize(sizeHint().expandedTo(QSize(380, 0)));
     edName->setFocus();
     FormCreate();
@@ -99,7 +95,7 @@ void TFrmEditBookmarkSet::btnOKClick()
     accept();
 }
 
-int CreateBookmarkSetDialog()
+int CreateBookmarkSetDialog(TdmConnection& Connection)
 {
     QString name, description;
     {
@@ -112,8 +108,6 @@ int CreateBookmarkSetDialog()
         name = dialog.GetName().trimmed();
         description = dialog.GetDescription().trimmed();
     }
-    if (!dmConnection)
-        return -1;
-    TdmBookmarkSets sets(*dmConnection);
+    TdmBookmarkSets sets(Connection);
     return sets.CreateBookmarkSet(name, description);
 }

@@ -5,6 +5,7 @@
 class QLineEdit;
 class TEllipsisLabel;
 class TResBitBtn;
+class TdmConnection;
 
 // The name and description of a bookmark set, new or being edited. OK closes only with a name that is
 // not blank; both texts are handed back exactly as typed.
@@ -35,6 +36,6 @@ private:
     bool FNewMode = false;
 };
 
-// Asks the name and description of a new bookmark set and stores it (both trimmed). Answers the new
-// set's code, or -1 when the user cancelled or the set could not be stored.
-int CreateBookmarkSetDialog();
+// Asks the name and description of a new bookmark set and stores it (both trimmed) through Connection.
+// Answers the new set's code, or -1 when the user cancelled or the set could not be stored.
+int CreateBookmarkSetDialog(TdmConnection& Connection);

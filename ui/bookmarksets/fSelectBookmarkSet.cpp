@@ -1,10 +1,10 @@
 #include "fSelectBookmarkSet.h"
 
-#include "FormKit.h"
 #include "ModalDialogs.h"
 #include "ResBtBtn.h"
 #include "dConnectionVL.h"
 #include "fBookmarkSetBrowser.h"
+#include "uPickerButtons.h"
 
 #include "dataset/ClientDataSet.h"
 #include "system/Exceptions.h"
@@ -19,8 +19,7 @@ namespace {
 constexpr int HelpContext = 51;
 }
 
-TFrmSelectBookmarkSet::TFrmSelectBookmarkSet(TdmConnection& Connection, QWidget* Parent)
-    : TFrmStatusBar(Parent)
+TFrmSelectBookmarkSet::TFrmSelectBookmarkSet(TdmMain& Main, QWidget* Parent) : TFrmStatusBar(Parent)
 {
     setObjectName(u"FrmSelectBookmarkSet"_s);
     setWindowTitle(u"Select bookmark set"_s);
@@ -34,28 +33,14 @@ TFrmSelectBookmarkSet::TFrmSelectBookmarkSet(TdmConnection& Connection, QWidget*
     paBrowse->setObjectName(u"paBrowse"_s);
     auto* browse = new QVBoxLayout(paBrowse);
     browse->setContentsMargins(0, 0, 0, 0);
-    FBrowser = new TfrmBookmarkSetBrowser(Connection, paBrowse);
+    FBrowser = new TfrmBookmarkSetBrowser(Main, paBrowse);
     FBrowser->SetNotifyHost(false);
     browse->addWidget(FBrowser);
     layout->addWidget(paBrowse, 1);
 
-    btnSelect =
-        NewResButton(content, {.Name = u"btnSelect"_s,
-                               .Caption = u"Select"_s,
-                               .Hint = u"Selects the currently highlighted bookmark set and proceeds"_s,
-                               .Picture = u"BMP_OK"_s,
-                               .OnClick = [this] { accept(); }});
-    btnSelect->setEnabled(false);
-    btnCancel = NewResButton(content, {.Name = u"btnCancel"_s,
-                                       .Caption = u"Cancel"_s,
-                                       .Hint = u"Cancels the operation"_s,
-                                       .Picture = u"BMP_ARROWUP_FAT_RED_NORMAL"_s,
-                                       .OnClick = [this] { reject(); }});
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnSelect);
-    buttons->addWidget(btnCancel);
-    layout->addLayout(buttons);
+    layout->addLayout(NewPickerButtonRow(*this, content,
+                                         u"Selects the currently highlighted bookmark set and proceeds"_s,
+                                         u"Cancels the operation"_s, btnSelect, btnCancel));
     AddAboveHintBar(content, 1);
     FormCreate();
 }
@@ -72,9 +57,9 @@ int TFrmSelectBookmarkSet::GetSelectedSetCode() const
     return FBrowser->GetCurrentSetCode();
 }
 
-bool SelectBookmarkSetDialog(TdmConnection& Connection, int& Code, QWidget* Owner)
+bool SelectBookmarkSetDialog(TdmMain& Main, int& Code, QWidget* Owner)
 {
-    TFrmSelectBookmarkSet dialog(Connection, Owner);
+    TFrmSelectBookmarkSet dialog(Main, Owner);
     if (RunModal(dialog) != QDialog::Accepted)
         return false;
     Code = dialog.GetSelectedSetCode();

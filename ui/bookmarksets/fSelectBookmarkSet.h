@@ -4,7 +4,7 @@
 
 class QFrame;
 class TResBitBtn;
-class TdmConnection;
+class TdmMain;
 class TfrmBookmarkSetBrowser;
 
 // Picks one bookmark set from the list of every set; Select is offered only while there is a set.
@@ -13,8 +13,8 @@ class TFrmSelectBookmarkSet final : public TFrmStatusBar
     Q_OBJECT
 
 public:
-    // Connection must outlive the dialog.
-    explicit TFrmSelectBookmarkSet(TdmConnection& Connection, QWidget* Parent = nullptr);
+    // The sets of the connection of Main, which must outlive the dialog.
+    explicit TFrmSelectBookmarkSet(TdmMain& Main, QWidget* Parent = nullptr);
 
     // The highlighted set's code; -1 without one.
     int GetSelectedSetCode() const;
@@ -31,6 +31,6 @@ private:
     TfrmBookmarkSetBrowser* FBrowser = nullptr;
 };
 
-// The select dialog over Owner (the main window) on the sets of Connection: true with the chosen set's
-// code in Code; false when cancelled, Code left as it was.
-bool SelectBookmarkSetDialog(TdmConnection& Connection, int& Code, QWidget* Owner);
+// The select dialog over Owner (the main window) on the sets of Main: true with the chosen set's code in
+// Code; false when cancelled, Code left as it was.
+bool SelectBookmarkSetDialog(TdmMain& Main, int& Code, QWidget* Owner);

@@ -29,7 +29,7 @@ int CodeOf(const TBTreeViewNode* Node)
 }
 } // namespace
 
-TfrmCategories::TfrmCategories(QWidget* Parent) : TFrmStatusBar(Parent)
+TfrmCategories::TfrmCategories(TdmMain& Main, QWidget* Parent) : TFrmStatusBar(Parent), FMain(Main)
 {
     setObjectName(u"frmCategories"_s);
     setWindowTitle(u"Manage categories"_s);
@@ -51,8 +51,8 @@ TfrmCategories::TfrmCategories(QWidget* Parent) : TFrmStatusBar(Parent)
         const TCategory* category = CategoryOf(Node);
         Text = category ? category->Description() : QString();
     };
-    tv->OnGetFont = [](TBTreeView*, TBTreeViewNode*, TFont& Font) {
-        Font.Color = dmMain->Colours().FColourListFont;
+    tv->OnGetFont = [this](TBTreeView*, TBTreeViewNode*, TFont& Font) {
+        Font.Color = FMain.Colours().FColourListFont;
     };
     tv->OnMoveNode = [this](TBTreeView*, TBTreeViewNode* Moved, TBTreeViewNode* NewParent) {
         tvMoveNode(Moved, NewParent);
@@ -125,7 +125,7 @@ TfrmCategories::~TfrmCategories()
 
 TCategories* TfrmCategories::Tree() const
 {
-    return dmMain->Categories();
+    return FMain.Categories();
 }
 
 TClientDataSet* TfrmCategories::DataSet() const
@@ -144,7 +144,7 @@ TCategory* TfrmCategories::CategoryOf(const TBTreeViewNode* Node) const
 void TfrmCategories::FormCreate()
 {
     TFrmStatusBar::FormCreate();
-    FCanManage = CurrentUser && CurrentUser->CanManageCategories();
+    FCanManage = FMain.User().CanManageCategories();
     tv->SetAllowNodeMoving(FCanManage);
     for (TResBitBtn* button : {btnNewPeer, btnNewChild, btnEdit, btnDelete})
         button->setEnabled(FCanManage);
@@ -169,7 +169,7 @@ void TfrmCategories::FormShow()
 
 void TfrmCategories::ApplyColourScheme()
 {
-    const TColourScheme& colours = dmMain->Colours();
+    const TColourScheme& colours = FMain.Colours();
     ApplyFormColours(*this, colours);
     ApplyTreeColours(*tv, colours);
     ApplyColourSchemeToForm(this);
@@ -204,7 +204,7 @@ void TfrmCategories::UpdateSaveButton()
 
 bool TfrmCategories::RefusedWithoutRight() const
 {
-    if (FCanManage && CurrentUser && CurrentUser->CanManageCategories())
+    if (FCanManage && FMain.User().CanManageCategories())
         return false;
     MessageDlg(StringResources::SNoRightsToManageCategories(), TMsgDlgType::mtWarning, TMsgDlgBtn::mbOK,
                const_cast<TfrmCategories*>(this));
@@ -215,7 +215,7 @@ int TfrmCategories::AddEditedCategory(TCategories& Owner, int Index)
 {
     auto fresh = std::make_unique<TCategory>(0, u'<' + StringResources::SNewCategoryCaption() + u'>');
     const int code = Owner.AddCategory(std::move(fresh), Index)->Code();
-    TfrmEditCategory dialog(this);
+    TfrmEditCategory dialog(FMain, this);
     dialog.NewCategory(code);
     if (RunModal(dialog) == QDialog::Accepted)
         return code;
@@ -259,7 +259,7 @@ void TfrmCategories::miEditClick()
     TBTreeViewNode* node = tv->GetCurrentNode();
     if (!CategoryOf(node) || RefusedWithoutRight())
         return;
-    TfrmEditCategory dialog(this);
+    TfrmEditCategory dialog(FMain, this);
     dialog.EditCategory(CodeOf(node));
     if (RunModal(dialog) == QDialog::Accepted)
         tv->InvalidateNode(node);
@@ -278,7 +278,7 @@ void TfrmCategories::miDeleteClick()
     bool hasEntries = false;
     try {
         const TCursorRestore busy(Qt::WaitCursor);
-        hasEntries = dmMain->Connection().CategoryHasEntries(code);
+        hasEntries = FMain.Connection().CategoryHasEntries(code);
     } catch (const Exception& error) {
         MessageDlg(error.Message(), TMsgDlgType::mtError, TMsgDlgBtn::mbOK, this);
         return;
@@ -320,7 +320,7 @@ void TfrmCategories::DoSaveCategories()
     QVariantList deltas = BuildDeltaArray({data});
     if (deltas.value(0).isNull())
         return;
-    dmMain->Connection().ApplyCategories(deltas);
+    FMain.Connection().ApplyCategories(deltas);
     data->MergeChangeLog();
     SaveOriginalState();
 }
@@ -343,7 +343,7 @@ void TfrmCategories::RevertChanges()
     TCategories* tree = Tree();
     if (!tree || !DataSet())
         return;
-    TMostUsedCategories* mostUsed = dmMain->MostUsedCategories();
+    TMostUsedCategories* mostUsed = FMain.MostUsedCategories();
     if (mostUsed)
         mostUsed->SaveRecent();
     RestoreOriginalState();

@@ -12,17 +12,20 @@ class TCategories;
 class TCoolPopupMenu;
 class TResBitBtn;
 
-// The category manager: the main data module's category tree, fully expanded, where the user adds,
+// The category manager: the category tree of its main data module, fully expanded, where the user adds,
 // edits, deletes and moves categories and then saves them all in one request, or leaves them as they
 // were when the dialog opened. Every node holds the code of its category, looked up whenever it is
 // shown or used. A user without the right to manage categories sees the tree only: New, Edit, Delete,
-// Save, the node drag and the menu are off, and each command checks the right again.
+// Save, the node drag and the menu are off, and each command checks the right again. The user is the
+// module's (TdmMain::User).
 class TfrmCategories final : public TFrmStatusBar, public IColourSchemeClient
 {
     Q_OBJECT
 
 public:
-    explicit TfrmCategories(QWidget* Parent = nullptr);
+    // Main: the module whose categories the manager edits, saves through its connection and whose
+    // colours it shows; it must outlive the manager.
+    explicit TfrmCategories(TdmMain& Main, QWidget* Parent = nullptr);
     ~TfrmCategories() override;
 
     void ApplyColourScheme() override;
@@ -80,6 +83,7 @@ private:
     void btnSaveClick();
     bool RefusedWithoutRight() const;
 
+    TdmMain& FMain;
     bool FCanManage = false;
     int FSubscription = 0;
     TClientDataSet* FSubscribed = nullptr;

@@ -14,15 +14,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 constexpr int CategoriesHelpContext = 48;
-
-TCategory* FindCategory(int Code)
-{
-    const TCategories* tree = dmMain->Categories();
-    return tree && Code != 0 ? tree->FindByCode(Code) : nullptr;
-}
 } // namespace
 
-TfrmEditCategory::TfrmEditCategory(QWidget* Parent) : TFrmPersistent(Parent)
+TfrmEditCategory::TfrmEditCategory(TdmMain& Main, QWidget* Parent) : TFrmPersistent(Parent), FMain(Main)
 {
     setObjectName(u"frmEditCategory"_s);
     setWindowTitle(u"Edit / Add Category"_s);
@@ -71,6 +65,12 @@ void TfrmEditCategory::EditCategory(int CategoryCode)
 void TfrmEditCategory::NewCategory(int CategoryCode)
 {
     Bind(CategoryCode, StringResources::SNewCategoryCaption());
+}
+
+TCategory* TfrmEditCategory::FindCategory(int Code) const
+{
+    const TCategories* tree = FMain.Categories();
+    return tree && Code != 0 ? tree->FindByCode(Code) : nullptr;
 }
 
 void TfrmEditCategory::ShowCategory()

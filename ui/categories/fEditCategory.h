@@ -3,9 +3,11 @@
 #include "fPersistent.h"
 
 class QLineEdit;
+class TCategory;
 class TResBitBtn;
+class TdmMain;
 
-// Edits the name and the description of one category of the main data module's tree, named by its
+// Edits the name and the description of one category of its main data module's tree, named by its
 // code and looked up whenever it is read or written. OK stores both into the category and its row; a
 // name that is blank after trimming keeps the dialog open without a message. Cancel changes nothing.
 class TfrmEditCategory final : public TFrmPersistent
@@ -17,7 +19,8 @@ public:
     static constexpr int MaxNameLength = 60;
     static constexpr int MaxDescriptionLength = 255;
 
-    explicit TfrmEditCategory(QWidget* Parent = nullptr);
+    // Main: the module whose category tree the dialog edits; it must outlive the dialog.
+    explicit TfrmEditCategory(TdmMain& Main, QWidget* Parent = nullptr);
     ~TfrmEditCategory() override;
 
     // Caption "Edit category" or "New category", then the category's values in the edits.
@@ -37,6 +40,9 @@ public:
 
 private:
     void Bind(int CategoryCode, const QString& Caption);
+    // The category of Code in the tree; nullptr when none.
+    TCategory* FindCategory(int Code) const;
 
+    TdmMain& FMain;
     int FCategoryCode = 0;
 };

@@ -22,7 +22,8 @@ constexpr int SelectCategoriesHelpContext = 1000;
 
 } // namespace
 
-TfrmSelectCategories::TfrmSelectCategories(QWidget* Parent) : TFrmStatusBar(Parent)
+TfrmSelectCategories::TfrmSelectCategories(TdmMain& Main, QWidget* Parent)
+    : TFrmStatusBar(Parent), FMain(Main)
 {
     FMultiSelect = true;
     setObjectName(u"frmSelectCategories"_s);
@@ -88,11 +89,11 @@ TfrmSelectCategories::TfrmSelectCategories(QWidget* Parent) : TFrmStatusBar(Pare
     tv->SetShowLines(true);
     tv->SetLevelIndentation(20);
     tv->SetDefaultRowHeight(16);
-    tv->OnGetFont = [](TBTreeView*, TBTreeViewNode*, TFont& Font) {
-        Font.Color = dmMain->Colours().FColourListFont;
+    tv->OnGetFont = [this](TBTreeView*, TBTreeViewNode*, TFont& Font) {
+        Font.Color = FMain.Colours().FColourListFont;
     };
-    tv->OnGetNodeCaption = [](TBTreeView*, TBTreeViewNode* Node, QString& Text) {
-        const TCategories* tree = dmMain->Categories();
+    tv->OnGetNodeCaption = [this](TBTreeView*, TBTreeViewNode* Node, QString& Text) {
+        const TCategories* tree = FMain.Categories();
         const TCategory* category = tree ? tree->FindByCode(Node->Data.toInt()) : nullptr;
         Text = category ? category->Name() : QString();
     };
@@ -132,7 +133,7 @@ void TfrmSelectCategories::FormShow()
 
 void TfrmSelectCategories::ApplyColourScheme()
 {
-    const TColourScheme& colours = dmMain->Colours();
+    const TColourScheme& colours = FMain.Colours();
     ApplyFormColours(*this, colours);
     ApplyTreeColours(*tv, colours);
     ApplyColourSchemeToForm(this);
@@ -142,7 +143,7 @@ void TfrmSelectCategories::FillTree()
 {
     TTreeViewUpdate update(tv);
     tv->Clear();
-    if (const TCategories* tree = dmMain->Categories())
+    if (const TCategories* tree = FMain.Categories())
         FillCategoryTree(tv->Nodes(), *tree);
     tv->ExpandAll();
 }
@@ -160,7 +161,7 @@ void TfrmSelectCategories::SetMultiSelect(bool Value)
 
 void TfrmSelectCategories::SetSelectedCodes(const QList<int>& Codes)
 {
-    const TCategories* tree = dmMain->Categories();
+    const TCategories* tree = FMain.Categories();
     for (const int code : Codes)
         if (tree && tree->FindByCode(code))
             tv->AddToSelection(tv->FindNodeByData(code));
@@ -175,7 +176,7 @@ void TfrmSelectCategories::GetSelectedCodes(QList<int>& Codes) const
 QList<int> TfrmSelectCategories::SelectedCodes() const
 {
     // Codes resolved now: a node whose category went in the meantime gives nothing.
-    const TCategories* tree = dmMain->Categories();
+    const TCategories* tree = FMain.Categories();
     QList<int> codes;
     for (int i = 0; i < tv->SelectedCount(); ++i) {
         const int code = tv->GetSelectedNode(i)->Data.toInt();
@@ -231,9 +232,9 @@ bool TfrmSelectCategories::eventFilter(QObject* Watched, QEvent* Event)
     return handled;
 }
 
-bool SelectCategories(QWidget* Owner, QList<int>& Codes)
+bool SelectCategories(TdmMain& Main, QWidget* Owner, QList<int>& Codes)
 {
-    auto* dialog = new TfrmSelectCategories(Owner);
+    auto* dialog = new TfrmSelectCategories(Main, Owner);
     dialog->SetSelectedCodes(Codes);
     QList<int> picked;
     QObject::connect(dialog, &QDialog::accepted, dialog,
@@ -244,9 +245,9 @@ bool SelectCategories(QWidget* Owner, QList<int>& Codes)
     return true;
 }
 
-bool SelectCategory(QWidget* Owner, int& Code)
+bool SelectCategory(TdmMain& Main, QWidget* Owner, int& Code)
 {
-    auto* dialog = new TfrmSelectCategories(Owner);
+    auto* dialog = new TfrmSelectCategories(Main, Owner);
     dialog->SetMultiSelect(false);
     int picked = 0;
     QObject::connect(dialog, &QDialog::accepted, dialog,

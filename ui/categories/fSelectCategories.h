@@ -11,7 +11,7 @@ class TBTreeView;
 class TResBitBtn;
 class TResSpeedBtn3State;
 
-// The category picker over the main data module's tree, fully expanded, each node holding its
+// The category picker over the tree of its main data module, fully expanded, each node holding its
 // category's code. In several-selection mode (the start) the user ticks any number of categories and
 // Select is always enabled; in single mode ("Select category") the user picks one and Select waits for
 // it.
@@ -23,7 +23,8 @@ public:
     static constexpr int ShortcutsClosedHeight = 25;
     static constexpr int ShortcutsOpenHeight = 169;
 
-    explicit TfrmSelectCategories(QWidget* Parent = nullptr);
+    // Main: the module whose categories and colours the picker shows; it must outlive the picker.
+    explicit TfrmSelectCategories(TdmMain& Main, QWidget* Parent = nullptr);
     ~TfrmSelectCategories() override;
 
     void ApplyColourScheme() override;
@@ -59,12 +60,14 @@ protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
+    TdmMain& FMain;
     bool FMultiSelect = true;
 };
 
-// The picker over Owner in several-selection mode, preselected with Codes: true on Select with the
-// codes picked in Codes (possibly none), false on Cancel leaving Codes as they were.
-bool SelectCategories(QWidget* Owner, QList<int>& Codes);
-// The picker over Owner in single mode: true on Select with the category's code in Code, false on
-// Cancel leaving Code as it was.
-bool SelectCategory(QWidget* Owner, int& Code);
+// The picker over Owner on the categories of Main in several-selection mode, preselected with Codes:
+// true on Select with the codes picked in Codes (possibly none), false on Cancel leaving Codes as they
+// were.
+bool SelectCategories(TdmMain& Main, QWidget* Owner, QList<int>& Codes);
+// The picker over Owner on the categories of Main in single mode: true on Select with the category's
+// code in Code, false on Cancel leaving Code as it was.
+bool SelectCategory(TdmMain& Main, QWidget* Owner, int& Code);

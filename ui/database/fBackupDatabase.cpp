@@ -13,7 +13,6 @@
 #include <QCheckBox>
 #include <QDateTime>
 #include <QDir>
-#include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -23,20 +22,13 @@ namespace {
 constexpr int HelpContext = 58;
 } // namespace
 
-TfrmBackupDatabase::TfrmBackupDatabase(QWidget* Parent) : TFrmPersistent(Parent)
+TfrmBackupDatabase::TfrmBackupDatabase(TdmMain& Main, QWidget* Parent) : TFrmPersistent(Parent), FMain(Main)
 {
-    setObjectName(u"frmBackupDatabase"_s);
-    setWindowTitle(u"Backup Lorvane Database"_s);
-    setProperty("HelpContext", HelpContext);
-    auto* layout = new QVBoxLayout(this);
-    auto* text =
-        new QLabel(u"Click \"Backup\" if you wish to create a backup copy of Lorvane database. You can use "
-                   "this backup file to restore the entire database if you accidentally lose your data. "
-                   "Please note that this procedure may last several seconds (even minutes, if your "
-                   "database is very large!)"_s,
-                   this);
-    text->setWordWrap(true);
-    layout->addWidget(text);
+    QVBoxLayout* layout = NewDialogHead(
+        *this, u"frmBackupDatabase"_s, u"Backup Lorvane Database"_s, HelpContext,
+        u"Click \"Backup\" if you wish to create a backup copy of Lorvane database. You can use this backup "
+        "file to restore the entire database if you accidentally lose your data. Please note that this "
+        "procedure may last several seconds (even minutes, if your database is very large!)"_s);
     edFolder = AddBrowseRow(layout, u"Folder in which to create the backup copy:"_s, u"edFolder"_s,
                             u"btnBrowseFolder"_s, btnBrowseFolder);
     chOpenFolder = new QCheckBox(u"Open backup folder after backup"_s, this);
@@ -66,12 +58,12 @@ QString TfrmBackupDatabase::BackupFileName(const QString& Folder, const QDateTim
 void TfrmBackupDatabase::FormCreate()
 {
     TFrmPersistent::FormCreate();
-    edFolder->setText(dmMain->BackupFolder());
+    edFolder->setText(FMain.BackupFolder());
 }
 
 void TfrmBackupDatabase::FormDestroy()
 {
-    dmMain->SetFolder(TAppFolder::Backup, TypedFolder());
+    FMain.SetFolder(TAppFolder::Backup, TypedFolder());
     TFrmPersistent::FormDestroy();
 }
 
@@ -88,7 +80,7 @@ void TfrmBackupDatabase::btnBrowseFolderClick()
 void TfrmBackupDatabase::btnBackupClick()
 {
     const QString folder = TypedFolder();
-    dmMain->SetFolder(TAppFolder::Backup, folder);
+    FMain.SetFolder(TAppFolder::Backup, folder);
     // A folder named relative to the program's current folder, or none, could put the copy anywhere.
     if (!QDir::isAbsolutePath(folder)) {
         MessageDlg(StringResources::SBackupFolderNotAbsolute().arg(edFolder->text().trimmed()),
@@ -96,7 +88,7 @@ void TfrmBackupDatabase::btnBackupClick()
         return;
     }
     const QString fileName = BackupFileName(folder, QDateTime::currentDateTime());
-    if (!RunDatabaseRequest([&](TdmConnection& Gateway) {
+    if (!RunDatabaseRequest(FMain.Connection(), [&](TdmConnection& Gateway) {
             Gateway.BackupDatabase(fileName, TdmConnection::LorvaneDatabase);
         }))
         return;
@@ -108,7 +100,7 @@ void TfrmBackupDatabase::btnBackupClick()
     accept();
 }
 
-void ShowBackupDatabase(QWidget* Owner)
+void ShowBackupDatabase(TdmMain& Main, QWidget* Owner)
 {
-    ExecAndFree(new TfrmBackupDatabase(Owner));
+    ExecAndFree(new TfrmBackupDatabase(Main, Owner));
 }

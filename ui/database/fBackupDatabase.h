@@ -7,17 +7,19 @@
 class QCheckBox;
 class QLineEdit;
 class TResBitBtn;
+class TdmMain;
 
 // Writes a copy of the database into a file named by the time of the backup ("LorvaneBackup_" and
 // the local date and time as yyyyMMdd_hhmm, ".dat") in the folder of edFolder, which starts as the
-// setting "Backup folder" and becomes that setting again, with a trailing "/", when the dialog goes,
-// whether it backed up or not.
+// setting "Backup folder" of its main data module and becomes that setting again, with a trailing "/",
+// when the dialog goes, whether it backed up or not.
 class TfrmBackupDatabase final : public TFrmPersistent
 {
     Q_OBJECT
 
 public:
-    explicit TfrmBackupDatabase(QWidget* Parent = nullptr);
+    // Main: the module whose setting the dialog reads and writes; it must outlive the dialog.
+    explicit TfrmBackupDatabase(TdmMain& Main, QWidget* Parent = nullptr);
     ~TfrmBackupDatabase() override;
 
     // The backup file of a backup into Folder (which ends in "/") made at Moment.
@@ -43,7 +45,9 @@ protected:
 private:
     // The text of edFolder, trimmed, with a trailing "/".
     QString TypedFolder() const;
+
+    TdmMain& FMain;
 };
 
-// The dialog over Owner, modal, freed when it closes.
-void ShowBackupDatabase(QWidget* Owner);
+// The dialog over Owner on Main, modal, freed when it closes.
+void ShowBackupDatabase(TdmMain& Main, QWidget* Owner);

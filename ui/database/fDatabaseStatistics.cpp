@@ -10,7 +10,8 @@
 
 using namespace Qt::StringLiterals;
 
-TFrmDatabaseStatistics::TFrmDatabaseStatistics(QWidget* Parent) : TFrmPersistent(Parent)
+TFrmDatabaseStatistics::TFrmDatabaseStatistics(TdmConnection& Gateway, QWidget* Parent)
+    : TFrmPersistent(Parent), FGateway(Gateway)
 {
     setObjectName(u"FrmDatabaseStatistics"_s);
     setWindowTitle(u"Database statistics"_s);
@@ -51,7 +52,7 @@ void TFrmDatabaseStatistics::FormShow()
     int entries = 0;
     int categories = 0;
     int bookmarkSets = 0;
-    if (!RunDatabaseRequest([&](TdmConnection& Gateway) {
+    if (!RunDatabaseRequest(FGateway, [&](TdmConnection& Gateway) {
             Gateway.GetDatabaseStatistics(entries, categories, bookmarkSets);
         }))
         return;
@@ -60,7 +61,7 @@ void TFrmDatabaseStatistics::FormShow()
     laBookmarkSets->setText(QString::number(bookmarkSets));
 }
 
-void ShowDatabaseStatistics(QWidget* Owner)
+void ShowDatabaseStatistics(TdmConnection& Gateway, QWidget* Owner)
 {
-    ExecAndFree(new TFrmDatabaseStatistics(Owner));
+    ExecAndFree(new TFrmDatabaseStatistics(Gateway, Owner));
 }

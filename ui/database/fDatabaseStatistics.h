@@ -4,15 +4,17 @@
 
 class QLabel;
 class TResBitBtn;
+class TdmConnection;
 
-// Shows how many entries, categories and bookmark sets the database holds, counted each time the
-// dialog is shown.
+// Shows how many entries, categories and bookmark sets the database of its gateway holds, counted each
+// time the dialog is shown.
 class TFrmDatabaseStatistics final : public TFrmPersistent
 {
     Q_OBJECT
 
 public:
-    explicit TFrmDatabaseStatistics(QWidget* Parent = nullptr);
+    // Gateway must outlive the dialog.
+    explicit TFrmDatabaseStatistics(TdmConnection& Gateway, QWidget* Parent = nullptr);
     ~TFrmDatabaseStatistics() override;
 
     QLabel* laEntries = nullptr;
@@ -23,7 +25,10 @@ public:
 protected:
     // The placement, then the counts; a failing count is shown and the values keep their hyphens.
     void FormShow() override;
+
+private:
+    TdmConnection& FGateway;
 };
 
-// The dialog over Owner, modal, freed when it closes.
-void ShowDatabaseStatistics(QWidget* Owner);
+// The dialog over Owner on Gateway, modal, freed when it closes.
+void ShowDatabaseStatistics(TdmConnection& Gateway, QWidget* Owner);

@@ -31,29 +31,14 @@ QLabel* Text(const QString& Text, QWidget* Parent, bool Bold = false)
     }
     return label;
 }
-
-QString BackupFolder()
-{
-    return dmMain->BackupFolder();
-}
-
-// Whether an entry is open in an editor, embedded or modal.
-bool AnyEntryOpen()
-{
-    const TEntryManager* manager = dmMain->EntryManager();
-    return manager && (manager->OpenEntries().Count() > 0 || manager->OpenEntries().ModalEditor());
-}
 } // namespace
 
-TFrmRestoreDatabase::TFrmRestoreDatabase(QWidget* Parent) : TFrmPersistent(Parent)
+TFrmRestoreDatabase::TFrmRestoreDatabase(TdmMain& Main, QWidget* Parent) : TFrmPersistent(Parent), FMain(Main)
 {
-    setObjectName(u"FrmRestoreDatabase"_s);
-    setWindowTitle(u"Restore Lorvane Database"_s);
-    setProperty("HelpContext", HelpContext);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Text(u"Restoring a database from a backup file means that all current data in Lorvane "
-                           "database will be overwritten by data that may be older."_s,
-                           this));
+    QVBoxLayout* layout =
+        NewDialogHead(*this, u"FrmRestoreDatabase"_s, u"Restore Lorvane Database"_s, HelpContext,
+                      u"Restoring a database from a backup file means that all current data "
+                      "in Lorvane database will be overwritten by data that may be older."_s);
     layout->addWidget(Text(u"IMPORTANT NOTE:"_s, this, true));
     layout->addWidget(Text(u"If you are sure this is what you want to do, select the backup file you have "
                            "previosuly created and click \"Restore\"."_s,
@@ -84,12 +69,18 @@ TFrmRestoreDatabase::~TFrmRestoreDatabase()
 void TFrmRestoreDatabase::FormCreate()
 {
     TFrmPersistent::FormCreate();
-    edFile->setText(BackupFolder() + u"*.dat"_s);
+    edFile->setText(FMain.BackupFolder() + u"*.dat"_s);
+}
+
+bool TFrmRestoreDatabase::AnyEntryOpen() const
+{
+    const TEntryManager* manager = FMain.EntryManager();
+    return manager && (manager->OpenEntries().Count() > 0 || manager->OpenEntries().ModalEditor());
 }
 
 void TFrmRestoreDatabase::btnBrowseFileClick()
 {
-    BrowseForFileIntoEdit(StringResources::SBackupFilesFilter(), BackupFolder(), edFile);
+    BrowseForFileIntoEdit(StringResources::SBackupFilesFilter(), FMain.BackupFolder(), edFile);
 }
 
 void TFrmRestoreDatabase::btnRestoreClick()
@@ -106,17 +97,18 @@ void TFrmRestoreDatabase::btnRestoreClick()
                    this);
         return;
     }
-    if (!RunDatabaseRequest(
-            [&](TdmConnection& Gateway) { Gateway.RestoreDatabase(name, TdmConnection::LorvaneDatabase); }))
+    if (!RunDatabaseRequest(FMain.Connection(), [&](TdmConnection& Gateway) {
+            Gateway.RestoreDatabase(name, TdmConnection::LorvaneDatabase);
+        }))
         return;
     MessageDlg(StringResources::SDatabaseRestored(), TMsgDlgType::mtInformation, TMsgDlgBtn::mbOK, this);
     accept();
 }
 
-bool ShowRestoreDatabase(QWidget* Owner)
+bool ShowRestoreDatabase(TdmMain& Main, QWidget* Owner)
 {
     // The dialog closes with Accepted only after a restore.
-    const bool restored = ExecAndFree(new TFrmRestoreDatabase(Owner)) == QDialog::Accepted;
+    const bool restored = ExecAndFree(new TFrmRestoreDatabase(Main, Owner)) == QDialog::Accepted;
     if (restored)
         TLorvaneProgram::RestartProgram();
     return restored;

@@ -8,7 +8,6 @@
 #include "uHelp.h"
 
 #include <QKeyEvent>
-#include <QLabel>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -17,19 +16,13 @@ namespace {
 constexpr int HelpContext = 60;
 } // namespace
 
-TFrmShrinkDatabase::TFrmShrinkDatabase(QWidget* Parent) : QDialog(Parent)
+TFrmShrinkDatabase::TFrmShrinkDatabase(TdmConnection& Gateway, QWidget* Parent)
+    : QDialog(Parent), FGateway(Gateway)
 {
-    setObjectName(u"FrmShrinkDatabase"_s);
-    setWindowTitle(u"Compact Lorvane Database"_s);
-    setProperty("HelpContext", HelpContext);
-    auto* layout = new QVBoxLayout(this);
-    auto* text =
-        new QLabel(u"Click \"Compact\" if you wish the database to be \"shrinked\" so that it occupies as "
-                   "little disk space as possible. Please note that this procedure may last several "
-                   "seconds."_s,
-                   this);
-    text->setWordWrap(true);
-    layout->addWidget(text);
+    QVBoxLayout* layout = NewDialogHead(
+        *this, u"FrmShrinkDatabase"_s, u"Compact Lorvane Database"_s, HelpContext,
+        u"Click \"Compact\" if you wish the database to be \"shrinked\" so that it occupies as little disk "
+        "space as possible. Please note that this procedure may last several seconds."_s);
     btnSave = DialogButton(u"Compact !"_s, u"btnSave"_s, this,
                            u"Start compacting the database (this may take a while)"_s);
     btnCancel = DialogButton(u"Cancel"_s, u"btnCancel"_s, this);
@@ -43,7 +36,7 @@ TFrmShrinkDatabase::TFrmShrinkDatabase(QWidget* Parent) : QDialog(Parent)
 void TFrmShrinkDatabase::btnSaveClick()
 {
     if (RunDatabaseRequest(
-            [](TdmConnection& Gateway) { Gateway.ShrinkDatabase(TdmConnection::LorvaneDatabase); }))
+            FGateway, [](TdmConnection& Gateway) { Gateway.ShrinkDatabase(TdmConnection::LorvaneDatabase); }))
         MessageDlg(StringResources::SDatabaseCompacted(), TMsgDlgType::mtInformation, TMsgDlgBtn::mbOK, this);
     accept();
 }
@@ -57,7 +50,7 @@ void TFrmShrinkDatabase::keyPressEvent(QKeyEvent* Event)
     QDialog::keyPressEvent(Event);
 }
 
-void ShowShrinkDatabase(QWidget* Owner)
+void ShowShrinkDatabase(TdmConnection& Gateway, QWidget* Owner)
 {
-    ExecAndFree(new TFrmShrinkDatabase(Owner));
+    ExecAndFree(new TFrmShrinkDatabase(Gateway, Owner));
 }

@@ -17,15 +17,26 @@
 
 #include <algorithm>
 
-bool RunDatabaseRequest(const std::function<void(TdmConnection& Gateway)>& Request)
+bool RunDatabaseRequest(TdmConnection& Gateway, const std::function<void(TdmConnection& Gateway)>& Request)
 {
     return TGuardedApplication::DeliverGuarded([&] {
-        if (!dmConnection)
-            throw Exception(QStringLiteral("The database is not open."));
         const auto busy = UiServices().BusyCursor(Qt::WaitCursor);
-        Request(*dmConnection);
+        Request(Gateway);
         return true;
     });
+}
+
+QVBoxLayout* NewDialogHead(QDialog& Form, const QString& Name, const QString& Title, int HelpContext,
+                           const QString& Text)
+{
+    Form.setObjectName(Name);
+    Form.setWindowTitle(Title);
+    Form.setProperty("HelpContext", HelpContext);
+    auto* layout = new QVBoxLayout(&Form);
+    auto* text = new QLabel(Text, &Form);
+    text->setWordWrap(true);
+    layout->addWidget(text);
+    return layout;
 }
 
 TResBitBtn* DialogButton(const QString& Caption, const QString& Name, QWidget* Parent, const QString& Hint)
@@ -33,15 +44,11 @@ TResBitBtn* DialogButton(const QString& Caption, const QString& Name, QWidget* P
     return NewResButton(Parent, {.Name = Name, .Caption = Caption, .Hint = Hint});
 }
 
-QHBoxLayout* ButtonRow(std::initializer_list<TResBitBtn*> Buttons)
+QHBoxLayout* ButtonRow(std::initializer_list<QWidget*> Buttons)
 {
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
-    for (TResBitBtn* button : Buttons) {
+    for (QWidget* button : Buttons)
         button->setMinimumWidth(90);
-        row->addWidget(button);
-    }
-    return row;
+    return NewButtonRow(Buttons);
 }
 
 QLineEdit* AddBrowseRow(QVBoxLayout* Layout, const QString& Caption, const QString& EditName,

@@ -61,7 +61,8 @@ TBTransparentButton* NewToolButton(QWidget* Parent, const QString& Name, const Q
 }
 } // namespace
 
-TfrmEntry::TfrmEntry(QWidget* Parent) : TFrmStatusBar(Parent)
+TfrmEntry::TfrmEntry(TdmMain& Main, TdmMainMenus& Menus, QWidget* Parent)
+    : TFrmStatusBar(Parent), FMain(Main), FMenus(Menus)
 {
     setObjectName(u"frmEntry"_s);
     setWindowTitle(u"Entry:"_s);
@@ -255,7 +256,6 @@ void TfrmEntry::CreateBasicPage()
 
 QHBoxLayout* TfrmEntry::CreateButtons(QWidget* Body)
 {
-    auto* buttons = new QHBoxLayout;
     btnExplore = NewResButton(Body, {.Name = u"btnExplore"_s,
                                      .Caption = u"Explore folder"_s,
                                      .Hint = u"Click to explore the folder of this entry"_s,
@@ -272,11 +272,7 @@ QHBoxLayout* TfrmEntry::CreateButtons(QWidget* Body)
                                     .Hint = u"Closes this entry without saving changes"_s,
                                     .Picture = u"BMP_ARROWUP_FAT_RED_NORMAL"_s,
                                     .OnClick = [this] { DoFormClose(); }});
-    buttons->addWidget(btnExplore);
-    buttons->addStretch(1);
-    buttons->addWidget(btnSave);
-    buttons->addWidget(btnCancel);
-    return buttons;
+    return NewButtonRow({btnExplore}, {btnSave, btnCancel});
 }
 
 void TfrmEntry::FormCreate()
@@ -284,8 +280,8 @@ void TfrmEntry::FormCreate()
     FAcceptsDrops = true;
     FEmbedded = false;
     TFrmStatusBar::FormCreate();
-    FSourceObserver = std::make_unique<TEditMRUListObserver>(edSource, dmMain->SourceMRU(), false);
-    FKeywordsObserver = std::make_unique<TEditMRUListObserver>(edKeywords, dmMain->KeywordsMRU(), true);
+    FSourceObserver = std::make_unique<TEditMRUListObserver>(edSource, FMain.SourceMRU(), false);
+    FKeywordsObserver = std::make_unique<TEditMRUListObserver>(edKeywords, FMain.KeywordsMRU(), true);
     ShowPasswordState();
 }
 
@@ -318,12 +314,12 @@ void TfrmEntry::SetEntryData(TEntryData* Entry)
     }
     Entry->AddObserver(this);
     laEntryID->setText(StringResources::SEntryNumber().arg(Entry->Code()));
-    FFilesObserver = &TFolderFilesGridObserver::Create(*grFolderFiles, Entry->FolderFiles());
+    FFilesObserver = &TFolderFilesGridObserver::Create(*grFolderFiles, Entry->FolderFiles(), FMenus);
     ShowEntryData();
-    if (dmMain->NotifyMonitoredFolderChanges() &&
-        Entry->GetFolder().compare(dmMain->MonitoredFolder(), Qt::CaseInsensitive) == 0 &&
+    if (FMain.NotifyMonitoredFolderChanges() &&
+        Entry->GetFolder().compare(FMain.MonitoredFolder(), Qt::CaseInsensitive) == 0 &&
         !FMonitoringSuspension) {
-        FMonitoringSuspension = dmMain->SuspendMonitoring();
+        FMonitoringSuspension = FMain.SuspendMonitoring();
     }
 }
 
@@ -456,7 +452,7 @@ bool TfrmEntry::Refuse(const QString& Text, TMsgDlgType Type)
 
 bool TfrmEntry::MayStore() const
 {
-    const TEntryManager* manager = dmMain->EntryManager();
+    const TEntryManager* manager = FMain.EntryManager();
     if (FReadOnly || !manager)
         return false;
     return FNewEntry ? manager->CanCreateEntries() : manager->CanModifyEntry(FEntry->Code());
@@ -489,7 +485,7 @@ bool TfrmEntry::SaveEntry()
     if (files.SelectedCount() > MaxSelectedFiles)
         return Refuse(StringResources::STooManyFilesSelected().arg(MaxSelectedFiles), TMsgDlgType::mtWarning);
     const qint64 size = files.GetSelectedSize();
-    if (!dmMain->FAllowAnyFileSize && size > MaxSelectedSize)
+    if (!FMain.FAllowAnyFileSize && size > MaxSelectedSize)
         return Refuse(StringResources::SSelectedFilesTooLarge().arg(MaxSelectedSize), TMsgDlgType::mtWarning);
     if (size > LargeSelectedSize &&
         MessageDlg(StringResources::SConfirmStoreLargeFiles().arg(LargeSelectedSize),
@@ -507,7 +503,7 @@ bool TfrmEntry::SaveEntry()
     } catch (const Exception& error) { // a database error: said here, the editor keeps the values
         WarningBox(error.Message() + u"\n\n"_s + StringResources::SEntryNotSaved());
     }
-    if (stored && FNewEntry && FEntry->GetFolder() == dmMain->MonitoredFolder())
+    if (stored && FNewEntry && FEntry->GetFolder() == FMain.MonitoredFolder())
         LeaveMonitoredFolder();
     UpdateSaveButtons();
     UiServices().RefreshEntryBrowser();
@@ -536,9 +532,7 @@ void TfrmEntry::LeaveMonitoredFolder()
 
 void TfrmEntry::btnSelectCategoryClick()
 {
-    if (!dmMainMenus)
-        return;
-    QMenu* menu = dmMainMenus->popCategories.get();
+    QMenu* menu = FMenus.popCategories.get();
     // Only the choice made in this popup is this editor's: the menu is shared.
     const auto chosen = std::make_shared<QMetaObject::Connection>(
         connect(menu, &QMenu::triggered, this, &TfrmEntry::CategoryItemClick));
@@ -558,7 +552,7 @@ void TfrmEntry::CategoryItemClick(QAction* Item)
     if (!FEntry || FReadOnly || !Item || Item->menu())
         return;
     const int code = CategoryCodeOf(Item);
-    const TCategories* tree = dmMain->Categories();
+    const TCategories* tree = FMain.Categories();
     const TCategory* category = tree && code != 0 ? tree->FindByCode(code) : nullptr;
     if (!category)
         return;
@@ -632,8 +626,9 @@ void TfrmEntry::FormClose()
         entry->FolderFiles().SuspendWatching();
         entry->DeleteExtractedFiles();
         SetEntryData(nullptr);
-        if (dmMain->EntryManager())
-            dmMain->EntryManager()->OpenEntries().CloseOpenEntry(entry);
+        // No manager while the module's shut-down frees it with its open entries.
+        if (TEntryManager* manager = FMain.EntryManager())
+            manager->OpenEntries().CloseOpenEntry(entry);
     }
     if (FEmbedded)
         deleteLater();
@@ -705,7 +700,7 @@ void TfrmEntry::PasteIntoEntry(quint8 Mode)
     if (!FEntry || FReadOnly)
         return;
     try {
-        TEntryManager::PasteClipboardInto(FEntry->GetFolder(), Mode);
+        FMain.EntryManager()->PasteClipboardInto(FEntry->GetFolder(), Mode);
     } catch (const Exception& error) {
         WarningBox(error.Message());
     }
@@ -714,7 +709,7 @@ void TfrmEntry::PasteIntoEntry(quint8 Mode)
 
 void TfrmEntry::miAddQuickNoteClick()
 {
-    TEventAssistant* assistant = dmMain->EventAssistant();
+    TEventAssistant* assistant = FMain.EventAssistant();
     QString text;
     if (!FEntry || FReadOnly || !assistant || !UiServices().QuickNote(text))
         return;
@@ -729,22 +724,22 @@ void TfrmEntry::miAddQuickNoteClick()
 
 void TfrmEntry::miAddMonitoredFolderFilesClick()
 {
-    TEntryManager* manager = dmMain->EntryManager();
+    TEntryManager* manager = FMain.EntryManager();
     if (!FEntry || FReadOnly || !manager)
         return;
-    TFolderFiles monitored;
-    monitored.ScanFolder(dmMain->MonitoredFolder());
+    TFolderFiles monitored(FMain);
+    monitored.ScanFolder(FMain.MonitoredFolder());
     monitored.SelectAll();
     if (monitored.Count() == 0)
         return;
     // The moves are this editor's own: the main window does not announce them.
-    const std::unique_ptr<TMonitoringSuspension> suspension = dmMain->SuspendMonitoring();
+    const std::unique_ptr<TMonitoringSuspension> suspension = FMain.SuspendMonitoring();
     FilesArrived(manager->MoveFolderFiles(monitored, FEntry->FolderFiles()));
 }
 
 void TfrmEntry::DropComboTarget1Drop()
 {
-    TEventAssistant* assistant = dmMain->EventAssistant();
+    TEventAssistant* assistant = FMain.EventAssistant();
     if (!FEntry || FReadOnly || !assistant || !AcceptsDrops())
         return;
     try {
@@ -783,7 +778,7 @@ void TfrmEntry::btnExploreClick()
 
 void TfrmEntry::ApplyColourScheme()
 {
-    const TColourScheme& colours = dmMain->Colours();
+    const TColourScheme& colours = FMain.Colours();
     laEntryID->SetColor(colours.FColourHighlightStart);
     TFont font = pc->FontActiveTab();
     font.Color = colours.FColourHighlightText;

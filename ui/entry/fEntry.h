@@ -26,6 +26,7 @@ class TFrameLabel;
 class TObedientScrollingGrid;
 class TResBitBtn;
 class TResSpeedBtn3State;
+class TdmMainMenus;
 
 // The entry editor: the title, category, keywords, source and comments of one entry and, on its
 // "Embedded files" page, the files of its working folder of which the selected ones are stored with it.
@@ -59,7 +60,8 @@ public:
     static constexpr qint64 MaxSelectedSize = 10'000'000;
     static constexpr qint64 LargeSelectedSize = 3'000'000;
 
-    explicit TfrmEntry(QWidget* Parent = nullptr);
+    // Main: the main data module of the entry; Menus: the shared popup menus (its category menu).
+    TfrmEntry(TdmMain& Main, TdmMainMenus& Menus, QWidget* Parent = nullptr);
     ~TfrmEntry() override;
 
     // ---- what the registry calls
@@ -190,6 +192,9 @@ protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
+    TdmMain& FMain;
+    TdmMainMenus& FMenus;
+
     void CreateComponents();
     void CreateActionsMenu();
     void CreateToolbar();

@@ -18,9 +18,9 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-TOpenEntries* Registry()
+TOpenEntries* RegistryOf(const TdmMain& Main)
 {
-    TEntryManager* manager = dmMain->EntryManager();
+    TEntryManager* manager = Main.EntryManager();
     return manager ? &manager->OpenEntries() : nullptr;
 }
 
@@ -30,19 +30,19 @@ int CodeOfItem(const QAction* Item)
 }
 } // namespace
 
-TfrmOpenEntries* frmOpenEntries()
+TfrmOpenEntries* frmOpenEntries(const TdmMain& Main)
 {
-    const TOpenEntries* registry = Registry();
+    const TOpenEntries* registry = RegistryOf(Main);
     return registry ? qobject_cast<TfrmOpenEntries*>(registry->Host()) : nullptr;
 }
 
-bool IsOpenEntriesWindowShowing()
+bool IsOpenEntriesWindowShowing(const TdmMain& Main)
 {
-    const TfrmOpenEntries* host = frmOpenEntries();
+    const TfrmOpenEntries* host = frmOpenEntries(Main);
     return host && host->isVisible();
 }
 
-TfrmOpenEntries::TfrmOpenEntries(QWidget* Parent) : TFrmStatusBar(Parent)
+TfrmOpenEntries::TfrmOpenEntries(TdmMain& Main, QWidget* Parent) : TFrmStatusBar(Parent), FMain(Main)
 {
     setObjectName(u"frmOpenEntries"_s);
     setWindowTitle(u"Open entries"_s);
@@ -84,6 +84,11 @@ void TfrmOpenEntries::FormCreate()
 }
 
 // ---- the open entries
+
+TOpenEntries* TfrmOpenEntries::Registry() const
+{
+    return RegistryOf(FMain);
+}
 
 TfrmEntry* TfrmOpenEntries::FindEditor(int Code) const
 {
@@ -292,7 +297,7 @@ void TfrmOpenEntries::FormDeactivate()
 
 void TfrmOpenEntries::ApplyColourScheme()
 {
-    const TColourScheme& colours = dmMain->Colours();
+    const TColourScheme& colours = FMain.Colours();
     SetCoolMenuColors(this, colours.FColourMenuPen, colours.FColourMenuBrush);
     ApplyColourSchemeToForm(this);
 }

@@ -20,6 +20,8 @@ class TfrmEntry;
 // window with the first entry it opens and releases it with the last one; the editors belong to the
 // window (their entries to the registry).
 //
+// The entries, their registry and the colours are those of the window's main data module.
+//
 // Esc, "Hide!" and the activation of another window of the program hide the window with every editor
 // and its unsaved changes intact. The window's close button closes the open entries: each editor with
 // unsaved changes is asked about first (Yes, No, Cancel), and a Cancel keeps every entry open.
@@ -33,7 +35,8 @@ class TfrmOpenEntries final : public TFrmStatusBar,
     Q_INTERFACES(IVeltraneDropTarget IEntryObserver IOpenEntriesHost)
 
 public:
-    explicit TfrmOpenEntries(QWidget* Parent = nullptr);
+    // Main: the module whose registry of open entries the window serves; it must outlive the window.
+    explicit TfrmOpenEntries(TdmMain& Main, QWidget* Parent = nullptr);
     ~TfrmOpenEntries() override;
 
     // ---- what the registry calls
@@ -87,7 +90,9 @@ protected:
 private:
     void MergeMenu(TfrmEntry* Editor);
     void UnmergeMenu();
+    TOpenEntries* Registry() const;
 
+    TdmMain& FMain;
     bool FAcceptsDrops = true;
     int FCurrentCode = -1;
     QStackedLayout* FStack = nullptr;
@@ -95,7 +100,7 @@ private:
     QPointer<QAction> FMergedMenu; // the front editor's "Actions" in the menu bar
 };
 
-// The window of open entries while the registry holds it, else nullptr.
-TfrmOpenEntries* frmOpenEntries();
-// True when the window of open entries exists and shows.
-bool IsOpenEntriesWindowShowing();
+// The window of open entries while the registry of Main holds it, else nullptr.
+TfrmOpenEntries* frmOpenEntries(const TdmMain& Main);
+// True when the window of open entries of Main exists and shows.
+bool IsOpenEntriesWindowShowing(const TdmMain& Main);

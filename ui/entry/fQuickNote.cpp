@@ -43,11 +43,7 @@ TFrmQuickNote::TFrmQuickNote(QWidget* Parent) : TFrmStatusBar(Parent)
     auto* body = new QWidget(this);
     auto* layout = new QVBoxLayout(body);
     layout->addWidget(meText, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnSave);
-    buttons->addWidget(btnCancel);
-    layout->addLayout(buttons);
+    layout->addLayout(NewButtonRow({btnSave, btnCancel}));
     AddAboveHintBar(body, 1);
     FormCreate();
 }

@@ -1,7 +1,6 @@
 #include "fSelectEntry.h"
 
 #include "CtrlUtil.h"
-#include "FormKit.h"
 #include "MessageDlg.h"
 #include "ModalDialogs.h"
 #include "ResBtBtn.h"
@@ -9,6 +8,7 @@
 #include "dConnectionVL.h"
 #include "dMainVL.h"
 #include "uMainWindowInterfaces.h"
+#include "uPickerButtons.h"
 
 #include "dataset/ClientDataSet.h"
 #include "system/Exceptions.h"
@@ -72,9 +72,9 @@ private:
 };
 } // namespace
 
-TFrmSelectEntry::TFrmSelectEntry(TdmConnection& Connection, QWidget* Parent,
+TFrmSelectEntry::TFrmSelectEntry(TdmMain& Main, QWidget* Parent,
                                  std::function<IEntryBrowserHost*()> WindowHost)
-    : TFrmStatusBar(Parent), FConnection(Connection),
+    : TFrmStatusBar(Parent), FMain(Main),
       FWindowHost(std::make_unique<TProgramWindowHost>(std::move(WindowHost)))
 {
     setObjectName(u"FrmSelectEntry"_s);
@@ -92,24 +92,10 @@ TFrmSelectEntry::TFrmSelectEntry(TdmConnection& Connection, QWidget* Parent,
     browse->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(paBrowse, 1);
 
-    btnSelect =
-        NewResButton(body, {.Name = u"btnSelect"_s,
-                            .Caption = u"Select"_s,
-                            .Hint = u"Selects the currently highlighted entry and proceeds to the cut / "
-                                    "copy operation you started"_s,
-                            .Picture = u"BMP_OK"_s,
-                            .OnClick = [this] { accept(); }});
-    btnSelect->setEnabled(false);
-    btnCancel = NewResButton(body, {.Name = u"btnCancel"_s,
-                                    .Caption = u"Cancel"_s,
-                                    .Hint = u"Cancels the cut / copy files operation"_s,
-                                    .Picture = u"BMP_ARROWUP_FAT_RED_NORMAL"_s,
-                                    .OnClick = [this] { reject(); }});
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnSelect);
-    buttons->addWidget(btnCancel);
-    layout->addLayout(buttons);
+    layout->addLayout(NewPickerButtonRow(*this, body,
+                                         u"Selects the currently highlighted entry and proceeds to the cut / "
+                                         "copy operation you started"_s,
+                                         u"Cancels the cut / copy files operation"_s, btnSelect, btnCancel));
     AddAboveHintBar(body, 1);
     setFocusProxy(paBrowse);
     FormCreate();
@@ -123,7 +109,7 @@ TFrmSelectEntry::~TFrmSelectEntry()
 void TFrmSelectEntry::FormCreate()
 {
     TFrmStatusBar::FormCreate();
-    FBrowser = new TfrmEntryBrowser(FConnection, paBrowse, FWindowHost.get());
+    FBrowser = new TfrmEntryBrowser(FMain, paBrowse, FWindowHost.get());
     // Nothing of the main window follows what happens in here; Select follows every new result, also
     // one without rows.
     FBrowser->OnRefreshActionStates = [this] { EntryPickerDataChanged(); };
@@ -191,16 +177,15 @@ void TFrmSelectEntry::done(int Result)
     TFrmStatusBar::done(Result);
 }
 
-bool SelectEntryDialog(int& Code, int Refused, QWidget* Owner, std::function<IEntryBrowserHost*()> WindowHost)
+bool SelectEntryDialog(TdmMain& Main, int& Code, int Refused, QWidget* Owner,
+                       std::function<IEntryBrowserHost*()> WindowHost)
 {
-    if (!dmMain)
-        throw Exception(u"The entry picker needs the main data module."_s);
-    if (!dmMain->FPersistentEntrySelection || !FrmSelectEntry)
-        FrmSelectEntry = new TFrmSelectEntry(dmMain->Connection(), Owner, std::move(WindowHost));
+    if (!Main.FPersistentEntrySelection || !FrmSelectEntry)
+        FrmSelectEntry = new TFrmSelectEntry(Main, Owner, std::move(WindowHost));
     const QPointer<TFrmSelectEntry> picker = FrmSelectEntry;
     // Tested again once the picker has closed: the setting may have changed meanwhile.
-    const auto release = qScopeGuard([&picker] {
-        if (!dmMain || !dmMain->FPersistentEntrySelection) {
+    const auto release = qScopeGuard([&Main, &picker] {
+        if (!Main.FPersistentEntrySelection) {
             delete picker.data();
             FrmSelectEntry = nullptr;
         }

@@ -7,7 +7,7 @@
 
 class QFrame;
 class TResBitBtn;
-class TdmConnection;
+class TdmMain;
 
 // The entry picker: a full entry browser with its search bar, in which the user searches for and
 // highlights one stored entry, but opens, edits, marks and drags none (its view commands and marking
@@ -19,8 +19,9 @@ class TFrmSelectEntry final : public TFrmStatusBar, public IEntryPickerHost
     Q_OBJECT
 
 public:
-    // WindowHost: the host of the program's main window, looked up at every call; none without.
-    explicit TFrmSelectEntry(TdmConnection& Connection, QWidget* Parent = nullptr,
+    // Main: the main data module whose entries it shows. WindowHost: the host of the program's main
+    // window, looked up at every call; none without.
+    explicit TFrmSelectEntry(TdmMain& Main, QWidget* Parent = nullptr,
                              std::function<IEntryBrowserHost*()> WindowHost = {});
     ~TFrmSelectEntry() override;
 
@@ -47,7 +48,7 @@ protected:
     void done(int Result) override;
 
 private:
-    TdmConnection& FConnection;
+    TdmMain& FMain;
     // What the picker's entry browser asks of the main window.
     std::unique_ptr<IEntryBrowserHost> FWindowHost;
     TfrmEntryBrowser* FBrowser = nullptr; // owned through paBrowse
@@ -58,11 +59,11 @@ private:
 // start and whenever the picker is freed.
 extern QPointer<TFrmSelectEntry> FrmSelectEntry;
 
-// Shows the picker modally over Owner (the main window, which owns a kept picker); a picker it makes
-// asks the main window's host through WindowHost. True on
+// Shows the picker of the entries of Main modally over Owner (the main window, which owns a kept picker);
+// a picker it makes asks the main window's host through WindowHost. True on
 // Select, with the entry's code in Code; false on Cancel, leaving Code as it was. Refused (0: none)
 // cannot be selected. With the setting off every call makes a fresh picker and frees it afterwards,
 // also when showing fails; with it on, the picker of the previous call shows again with its result,
 // its highlighted entry and its placement.
-bool SelectEntryDialog(int& Code, int Refused = 0, QWidget* Owner = nullptr,
+bool SelectEntryDialog(TdmMain& Main, int& Code, int Refused = 0, QWidget* Owner = nullptr,
                        std::function<IEntryBrowserHost*()> WindowHost = {});

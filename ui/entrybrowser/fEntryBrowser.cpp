@@ -135,11 +135,12 @@ template <class T> T* Named(T* Object, const QString& Name)
 
 } // namespace
 
-TfrmEntryBrowser::TfrmEntryBrowser(TdmConnection& Connection, QWidget* Parent, IEntryBrowserHost* Host)
-    : QWidget(Parent), FConnection(Connection), FHost(Host),
-      FSearchModule(std::make_unique<TdmSearch>(Connection))
+TfrmEntryBrowser::TfrmEntryBrowser(TdmMain& Main, QWidget* Parent, IEntryBrowserHost* Host)
+    : QWidget(Parent), FMain(Main), FConnection(Main.Connection()), FHost(Host),
+      FSearchModule(std::make_unique<TdmSearch>(FConnection))
 {
     setObjectName(u"frmEntryBrowser"_s);
+    FSearchModule->SetEntriesSortOrder([this] { return int(FMain.FEntriesSortOrder); });
     OnRefreshActionStates = [this] {
         if (FHost)
             FHost->RefreshWindowActionStates();
@@ -157,10 +158,9 @@ TfrmEntryBrowser::TfrmEntryBrowser(TdmConnection& Connection, QWidget* Parent, I
     FMinusBitmap = LoadBitmapResource(u"BMP_MINUS_CYAN"_s);
     FTextLeft = 100;
     FExpandedRow = -1;
-    SetAutoExpand(dmMain && dmMain->FAutoExpandSearchEntries);
-    FEntryFiles = std::make_unique<TEntryFiles>(&FSearchModule->cdsEntryFiles);
-    if (dmMain && dmMain->EntryManager()) {
-        TEntryManager* manager = dmMain->EntryManager();
+    SetAutoExpand(FMain.FAutoExpandSearchEntries);
+    FEntryFiles = std::make_unique<TEntryFiles>(FMain, &FSearchModule->cdsEntryFiles);
+    if (TEntryManager* manager = FMain.EntryManager()) {
         FEntryFiles->OnOpenFile = [manager](int Code, const QString& Name, quint8 Kind) {
             manager->OpenEntryFile(Code, Name, Kind);
         };
@@ -169,9 +169,8 @@ TfrmEntryBrowser::TfrmEntryBrowser(TdmConnection& Connection, QWidget* Parent, I
     FEntryFilesObserver->SetAllowToggle(false);
     FEntryFilesObserver->SetOpenOnDoubleClick(FViewActionsEnabled);
     gr->SetDataset(&FSearchModule->cdsSearch);
-    if (dmMain && dmMain->RecentSearchesMRU())
-        FSearchHistoryObserver =
-            std::make_unique<TEditMRUListObserver>(edSearch, dmMain->RecentSearchesMRU(), false);
+    if (TMRUList* searches = FMain.RecentSearchesMRU())
+        FSearchHistoryObserver = std::make_unique<TEditMRUListObserver>(edSearch, searches, false);
     qApp->installEventFilter(this);
 }
 
@@ -313,8 +312,7 @@ void TfrmEntryBrowser::showEvent(QShowEvent* Event)
 
 void TfrmEntryBrowser::FormShow()
 {
-    if (dmMain)
-        FSearchOptions = dmMain->SearchOptions();
+    FSearchOptions = FMain.SearchOptions();
     UpdateActionChecks();
     // The main window's browser is coloured with the window; a browser in a dialog (the entry picker)
     // takes the colours itself, so its grid is not white below its rows.
@@ -359,8 +357,6 @@ void TfrmEntryBrowser::FormKeyDown(int& Key, Qt::KeyboardModifiers Shift)
 
 void TfrmEntryBrowser::btnSearchClick()
 {
-    if (!dmMain)
-        return;
     const QString text = edSearch->text();
     if (text.trimmed().isEmpty()) {
         const int count = FConnection.CountEntries(QString());
@@ -370,14 +366,14 @@ void TfrmEntryBrowser::btnSearchClick()
                 TMsgDlgButtons(TMsgDlgBtn::mbYes) | TMsgDlgBtn::mbNo) != TMsgDlgBtn::mbYes)
             return;
     }
-    TVeltraneSearchOptions options = dmMain->SearchOptions();
+    TVeltraneSearchOptions options = FMain.SearchOptions();
     options.FKeys = text;
     options.FKeysOperator = quint8(std::max(0, coSearchOperator->currentIndex()));
-    if (!text.trimmed().isEmpty() && dmMain->RecentSearchesMRU())
-        dmMain->RecentSearchesMRU()->Add(text);
+    if (!text.trimmed().isEmpty() && FMain.RecentSearchesMRU())
+        FMain.RecentSearchesMRU()->Add(text);
     // Keys the search refuses are not adopted: its warning shows once and the former search stays.
     const TSearchOutcome outcome = DoSearch(&options, [this, &options] {
-        dmMain->SearchOptions() = options;
+        FMain.SearchOptions() = options;
         ClearMarks();
     });
     if (outcome == TSearchOutcome::KeysRejected)
@@ -407,8 +403,8 @@ TSearchOutcome TfrmEntryBrowser::DoSearch(const TVeltraneSearchOptions* Options,
     FSearched = true;
     TSearchOutcome outcome{};
     try {
-        outcome =
-            FSearchModule->RunSearch(options, filesLater ? TFileReading::OnDemand : TFileReading::WithResult);
+        outcome = FSearchModule->RunSearch(options, FMain.Categories(),
+                                           filesLater ? TFileReading::OnDemand : TFileReading::WithResult);
     } catch (...) {
         // A search that fails outright did not refuse its keys.
         adopt();
@@ -435,7 +431,7 @@ TSearchOutcome TfrmEntryBrowser::DoSearch(const TVeltraneSearchOptions* Options,
 
 void TfrmEntryBrowser::BrowseCategory(int Code)
 {
-    TVeltraneSearchOptions options = dmMain ? dmMain->SearchOptions() : TVeltraneSearchOptions();
+    TVeltraneSearchOptions options = FMain.SearchOptions();
     options.FKeys.clear();
     options.FSearchAllCategories = false;
     options.FIncludeSubcategories = false;
@@ -588,15 +584,13 @@ void TfrmEntryBrowser::HideEntryFiles()
 
 void TfrmEntryBrowser::ApplyColourScheme()
 {
-    if (dmMain) {
-        const TColourScheme& colours = dmMain->Colours();
-        ApplyFormColours(*this, colours);
-        coSearchOperator->SetStartColorHi(colours.FColourHighlightStart);
-        coSearchOperator->SetEndColorHi(colours.FColourHighlightEnd);
-        gr->SetColor(colours.FColourGridBackground);
-        gr->SetColorHighStart(colours.FColourHighlightStart);
-        gr->SetColorHighEnd(colours.FColourHighlightEnd);
-    }
+    const TColourScheme& colours = FMain.Colours();
+    ApplyFormColours(*this, colours);
+    coSearchOperator->SetStartColorHi(colours.FColourHighlightStart);
+    coSearchOperator->SetEndColorHi(colours.FColourHighlightEnd);
+    gr->SetColor(colours.FColourGridBackground);
+    gr->SetColorHighStart(colours.FColourHighlightStart);
+    gr->SetColorHighEnd(colours.FColourHighlightEnd);
     gr->InvalidateGrid();
     grEntryFiles->InvalidateGrid();
     ApplyColourSchemeToForm(this);

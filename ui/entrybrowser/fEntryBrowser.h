@@ -29,6 +29,7 @@ class TCustomDrawnSplitter;
 class TDBOwnerDrawnGrid;
 class TEditMRUListObserver;
 class TEntryFiles;
+class TEntryManager;
 class TEntryFilesGridObserver;
 class TFancyComboBox;
 class TResBitBtn;
@@ -75,10 +76,10 @@ public:
     // Searching without keys asks first when more entries than this would be fetched.
     static constexpr int LargeResultQuestionLimit = 1000;
 
-    // Host is the window the browser serves (its commands, side browser and bookmark set); without one
-    // the browser stands on its own.
-    explicit TfrmEntryBrowser(TdmConnection& Connection, QWidget* Parent = nullptr,
-                              IEntryBrowserHost* Host = nullptr);
+    // Main is the main data module whose entries, settings and colours the browser shows; Host is the
+    // window the browser serves (its commands, side browser and bookmark set); without one the browser
+    // stands on its own.
+    explicit TfrmEntryBrowser(TdmMain& Main, QWidget* Parent = nullptr, IEntryBrowserHost* Host = nullptr);
     ~TfrmEntryBrowser() override;
 
     // ---- filling the list
@@ -348,7 +349,12 @@ private:
     // Tells the user and answers false when one of the marked entries is open in an editor.
     bool RefuseOpenEntries(const QList<int>& Codes, const QString& Message) const;
     void AddToBookmarkSet(const QList<int>& Codes, int SetCode);
+    // The module's entry manager (nullptr before it is made).
+    TEntryManager* Manager() const;
+    // A success notice of an entry command, while "Notify when entries are changed" is on.
+    void Notify(const QString& Text) const;
 
+    TdmMain& FMain;
     TdmConnection& FConnection;
     IEntryBrowserHost* FHost = nullptr;
     std::unique_ptr<TdmSearch> FSearchModule;

@@ -39,18 +39,6 @@ template <class T> T* Named(T* Object, const QString& Name)
     return Object;
 }
 
-TEntryManager* Manager()
-{
-    return dmMain ? dmMain->EntryManager() : nullptr;
-}
-
-// A success notice of an entry command, while "Notify when entries are changed" is on.
-void Notify(const QString& Text)
-{
-    if (dmMain && dmMain->FNotifyEntryChanges)
-        UiServices().ShowTrayBalloon(Text, StringResources::SEntryCommandBalloonTitle());
-}
-
 void Box(const QString& Text, TMsgDlgType Type)
 {
     UiServices().MessageDlg(Text, Type, TMsgDlgBtn::mbOK);
@@ -75,6 +63,17 @@ template <class Call> bool Reported(Call&& Body)
     }
 }
 } // namespace
+
+TEntryManager* TfrmEntryBrowser::Manager() const
+{
+    return FMain.EntryManager();
+}
+
+void TfrmEntryBrowser::Notify(const QString& Text) const
+{
+    if (FMain.FNotifyEntryChanges)
+        UiServices().ShowTrayBalloon(Text, StringResources::SEntryCommandBalloonTitle());
+}
 
 void TfrmEntryBrowser::CreateMenus()
 {
@@ -286,14 +285,12 @@ void TfrmEntryBrowser::CreateEntryFilesMenu()
 
 void TfrmEntryBrowser::acEN_SortByXXXExecute(int Order)
 {
-    if (!dmMain)
-        return;
-    dmMain->FEntriesSortOrder = quint8(Order);
+    FMain.FEntriesSortOrder = quint8(Order);
     if (GetResultCount() > 0) {
         BeginGridUpdate();
         {
             const auto unlock = qScopeGuard([this] { EndGridUpdate(); });
-            FSearchModule->SetResultOrder(dmMain->GetSortFieldName());
+            FSearchModule->SetResultOrder(FMain.GetSortFieldName());
             if (FExpandedRow >= 0)
                 CollapseRow(FExpandedRow);
         }
@@ -305,9 +302,8 @@ void TfrmEntryBrowser::acEN_SortByXXXExecute(int Order)
 
 void TfrmEntryBrowser::UpdateActionChecks()
 {
-    const bool autoExpand = dmMain && dmMain->FAutoExpandSearchEntries;
-    acEN_ToggleAutoExpand->setChecked(autoExpand);
-    const int order = dmMain ? dmMain->FEntriesSortOrder : TdmMain::DefaultEntriesSortOrder;
+    acEN_ToggleAutoExpand->setChecked(FMain.FAutoExpandSearchEntries);
+    const int order = FMain.FEntriesSortOrder;
     for (int i = 0; i < FSortActions.size(); ++i)
         FSortActions[i]->setChecked(i == order);
 }
@@ -449,8 +445,8 @@ void TfrmEntryBrowser::miAddMonitoredFolderFilesClick()
     const int code = GetCurrentEntryCode();
     if (code == 0 || !Manager())
         return;
-    TFolderFiles files;
-    files.ScanFolder(dmMain->MonitoredFolder());
+    TFolderFiles files(FMain);
+    files.ScanFolder(FMain.MonitoredFolder());
     files.SelectAll();
     const QString title = gr->Dataset()->FieldByName(Col::Title)->AsString();
     QString question;
@@ -468,8 +464,8 @@ void TfrmEntryBrowser::miAddMonitoredFolderFilesClick()
 }
 void TfrmEntryBrowser::MoveMarkedEntriesToCategory(int CategoryCode)
 {
-    if (dmMain && dmMain->EntryManager())
-        dmMain->EntryManager()->MoveEntriesToCategory(GetMarkedEntryCodes(), CategoryCode);
+    if (TEntryManager* manager = Manager())
+        manager->MoveEntriesToCategory(GetMarkedEntryCodes(), CategoryCode);
 }
 // ---- on the marked entries
 
@@ -534,7 +530,7 @@ void TfrmEntryBrowser::acEN_DeleteEntriesExecute()
 void TfrmEntryBrowser::miMoveToCategoryClick()
 {
     int category = 0;
-    if (GetMarkedCount() > 0 && SelectCategory(this, category))
+    if (GetMarkedCount() > 0 && SelectCategory(FMain, this, category))
         MoveMarkedEntriesToCategory(category);
 }
 
@@ -560,7 +556,7 @@ void TfrmEntryBrowser::miHTMLExportClick()
             rows.append({code, walk.FieldByName(Col::Title)->AsString(),
                          walk.FieldByName(Col::Comments)->AsString()});
     }
-    THtmlExport(FConnection).Execute(this, codes, rows);
+    THtmlExport(FMain).Execute(this, codes, rows);
 }
 
 // ---- bookmarks
@@ -584,7 +580,7 @@ void TfrmEntryBrowser::miAddToNewBookmarkSetClick()
 {
     if (FMarks.isEmpty())
         return;
-    const int set = CreateBookmarkSetDialog();
+    const int set = CreateBookmarkSetDialog(FMain.Connection());
     if (set != -1)
         AddToBookmarkSet(GetMarkedEntryCodes(), set);
 }
@@ -593,8 +589,8 @@ void TfrmEntryBrowser::miAddToExistingBookmarkSetClick()
 {
     int set = -1;
     // A dialog closed without a set answers -1, which the routine would take for the default set.
-    if (!FMarks.isEmpty() &&
-        SelectBookmarkSetDialog(FConnection, set, FHost ? FHost->DialogOwner() : nullptr) && set > 0)
+    if (!FMarks.isEmpty() && SelectBookmarkSetDialog(FMain, set, FHost ? FHost->DialogOwner() : nullptr) &&
+        set > 0)
         AddToBookmarkSet(GetMarkedEntryCodes(), set);
 }
 

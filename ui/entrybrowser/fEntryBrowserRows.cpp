@@ -25,11 +25,6 @@ namespace Col = EntryResultColumns;
 
 constexpr TColor Olive = RGB(128, 128, 0);
 
-const TColourScheme& Colours()
-{
-    return dmMain ? dmMain->Colours() : ColourSchemeColours(0);
-}
-
 QFont Sized(QFont Font, int Delta, bool Bold)
 {
     if (Font.pointSize() > 0)
@@ -252,8 +247,8 @@ QRect TfrmEntryBrowser::GetPlusMinusRect(int Row) const
 QString TfrmEntryBrowser::CategoryPathText(int Code) const
 {
     try {
-        const TCategory* category =
-            dmMain && dmMain->Categories() ? dmMain->Categories()->FindByCode(Code) : nullptr;
+        const TCategories* tree = FMain.Categories();
+        const TCategory* category = tree ? tree->FindByCode(Code) : nullptr;
         return category ? category->GetPathText() : u"-"_s;
     } catch (const Exception&) {
         return u"-"_s; // a row painted without its category path is still a row
@@ -262,7 +257,7 @@ QString TfrmEntryBrowser::CategoryPathText(int Code) const
 
 void TfrmEntryBrowser::GridDrawCell(int ARow, QPainter& Canvas, const QRect& Rect, TGridDrawState State)
 {
-    const TColourScheme& colours = Colours();
+    const TColourScheme& colours = FMain.Colours();
     const QFont base = gr->font();
     Canvas.setFont(Sized(base, 0, false));
     const bool selected = State.testFlag(TGridDrawStateFlag::gdSelected);
@@ -320,7 +315,7 @@ void TfrmEntryBrowser::GridDrawCell(int ARow, QPainter& Canvas, const QRect& Rec
 
 void TfrmEntryBrowser::DrawDetail(QPainter& Canvas, const QRect& Rect, TClientDataSet& Row) const
 {
-    const TColourScheme& colours = Colours();
+    const TColourScheme& colours = FMain.Colours();
     const int L = Rect.left(), T = Rect.top(), R = Rect.right() + 1, B = Rect.bottom() + 1;
     const int TL = FTextLeft;
     const QFont normal = Sized(gr->font(), 0, false);
@@ -415,10 +410,8 @@ void TfrmEntryBrowser::SetAutoExpand(bool Value)
 
 void TfrmEntryBrowser::acEN_ToggleAutoExpandExecute()
 {
-    if (!dmMain)
-        return;
-    dmMain->FAutoExpandSearchEntries = !dmMain->FAutoExpandSearchEntries;
-    SetAutoExpand(dmMain->FAutoExpandSearchEntries);
+    FMain.FAutoExpandSearchEntries = !FMain.FAutoExpandSearchEntries;
+    SetAutoExpand(FMain.FAutoExpandSearchEntries);
     UpdateActionChecks();
 }
 
@@ -532,8 +525,8 @@ void TfrmEntryBrowser::GridDoubleClick()
 void TfrmEntryBrowser::OpenCurrentEntry()
 {
     const int code = GetCurrentEntryCode();
-    if (code != 0 && dmMain && dmMain->EntryManager())
-        dmMain->EntryManager()->OpenEntry(code);
+    if (TEntryManager* manager = Manager(); code != 0 && manager)
+        manager->OpenEntry(code);
 }
 // ---- the entry-files panel
 // ----------------------------------------------------------------------------------
@@ -552,6 +545,6 @@ void TfrmEntryBrowser::miOpenCurrentClick()
 void TfrmEntryBrowser::miExtractSelectedClick()
 {
     const int code = GetCurrentEntryCode();
-    if (code != 0 && dmMain && dmMain->EntryManager())
-        dmMain->EntryManager()->ExtractSelectedFiles(code, *FEntryFiles);
+    if (TEntryManager* manager = Manager(); code != 0 && manager)
+        manager->ExtractSelectedFiles(code, *FEntryFiles);
 }

@@ -32,11 +32,6 @@ constexpr int SizeWidth = 100;
 constexpr int NoticeLeft = 10;
 constexpr int NoticeTop = 1;
 
-const TColourScheme& Colours()
-{
-    return dmMain ? dmMain->Colours() : ColourSchemeColours(0);
-}
-
 void DrawLine(QPainter& Canvas, const QRect& Rect, const QString& Text)
 {
     if (Rect.width() <= 0)
@@ -55,7 +50,7 @@ TGenericFilesGridObserver::TGenericFilesGridObserver(TObedientScrollingGrid& Gri
     FCheckBitmap = LoadBitmapResource(u"BMP_LED_GREEN"_s);
     // The one column follows the width of the client area; the grid's own colour, which shows below
     // the last row, follows the rows' background.
-    Grid.SetColor(Colours().FColourGridBackground);
+    Grid.SetColor(FFiles.Main().Colours().FColourGridBackground);
     Grid.viewport()->installEventFilter(this);
 }
 
@@ -172,7 +167,7 @@ void TGenericFilesGridObserver::DrawCell(int, int ARow, QPainter& Canvas, const 
 {
     if (!FGrid || ARow < 0 || ARow >= FGrid->RowCount())
         return;
-    const TColourScheme& colours = Colours();
+    const TColourScheme& colours = FFiles.Main().Colours();
     QFont font = Canvas.font();
     font.setFamily(FGrid->font().family());
     font.setPointSizeF(FGrid->font().pointSizeF());
@@ -270,8 +265,8 @@ bool TGenericFilesGridObserver::eventFilter(QObject* Watched, QEvent* Event)
     if (Event->type() == QEvent::Resize && FGrid && Watched == FGrid->viewport())
         FGrid->SetColWidths(0, FGrid->viewport()->width() - 1);
     if (Event->type() == QEvent::Paint && FGrid && Watched == FGrid->viewport() &&
-        FGrid->Color() != Colours().FColourGridBackground)
-        FGrid->SetColor(Colours().FColourGridBackground);
+        FGrid->Color() != FFiles.Main().Colours().FColourGridBackground)
+        FGrid->SetColor(FFiles.Main().Colours().FColourGridBackground);
     return QObject::eventFilter(Watched, Event);
 }
 
@@ -282,11 +277,10 @@ QString TGenericFilesGridObserver::GetSizeText(const TEntryItem& Item)
     return QString::number(Item.FSize) + u" bytes"_s;
 }
 
-TImageList* TGenericFilesGridObserver::GetImageList()
+TImageList* TGenericFilesGridObserver::GetImageList() const
 {
-    if (!dmMain)
-        return nullptr;
-    return dmMain->FFolderView == 0 ? dmMain->ilSmall() : dmMain->ilLarge();
+    const TdmMain& main = FFiles.Main();
+    return main.FFolderView == 0 ? main.ilSmall() : main.ilLarge();
 }
 
 // ---- TEntryFilesGridObserver -------------------------------------------------------------------------
@@ -326,21 +320,23 @@ TFolderFilesGridObserver::TDragRunner& TFolderFilesGridObserver::DragRunner()
     return runner;
 }
 
-TFolderFilesGridObserver::TFolderFilesGridObserver(TObedientScrollingGrid& Grid, TFolderFiles& Files)
-    : TGenericFilesGridObserver(Grid, Files), FFolderFiles(Files)
+TFolderFilesGridObserver::TFolderFilesGridObserver(TObedientScrollingGrid& Grid, TFolderFiles& Files,
+                                                   TdmMainMenus& Menus)
+    : TGenericFilesGridObserver(Grid, Files), FFolderFiles(Files), FMenus(&Menus)
 {
 }
 
 TFolderFilesGridObserver::~TFolderFilesGridObserver()
 {
-    if (dmMainMenus && dmMainMenus->PopupFolderFiles() == &FFolderFiles)
-        dmMainMenus->SetPopupFolderFiles(nullptr);
+    if (FMenus && FMenus->PopupFolderFiles() == &FFolderFiles)
+        FMenus->SetPopupFolderFiles(nullptr);
 }
 
-TFolderFilesGridObserver& TFolderFilesGridObserver::Create(TObedientScrollingGrid& Grid, TFolderFiles& Files)
+TFolderFilesGridObserver& TFolderFilesGridObserver::Create(TObedientScrollingGrid& Grid, TFolderFiles& Files,
+                                                           TdmMainMenus& Menus)
 {
     TFolderFilesGridObserver& made =
-        Register(std::unique_ptr<TFolderFilesGridObserver>(new TFolderFilesGridObserver(Grid, Files)));
+        Register(std::unique_ptr<TFolderFilesGridObserver>(new TFolderFilesGridObserver(Grid, Files, Menus)));
     Grid.OnBeginDrag = [&made](TObedientScrollingGrid*, Qt::MouseButton Button, TShiftState, int, int) {
         made.BeginDrag(Button);
     };
@@ -351,13 +347,13 @@ void TFolderFilesGridObserver::GridMouseDown(Qt::MouseButton Button, TShiftState
                                              bool& Handled)
 {
     TGenericFilesGridObserver::GridMouseDown(Button, Shift, X, Y, Handled);
-    if (Button != Qt::RightButton || !Grid() || !dmMainMenus)
+    if (Button != Qt::RightButton || !Grid())
         return;
     const int row = RowOfPoint(X, Y);
     if (row < 0)
         return;
     FFolderFiles.SetCurrent(row);
-    dmMainMenus->PopupFolderFilesMenu(FFolderFiles, Grid()->viewport()->mapToGlobal(QPoint(X, Y)));
+    FMenus->PopupFolderFilesMenu(FFolderFiles, Grid()->viewport()->mapToGlobal(QPoint(X, Y)));
 }
 
 void TFolderFilesGridObserver::BeginDrag(Qt::MouseButton Button)

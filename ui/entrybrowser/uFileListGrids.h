@@ -27,6 +27,7 @@
 
 class QDrag;
 class TImageList;
+class TdmMainMenus;
 
 class TGenericFilesGridObserver : public QObject, public IFilesObserver
 {
@@ -55,9 +56,9 @@ public:
     // Above 1023 bytes the size in kilobytes with one decimal in the system's notation and "Kb" (1.5 Kb
     // for 1536 bytes); otherwise the number of bytes and "bytes".
     static QString GetSizeText(const TEntryItem& Item);
-    // The main data module's small icons when "Folder view" is 0, else its large ones; nullptr without
-    // a main data module.
-    static TImageList* GetImageList();
+    // The small icons of the list's main data module when its "Folder view" is 0, else its large ones;
+    // nullptr before the module made them.
+    TImageList* GetImageList() const;
 
 protected:
     TGenericFilesGridObserver(TObedientScrollingGrid& Grid, TGenericFiles& Files);
@@ -135,7 +136,9 @@ public:
         std::function<Qt::DropAction(QDrag& Drag, Qt::DropActions Actions, Qt::DropAction Default)>;
     static TDragRunner& DragRunner();
 
-    static TFolderFilesGridObserver& Create(TObedientScrollingGrid& Grid, TFolderFiles& Files);
+    // Menus: the shared popup menus, whose folder-file menu a right click pops up.
+    static TFolderFilesGridObserver& Create(TObedientScrollingGrid& Grid, TFolderFiles& Files,
+                                            TdmMainMenus& Menus);
     // The popup's list goes with the list's observer.
     ~TFolderFilesGridObserver() override;
 
@@ -155,6 +158,9 @@ protected:
     bool HasData() const override { return true; }
 
 private:
-    TFolderFilesGridObserver(TObedientScrollingGrid& Grid, TFolderFiles& Files);
+    TFolderFilesGridObserver(TObedientScrollingGrid& Grid, TFolderFiles& Files, TdmMainMenus& Menus);
     TFolderFiles& FFolderFiles;
+    // The list, and so its observer, may outlive the menus: the program frees them before the main
+    // data module's shut-down frees the open entries with their lists.
+    QPointer<TdmMainMenus> FMenus;
 };

@@ -136,6 +136,8 @@ QString DefaultAskFileName(QWidget* Owner, const QString& Folder)
 
 std::function<QString(QWidget* Owner, const QString& Folder)> THtmlExport::AskFileName = DefaultAskFileName;
 
+THtmlExport::THtmlExport(TdmMain& Main) : FMain(Main), FConnection(Main.Connection()) {}
+
 QString THtmlExport::PageFileName(const QString& Chosen)
 {
     return IsHtmlFileName(Chosen) ? Chosen : Chosen + u".html"_s;
@@ -217,15 +219,15 @@ QString THtmlExport::BuildRows(const QString& Template, const QString& Base, con
 
 bool THtmlExport::Execute(QWidget* Owner, const QList<int>& Codes, const QList<THtmlExportEntry>& Entries)
 {
-    if (!dmMain->EntryManager() || Codes.isEmpty())
+    if (!FMain.EntryManager() || Codes.isEmpty())
         return false;
-    TEntryManager& manager = *dmMain->EntryManager();
+    TEntryManager& manager = *FMain.EntryManager();
     if (manager.OpenEntries().AnyEntryOpen(Codes)) {
         UiServices().MessageDlg(StringResources::SEntriesOpenCloseBeforeExporting(),
                                 TMsgDlgType::mtInformation, TMsgDlgBtn::mbOK);
         return false;
     }
-    const QString chosen = AskFileName ? AskFileName(Owner, dmMain->ExportFolder()) : QString();
+    const QString chosen = AskFileName ? AskFileName(Owner, FMain.ExportFolder()) : QString();
     if (chosen.isEmpty())
         return false;
     const QString fileName = QFileInfo(PageFileName(chosen)).absoluteFilePath();
@@ -261,7 +263,7 @@ bool THtmlExport::Execute(QWidget* Owner, const QList<int>& Codes, const QList<T
         throw Exception(StringResources::SFolderNotCreated().arg(companion));
     WriteFile(companion + HtmlExportMarkerName,
               QByteArrayLiteral("Written by the HTML export of Lorvane.\n"));
-    const QString& extracted = dmMain->ExtractFolder();
+    const QString& extracted = FMain.ExtractFolder();
     for (int code : Codes) {
         const QString name = QString::number(code);
         ShellFiles::TFolderEntry folder;
@@ -281,7 +283,7 @@ bool THtmlExport::Execute(QWidget* Owner, const QList<int>& Codes, const QList<T
     const QString rows = BuildRows(FetchTemplate(RowTemplate), base, companion, Entries);
     const QString page = FillPlaceholders(FetchTemplate(BodyTemplate),
                                           {{u"%Auxiliary%"_s, QString()},
-                                           {u"%BackColor%"_s, Escaped(dmMain->HtmlBackgroundColor())},
+                                           {u"%BackColor%"_s, Escaped(FMain.HtmlBackgroundColor())},
                                            {u"%Charset%"_s, u"UTF-8"_s},
                                            {u"%EntryRow%"_s, rows},
                                            {u"%HTMLName%"_s, Escaped(Segment(base))}});

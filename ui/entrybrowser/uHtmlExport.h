@@ -18,6 +18,7 @@
 
 class QWidget;
 class TdmConnection;
+class TdmMain;
 
 // One exported entry, as the list shows it.
 struct THtmlExportEntry
@@ -33,7 +34,8 @@ inline constexpr QLatin1StringView HtmlExportMarkerName{".lorvane-export"};
 class THtmlExport final
 {
 public:
-    explicit THtmlExport(TdmConnection& Connection) : FConnection(Connection) {}
+    // The entries, folders, colour and templates of Main.
+    explicit THtmlExport(TdmMain& Main);
 
     // The export of Codes (the marked entries, in marking order) whose rows are Entries, in the list's
     // order: the page's name asked in a save dialog (owner Owner) opening at the export folder, the
@@ -60,5 +62,6 @@ private:
                       const QList<THtmlExportEntry>& Entries) const;
     QString FetchTemplate(const QString& Id) const;
 
+    TdmMain& FMain;
     TdmConnection& FConnection;
 };

@@ -47,7 +47,7 @@ QList<QComboBox*> Recipients(const TfrmMailEntries& Form)
 
 // ---- TfrmMailEntries --------------------------------------------------------------------------------
 
-TfrmMailEntries::TfrmMailEntries(QWidget* Parent) : TFrmStatusBar(Parent)
+TfrmMailEntries::TfrmMailEntries(TdmMain& Main, QWidget* Parent) : TFrmStatusBar(Parent), FMain(Main)
 {
     setObjectName(u"frmMailEntries"_s);
     setWindowTitle(u"E-mail selected entries"_s);
@@ -152,7 +152,7 @@ void TfrmMailEntries::FormDestroy()
 TMailMessage TfrmMailEntries::BuildMessage() const
 {
     TMailMessage message;
-    message.From = MailAddress::Parse(dmMain->FMailAddress);
+    message.From = MailAddress::Parse(FMain.FMailAddress);
     message.To = MailAddress::ParseList(coTo->currentText());
     message.Cc = MailAddress::ParseList(coCC->currentText());
     message.Bcc = MailAddress::ParseList(coBCC->currentText());
@@ -197,7 +197,7 @@ void TfrmMailEntries::btnSendClick()
     FormLayout()->activate();
     repaint();
     try {
-        const QString host = dmMain->FMailSmtpHost.trimmed();
+        const QString host = FMain.FMailSmtpHost.trimmed();
         TSmtpOptions options;
         options.Server = SmtpClient::ParseServer(host);
         options.ConnectTimeoutMs = ConnectTimeoutMs;
@@ -244,15 +244,11 @@ TfrmMailLogin::TfrmMailLogin(const QString& Server, const QString& User, QWidget
         layout->addWidget(label, row, 0);
         layout->addWidget(field, row++, 1);
     }
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
     btnOK = NewResButton(this, {.Name = u"btnOK"_s, .Caption = u"OK"_s, .OnClick = [this] { accept(); }});
     btnOK->setDefault(true);
     btnCancel =
         NewResButton(this, {.Name = u"btnCancel"_s, .Caption = u"Cancel"_s, .OnClick = [this] { reject(); }});
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    layout->addLayout(buttons, row, 0, 1, 2);
+    layout->addLayout(NewButtonRow({btnOK, btnCancel}), row, 0, 1, 2);
     const auto enable = [this] { btnOK->setEnabled(!edUser->text().trimmed().isEmpty()); };
     connect(edUser, &QLineEdit::textChanged, this, enable);
     enable();

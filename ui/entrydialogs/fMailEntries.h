@@ -12,23 +12,25 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class TResBitBtn;
+class TdmMain;
 struct TMailMessage;
 struct TSmtpOptions;
 
-// The dialog that sends prepared entry files by e-mail. The caller hands it the files to attach and
-// puts the text into meBody; the user fills the recipients and the subject and sends. The sender is the
-// setting "Mail address", the server the setting "Mail SMTP host" ("host", "host:port",
-// "smtps://host"). Each send builds the message anew, so every file goes once; the exchange uses
-// STARTTLS whenever the server offers it, and a send that ran in clear is noted in the status panel.
-// When the server asks for a login, the user is asked for one (TfrmMailLogin); it is kept for the
-// dialog's further sends and never stored. After a send, the three recipient histories keep the texts
-// used, saved when the dialog goes.
+// The dialog that sends prepared entry files by e-mail. The caller hands it the files to attach and puts
+// the text into meBody; the user fills the recipients and the subject and sends. The sender is the
+// setting "Mail address" of its main data module, the server its setting "Mail SMTP host" ("host",
+// "host:port", "smtps://host"), both read at each send. Each send builds the message anew, so every file
+// goes once; the exchange uses STARTTLS whenever the server offers it, and a send that ran in clear is
+// noted in the status panel. When the server asks for a login, the user is asked for one
+// (TfrmMailLogin); it is kept for the dialog's further sends and never stored. After a send, the three
+// recipient histories keep the texts used, saved when the dialog goes.
 class TfrmMailEntries final : public TFrmStatusBar
 {
     Q_OBJECT
 
 public:
-    explicit TfrmMailEntries(QWidget* Parent = nullptr);
+    // Main: the module whose mail settings the dialog sends with; it must outlive the dialog.
+    explicit TfrmMailEntries(TdmMain& Main, QWidget* Parent = nullptr);
     ~TfrmMailEntries() override;
 
     // The files to attach, full names, in order.
@@ -65,6 +67,7 @@ private:
     // whether the exchange was encrypted.
     bool Send(const TMailMessage& Message, TSmtpOptions& Options, const QString& Server);
 
+    TdmMain& FMain;
     QStringList FAttachments;
     bool FSent = false;
     QString FUser;

@@ -19,8 +19,9 @@ namespace {
 constexpr int HelpContext = 47;
 } // namespace
 
-TfrmManageMonitoredFolder::TfrmManageMonitoredFolder(TMonitoredFolderCommands Commands, QWidget* Parent)
-    : TFrmStatusBar(Parent), FCommands(std::move(Commands))
+TfrmManageMonitoredFolder::TfrmManageMonitoredFolder(TdmMain& Main, TdmMainMenus& Menus,
+                                                     TMonitoredFolderCommands Commands, QWidget* Parent)
+    : TFrmStatusBar(Parent), FMain(Main), FMenus(Menus), FCommands(std::move(Commands))
 {
     setObjectName(u"frmManageMonitoredFolder"_s);
     setWindowTitle(u"Manage monitored folder files"_s);
@@ -50,12 +51,7 @@ TfrmManageMonitoredFolder::TfrmManageMonitoredFolder(TMonitoredFolderCommands Co
     auto* body = new QWidget(this);
     auto* layout = new QVBoxLayout(body);
     layout->addWidget(grFolderFiles, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(btnExplore);
-    buttons->addWidget(btnClear);
-    buttons->addStretch(1);
-    buttons->addWidget(btnClose);
-    layout->addLayout(buttons);
+    layout->addLayout(NewButtonRow({btnExplore, btnClear}, {btnClose}));
     AddAboveHintBar(body, 1);
     FormCreate();
 }
@@ -70,11 +66,11 @@ void TfrmManageMonitoredFolder::FormCreate()
     FWasMonitoring = FCommands.IsMonitoring && FCommands.IsMonitoring();
     if (FWasMonitoring && FCommands.StopMonitoring)
         FCommands.StopMonitoring();
-    FFiles = std::make_unique<TFolderFiles>();
-    FFiles->ScanFolder(dmMain->MonitoredFolder());
+    FFiles = std::make_unique<TFolderFiles>(FMain);
+    FFiles->ScanFolder(FMain.MonitoredFolder());
     // The list watches the folder itself while the main window's watch is off.
     FFiles->ResumeWatching();
-    FFilesObserver = &TFolderFilesGridObserver::Create(*grFolderFiles, *FFiles);
+    FFilesObserver = &TFolderFilesGridObserver::Create(*grFolderFiles, *FFiles, FMenus);
     TFrmStatusBar::FormCreate();
 }
 
@@ -107,7 +103,7 @@ void TfrmManageMonitoredFolder::StretchFilesColumn()
 
 void TfrmManageMonitoredFolder::btnExploreClick()
 {
-    DesktopOpen::ExploreFolder(dmMain->MonitoredFolder());
+    DesktopOpen::ExploreFolder(FMain.MonitoredFolder());
 }
 
 void TfrmManageMonitoredFolder::btnClearClick()

@@ -11,6 +11,8 @@ class TFolderFiles;
 class TFolderFilesGridObserver;
 class TObedientScrollingGrid;
 class TResBitBtn;
+class TdmMain;
+class TdmMainMenus;
 
 // What the monitored-folder dialog asks of the main window: the state of its watch of the monitored
 // folder and its switches, and its "Clear" command of the monitored-folder menu. A part left empty does
@@ -31,7 +33,9 @@ class TfrmManageMonitoredFolder final : public TFrmStatusBar
     Q_OBJECT
 
 public:
-    explicit TfrmManageMonitoredFolder(TMonitoredFolderCommands Commands, QWidget* Parent = nullptr);
+    // The monitored folder of Main; Menus: the shared popup menus (the grid's folder-file menu).
+    TfrmManageMonitoredFolder(TdmMain& Main, TdmMainMenus& Menus, TMonitoredFolderCommands Commands,
+                              QWidget* Parent = nullptr);
     ~TfrmManageMonitoredFolder() override;
 
     TFolderFiles& Files() const noexcept { return *FFiles; }
@@ -54,6 +58,8 @@ protected:
     void resizeEvent(QResizeEvent* Event) override;
 
 private:
+    TdmMain& FMain;
+    TdmMainMenus& FMenus;
     TMonitoredFolderCommands FCommands;
     bool FWasMonitoring = false;
     std::unique_ptr<TFolderFiles> FFiles;

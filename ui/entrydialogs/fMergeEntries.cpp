@@ -52,7 +52,8 @@ void FillWithValues(QComboBox* Combo, const QList<TMergeEntryValues>& Entries,
 }
 } // namespace
 
-TfrmMergeEntries::TfrmMergeEntries(QWidget* Parent) : TFrmStatusBar(Parent)
+TfrmMergeEntries::TfrmMergeEntries(TdmMain& Main, TdmMainMenus& Menus, QWidget* Parent)
+    : TFrmStatusBar(Parent), FMain(Main), FMenus(Menus)
 {
     setObjectName(u"frmMergeEntries"_s);
     setWindowTitle(u"Merge entries"_s);
@@ -131,8 +132,6 @@ TfrmMergeEntries::TfrmMergeEntries(QWidget* Parent) : TFrmStatusBar(Parent)
     gbSeparate->hide();
     layout->addWidget(gbSeparate, 1);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
     btnSave = NewResButton(
         body, {.Name = u"btnSave"_s,
                .Caption = u"Merge!"_s,
@@ -142,9 +141,7 @@ TfrmMergeEntries::TfrmMergeEntries(QWidget* Parent) : TFrmStatusBar(Parent)
                                     .Caption = u"Cancel"_s,
                                     .Hint = u"Aborts the merge"_s,
                                     .OnClick = [this] { reject(); }});
-    buttons->addWidget(btnSave);
-    buttons->addWidget(btnCancel);
-    layout->addLayout(buttons);
+    layout->addLayout(NewButtonRow({btnSave, btnCancel}));
     AddAboveHintBar(body, 1);
 
     connect(rbOneEntry, &QRadioButton::toggled, this, &TfrmMergeEntries::ToggleOneOrSeparate);
@@ -153,11 +150,10 @@ TfrmMergeEntries::TfrmMergeEntries(QWidget* Parent) : TFrmStatusBar(Parent)
     connect(coCategory, &QComboBox::activated, this, &TfrmMergeEntries::coCategoryClick);
     // The shared category menu tells every window of a pick; this dialog is modal, so a pick while it
     // lives is its own. The connection goes with the dialog.
-    if (dmMainMenus)
-        connect(dmMainMenus->popCategories.get(), &QMenu::triggered, this, [this](QAction* Item) {
-            if (const int code = CategoryCodeOf(Item))
-                CategoryItemClick(code);
-        });
+    connect(FMenus.popCategories.get(), &QMenu::triggered, this, [this](QAction* Item) {
+        if (const int code = CategoryCodeOf(Item))
+            CategoryItemClick(code);
+    });
 
     FormCreate();
 }
@@ -267,8 +263,7 @@ void TfrmMergeEntries::ShowCategory(int Code, const QString& Path)
 
 void TfrmMergeEntries::btnSelectCategoryClick()
 {
-    if (dmMainMenus)
-        dmMainMenus->popCategories->popup(QCursor::pos());
+    FMenus.popCategories->popup(QCursor::pos());
 }
 
 void TfrmMergeEntries::coCategoryClick(int Index)
@@ -278,7 +273,8 @@ void TfrmMergeEntries::coCategoryClick(int Index)
 
 void TfrmMergeEntries::CategoryItemClick(int Code)
 {
-    const TCategory* category = dmMain->Categories() ? dmMain->Categories()->FindByCode(Code) : nullptr;
+    const TCategories* tree = FMain.Categories();
+    const TCategory* category = tree ? tree->FindByCode(Code) : nullptr;
     if (!category)
         return;
     SelectedCategory = Code;

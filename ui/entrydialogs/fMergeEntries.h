@@ -13,6 +13,8 @@ class QRadioButton;
 class TBGroupBox;
 class TResBitBtn;
 class TResSpeedBtn3State;
+class TdmMain;
+class TdmMainMenus;
 
 // The dialog that collects the title, keywords, category, source and comments of the entry a merge
 // makes from several entries. Either all fields come from ONE of the entries (coOneEntry), or each is
@@ -25,7 +27,8 @@ class TfrmMergeEntries final : public TFrmStatusBar
     Q_OBJECT
 
 public:
-    explicit TfrmMergeEntries(QWidget* Parent = nullptr);
+    // The category tree of Main; Menus: the shared popup menus (the category menu).
+    TfrmMergeEntries(TdmMain& Main, TdmMainMenus& Menus, QWidget* Parent = nullptr);
     ~TfrmMergeEntries() override;
 
     // Fills the lists from Entries, in their order: coOneEntry and coTitle with every title, coKeywords
@@ -83,5 +86,7 @@ private:
     // shows none.
     void ShowCategory(int Code, const QString& Path);
 
+    TdmMain& FMain;
+    TdmMainMenus& FMenus;
     QList<TMergeEntryValues> FEntries;
 };

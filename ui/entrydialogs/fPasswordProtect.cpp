@@ -39,12 +39,8 @@ void FinishDialog(TFrmPersistent* Form, QVBoxLayout* Layout, TResBitBtn*& OK, TR
     OK->setDefault(true);
     Cancel = NewResButton(
         Form, {.Name = u"btnCancel"_s, .Caption = u"Cancel"_s, .OnClick = [Form] { Form->reject(); }});
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(OK);
-    buttons->addWidget(Cancel);
     Layout->addStretch(1);
-    Layout->addLayout(buttons);
+    Layout->addLayout(NewButtonRow({OK, Cancel}));
     Form->setFixedSize(Form->sizeHint().expandedTo(QSize(400, 0)));
 }
 } // namespace PasswordForms

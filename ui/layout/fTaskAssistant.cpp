@@ -77,8 +77,8 @@ struct TfrmTaskAssistant::TTaskLabel
     TCommandLink Command;
 };
 
-TfrmTaskAssistant::TfrmTaskAssistant(const TCommandLinks& Links, QWidget* Parent)
-    : QWidget(Parent), FLinks(Links)
+TfrmTaskAssistant::TfrmTaskAssistant(const TdmMain& Main, const TCommandLinks& Links, QWidget* Parent)
+    : QWidget(Parent), FMain(Main), FLinks(Links)
 {
     setObjectName(u"frmTaskAssistant"_s);
     CreateComponents();
@@ -294,20 +294,19 @@ void TfrmTaskAssistant::UpdateLabelStates(const TCommandStates& States)
 
 void TfrmTaskAssistant::ApplyColourScheme()
 {
-    if (dmMain) {
-        const TColor header = DarkenColor(dmMain->Colours().FColourHighlightEnd, 12);
-        for (TDropDownPanelWLabels* panel : std::as_const(FPanels))
-            panel->SetHeaderColor(header);
-    }
+    const TColor header = DarkenColor(FMain.Colours().FColourHighlightEnd, 12);
+    for (TDropDownPanelWLabels* panel : std::as_const(FPanels))
+        panel->SetHeaderColor(header);
     ApplyColourSchemeToForm(this);
 }
 
 // ---- the host ------------------------------------------------------------------------------------------
 
-TGenericTaskAssistant::TGenericTaskAssistant(IMainWindowFrame& Window, const TCommandLinks& Links)
+TGenericTaskAssistant::TGenericTaskAssistant(IMainWindowFrame& Window, const TdmMain& Main,
+                                             const TCommandLinks& Links)
     : FWindow(Window)
 {
-    FTaskPane = new TfrmTaskAssistant(Links, Window.TaskAssistantPanel());
+    FTaskPane = new TfrmTaskAssistant(Main, Links, Window.TaskAssistantPanel());
     Window.TaskAssistantPanel()->layout()->addWidget(FTaskPane);
     FTaskPane->show();
 }

@@ -29,7 +29,8 @@ public:
     static constexpr int PanelCount = 9;
     static constexpr int CollapsedHeight = 35;
 
-    TfrmTaskAssistant(const TCommandLinks& Links, QWidget* Parent = nullptr);
+    // In the colours of Main.
+    TfrmTaskAssistant(const TdmMain& Main, const TCommandLinks& Links, QWidget* Parent = nullptr);
     ~TfrmTaskAssistant() override;
 
     // Runs the command of the label named LabelName (letter case counts); nothing for another name or
@@ -63,6 +64,7 @@ private:
     // The labels of the panels, each with its command and the rule that enables it, in panel order.
     void CreateLabels();
 
+    const TdmMain& FMain;
     const TCommandLinks& FLinks;
     QList<TDropDownPanelWLabels*> FPanels;
     std::vector<TTaskLabel> FLabels;
@@ -74,7 +76,7 @@ public:
     static constexpr int LayoutLeft = 3;
     static constexpr int LayoutRight = 4;
 
-    TGenericTaskAssistant(IMainWindowFrame& Window, const TCommandLinks& Links);
+    TGenericTaskAssistant(IMainWindowFrame& Window, const TdmMain& Main, const TCommandLinks& Links);
     ~TGenericTaskAssistant() override;
 
     TfrmTaskAssistant* TaskPane() const { return FTaskPane; }

@@ -362,14 +362,14 @@ void TLeftBrowser::ShowElement()
 
 // ---- the manager ---------------------------------------------------------------------------------------
 
-TMainLayoutManager::TMainLayoutManager(IMainWindowFrame& Window, TdmConnection& Connection,
-                                       TMainLayoutParts Parts)
-    : FWindow(Window), FCommands(Window.FrameWindow(), [this]() -> QWidget* { return FEntryBrowser.data(); })
+TMainLayoutManager::TMainLayoutManager(IMainWindowFrame& Window, TdmMain& Main, TMainLayoutParts Parts)
+    : FWindow(Window), FMain(Main),
+      FCommands(Window.FrameWindow(), [this]() -> QWidget* { return FEntryBrowser.data(); })
 {
     FSideBrowser = std::make_unique<TLeftBrowser>(*this);
     for (int kind = sbCategories; kind <= sbBookmarkSets; ++kind)
         FSideBrowser->Factories[kind] = std::move(Parts.SideBrowsers[kind]);
-    FTaskAssistant = std::make_unique<TGenericTaskAssistant>(Window, FCommands);
+    FTaskAssistant = std::make_unique<TGenericTaskAssistant>(Window, Main, FCommands);
     FTaskAssistant->TaskPane()->OnExpandCategories = [this](bool Expand) {
         ISideBrowserForm* form = FSideBrowser->Form(sbCategories);
         TBTreeView* tree = form && form->Widget() ? form->Widget()->findChild<TBTreeView*>(u"tv"_s) : nullptr;
@@ -381,7 +381,7 @@ TMainLayoutManager::TMainLayoutManager(IMainWindowFrame& Window, TdmConnection& 
             tree->CollapseAll();
     };
     FToolbarAssistant = std::make_unique<TToolbarAssistant>(Window, FCommands);
-    FEntryBrowser = new TfrmEntryBrowser(Connection, Window.BrowsePanel(), this);
+    FEntryBrowser = new TfrmEntryBrowser(Main, Window.BrowsePanel(), this);
     Window.BrowsePanel()->layout()->addWidget(FEntryBrowser);
     // The side panel keeps its width when the main area narrows (the task pane shows, the window
     // shrinks); the entry list gives the room, down to a narrow strip, cut at its right.
@@ -391,9 +391,7 @@ TMainLayoutManager::TMainLayoutManager(IMainWindowFrame& Window, TdmConnection& 
     FEntryBrowser->show();
     FEntryBrowser->HideEntryFiles();
     // The toolbar's "Send to tray bar" follows the setting at once.
-    if (dmMain)
-        QObject::connect(dmMain, &TdmMain::ShowTrayIconChanged, FEntryBrowser,
-                         [this] { RefreshActionStates(); });
+    QObject::connect(&Main, &TdmMain::ShowTrayIconChanged, FEntryBrowser, [this] { RefreshActionStates(); });
 
     TCustomDrawnSplitter* splitter = Window.VerticalSplitter();
     QObject::connect(splitter, &QSplitter::splitterMoved, FEntryBrowser,
@@ -457,9 +455,7 @@ TCommandStates TMainLayoutManager::CommandStates() const
     // On a desktop without a tray "Send to tray bar" can do nothing: the setting counts as off there, as
     // it does for closing.
     states.TrayIconOn = FWindow.ClosesToTray();
-    if (dmMain) {
-        states.FolderHasData = !IsFolderSizeZero(dmMain->MonitoredFolder());
-    }
+    states.FolderHasData = !IsFolderSizeZero(FMain.MonitoredFolder());
     return states;
 }
 

@@ -19,6 +19,7 @@
 class QWidget;
 class TClientDataSet;
 class TdmConnection;
+class TdmMain;
 class TGenericTaskAssistant;
 class TToolbarAssistant;
 class TGenericBrowser;
@@ -135,7 +136,8 @@ struct TMainLayoutParts
 class TMainLayoutManager final : public IMainWindowLayout, public IEntryBrowserHost
 {
 public:
-    TMainLayoutManager(IMainWindowFrame& Window, TdmConnection& Connection, TMainLayoutParts Parts = {});
+    // Main: the main data module the window serves.
+    TMainLayoutManager(IMainWindowFrame& Window, TdmMain& Main, TMainLayoutParts Parts = {});
     // Saves the layout.
     ~TMainLayoutManager() override;
 
@@ -191,6 +193,7 @@ public:
 
 private:
     IMainWindowFrame& FWindow;
+    TdmMain& FMain;
     TCommandLinks FCommands;
     std::unique_ptr<TGenericBrowser> FSideBrowser;
     std::unique_ptr<TGenericTaskAssistant> FTaskAssistant;

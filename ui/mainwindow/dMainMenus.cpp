@@ -46,9 +46,9 @@ TCategoryMenuItemKind CategoryMenuItemKindOf(const QAction* Item)
                 : TCategoryMenuItemKind::Category;
 }
 
-TdmMainMenus::TdmMainMenus(QObject* Parent)
+TdmMainMenus::TdmMainMenus(TdmMain& Main, QObject* Parent)
     : QObject(Parent), popCategories(std::make_unique<TCoolPopupMenu>()),
-      popFolderFiles(std::make_unique<TCoolPopupMenu>())
+      popFolderFiles(std::make_unique<TCoolPopupMenu>()), FMain(Main)
 {
     popCategories->setObjectName(u"popCategories"_s);
     popFolderFiles->setObjectName(u"popFolderFiles"_s);
@@ -89,17 +89,15 @@ void TdmMainMenus::BuildCategoriesMenu()
                                            TOwnerDrawState State) {
         DrawCategoryMenuItem(Item, Canvas, Rect, State);
     };
-    if (!dmMain)
-        return;
-    const TMostUsedCategories* mostUsed = dmMain->MostUsedCategories();
-    if (dmMain->FShowMostUsedCategoriesFirst && mostUsed && mostUsed->Count() > 0) {
+    const TMostUsedCategories* mostUsed = FMain.MostUsedCategories();
+    if (FMain.FShowMostUsedCategoriesFirst && mostUsed && mostUsed->Count() > 0) {
         for (int i = 0; i < mostUsed->Count(); ++i)
             if (const TCategory* category = mostUsed->GetItem(i))
                 AddCategoryItem(popCategories.get(), Caption(category->GetPathText()), category->Code(),
                                 TCategoryMenuItemKind::MostUsed);
         popCategories->addSeparator();
     }
-    if (const TCategories* tree = dmMain->Categories())
+    if (const TCategories* tree = FMain.Categories())
         AddCategoryMenuItems(*tree, popCategories.get());
     popCategories->HookItems();
 }
@@ -127,14 +125,14 @@ void TdmMainMenus::AddCategoryMenuItems(const TCategories& Categories, QMenu* Me
 
 void TdmMainMenus::CategoryMenuItemClick(QAction* Item)
 {
-    if (dmMain && dmMain->MostUsedCategories())
-        dmMain->MostUsedCategories()->UseCategory(CategoryCodeOf(Item));
+    if (TMostUsedCategories* mostUsed = FMain.MostUsedCategories())
+        mostUsed->UseCategory(CategoryCodeOf(Item));
 }
 
 void TdmMainMenus::DrawCategoryMenuItem(QAction* Item, QPainter& Canvas, const QRect& Rect,
                                         TOwnerDrawState State)
 {
-    const TColourScheme& colours = dmMain ? dmMain->Colours() : ColourSchemeColours(0);
+    const TColourScheme& colours = FMain.Colours();
     const TCategoryMenuItemKind kind = CategoryMenuItemKindOf(Item);
     QFont font = Canvas.font();
     if (kind == TCategoryMenuItemKind::MostUsed) {
@@ -220,9 +218,8 @@ void TdmMainMenus::PopupFolderFilesMenu(TFolderFiles& Files, QPoint GlobalPos)
 
 void TdmMainMenus::popFolderFilesPopup()
 {
-    if (dmMain)
-        SetCoolMenuColors(QList<TCoolMenuLook*>{popFolderFiles.get()}, dmMain->Colours().FColourMenuPen,
-                          dmMain->Colours().FColourMenuBrush);
+    SetCoolMenuColors(QList<TCoolMenuLook*>{popFolderFiles.get()}, FMain.Colours().FColourMenuPen,
+                      FMain.Colours().FColourMenuBrush);
     if (!FPopupFolderFiles)
         return;
     const TFolderFiles& files = *FPopupFolderFiles;
@@ -324,7 +321,7 @@ void TdmMainMenus::FilesIntoNewEntry(bool Copy)
 bool TdmMainMenus::ConfirmTakingFilesOut(bool Move)
 {
     const TFolderFiles& files = *FPopupFolderFiles;
-    const bool monitored = dmMain && files.Folder() == dmMain->MonitoredFolder();
+    const bool monitored = files.Folder() == FMain.MonitoredFolder();
     if (!monitored && files.Count() > 0 && files.SelectedCount() == files.Count()) {
         ShowMessage(StringResources::SCannotCutAllEntryFiles());
         return false;

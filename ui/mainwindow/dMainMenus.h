@@ -22,6 +22,7 @@
 class IFolderFilesCommands;
 class TCategories;
 class TFolderFiles;
+class TdmMain;
 class TdmMainMenus;
 
 // The menus while they exist: set and cleared by a TdmMainMenusScope where they are made (the
@@ -46,7 +47,8 @@ class TdmMainMenus final : public QObject
     Q_OBJECT
 
 public:
-    explicit TdmMainMenus(QObject* Parent = nullptr);
+    // The settings, the colours and the category tree are those of Main.
+    explicit TdmMainMenus(TdmMain& Main, QObject* Parent = nullptr);
     ~TdmMainMenus() override;
 
     // ---- the category menu
@@ -110,6 +112,7 @@ private:
     // The entry picker's choice for a move or copy; false when it was cancelled or refused.
     bool PickTargetEntry(int& Code);
 
+    TdmMain& FMain;
     TFolderFiles* FPopupFolderFiles = nullptr;
     IFolderFilesCommands* FFileCommands = nullptr;
 };

@@ -12,6 +12,7 @@
 #include "ModalDialogs.h"
 #include "StringResources.h"
 #include "bClasses.h"
+#include "dMainMenus.h"
 #include "fBackupDatabase.h"
 #include "fBookmarkSetManager.h"
 #include "fCategories.h"
@@ -111,8 +112,8 @@ protected:
 };
 } // namespace
 
-TfrmLorvaneMain::TfrmLorvaneMain(TMainWindowParts Parts, QWidget* Parent)
-    : TFrmStatusBar(Parent, Qt::Window),
+TfrmLorvaneMain::TfrmLorvaneMain(TdmMain& Main, TMainWindowParts Parts, QWidget* Parent)
+    : TFrmStatusBar(Parent, Qt::Window), FMain(Main), FMenus(Parts.Menus),
       FTrayIcon(Parts.TrayIcon ? std::move(Parts.TrayIcon) : std::make_unique<TTrayIcon>()),
       FCreateLayout(std::move(Parts.CreateLayout)), FCreatePreferences(std::move(Parts.CreatePreferences))
 {
@@ -145,13 +146,11 @@ TfrmLorvaneMain::TfrmLorvaneMain(TMainWindowParts Parts, QWidget* Parent)
 
     connect(FTrayIcon.get(), &TTrayIcon::Clicked, this, &TfrmLorvaneMain::DoActivate);
     connect(FTrayIcon.get(), &TTrayIcon::MenuRequested, this, &TfrmLorvaneMain::PopUpTrayMenu);
-    if (dmMain) {
-        connect(dmMain, &TdmMain::ShowTrayIconChanged, this,
-                [this](bool Shown) { Shown ? ShowTrayIcon() : HideTrayIcon(); });
-        connect(dmMain, &TdmMain::MonitoringSuspensionChanged, this,
-                &TfrmLorvaneMain::MonitoringSuspensionChanged);
-        connect(dmMain, &TdmMain::MonitoredFolderChanged, this, &TfrmLorvaneMain::MonitoredFolderMoved);
-    }
+    connect(&FMain, &TdmMain::ShowTrayIconChanged, this,
+            [this](bool Shown) { Shown ? ShowTrayIcon() : HideTrayIcon(); });
+    connect(&FMain, &TdmMain::MonitoringSuspensionChanged, this,
+            &TfrmLorvaneMain::MonitoringSuspensionChanged);
+    connect(&FMain, &TdmMain::MonitoredFolderChanged, this, &TfrmLorvaneMain::MonitoredFolderMoved);
 #ifndef QT_NO_SESSIONMANAGER
     connect(qGuiApp, &QGuiApplication::commitDataRequest, this, &TfrmLorvaneMain::CommitDataRequest);
 #endif
@@ -427,10 +426,10 @@ void TfrmLorvaneMain::FormCreate()
             LayoutManager->RegisterToolbarButtons();
     }
     FExitRequested = false;
-    if (dmMain && dmMain->ShowTrayIcon())
+    if (FMain.ShowTrayIcon())
         AddTrayIcon();
     SetSendToTrayItemsVisible(FTrayIcon->IsShown());
-    FMonitoredFolder = dmMain ? dmMain->MonitoredFolder() : QString();
+    FMonitoredFolder = FMain.MonitoredFolder();
     StartMonitoring();
     ApplyPlacement();
     setProperty("HelpContext", 1);
@@ -583,7 +582,7 @@ void TfrmLorvaneMain::PopUpTrayMenu()
 
 bool TfrmLorvaneMain::ClosesToTray() const
 {
-    return dmMain && dmMain->ShowTrayIcon() && FTrayIcon->IsAvailable();
+    return FMain.ShowTrayIcon() && FTrayIcon->IsAvailable();
 }
 
 // ---- tray, close, exit and the end of the session ----------------------------------------------------
@@ -613,7 +612,7 @@ void TfrmLorvaneMain::DoExitApplication()
 
 bool TfrmLorvaneMain::AnyOpenEntryModified() const
 {
-    const TEntryManager* manager = dmMain ? dmMain->EntryManager() : nullptr;
+    const TEntryManager* manager = FMain.EntryManager();
     return manager && manager->OpenEntries().AnyOpenEntryModified();
 }
 
@@ -695,22 +694,22 @@ void TfrmLorvaneMain::RefreshEntryBrowser()
 
 void TfrmLorvaneMain::ApplyColourScheme()
 {
-    // Without the main data module there are no colours; the clients inside are told all the same.
-    if (dmMain) {
-        const TColourScheme& colours = dmMain->Colours();
-        ApplyFormColours(*this, colours);
-        SetCoolMenuColors(dmMain, colours.FColourMenuPen, colours.FColourMenuBrush);
-        PaintBox->update();
-        splitterVertical->SetArrowColor(colours.FColourSplitterArrow);
-        splitterVertical->SetButtonColor(colours.FColourSplitterButton);
-        splitterVertical->SetButtonColorHigh(colours.FColourSplitterButtonHigh);
-    }
+    const TColourScheme& colours = FMain.Colours();
+    ApplyFormColours(*this, colours);
+    // The form's colours reached the window's own menus; the shared popups are no window's children.
+    if (FMenus)
+        SetCoolMenuColors({FMenus->popCategories.get(), FMenus->popFolderFiles.get()}, colours.FColourMenuPen,
+                          colours.FColourMenuBrush);
+    PaintBox->update();
+    splitterVertical->SetArrowColor(colours.FColourSplitterArrow);
+    splitterVertical->SetButtonColor(colours.FColourSplitterButton);
+    splitterVertical->SetButtonColorHigh(colours.FColourSplitterButtonHigh);
     ApplyColourSchemeToForm(this);
 }
 
 void TfrmLorvaneMain::PaintBoxPaint(QPainter& Canvas)
 {
-    const TColor start = (dmMain ? dmMain->Colours() : ColourSchemeColours(0)).FColourHighlightStart;
+    const TColor start = FMain.Colours().FColourHighlightStart;
     QRect rect = PaintBox->rect();
     rect.setBottom(rect.bottom() - 1);
     if (ScreenBitsPerPixel() >= 24)
@@ -726,7 +725,7 @@ void TfrmLorvaneMain::PaintBoxPaint(QPainter& Canvas)
 
 void TfrmLorvaneMain::DropComboTarget1Drop()
 {
-    TEventAssistant* assistant = dmMain ? dmMain->EventAssistant() : nullptr;
+    TEventAssistant* assistant = FMain.EventAssistant();
     if (!assistant)
         return;
     // A paste is a command of this program; a drop counts only where the window was the last one the
@@ -734,9 +733,9 @@ void TfrmLorvaneMain::DropComboTarget1Drop()
     const bool paste = !assistant->ForceAutomatic();
     if (!paste && !IsLastActiveWindow())
         return;
-    if (paste || dmMain->FOnDropAction != 0)
-        assistant->HandleDrop(dmMain->MonitoredFolder(), DropComboTarget1);
-    else if (TEntryManager* manager = dmMain->EntryManager())
+    if (paste || FMain.FOnDropAction != 0)
+        assistant->HandleDrop(FMain.MonitoredFolder(), DropComboTarget1);
+    else if (TEntryManager* manager = FMain.EntryManager())
         PostEditDroppedEntry(manager->NewEntryFromDrop(DropComboTarget1));
 }
 
@@ -754,8 +753,8 @@ void TfrmLorvaneMain::StopMonitoring()
 
 void TfrmLorvaneMain::ApplyWatch(bool Restart)
 {
-    const bool wanted = !FMonitoringStoppedByUser && !(dmMain && dmMain->MonitoringSuspended()) &&
-                        !FMonitoredFolder.isEmpty();
+    const bool wanted =
+        !FMonitoringStoppedByUser && !FMain.MonitoringSuspended() && !FMonitoredFolder.isEmpty();
     if (wanted && (Restart || !sn->IsActive())) {
         FFolderBurst.stop(); // a new watch starts from the folder as it is
         sn->Start(QDir::cleanPath(FMonitoredFolder));
@@ -791,7 +790,7 @@ void TfrmLorvaneMain::UpdateMonitoringItems()
 {
     // While the watch is held off for a while the switches show the user's choice, so a stop can be
     // asked for then and holds afterwards.
-    const bool held = dmMain && dmMain->MonitoringSuspended();
+    const bool held = FMain.MonitoringSuspended();
     const bool stoppable = !FMonitoringStoppedByUser && (IsMonitoring() || held);
     miStartMonitoring->setEnabled(!stoppable);
     miStopMonitoring->setEnabled(stoppable);
@@ -806,7 +805,7 @@ void TfrmLorvaneMain::FolderContentsChange(const QList<TFolderWatcher::TChange>&
 
 void TfrmLorvaneMain::MonitoredFolderChanged()
 {
-    if (dmMain && dmMain->NotifyMonitoredFolderChanges())
+    if (FMain.NotifyMonitoredFolderChanges())
         ShowTrayBalloon(StringResources::SMonitoredFolderChanged(),
                         StringResources::SEntryCommandBalloonTitle());
     RefreshActionStates();
@@ -845,7 +844,7 @@ void TfrmLorvaneMain::EditDroppedEntry(int Code)
         return;
     std::unique_ptr<TEntryData> entry = std::move(*waiting);
     FDroppedEntries.erase(waiting);
-    if (TEntryManager* manager = dmMain ? dmMain->EntryManager() : nullptr)
+    if (TEntryManager* manager = FMain.EntryManager())
         manager->ShowEntry(std::move(entry), true);
 }
 
@@ -864,59 +863,47 @@ void TfrmLorvaneMain::ShowSettings()
 
 // ---- the menu's commands -----------------------------------------------------------------------------
 
-namespace {
-TEntryManager* EntryManager()
-{
-    return dmMain ? dmMain->EntryManager() : nullptr;
-}
-} // namespace
-
 void TfrmLorvaneMain::NewEntryFromMonitoredFolder()
 {
-    if (TEntryManager* manager = EntryManager())
-        manager->NewEntryFromMonitoredFolder(dmMain->MonitoredFolder());
+    if (TEntryManager* manager = FMain.EntryManager())
+        manager->NewEntryFromMonitoredFolder(FMain.MonitoredFolder());
 }
 
 void TfrmLorvaneMain::NewEntryFromClipboard()
 {
-    if (TEntryManager* manager = EntryManager())
+    if (TEntryManager* manager = FMain.EntryManager())
         manager->NewEntryFromClipboard(0);
 }
 
 void TfrmLorvaneMain::miNewEntryFromClipboardAsHTMLClick()
 {
-    if (TEntryManager* manager = EntryManager())
+    if (TEntryManager* manager = FMain.EntryManager())
         manager->NewEntryFromClipboard(2);
 }
 
 void TfrmLorvaneMain::miNewEntryFromClipboardAsPlainTextClick()
 {
-    if (TEntryManager* manager = EntryManager())
+    if (TEntryManager* manager = FMain.EntryManager())
         manager->NewEntryFromClipboard(3);
 }
 
 void TfrmLorvaneMain::miNewEntryFromQuickNoteClick()
 {
-    if (TEntryManager* manager = EntryManager())
+    if (TEntryManager* manager = FMain.EntryManager())
         manager->NewQuickNote();
 }
 
 void TfrmLorvaneMain::PasteFromClipboard()
 {
-    if (TEventAssistant* assistant = dmMain ? dmMain->EventAssistant() : nullptr)
+    if (TEventAssistant* assistant = FMain.EventAssistant())
         assistant->PasteClipboard(DropComboTarget1);
 }
 
 void TfrmLorvaneMain::PasteWithTextHandling(quint8 Mode)
 {
-    if (!dmMain)
-        return;
-    const quint8 kept = dmMain->FClipboardTextHandling;
-    dmMain->FClipboardTextHandling = Mode;
-    const auto restore = qScopeGuard([kept] {
-        if (dmMain)
-            dmMain->FClipboardTextHandling = kept;
-    });
+    const quint8 kept = FMain.FClipboardTextHandling;
+    FMain.FClipboardTextHandling = Mode;
+    const auto restore = qScopeGuard([this, kept] { FMain.FClipboardTextHandling = kept; });
     PasteFromClipboard();
 }
 
@@ -942,27 +929,22 @@ void TfrmLorvaneMain::ExploreFolder(const QString& Folder)
 
 void TfrmLorvaneMain::acOpenMonitoredFolderExecute()
 {
-    if (dmMain)
-        ExploreFolder(dmMain->MonitoredFolder());
+    ExploreFolder(FMain.MonitoredFolder());
 }
 
 void TfrmLorvaneMain::acOpenExtractFolderExecute()
 {
-    if (dmMain)
-        ExploreFolder(dmMain->ExtractFolder());
+    ExploreFolder(FMain.ExtractFolder());
 }
 
 void TfrmLorvaneMain::miOpenExportFolderClick()
 {
-    if (dmMain)
-        ExploreFolder(dmMain->ExportFolder());
+    ExploreFolder(FMain.ExportFolder());
 }
 
 void TfrmLorvaneMain::miClearClick()
 {
-    if (!dmMain)
-        return;
-    const QString folder = dmMain->MonitoredFolder();
+    const QString folder = FMain.MonitoredFolder();
     // Never the root or the home folder, whatever the setting names.
     QString checked;
     QString why;
@@ -976,7 +958,7 @@ void TfrmLorvaneMain::miClearClick()
     {
         // The watch is off while the folder empties (no notice of the program's own deletes) and comes
         // back as it was; a file that cannot be deleted stays. Links inside go as links.
-        const std::unique_ptr<TMonitoringSuspension> suspension = dmMain->SuspendMonitoring();
+        const std::unique_ptr<TMonitoringSuspension> suspension = FMain.SuspendMonitoring();
         const TCursorRestore busy(Qt::WaitCursor);
         DeleteFilesOlderThan(checked, QDateTime::currentDateTime().addDays(3000));
         DeleteEmptyFolders(checked);
@@ -1013,7 +995,7 @@ void TfrmLorvaneMain::miSearchClick()
 
 void TfrmLorvaneMain::acManageCategoriesExecute()
 {
-    auto* dialog = new TfrmCategories(this);
+    auto* dialog = new TfrmCategories(FMain, this);
     if (LayoutManager)
         LayoutManager->LockCategorySelection();
     const auto unlock = qScopeGuard([this] {
@@ -1027,9 +1009,7 @@ void TfrmLorvaneMain::acManageCategoriesExecute()
 
 void TfrmLorvaneMain::miManageBookmarkSetsClick()
 {
-    if (!dmMain)
-        return;
-    const QPointer<TfrmBookmarkSetManager> dialog = new TfrmBookmarkSetManager(dmMain->Connection(), this);
+    const QPointer<TfrmBookmarkSetManager> dialog = new TfrmBookmarkSetManager(FMain, this);
     const auto free = qScopeGuard([&dialog] { delete dialog.data(); });
     if (RunModal(*dialog) == TfrmBookmarkSetManager::SavedResult && dialog && LayoutManager)
         LayoutManager->ReloadBookmarkSets(dialog->GetDataset());
@@ -1037,7 +1017,7 @@ void TfrmLorvaneMain::miManageBookmarkSetsClick()
 
 void TfrmLorvaneMain::acWN_OpenEntriesExecute()
 {
-    TEntryManager* manager = EntryManager();
+    TEntryManager* manager = FMain.EntryManager();
     if (!manager || manager->OpenEntries().Count() == 0)
         return;
     if (auto* host = qobject_cast<QWidget*>(manager->OpenEntries().Host())) {
@@ -1056,23 +1036,23 @@ void TfrmLorvaneMain::miViewTaskAssistantClick()
 
 void TfrmLorvaneMain::miDatabaseStatisticsClick()
 {
-    ShowDatabaseStatistics(this);
+    ShowDatabaseStatistics(FMain.Connection(), this);
 }
 
 void TfrmLorvaneMain::miDatabaseCompactClick()
 {
-    ShowShrinkDatabase(this);
+    ShowShrinkDatabase(FMain.Connection(), this);
 }
 
 void TfrmLorvaneMain::miDatabaseBackupClick()
 {
-    ShowBackupDatabase(this);
+    ShowBackupDatabase(FMain, this);
 }
 
 void TfrmLorvaneMain::miDatabaseRestoreClick()
 {
     if (ConfirmYesNo(StringResources::SConfirmRestoreDatabase(), this))
-        ShowRestoreDatabase(this);
+        ShowRestoreDatabase(FMain, this);
 }
 
 void TfrmLorvaneMain::miHelpContentsClick()

@@ -29,13 +29,17 @@ class TCoolPopupMenu;
 class TCustomDrawnSplitter;
 class TDropComboTarget;
 class TEntryData;
+class TdmMainMenus;
 class TfrmLorvaneMain;
 
 // What the main window is made with. A part left empty is the program's own: the desktop's tray, no
-// layout (the main area shows its panels empty), no settings dialog.
+// layout (the main area shows its panels empty), no settings dialog, no shared menus.
 struct TMainWindowParts
 {
     std::unique_ptr<TTrayIcon> TrayIcon;
+    // The popup menus the window shares with the other windows: the colour scheme colours them with the
+    // window's own menus. The window forgets them when they go.
+    TdmMainMenus* Menus = nullptr;
     std::function<std::unique_ptr<IMainWindowLayout>(TfrmLorvaneMain& Window)> CreateLayout;
     // The settings dialog, owned by Owner; the window shows it modally and frees it.
     std::function<std::unique_ptr<QDialog>(QWidget* Owner)> CreatePreferences;
@@ -69,7 +73,9 @@ public:
     static constexpr int BalloonTextLength = 255;
     static constexpr int BalloonTitleLength = 63;
 
-    explicit TfrmLorvaneMain(TMainWindowParts Parts = {}, QWidget* Parent = nullptr);
+    // Main: the main data module the window serves (its settings, colours, entry manager, drop and
+    // paste capture and monitored folder).
+    explicit TfrmLorvaneMain(TdmMain& Main, TMainWindowParts Parts = {}, QWidget* Parent = nullptr);
     ~TfrmLorvaneMain() override;
 
     // The size the window opens at while it has no placement of its own, in a screen whose free area is
@@ -322,6 +328,8 @@ private:
     // True when the window is this program's last active window: drops are taken then.
     bool IsLastActiveWindow() const { return FLastActiveWindow == this; }
 
+    TdmMain& FMain;
+    QPointer<TdmMainMenus> FMenus;
     std::unique_ptr<TTrayIcon> FTrayIcon;
     std::function<std::unique_ptr<IMainWindowLayout>(TfrmLorvaneMain&)> FCreateLayout;
     std::function<std::unique_ptr<QDialog>(QWidget*)> FCreatePreferences;

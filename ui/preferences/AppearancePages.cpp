@@ -104,7 +104,7 @@ void TColoursPage::btnApplyColorSchemeClick()
     if (scheme < 0)
         return;
     // The dialog's copy follows.
-    dmMain->SetColourScheme(quint8(scheme));
+    FContext.Main.SetColourScheme(quint8(scheme));
     FContext.Copy.SetValue(Names::ColourScheme, scheme);
 }
 

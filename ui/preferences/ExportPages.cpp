@@ -5,6 +5,7 @@
 #include "dConnectionVL.h"
 #include "dMainVL.h"
 
+#include "SchemaNames.h"
 #include "dataset/ClientDataSet.h"
 
 #include <QCheckBox>
@@ -18,6 +19,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 namespace Names = AppSettingNames;
+// The fields of the character sets' record set: the code a page names its character set by, and the
+// name the list shows.
+const QString CharsetCode = Schema::CharSets::Usercode;
+const QString CharsetName = Schema::CharSets::Name;
 } // namespace
 
 // ---- "e-Mail" ----------------------------------------------------------------------------------------
@@ -100,7 +105,7 @@ void THtmlPage::Load(const TPreferencesCopy& Copy)
     LoadCharsets(Copy);
     // The stored RRGGBB turned round into a colour value, whose low byte is red.
     bool ok = false;
-    const uint bgr = dmMain->GetHtmlBackgroundColorBGR().toUInt(&ok, 16);
+    const uint bgr = FContext.Main.GetHtmlBackgroundColorBGR().toUInt(&ok, 16);
     SetHtmlColor(ok ? TColor(bgr) : TColor(0xFFFFFF));
     C.chHTMLStoreCharset->setChecked(Copy.Value(Names::StoreCharset).toBool());
     chHTMLStoreCharsetClick();
@@ -113,7 +118,7 @@ void THtmlPage::Save(TPreferencesCopy& Copy)
     Copy.SetValue(Names::StoreCharset, C.chHTMLStoreCharset->isChecked());
     if (C.coHTMLCharset->currentIndex() >= 0 && C.cdsCharSets->Active()) {
         C.cdsCharSets->SetRecNo(C.coHTMLCharset->currentIndex() + 1);
-        Copy.SetValue(Names::HtmlCharset, C.cdsCharSets->FieldByName(u"usercode")->AsString());
+        Copy.SetValue(Names::HtmlCharset, C.cdsCharSets->FieldByName(CharsetCode)->AsString());
     }
 }
 
@@ -122,11 +127,11 @@ void THtmlPage::LoadCharsets(const TPreferencesCopy& Copy)
     TClientDataSet& charsets = *C.cdsCharSets;
     const QSignalBlocker quiet(C.coHTMLCharset);
     C.coHTMLCharset->clear();
-    charsets.SetData(dmMain->Connection().FetchCharsets().value(0).value<TDataPacket>());
-    charsets.SetIndexFieldNames(u"name"_s);
+    charsets.SetData(FContext.Main.Connection().FetchCharsets().value(0).value<TDataPacket>());
+    charsets.SetIndexFieldNames(CharsetName);
     for (charsets.First(); !charsets.Eof(); charsets.Next())
-        C.coHTMLCharset->addItem(charsets.FieldByName(u"name")->AsString());
-    if (charsets.Locate(u"usercode"_s, Copy.Value(Names::HtmlCharset), TLocateOption::CaseInsensitive))
+        C.coHTMLCharset->addItem(charsets.FieldByName(CharsetName)->AsString());
+    if (charsets.Locate(CharsetCode, Copy.Value(Names::HtmlCharset), TLocateOption::CaseInsensitive))
         C.coHTMLCharset->setCurrentIndex(charsets.RecNo() - 1);
     else
         charsets.First();

@@ -197,7 +197,7 @@ void TFoldersPage::BrowseFolderInto(QLineEdit* Edit, const QString& Caption, con
 
 void TFoldersPage::btnClearExportFolderClick()
 {
-    const QString folder = dmMain->ExportFolder();
+    const QString folder = FContext.Main.ExportFolder();
     if (!ConfirmYesNo(SConfirmClearFolder.arg(folder), FContext.Dialog))
         return;
     // Below the folder only, never through a link: a link inside is removed as itself; the root or

@@ -390,7 +390,7 @@ void TSearchOptionsPage::Save(TPreferencesCopy& Copy)
 void TSearchOptionsPage::ShowSearchCategories(const QList<int>& Codes)
 {
     C.lbCategories->clear();
-    const TCategories* tree = dmMain->Categories();
+    const TCategories* tree = FContext.Main.Categories();
     for (const int code : Codes) {
         const TCategory* category = tree ? tree->FindByCode(code) : nullptr;
         if (!category)

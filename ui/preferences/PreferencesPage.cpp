@@ -31,7 +31,7 @@ IToolbarSettings* TPreferencesContext::ToolbarAssistant() const
 
 bool TPreferencesContext::EntriesOpen() const
 {
-    const TEntryManager* manager = dmMain->EntryManager();
+    const TEntryManager* manager = Main.EntryManager();
     return manager && manager->OpenEntries().Count() > 0;
 }
 

@@ -23,7 +23,7 @@ class QLabel;
 class QLineEdit;
 class QWidget;
 
-// What the settings dialog works with besides the main data module. A part left empty: without a
+// What the settings dialog works with besides its main data module. A part left empty: without a
 // layout the task pane and toolbar pages are disabled; without a category picker the Select button of
 // the search options is; the folder and colour pickers default to the program's own dialogs.
 struct TPreferencesParts
@@ -65,9 +65,13 @@ struct TPreferencesCopy
     void RestoreDefaults();
 };
 
-// What every page is given: the dialog, its parts and its copy.
+// What every page is given: the main data module whose settings the dialog edits, the dialog, its parts
+// and its copy.
 struct TPreferencesContext
 {
+    explicit TPreferencesContext(TdmMain& Module) : Main(Module) {}
+
+    TdmMain& Main;
     QWidget* Dialog = nullptr; // owner of the pickers and the message boxes
     QWidget* Swap = nullptr;   // holds the pages not shown
     TPreferencesParts Parts;

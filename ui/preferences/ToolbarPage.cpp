@@ -144,7 +144,7 @@ void TToolbarPage::ApplyToolbarOrder()
 
 void TToolbarPage::grToobarButtonsDrawCell(int ARow, QPainter& Canvas, const QRect& Rect, bool Selected)
 {
-    const TColourScheme& colours = dmMain->Colours();
+    const TColourScheme& colours = FContext.Main.Colours();
     if (Selected || (ARow == FDropRow && FDropRow >= 0))
         FillGradient(Canvas, Rect, LightenColor(colours.FColourHighlightStart, 16),
                      LightenColor(colours.FColourHighlightEnd, 16), false);

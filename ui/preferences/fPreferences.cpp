@@ -31,7 +31,8 @@ constexpr int GroupFrameRoom = 8; // below the last label, for the panel's frame
 
 // ---- creation ----------------------------------------------------------------------------------------
 
-TFrmPreferences::TFrmPreferences(TPreferencesParts Parts, QWidget* Parent) : TFrmStatusBar(Parent)
+TFrmPreferences::TFrmPreferences(TdmMain& Main, TPreferencesParts Parts, QWidget* Parent)
+    : TFrmStatusBar(Parent), FContext(Main)
 {
     setObjectName(u"FrmPreferences"_s);
     setWindowTitle(u"Settings"_s);
@@ -147,8 +148,6 @@ void TFrmPreferences::CreateButtons()
 {
     auto* buttons = new QWidget(this);
     buttons->setObjectName(u"paButtons"_s);
-    auto* row = new QHBoxLayout(buttons);
-    row->setContentsMargins(6, 4, 6, 4);
     btnRestoreDefaults = NewPushButton(buttons, {.Name = u"btnRestoreDefaults"_s,
                                                  .Caption = u"Restore defaults"_s,
                                                  .Hint = u"Restores settings to default values"_s,
@@ -162,10 +161,9 @@ void TFrmPreferences::CreateButtons()
                   .Caption = u"Cancel"_s,
                   .Hint = u"Closes this form without saving any changes to application settings"_s,
                   .OnClick = [this] { reject(); }}); // Escape rejects too
-    row->addWidget(btnRestoreDefaults);
-    row->addStretch(1);
-    row->addWidget(btnOK);
-    row->addWidget(btnCancel);
+    QHBoxLayout* row = NewButtonRow({btnRestoreDefaults}, {btnOK, btnCancel});
+    row->setContentsMargins(6, 4, 6, 4);
+    buttons->setLayout(row);
     AddAboveHintBar(buttons);
 }
 
@@ -218,10 +216,11 @@ void TFrmPreferences::CreatePages()
 void TFrmPreferences::FormCreate()
 {
     TFrmStatusBar::FormCreate();
+    const TdmMain& main = FContext.Main;
     TPreferencesCopy& copy = FContext.Copy;
     for (const TAppSettingDef& setting : AppSettingsCatalogue())
-        copy.SetValue(setting.Name, setting.Get(*dmMain));
-    copy.Search = dmMain->SearchOptions();
+        copy.SetValue(setting.Name, setting.Get(main));
+    copy.Search = main.SearchOptions();
     if (ITaskAssistantSettings* pane = FContext.TaskAssistant()) {
         copy.PaneLayout = pane->PaneLayout();
         for (int i = 0; i < TTaskPanelsPage::PanelCount; ++i)
@@ -295,21 +294,22 @@ void TFrmPreferences::SaveSettings()
 
     // All checked: the copy becomes the settings. Each changed value goes through its one setter, so
     // the tray icon, the folder watch and the colours follow at once.
+    TdmMain& main = FContext.Main;
     TPreferencesCopy& saved = FContext.Copy;
     saved = std::move(copy);
-    dmMain->SetHtmlBackgroundColorBGR(saved.HtmlBackgroundBGR);
-    saved.SetValue(AppSettingNames::HtmlBackground, dmMain->HtmlBackgroundColor());
+    main.SetHtmlBackgroundColorBGR(saved.HtmlBackgroundBGR);
+    saved.SetValue(AppSettingNames::HtmlBackground, main.HtmlBackgroundColor());
     for (const TAppSettingDef& setting : AppSettingsCatalogue()) {
         if (setting.Name == AppSettingNames::HtmlBackground || !saved.Values.contains(setting.Name))
             continue;
         const QVariant value = saved.Value(setting.Name);
-        if (setting.Get(*dmMain) != value)
-            setting.Set(*dmMain, value);
+        if (setting.Get(main) != value)
+            setting.Set(main, value);
     }
-    dmMain->SearchOptions() = saved.Search;
+    main.SearchOptions() = saved.Search;
     ApplyPaneAndToolbar();
     saved.DefaultPanels = false;
-    dmMain->SaveAppSettings();
+    main.SaveAppSettings();
 }
 
 void TFrmPreferences::ApplyPaneAndToolbar()
@@ -350,17 +350,19 @@ void TFrmPreferences::btnRestoreDefaultsClick()
 
 // ---- showing -----------------------------------------------------------------------------------------
 
-TPreferencesParts ProgramPreferencesParts(IMainWindowLayout* Layout)
+TPreferencesParts ProgramPreferencesParts(TdmMain& Main, IMainWindowLayout* Layout)
 {
     TPreferencesParts parts;
     parts.Layout = Layout;
-    parts.SelectCategories = &SelectCategories;
+    parts.SelectCategories = [&Main](QWidget* Owner, QList<int>& Codes) {
+        return SelectCategories(Main, Owner, Codes);
+    };
     return parts;
 }
 
-int ShowPreferences(const QString& PageLabelName, IMainWindowLayout* Layout)
+int ShowPreferences(TdmMain& Main, const QString& PageLabelName, IMainWindowLayout* Layout)
 {
-    TFrmPreferences dialog(ProgramPreferencesParts(Layout));
+    TFrmPreferences dialog(Main, ProgramPreferencesParts(Main, Layout));
     dialog.OpenPage(PageLabelName);
     return RunModal(dialog);
 }

@@ -42,7 +42,7 @@ struct TPreferencesControls : TDragDropControls,
 {
 };
 
-// The settings dialog "Settings": the application settings of the main data module, the search options,
+// The settings dialog "Settings": the application settings of its main data module, the search options,
 // the task pane's side and panels and the toolbar's buttons, on seventeen pages reached through the
 // labels of four drop-down panels. The dialog edits a copy: its controls are filled from the settings
 // when it is made, and Save checks every field first and only then applies them all and writes them to
@@ -60,7 +60,8 @@ public:
     // The height of a toolbar-grid row.
     static constexpr int ToolbarRowHeight = TToolbarPage::RowHeight;
 
-    explicit TFrmPreferences(TPreferencesParts Parts = {}, QWidget* Parent = nullptr);
+    // Main: the main data module whose settings the dialog edits; it must outlive the dialog.
+    explicit TFrmPreferences(TdmMain& Main, TPreferencesParts Parts = {}, QWidget* Parent = nullptr);
     ~TFrmPreferences() override;
 
     // The dialog's copy into its controls.
@@ -133,10 +134,11 @@ private:
     QHash<QString, QWidget*> FPages;
 };
 
-// The settings dialog over the running program's main data module and the main window's layout, when
-// there is one: made without an owner, opened at the page of PageLabelName ("laMail", "tsSearchOptions";
-// a name no panel holds leaves the first page open), shown modally and freed; the dialog's result.
-int ShowPreferences(const QString& PageLabelName, IMainWindowLayout* Layout = nullptr);
+// The settings dialog over Main and the main window's layout, when there is one: made without an owner,
+// opened at the page of PageLabelName ("laMail", "tsSearchOptions"; a name no panel holds leaves the first
+// page open), shown modally and freed; the dialog's result.
+int ShowPreferences(TdmMain& Main, const QString& PageLabelName, IMainWindowLayout* Layout = nullptr);
 
-// The parts of the running program: the main window's layout, when there is one.
-TPreferencesParts ProgramPreferencesParts(IMainWindowLayout* Layout = nullptr);
+// The parts of the running program over Main: the main window's layout, when there is one, and the
+// category picker on the categories of Main.
+TPreferencesParts ProgramPreferencesParts(TdmMain& Main, IMainWindowLayout* Layout = nullptr);

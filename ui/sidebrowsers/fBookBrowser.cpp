@@ -6,6 +6,8 @@
 #include "uFormColours.h"
 #include "uSideBrowserForm.h"
 
+#include "SchemaNames.h"
+
 #include <QFrame>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -33,15 +35,15 @@ TFancierDBGrid* NewGrid(const QString& Name, QFrame* Panel)
 }
 } // namespace
 
-std::unique_ptr<ISideBrowserForm> CreateBookBrowser(TdmConnection& Connection, QWidget* Parent)
+std::unique_ptr<ISideBrowserForm> CreateBookBrowser(TdmMain& Main, QWidget* Parent)
 {
     return std::make_unique<
         TSideBrowserForm<TfrmBookBrowser, &TfrmBookBrowser::GetCurrentBook, &TfrmBookBrowser::SelectBook>>(
-        new TfrmBookBrowser(Connection, Parent));
+        new TfrmBookBrowser(Main, Parent));
 }
 
-TfrmBookBrowser::TfrmBookBrowser(TdmConnection& Connection, QWidget* Parent)
-    : QWidget(Parent), FBooks(std::make_unique<TdmBooks>(Connection))
+TfrmBookBrowser::TfrmBookBrowser(TdmMain& Main, QWidget* Parent)
+    : QWidget(Parent), FMain(Main), FBooks(std::make_unique<TdmBooks>(Main.Connection()))
 {
     setObjectName(u"frmBookBrowser"_s);
     setWindowTitle(u"Book Browser"_s);
@@ -53,7 +55,7 @@ TfrmBookBrowser::TfrmBookBrowser(TdmConnection& Connection, QWidget* Parent)
 
     paTop = NewPanel(u"paTop"_s, splitter);
     grBooks = NewGrid(u"grBooks"_s, paTop);
-    grBooks->AddColumn({u"name"_s, u"Book title"_s, 329, {}});
+    grBooks->AddColumn({Schema::Books::Name, u"Book title"_s, 329, {}});
     Panel1 = NewPanel(u"Panel1"_s, splitter);
     grBookEntries = NewGrid(u"grBookEntries"_s, Panel1);
 
@@ -85,12 +87,10 @@ void TfrmBookBrowser::showEvent(QShowEvent* Event)
 
 void TfrmBookBrowser::ApplyColourScheme()
 {
-    if (dmMain) {
-        const TColourScheme& colours = dmMain->Colours();
-        ApplyFormColours(*this, colours);
-        splitter->SetArrowColor(colours.FColourSplitterArrow);
-        splitter->SetButtonColor(colours.FColourSplitterButton);
-        splitter->SetButtonColorHigh(colours.FColourSplitterButtonHigh);
-    }
+    const TColourScheme& colours = FMain.Colours();
+    ApplyFormColours(*this, colours);
+    splitter->SetArrowColor(colours.FColourSplitterArrow);
+    splitter->SetButtonColor(colours.FColourSplitterButton);
+    splitter->SetButtonColorHigh(colours.FColourSplitterButtonHigh);
     ApplyColourSchemeToForm(this);
 }

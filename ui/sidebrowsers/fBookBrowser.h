@@ -11,7 +11,6 @@ class QFrame;
 class TCustomDrawnSplitter;
 class TFancierDBGrid;
 class TdmBooks;
-class TdmConnection;
 
 // The side browser of the books: the rows of the books table by title, above an empty list. Choosing a
 // book lists no entries, so the entry browser keeps what it shows; there is no current book to keep.
@@ -20,8 +19,8 @@ class TfrmBookBrowser final : public QWidget, public IColourSchemeClient
     Q_OBJECT
 
 public:
-    // Reads every book; database errors raise.
-    explicit TfrmBookBrowser(TdmConnection& Connection, QWidget* Parent = nullptr);
+    // Reads every book through the connection of Main, in its colours; database errors raise.
+    explicit TfrmBookBrowser(TdmMain& Main, QWidget* Parent = nullptr);
     ~TfrmBookBrowser() override;
 
     // Always -1: no book is current.
@@ -44,9 +43,10 @@ protected:
     void showEvent(QShowEvent* Event) override;
 
 private:
+    TdmMain& FMain;
     std::unique_ptr<TdmBooks> FBooks;
 };
 
 // The book browser in Parent as the side-browser host drives it (kind 2). The host frees the form's
 // widget, then the object returned.
-std::unique_ptr<ISideBrowserForm> CreateBookBrowser(TdmConnection& Connection, QWidget* Parent);
+std::unique_ptr<ISideBrowserForm> CreateBookBrowser(TdmMain& Main, QWidget* Parent);

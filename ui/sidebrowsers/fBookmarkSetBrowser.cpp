@@ -27,8 +27,8 @@ constexpr int RowHeight = 16;
 constexpr int GridHelpContext = 5;
 } // namespace
 
-TfrmBookmarkSetBrowser::TfrmBookmarkSetBrowser(TdmConnection& Connection, QWidget* Parent)
-    : QWidget(Parent), FBookmarkSets(std::make_unique<TdmBookmarkSets>(Connection))
+TfrmBookmarkSetBrowser::TfrmBookmarkSetBrowser(TdmMain& Main, QWidget* Parent)
+    : QWidget(Parent), FMain(Main), FBookmarkSets(std::make_unique<TdmBookmarkSets>(Main.Connection()))
 {
     setObjectName(u"frmBookmarkSetBrowser"_s);
     setAutoFillBackground(true);
@@ -128,15 +128,13 @@ void TfrmBookmarkSetBrowser::ReloadFrom(const TClientDataSet& Data)
 
 void TfrmBookmarkSetBrowser::ApplyColourScheme()
 {
-    if (dmMain) {
-        const TColourScheme& colours = dmMain->Colours();
-        ApplyFormColours(*this, colours);
-        gr->SetColorHighStart(colours.FColourHighlightStart);
-        gr->SetColorHighEnd(colours.FColourHighlightEnd);
-        QPalette palette = gr->palette();
-        palette.setColor(QPalette::Text, ToQColor(colours.FColourListFont));
-        gr->setPalette(palette);
-    }
+    const TColourScheme& colours = FMain.Colours();
+    ApplyFormColours(*this, colours);
+    gr->SetColorHighStart(colours.FColourHighlightStart);
+    gr->SetColorHighEnd(colours.FColourHighlightEnd);
+    QPalette palette = gr->palette();
+    palette.setColor(QPalette::Text, ToQColor(colours.FColourListFont));
+    gr->setPalette(palette);
     gr->InvalidateGrid();
     ApplyColourSchemeToForm(this);
 }
@@ -177,9 +175,9 @@ void TfrmBookmarkSetBrowser::grAfterScroll()
 }
 
 std::unique_ptr<ISideBrowserForm> CreateBookmarkSetSideBrowser(QWidget* Parent, TGenericBrowser& Host,
-                                                               TdmConnection& Connection)
+                                                               TdmMain& Main)
 {
-    auto* form = new TfrmBookmarkSetBrowser(Connection, Parent);
+    auto* form = new TfrmBookmarkSetBrowser(Main, Parent);
     form->OnBrowseSet = [&Host](int Code) { Host.BrowseBookmarkSet(Code); };
     return std::make_unique<
         TSideBrowserForm<TfrmBookmarkSetBrowser, &TfrmBookmarkSetBrowser::GetCurrentSetCode,

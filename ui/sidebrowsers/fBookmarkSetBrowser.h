@@ -13,7 +13,7 @@ class TGenericBrowser;
 class TClientDataSet;
 class TDBOwnerDrawnGrid;
 class TdmBookmarkSets;
-class TdmConnection;
+class TdmMain;
 
 // The list of every bookmark set, ordered by name, one owner-drawn row per set. As the main window's
 // side browser a change of the current set lists that set in the entry browser (OnBrowseSet); the
@@ -23,8 +23,8 @@ class TfrmBookmarkSetBrowser final : public QWidget, public IColourSchemeClient
     Q_OBJECT
 
 public:
-    // Loads every set through Connection, which must outlive the form.
-    explicit TfrmBookmarkSetBrowser(TdmConnection& Connection, QWidget* Parent = nullptr);
+    // Loads every set through the connection of Main, which must outlive the form, in its colours.
+    explicit TfrmBookmarkSetBrowser(TdmMain& Main, QWidget* Parent = nullptr);
     ~TfrmBookmarkSetBrowser() override;
 
     // The code of the current set; -1 without one.
@@ -59,6 +59,7 @@ private:
     void grDrawCell(int ARow, QPainter& Canvas, const QRect& Rect, bool Selected);
     void grAfterScroll();
 
+    TdmMain& FMain;
     std::unique_ptr<TdmBookmarkSets> FBookmarkSets;
     bool FNotifyHost = true;
     int FRememberedSet = -1;
@@ -66,4 +67,4 @@ private:
 
 // The side-browser form of the bookmark-set browser, parented to Parent, browsing through Host.
 std::unique_ptr<ISideBrowserForm> CreateBookmarkSetSideBrowser(QWidget* Parent, TGenericBrowser& Host,
-                                                               TdmConnection& Connection);
+                                                               TdmMain& Main);

@@ -42,7 +42,7 @@ template <class Body> void InBrowserSettings(Body&& body)
 }
 } // namespace
 
-TfrmCategoryBrowser::TfrmCategoryBrowser(QWidget* Parent) : QWidget(Parent)
+TfrmCategoryBrowser::TfrmCategoryBrowser(TdmMain& Main, QWidget* Parent) : QWidget(Parent), FMain(Main)
 {
     setObjectName(u"frmCategoryBrowser"_s);
     setAutoFillBackground(true);
@@ -120,11 +120,12 @@ void TfrmCategoryBrowser::FormShow()
 
 TCategory* TfrmCategoryBrowser::CategoryOf(const TBTreeViewNode* Node) const
 {
-    if (!Node || !dmMain || !dmMain->Categories())
+    const TCategories* tree = FMain.Categories();
+    if (!Node || !tree)
         return nullptr;
     bool isCode = false;
     const int code = Node->Data.toInt(&isCode);
-    return isCode ? dmMain->Categories()->FindByCode(code) : nullptr;
+    return isCode ? tree->FindByCode(code) : nullptr;
 }
 
 void TfrmCategoryBrowser::FillTree()
@@ -132,8 +133,8 @@ void TfrmCategoryBrowser::FillTree()
     {
         TTreeViewUpdate update(tv);
         tv->Clear();
-        if (dmMain && dmMain->Categories())
-            FillCategoryTree(tv->Nodes(), *dmMain->Categories());
+        if (const TCategories* tree = FMain.Categories())
+            FillCategoryTree(tv->Nodes(), *tree);
         tv->ExpandAll();
     }
     LoadCollapsedCategories();
@@ -219,14 +220,10 @@ void TfrmCategoryBrowser::LoadCollapsedCategories()
 
 void TfrmCategoryBrowser::ApplyColourScheme()
 {
-    if (dmMain) {
-        const TColourScheme& colours = dmMain->Colours();
-        ApplyFormColours(*this, colours);
-        FListFontColor = colours.FColourListFont;
-        ApplyTreeColours(*tv, colours);
-    } else {
-        tv->InvalidateGrid();
-    }
+    const TColourScheme& colours = FMain.Colours();
+    ApplyFormColours(*this, colours);
+    FListFontColor = colours.FColourListFont;
+    ApplyTreeColours(*tv, colours);
     ApplyColourSchemeToForm(this);
 }
 
@@ -283,9 +280,10 @@ void TfrmCategoryBrowser::tvEndDrag()
     tv->InvalidateNode(node);
 }
 
-std::unique_ptr<ISideBrowserForm> CreateCategorySideBrowser(QWidget* Parent, TGenericBrowser& Host)
+std::unique_ptr<ISideBrowserForm> CreateCategorySideBrowser(QWidget* Parent, TGenericBrowser& Host,
+                                                            TdmMain& Main)
 {
-    auto* form = new TfrmCategoryBrowser(Parent);
+    auto* form = new TfrmCategoryBrowser(Main, Parent);
     form->OnBrowseCategory = [&Host](int Code) { Host.BrowseCategory(Code); };
     form->MainEntryBrowser = [&Host] { return Host.EntryBrowser(); };
     return std::make_unique<

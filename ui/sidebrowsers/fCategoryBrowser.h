@@ -27,7 +27,8 @@ class TfrmCategoryBrowser final : public QWidget, public IColourSchemeClient
     Q_OBJECT
 
 public:
-    explicit TfrmCategoryBrowser(QWidget* Parent = nullptr);
+    // The tree and the colours of Main.
+    explicit TfrmCategoryBrowser(TdmMain& Main, QWidget* Parent = nullptr);
     ~TfrmCategoryBrowser() override;
 
     // Fills the tree from the main data module's categories, all expanded but the stored collapsed ones.
@@ -76,6 +77,7 @@ private:
     TCategory* CategoryOf(const TBTreeViewNode* Node) const;
     bool IsEntryDrag(QObject* Source, const QMimeData* Data) const;
 
+    TdmMain& FMain;
     TBTreeViewNode* FDropNode = nullptr;
     bool FShown = false;
     int FLockCount = 0;
@@ -83,5 +85,6 @@ private:
     TColor FListFontColor = clWindowText;
 };
 
-// The side-browser form of the category browser, parented to Parent, browsing through Host.
-std::unique_ptr<ISideBrowserForm> CreateCategorySideBrowser(QWidget* Parent, TGenericBrowser& Host);
+// The side-browser form of the category browser of Main, parented to Parent, browsing through Host.
+std::unique_ptr<ISideBrowserForm> CreateCategorySideBrowser(QWidget* Parent, TGenericBrowser& Host,
+                                                            TdmMain& Main);

@@ -1,5 +1,5 @@
-// Record codes drawn by several real processes at once on one database file, while another program
-// holds the write lock for a while.
+// Record codes: drawn from the counters on one connection and on two, and by several real processes at
+// once on one database file while another program holds the write lock for a while.
 #include "ChildProcess.h"
 #include "TestDatabase.h"
 #include "TestEnv.h"
@@ -99,4 +99,56 @@ TEST_F(RecordCodesTest, ADatabaseHeldWithoutProgressFailsTheDrawWithAClearMessag
         held.Commit();
     }
     EXPECT_EQ(RecordCodes::GetNextRecID(db, QStringLiteral("Categories")), 1001) << "nothing was drawn";
+}
+
+namespace {
+// The counters of a table s_TableIDs of its own, drawn on one connection and on two.
+class RecordCountersTest : public FreshEnvTest
+{
+protected:
+    QString FileName() const { return Env.Root() + QStringLiteral("/test.db"); }
+
+    void OpenNew(SqlDatabase& db)
+    {
+        db.Open(FileName(), SqlDatabase::OpenMode::Create);
+        db.Execute(QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS s_TableIDs (Tablename TEXT COLLATE LV_CI_AI, LastId INTEGER);"));
+    }
+};
+} // namespace
+
+TEST_F(RecordCountersTest, RecordCodes)
+{
+    SqlDatabase db;
+    OpenNew(db);
+    db.Execute(QStringLiteral("INSERT INTO s_TableIDs VALUES ('Entries', 1000), ('EntryFiles', 1000)"));
+    EXPECT_EQ(RecordCodes::GetNextRecID(db, QStringLiteral("entries")), 1001);
+    const int first = RecordCodes::ReserveNextRecIDs(db, QStringLiteral("ENTRYFILES"), 5);
+    EXPECT_EQ(first, 1001);
+    EXPECT_EQ(RecordCodes::GetNextRecID(db, QStringLiteral("EntryFiles")), first + 5);
+    EXPECT_EQ(RecordCodes::ReserveNextRecIDs(db, QStringLiteral("EntryFiles"), 0), first + 6);
+    EXPECT_EQ(RecordCodes::GetNextRecID(db, QStringLiteral("EntryFiles")), first + 6);
+    EXPECT_THROW(RecordCodes::GetNextRecID(db, QStringLiteral("Nope")), EDatabaseError);
+    EXPECT_THROW(RecordCodes::ReserveNextRecIDs(db, QStringLiteral("Entries"), -1), EDatabaseError);
+    EXPECT_EQ(RecordCodes::GetNextRecID(db, QStringLiteral("Entries")), 1002)
+        << "a refused call changes nothing";
+}
+
+TEST_F(RecordCountersTest, TwoConnectionsNeverShareACode)
+{
+    SqlDatabase a, b;
+    OpenNew(a);
+    a.Execute(QStringLiteral("INSERT INTO s_TableIDs VALUES ('Categories', 1000)"));
+    b.Open(FileName());
+    std::set<int> seen;
+    for (int i = 0; i < 50; ++i) {
+        SqlDatabase& db = (i % 2) ? a : b;
+        const int code = (i % 3) ? RecordCodes::GetNextRecID(db, QStringLiteral("Categories"))
+                                 : RecordCodes::ReserveNextRecIDs(db, QStringLiteral("Categories"), 3);
+        const int count = (i % 3) ? 1 : 3;
+        for (int c = code; c < code + count; ++c)
+            EXPECT_TRUE(seen.insert(c).second) << "code " << c << " handed out twice";
+    }
+    EXPECT_EQ(*seen.begin(), 1001);
+    EXPECT_EQ(int(seen.size()), *seen.rbegin() - 1000) << "no gaps and no repeats";
 }
