@@ -194,7 +194,7 @@ void TDatabaseSettingsManager::NoteFileHolds(const TDataPacket& Packet)
                          qint64(info.st_mtim.tv_nsec)};
 }
 
-bool TDatabaseSettingsManager::FileHolds(const TDataPacket& Packet) const
+bool TDatabaseSettingsManager::FileUnchanged() const
 {
     struct stat info
     {
@@ -206,7 +206,12 @@ bool TDatabaseSettingsManager::FileHolds(const TDataPacket& Packet) const
            known.Size == qint64(info.st_size) && known.ChangeSeconds == qint64(info.st_ctim.tv_sec) &&
            known.ChangeNanoseconds == qint64(info.st_ctim.tv_nsec) &&
            known.ModifySeconds == qint64(info.st_mtim.tv_sec) &&
-           known.ModifyNanoseconds == qint64(info.st_mtim.tv_nsec) && known.Packet == Packet;
+           known.ModifyNanoseconds == qint64(info.st_mtim.tv_nsec);
+}
+
+bool TDatabaseSettingsManager::FileHolds(const TDataPacket& Packet) const
+{
+    return FileUnchanged() && FOnDisk->Packet == Packet;
 }
 
 std::unique_ptr<TClientDataSet> TDatabaseSettingsManager::LoadCacheFile()
@@ -216,6 +221,12 @@ std::unique_ptr<TClientDataSet> TDatabaseSettingsManager::LoadCacheFile()
             StringResources::SSettingsCacheNotAFile().arg(FCacheFileName, QStringLiteral("a link")));
     RefuseOtherKinds();
     std::unique_ptr<TClientDataSet> cache = CreateCache();
+    // Untouched since the store last read or wrote it, the file holds the rows noted then: they are
+    // taken as they are instead of being read again.
+    if (FileUnchanged()) {
+        cache->SetData(FOnDisk->Packet);
+        return cache;
+    }
     FOnDisk.reset();
     cache->LoadFromFile(FCacheFileName);
     NoteFileHolds(cache->Data());
@@ -433,9 +444,14 @@ void TDatabaseSettingsManager::LoadValues()
 
 int TDatabaseSettingsManager::IndexOfValue(const QString& Name) const
 {
-    for (int i = 0; i < FValues.size(); ++i)
-        if (TextFold::Same(LineName(FValues.at(i)), Name))
+    // The name of each line looked at where it is (a read at the start looks through every line of its
+    // key, and a key may hold dozens): a line without "=" has the empty name.
+    for (int i = 0; i < FValues.size(); ++i) {
+        const QString& line = FValues.at(i);
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (TextFold::Same(eq < 0 ? QStringView() : QStringView(line).left(eq), Name))
             return i;
+    }
     return -1;
 }
 
@@ -544,9 +560,15 @@ std::optional<QString> TDatabaseSettingsManager::ReadValue(const QString& Name, 
 {
     return Bracketed(
         [&]() -> std::optional<QString> {
-            if (!LocateKey(Key) || !ValueExists(Name))
+            if (!LocateKey(Key))
                 return std::nullopt;
-            return LineValue(FValues.at(IndexOfValue(Name)));
+            const int i = IndexOfValue(Name);
+            if (i < 0)
+                return std::nullopt;
+            QString value = LineValue(FValues.at(i));
+            if (value.isEmpty())
+                return std::nullopt;
+            return value;
         },
         false);
 }

@@ -39,8 +39,9 @@ class TdmConnection;
 //
 // Loading and saving the file happen once per outermost BeginUpdate/EndUpdate bracket: callers bracket
 // every batch of reads and writes. A save that would write what the file already holds (a bracket of
-// reads alone, the same rows downloaded again) leaves the file as it is, unless it changed on disk since
-// the store last read or wrote it. Key paths are given without the root key and gain a trailing "\";
+// reads alone, the same rows downloaded again) leaves the file as it is, and a load of a file that holds
+// what the store last read or wrote there takes those rows without reading it again, unless it changed
+// on disk since. Key paths are given without the root key and gain a trailing "\";
 // "*" stands for the key opened last. Users, computers, keys and value names compare as the database
 // compares (letter case and accents ignored).
 //
@@ -122,7 +123,9 @@ private:
     void SaveCacheFile(const TClientDataSet& Cache);
     // Notes Packet as what the cache file holds now, with the file's identity and time.
     void NoteFileHolds(const TDataPacket& Packet);
-    // Whether the cache file holds Packet as the store last read or wrote it, unchanged on disk since.
+    // Whether the cache file is, on disk, as the store last read or wrote it (its device, inode, size and
+    // times the same), and whether it then holds Packet.
+    bool FileUnchanged() const;
     bool FileHolds(const TDataPacket& Packet) const;
     static std::unique_ptr<TClientDataSet> CreateCache();
     // Opens Key in the current scope (the cache must be loaded); false when its row could not be made.

@@ -49,8 +49,13 @@ QIcon TSystemImageList::MakeIcon(const QString& IconName, const QString& Generic
     QIcon icon = QIcon::fromTheme(IconName);
     if (icon.isNull() && !GenericIconName.isEmpty())
         icon = QIcon::fromTheme(GenericIconName);
-    if (icon.isNull() && FStandardIcon)
-        icon = FStandardIcon(Folder);
+    if (icon.isNull() && FStandardIcon) {
+        // Asked once per kind: a style makes its icon anew, reading each of its pictures, every time.
+        QIcon& standard = FStandardIcons[Folder ? 1 : 0];
+        if (standard.isNull())
+            standard = FStandardIcon(Folder);
+        icon = standard;
+    }
     if (icon.isNull()) {
         icon.addPixmap(DrawPlainIcon(Folder, 16));
         icon.addPixmap(DrawPlainIcon(Folder, 32));

@@ -14,8 +14,9 @@ class QFileInfo;
 // so that both index the same icons. A type is the MIME type of the name (by its extension; the file
 // need not exist), or "inode/directory" for a folder. Its icon comes from the desktop's icon theme;
 // when the theme has none, from the provider of standard icons the user interface installs (its
-// style's file and folder icons); without that, a plain page or folder drawn here. Icons are added on
-// first use and keep their index for the life of the list.
+// style's file and folder icons, asked once for files and once for folders); without that, a plain
+// page or folder drawn here. Icons are added on first use and keep their index for the life of the
+// list.
 class TSystemImageList final
 {
 public:
@@ -50,6 +51,7 @@ private:
     QIcon MakeIcon(const QString& IconName, const QString& GenericIconName, bool Folder) const;
 
     TStandardIconProvider FStandardIcon;
+    mutable QIcon FStandardIcons[2]; // of a file and of a folder, once asked
     QHash<QString, int> FIndexOfType;
     int FMemos = 0;                   // the living name memos
     QHash<QString, int> FIndexOfName; // file name -> index, while a memo lives

@@ -389,9 +389,15 @@ QRect TDropDownPanelWLabels::GetLabelRect(int Index) const
 {
     if (Index < 0 || Index >= FLines.Count())
         return {};
-    const int w = QFontMetrics(FontOfLabel(Index).Font).horizontalAdvance(FLines.GetItem(Index).Caption);
+    return LabelRect(Index,
+                     QFontMetrics(FontOfLabel(Index).Font).horizontalAdvance(FLines.GetItem(Index).Caption));
+}
+
+QRect TDropDownPanelWLabels::LabelRect(int Index, int CaptionWidth) const
+{
     return MakeRect(Right(GetGlyphRect()) + 15, FHeightCollapsed + Index * FLabelSpacing,
-                    std::min(w + 45, InnerRight()), FHeightCollapsed + (Index + 1) * FLabelSpacing);
+                    std::min(CaptionWidth + 45, InnerRight()),
+                    FHeightCollapsed + (Index + 1) * FLabelSpacing);
 }
 
 int TDropDownPanelWLabels::InnerRight() const
@@ -542,8 +548,19 @@ void TDropDownPanelWLabels::paintEvent(QPaintEvent*)
             labelFont = &FLabelClickedFont;
         else if (i == FHotIndex)
             labelFont = &FLabelHighlightFont;
+        // The caption is measured once for its rectangle and for its ellipsis: elidedText gives back a
+        // caption that fits (or of fewer than four characters) as it is.
+        const QString& caption = FLines.GetItem(i).Caption;
+        const qreal drawnWidth = QFontMetricsF(labelFont->Font).horizontalAdvance(caption);
+        const QFont& rectFont = FontOfLabel(i).Font;
+        const QRect rect =
+            LabelRect(i, rectFont == labelFont->Font ? qRound(drawnWidth)
+                                                     : QFontMetrics(rectFont).horizontalAdvance(caption));
         canvas.setFont(labelFont->Font);
         canvas.setPen(ToQColor(labelFont->Color));
-        DrawTextLine(canvas, GetLabelRect(i), FLines.GetItem(i).Caption);
+        if (drawnWidth <= rect.width() || caption.size() < 4)
+            canvas.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, caption);
+        else
+            DrawTextLine(canvas, rect, caption);
     }
 }

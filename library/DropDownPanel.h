@@ -230,6 +230,8 @@ private:
     void SelectLabel(int Index);
     void PaintFancierFrame(QPainter& Canvas);
     const TFont& FontOfLabel(int Index) const;
+    // GetLabelRect for a caption CaptionWidth pixels wide.
+    QRect LabelRect(int Index, int CaptionWidth) const;
 
     TPanelLabels FLines;
     QString FHeaderCaption = QStringLiteral("<Header caption>");

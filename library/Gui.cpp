@@ -9,7 +9,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHash>
 #include <QIcon>
+#include <QIconEngine>
 #include <QImageReader>
 #include <QKeySequence>
 #include <QMenuBar>
@@ -22,6 +24,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -197,7 +200,93 @@ QImage LoadBitmapResource(const QString& Name)
     InitLibraryResources();
     if (Name.isEmpty())
         return QImage();
-    return QImage(QStringLiteral(":/") + Name);
+    // A compiled-in picture never changes: each is read once and then shared (QImage copies on write).
+    static std::mutex guard;
+    static QHash<QString, QImage> read;
+    {
+        const std::lock_guard lock(guard);
+        if (const auto found = read.constFind(Name); found != read.constEnd())
+            return *found;
+    }
+    // Nearly all of them are PNG: named so, the reader goes straight to it instead of asking every
+    // reader it knows; anything else is recognised by its contents.
+    const QString path = QStringLiteral(":/") + Name;
+    QImage picture(path, "PNG");
+    if (picture.isNull())
+        picture = QImage(path);
+    if (!picture.isNull()) {
+        const std::lock_guard lock(guard);
+        read.insert(Name, picture);
+    }
+    return picture;
+}
+
+namespace {
+// The engine of LazyFileIcon: the sizes at hand, the icon of QIcon::addFile made on the first use of
+// a picture and shared by the copies made before and after it.
+class TLazyFileIconEngine final : public QIconEngine
+{
+public:
+    explicit TLazyFileIconEngine(QList<std::pair<QString, QSize>> Files)
+        : FFiles(std::make_shared<TFiles>(std::move(Files)))
+    {
+    }
+
+    void paint(QPainter* Painter, const QRect& Rect, QIcon::Mode Mode, QIcon::State State) override
+    {
+        Loaded().paint(Painter, Rect, Qt::AlignCenter, Mode, State);
+    }
+    QPixmap pixmap(const QSize& Size, QIcon::Mode Mode, QIcon::State State) override
+    {
+        return Loaded().pixmap(Size, Mode, State);
+    }
+    QPixmap scaledPixmap(const QSize& Size, QIcon::Mode Mode, QIcon::State State, qreal Scale) override
+    {
+        return Loaded().pixmap(Size, Scale, Mode, State);
+    }
+    QSize actualSize(const QSize& Size, QIcon::Mode Mode, QIcon::State State) override
+    {
+        return Loaded().actualSize(Size, Mode, State);
+    }
+    QList<QSize> availableSizes(QIcon::Mode Mode, QIcon::State State) override
+    {
+        // The pictures were added for the normal mode, off, as addFile adds them.
+        if (Mode != QIcon::Normal || State != QIcon::Off)
+            return Loaded().availableSizes(Mode, State);
+        QList<QSize> sizes;
+        for (const auto& file : FFiles->Files)
+            sizes.append(file.second);
+        return sizes;
+    }
+    bool isNull() override { return FFiles->Files.isEmpty(); }
+    QString key() const override { return QStringLiteral("TLazyFileIconEngine"); }
+    QIconEngine* clone() const override { return new TLazyFileIconEngine(*this); }
+
+private:
+    struct TFiles
+    {
+        explicit TFiles(QList<std::pair<QString, QSize>> Of) : Files(std::move(Of)) {}
+        const QList<std::pair<QString, QSize>> Files;
+        std::once_flag Once;
+        QIcon Icon;
+    };
+
+    const QIcon& Loaded() const
+    {
+        std::call_once(FFiles->Once, [this] {
+            for (const auto& [file, size] : FFiles->Files)
+                FFiles->Icon.addFile(file, size);
+        });
+        return FFiles->Icon;
+    }
+
+    std::shared_ptr<TFiles> FFiles;
+};
+} // namespace
+
+QIcon LazyFileIcon(const QList<std::pair<QString, QSize>>& Files)
+{
+    return QIcon(new TLazyFileIconEngine(Files));
 }
 
 void DrawHLine(QPainter& DC, int X1, int X2, int Y, const QColor& Color)
@@ -254,20 +343,36 @@ int FillGradientDC(QPainter& DC, const QRect& Rect, TColor StartColor, TColor En
         int n = Horizontal ? R - L + 1 : B - T + 1;
         if (n == 0)
             n = 1;
+        // Line i (1..n) of the colour at i/n of the way, the first quarter of a short run in the start
+        // colour: column L + i - 1 over rows T..B - 1, or row T + i - 1 over columns L..R - 1. The lines
+        // are made as one picture and drawn in one go (a line drawn at a time costs a painter call each).
+        const int across = Horizontal ? B - T : R - L;
+        if (n < 0 || across <= 0)
+            return 0;
         const int lead = n < 15 ? n / 4 : 0;
         const double dr = double(GetRValue(end) - GetRValue(start)) / n;
         const double dg = double(GetGValue(end) - GetGValue(start)) / n;
         const double db = double(GetBValue(end) - GetBValue(start)) / n;
+        QImage lines(Horizontal ? QSize(n, across) : QSize(across, n), QImage::Format_RGB32);
         for (int i = 1; i <= n; ++i) {
-            QColor color = ToQColor(start);
+            QRgb color = qRgb(GetRValue(start), GetGValue(start), GetBValue(start));
             if (i > lead)
-                color = QColor(Channel(i * dr + GetRValue(start)), Channel(i * dg + GetGValue(start)),
-                               Channel(i * db + GetBValue(start)));
+                color = qRgb(Channel(i * dr + GetRValue(start)), Channel(i * dg + GetGValue(start)),
+                             Channel(i * db + GetBValue(start)));
             if (Horizontal)
-                DrawVLine(DC, L + i - 1, T, B, color);
+                reinterpret_cast<QRgb*>(lines.scanLine(0))[i - 1] = color;
             else
-                DrawHLine(DC, L, R, T + i - 1, color);
+                std::fill_n(reinterpret_cast<QRgb*>(lines.scanLine(i - 1)), across, color);
         }
+        if (Horizontal)
+            for (int y = 1; y < across; ++y)
+                std::copy_n(reinterpret_cast<const QRgb*>(lines.constScanLine(0)), n,
+                            reinterpret_cast<QRgb*>(lines.scanLine(y)));
+        // Each picture pixel covers what a line pixel covered, also on a scaled painter.
+        const bool smooth = DC.testRenderHint(QPainter::SmoothPixmapTransform);
+        DC.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        DC.drawImage(L, T, lines);
+        DC.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
         return 0;
     } catch (const std::exception&) {
         // Reported through the result, as every drawing routine here reports.

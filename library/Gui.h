@@ -14,15 +14,18 @@
 #include <QFlags>
 #include <QFont>
 #include <QImage>
+#include <QList>
 #include <QRect>
 #include <QString>
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 
 class QAction;
 class QColor;
 class QCursor;
+class QIcon;
 class QPainter;
 class QPixmap;
 class QWidget;
@@ -48,8 +51,14 @@ QCursor ProhibitedCursor();
 // The pictures compiled into the library ("BMP_..." bitmaps and the cursor). Safe to call more than
 // once; LoadBitmapResource calls it itself.
 void InitLibraryResources();
-// A picture of the program's resources by name; a null image when there is none of that name.
+// A picture of the program's resources by name; a null image when there is none of that name. Each
+// picture is read once and then handed out again (a caller's copy is its own to change), also after its
+// resource file has gone.
 QImage LoadBitmapResource(const QString& Name);
+// An icon of picture files (resources or files on disk), each the picture of its size, as QIcon::addFile
+// of each file with its size would make it; a file is read only when a pixmap of the icon is first
+// drawn or asked for, not when the icon is made. Its sizes are known without reading any.
+QIcon LazyFileIcon(const QList<std::pair<QString, QSize>>& Files);
 
 // The state of an owner-drawn item.
 enum class TOwnerDrawStateFlag : unsigned

@@ -273,18 +273,15 @@ QString TemporaryFileName(const QString& fileName, qint64 processId)
     return fileName + QLatin1Char('.') + QString::number(processId) + TemporarySuffix;
 }
 
-const TSchemaShape& LatestSchemaShape()
+TSchemaShape ScriptSchemaShape()
 {
-    static const TSchemaShape shape = [] {
-        SqlDatabase db;
-        db.Open(QStringLiteral(":memory:"), SqlDatabase::OpenMode::Create);
-        SqlTransaction transaction(db);
-        for (const QString& batch : SplitBatches(CreationScript()))
-            db.Execute(batch);
-        TSchemaShape made = SchemaShapeOf(db);
-        transaction.Commit();
-        return made;
-    }();
-    return shape;
+    SqlDatabase db;
+    db.Open(QStringLiteral(":memory:"), SqlDatabase::OpenMode::Create);
+    SqlTransaction transaction(db);
+    for (const QString& batch : SplitBatches(CreationScript()))
+        db.Execute(batch);
+    TSchemaShape made = SchemaShapeOf(db);
+    transaction.Commit();
+    return made;
 }
 } // namespace DatabaseCreator

@@ -52,6 +52,10 @@ void CreateDatabaseFromScript(const QString& fileName, const QString& script,
 QString TemporaryFileName(const QString& fileName, qint64 processId);
 
 // The tables, views and columns of a database of this program's schema version, as the creation
-// script makes them (built once, in memory): what CheckLorvaneDatabase compares a database with.
+// script makes them: what CheckLorvaneDatabase compares a database with. Worked out when the program is
+// built (the build runs ScriptSchemaShape in the tool lorvane_shapegen and compiles what it gives), so
+// no start spends the milliseconds of running the script.
 const TSchemaShape& LatestSchemaShape();
+// The same, worked out now: the creation script run in an in-memory database.
+TSchemaShape ScriptSchemaShape();
 } // namespace DatabaseCreator

@@ -1,5 +1,6 @@
 #include "LorvaneProgram.h"
 
+#include "EngineVL.h"
 #include "UserMgrVL.h"
 #include "dDB.h"
 #include "dMainMenus.h"
@@ -13,10 +14,9 @@
 #include "fSelectEntry.h"
 #include "fSplash.h"
 #include "fStatusBar.h"
+#include "uFontSetUp.h"
 #include "uMainLayout.h"
 #include "uUiServices.h"
-
-#include "DatabaseCreator.h"
 
 #include "system/ConfigKeys.h"
 #include "system/Processes.h"
@@ -136,9 +136,24 @@ bool TLorvaneProgram::CheckSingleInstance()
 
 void TLorvaneProgram::PrepareDatabaseCheck()
 {
-    // Its own in-memory database on another thread: the shape is kept once made, and a failure here is
-    // met again, and reported, by the test itself.
-    FSchemaShape = std::async(std::launch::async, [] { DatabaseCreator::LatestSchemaShape(); });
+    // The gateway, made here, is tested on another thread, which then loads the category tree; the
+    // test step takes the outcome.
+    FConnection = std::make_unique<TdmConnection>();
+    FConnectionTest = std::async(std::launch::async, [Connection = FConnection.get()] {
+        TConnectionWork work;
+        work.Tested = Connection->TestConnection();
+        if (work.Tested) {
+            try {
+                auto tree = std::make_unique<TCategories>(Connection);
+                tree->Load(0, nullptr);
+                work.Categories = std::move(tree);
+            } catch (...) {
+                // The main data module reports it, as a load of its own would.
+                work.CategoriesFailure = std::current_exception();
+            }
+        }
+        return work;
+    });
 }
 
 void TLorvaneProgram::ShowSplash()
@@ -154,13 +169,16 @@ void TLorvaneProgram::ShowSplash()
             frmSplash = nullptr;
     });
     FSplash->ShowSplash();
-    // Once, so that it paints before the data modules keep the thread busy.
+    // Once, so that it paints before the data modules keep the thread busy; its text needs the fonts.
+    if (FFontSetUp)
+        FFontSetUp->Wait();
     QCoreApplication::processEvents();
 }
 
 void TLorvaneProgram::CreateDataModules()
 {
-    FConnection = std::make_unique<TdmConnection>();
+    if (!FConnection)
+        FConnection = std::make_unique<TdmConnection>();
     FConnectionGlobal.emplace(FConnection.get());
     FStorage = std::make_unique<TdmDB>(*FConnection);
     FStorageGlobal.emplace(FStorage.get());
@@ -168,9 +186,10 @@ void TLorvaneProgram::CreateDataModules()
 
 bool TLorvaneProgram::TestConnection()
 {
-    if (FSchemaShape.valid())
-        FSchemaShape.wait();
-    return dmConnection->TestConnection();
+    if (!FConnectionTest.valid())
+        return dmConnection->TestConnection();
+    FConnectionWork = FConnectionTest.get();
+    return FConnectionWork->Tested;
 }
 
 TdmMainHooks TLorvaneProgram::MainModuleHooks()
@@ -190,7 +209,17 @@ TdmMainHooks TLorvaneProgram::MainModuleHooks()
 
 bool TLorvaneProgram::CreateMainModule()
 {
-    FMainModule = std::make_unique<TdmMain>(*FConnection, MainModuleHooks());
+    TdmMainHooks hooks = MainModuleHooks();
+    hooks.LoadedCategories = [this]() -> std::unique_ptr<TCategories> {
+        if (!FConnectionWork)
+            return nullptr;
+        TConnectionWork work = std::move(*FConnectionWork);
+        FConnectionWork.reset();
+        if (work.CategoriesFailure)
+            std::rethrow_exception(work.CategoriesFailure);
+        return std::move(work.Categories);
+    };
+    FMainModule = std::make_unique<TdmMain>(*FConnection, std::move(hooks));
     FMainModuleGlobals.emplace(*FMainModule);
     FMainModuleRun.emplace(*FMainModule);
     if (!FMainModule->IsInitialized())

@@ -16,6 +16,8 @@
 #include <memory>
 #include <optional>
 
+class TCategories;
+class TFontSetUp;
 class THintManager;
 class TUiServices;
 class TSingleInstance;
@@ -52,6 +54,9 @@ public:
 
     // The steps for RunStartup; they refer to this object, which must outlive the start-up.
     TStartupSteps Steps();
+    // The font set-up started before the application object, which the splash waits for before it
+    // paints; none by default. It must outlive the start-up.
+    void SetFontSetUp(TFontSetUp* FontSetUp) noexcept { FFontSetUp = FontSetUp; }
 
     // Ends this run as Exit does (the main window's close, queued after the running handler; without a
     // main window the message loop ends) and starts the program again, without arguments, once this
@@ -89,11 +94,22 @@ private:
     THintManagerScope FHintManagerGlobal{FHintManager.get()};
     std::shared_ptr<TUiServices> FServices;
     TUiServicesScope FUiServices;
+    TFontSetUp* FFontSetUp = nullptr;
     std::unique_ptr<TSingleInstance> FInstance;
-    // The shape of this program's schema, which the connection's test compares the file with, worked
-    // out beside the splash; it is waited for before the test and, at the latest, when the program ends.
-    std::future<void> FSchemaShape;
     std::unique_ptr<TdmConnection> FConnection;
+    // What is done with the gateway on another thread while the splash is made and painted: the
+    // connection's test and, after a success, the category tree with every category, which the main
+    // data module takes (or the failure of its load, which the module reports as its own). Nothing else
+    // touches the gateway until the test step has waited for it; gone before the gateway, it waits for the
+    // work at the latest when the program ends.
+    struct TConnectionWork
+    {
+        bool Tested = false;
+        std::unique_ptr<TCategories> Categories;
+        std::exception_ptr CategoriesFailure;
+    };
+    std::future<TConnectionWork> FConnectionTest;
+    std::optional<TConnectionWork> FConnectionWork;
     std::optional<TdmConnectionScope> FConnectionGlobal;
     std::unique_ptr<TdmDB> FStorage;
     std::optional<TdmDBScope> FStorageGlobal;

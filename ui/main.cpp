@@ -2,12 +2,15 @@
 // then the start-up in its fixed order.
 #include "GuardedApplication.h"
 #include "LorvaneProgram.h"
+#include "uFontSetUp.h"
 
 #include "MessageBoxes.h"
 #include "system/ConfigKeys.h"
 
 int main(int argc, char** argv)
 {
+    // Set up while the application object and the splash are made.
+    TFontSetUp fonts;
     TGuardedApplication app(argc, argv);
     QApplication::setOrganizationName(ConfigKeys::Organization);
     QApplication::setApplicationName(ConfigKeys::Application);
@@ -17,5 +20,9 @@ int main(int argc, char** argv)
     const TMessageBoxesScope boxes(std::make_shared<TMessageBoxes>());
 
     TLorvaneProgram program;
-    return RunStartup(program.Steps()).ExitCode;
+    program.SetFontSetUp(&fonts);
+    const int exitCode = RunStartup(program.Steps()).ExitCode;
+    // Finished before the application object goes: Qt's font database ends fontconfig's set-up with it.
+    fonts.Wait();
+    return exitCode;
 }

@@ -165,14 +165,17 @@ void BM_Startup(benchmark::State& State)
     if (painted.count("1m"))
         State.counters["1m_paint_ratio"] = ratio("1m", "empty");
 }
-BENCHMARK(BM_Startup)->Unit(benchmark::kMillisecond)->Iterations(BenchPairs::MinRounds + 2);
+// A start takes a few tens of milliseconds, and its time swings with what else the machine runs: more
+// rounds than the least make the medians steady (a run takes about five seconds more).
+constexpr int Rounds = 21;
+BENCHMARK(BM_Startup)->Unit(benchmark::kMillisecond)->Iterations(Rounds);
 } // namespace
 
 int main(int argc, char** argv)
 {
     return RunBenchmarks(argc, argv, TheFixture, [](TFigureReporter& reporter) {
         const auto counter = [&](const std::string& Name) {
-            return reporter.Counters["BM_Startup/iterations:7/" + Name];
+            return reporter.Counters["BM_Startup/iterations:" + std::to_string(Rounds) + "/" + Name];
         };
         std::printf("anchor startup_window_ms = %.1f ms\n", counter("window_paint_ms"));
         std::printf("anchor startup_empty_ms = %.1f ms\n", counter("empty_paint_ms"));

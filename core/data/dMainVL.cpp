@@ -592,12 +592,16 @@ void TdmMain::Start()
             CleanupTempFiles();
         FEntryManager = std::make_unique<TEntryManager>(*this);
         FMostUsedCategories = std::make_unique<TMostUsedCategories>(*this);
-        FCategories = std::make_unique<TCategories>(&FConnection);
+        if (FHooks.LoadedCategories)
+            FCategories = FHooks.LoadedCategories();
+        if (!FCategories) {
+            FCategories = std::make_unique<TCategories>(&FConnection);
+            FCategories->Load(0, nullptr);
+        }
         FCategories->OnDeleting = [this](const TCategory& Category) {
             if (FMostUsedCategories)
                 FMostUsedCategories->RemoveCategory(Category.Code());
         };
-        FCategories->Load(0, nullptr);
         FMostUsedCategories->Load();
         FEventAssistant = std::make_unique<TEventAssistant>(*this);
         FSourceMRU = std::make_unique<TMRUList>(u"source"_s);

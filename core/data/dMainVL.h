@@ -242,15 +242,18 @@ struct TAppSettingDef
 const QList<TAppSettingDef>& AppSettingsCatalogue();
 
 // What the program gives the main data module: the objects that may hold colour-scheme clients (the
-// user interface's top-level windows), the style's standard icon of a file or folder, and the settings
-// store to make (empty: TDatabaseSettingsManager over the gateway; tests make one that fails on demand).
-// Any may be empty.
+// user interface's top-level windows), the style's standard icon of a file or folder, the settings
+// store to make (empty: TDatabaseSettingsManager over the gateway; tests make one that fails on demand),
+// and the category tree with every category, loaded beforehand over the same gateway (TCategories of it,
+// Load(0, nullptr)), taken once where the module would load it; what it raises is the load's failure,
+// and a null tree is loaded by the module. Any may be empty.
 struct TdmMainHooks
 {
     std::function<QObjectList()> ColourSchemeRoots;
     std::function<QIcon(bool Folder)> StandardIcon;
     std::function<std::shared_ptr<ISettingsManager>(const TUser& User, TdmConnection& Connection)>
         CreateSettingsStore;
+    std::function<std::unique_ptr<TCategories>()> LoadedCategories;
 };
 
 // The main data module. Created once at start-up (after the database gateway) and destroyed after the

@@ -665,6 +665,21 @@ bool TField::IsNull() const
 
 QString TField::AsString() const
 {
+    // A text or a NULL is read as kept, without a QVariant made of it (a tree of thousands of rows is
+    // read this way); the other kinds convert below.
+    if (const TRowValues* values = FDataSet.PostedValues(); values && FIndex < values->size()) {
+        switch (values->KindAt(FIndex)) {
+        case TValueKind::Null:
+        case TValueKind::NullText:
+            return {};
+        case TValueKind::Text: {
+            const QByteArrayView bytes = values->BytesAt(FIndex);
+            return QString::fromUtf8(bytes.data(), bytes.size());
+        }
+        default:
+            break;
+        }
+    }
     const QVariant v = FDataSet.FieldValue(FIndex);
     if (v.isNull())
         return {};
@@ -677,8 +692,13 @@ QString TField::AsString() const
 
 int TField::AsInteger() const
 {
-    const QVariant v = DataValues::Convert(FDataSet.FieldValue(FIndex), TFieldType::Integer);
-    const qlonglong i = v.toLongLong();
+    qlonglong i = 0;
+    const TRowValues* values = FDataSet.PostedValues();
+    const TValueKind kind = values && FIndex < values->size() ? values->KindAt(FIndex) : TValueKind::Other;
+    if (kind == TValueKind::Integer || kind == TValueKind::Int)
+        i = values->IntegerAt(FIndex); // an integer as kept, without a QVariant
+    else
+        i = DataValues::Convert(FDataSet.FieldValue(FIndex), TFieldType::Integer).toLongLong();
     if (i < std::numeric_limits<int>::min() || i > std::numeric_limits<int>::max())
         throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(i));
     return int(i);
@@ -989,6 +1009,14 @@ TClientDataSet::Record* TClientDataSet::CurrentRecord() const
 {
     EnsureView();
     return FPos < 0 ? nullptr : RecordAt(FPos);
+}
+
+const TRowValues* TClientDataSet::PostedValues() const
+{
+    if (FState == TDataSetState::Edit || FState == TDataSetState::Insert)
+        return nullptr;
+    const Record* r = CurrentRecord();
+    return r ? &r->Values : nullptr;
 }
 
 QVariant TClientDataSet::FieldValue(int index) const

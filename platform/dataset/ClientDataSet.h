@@ -242,6 +242,9 @@ private:
     Record* RecordAt(int pos) const;
     Record* CurrentRecord() const;
     QVariant FieldValue(int index) const;
+    // The current record's values as kept, when they are what FieldValue reads (not while editing or
+    // inserting); nullptr when there are none.
+    const TRowValues* PostedValues() const;
     void SetFieldValue(TField& field, const QVariant& value);
     void SetCursor(int pos, bool bof, bool eof);
     void StartInsert(bool append);

@@ -310,6 +310,27 @@ TEST_F(SettingsStoreTest, ABracketThatChangesNothingLeavesTheFileAsItIs)
     EXPECT_EQ(store->ReadInteger(QStringLiteral("Left"), -1, QStringLiteral("TfrmEntry")), 11);
 }
 
+// A bracket takes the rows the store last read or wrote while the file is as it left it; a file another
+// program has written since is read again.
+TEST_F(SettingsStoreTest, AFileWrittenByAnotherProgramIsReadAgain)
+{
+    auto store = Start();
+    const QString file = store->CacheFileName();
+    store->WriteInteger(QStringLiteral("Left"), 10, QStringLiteral("TfrmEntry"));
+    EXPECT_EQ(store->ReadInteger(QStringLiteral("Left"), -1, QStringLiteral("TfrmEntry")), 10);
+
+    TDataPacket other = TDataPacket::LoadFromFile(file);
+    other.Rows[0].Values.replace(other.FieldIndex(u"_Values"), QStringLiteral("Left=1234\r\n"));
+    other.SaveToFile(file);
+    EXPECT_EQ(store->ReadInteger(QStringLiteral("Left"), -1, QStringLiteral("TfrmEntry")), 1234);
+    store->BeginUpdate();
+    store->WriteInteger(QStringLiteral("Top"), 5, QStringLiteral("TfrmEntry"));
+    store->EndUpdate();
+    const TDataPacket saved = TDataPacket::LoadFromFile(file);
+    EXPECT_EQ(saved.Rows[0].Values[saved.FieldIndex(u"_Values")].toString(),
+              QStringLiteral("Left=1234\r\nTop=5\r\n"));
+}
+
 TEST_F(SettingsStoreTest, AStartSendsWhatAnEarlierRunLeftUnsentThenRebuildsTheCacheFile)
 {
     Insert(QStringLiteral("DEFAULT"), Host, Root + QStringLiteral("TfrmEntry\\"),

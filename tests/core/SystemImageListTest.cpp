@@ -91,7 +91,8 @@ TEST_F(ThemeTest, OneIndexPerTypeFromTheThemeThenTheStandardIconsThenADrawnOne)
     EXPECT_EQ(Centre(icons.Icon(text)), QColor(Qt::green).rgb()) << "the theme has text-plain";
     EXPECT_EQ(Centre(icons.Icon(icons.IconIndex(u"a.pdf"_s, false))), QColor(Qt::red).rgb());
     EXPECT_EQ(Centre(icons.Icon(icons.IconIndex(u"x"_s, true))), QColor(Qt::blue).rgb());
-    EXPECT_EQ(asked, (QList<bool>{false, true, false})) << "asked once per type the theme lacks";
+    EXPECT_EQ(Centre(icons.Icon(icons.IconIndex(u"no extension"_s, false))), QColor(Qt::red).rgb());
+    EXPECT_EQ(asked, (QList<bool>{false, true})) << "asked once per kind, for the types the theme lacks";
     EXPECT_TRUE(icons.Icon(4).isNull());
 
     TImageList small(icons, 16), large(icons, 32);

@@ -566,6 +566,48 @@ TEST_F(MainModuleTest, AValueThatDoesNotConvertLeavesTheModuleUninitialisedAndNo
     EXPECT_TRUE(RowOf(u"Settings\\eMail"_s).Values.contains(u"Mail size limit=a lot"_s));
 }
 
+// A category tree loaded beforehand is the module's own, told of deletions as its own load would be; a
+// null one is loaded by the module, and a failing one's failure is the module's.
+TEST_F(MainModuleTest, ACategoryTreeLoadedBeforehandIsTakenOnce)
+{
+    {
+        auto loaded = std::make_unique<TCategories>(&Gateway);
+        loaded->Load(0, nullptr);
+        TCategories* given = loaded.get();
+        int asked = 0;
+        TdmMainHooks hooks;
+        hooks.LoadedCategories = [&]() -> std::unique_ptr<TCategories> {
+            ++asked;
+            return std::move(loaded);
+        };
+        auto module = Start(std::move(hooks));
+        ASSERT_TRUE(module->IsInitialized()) << module->InitializationError().toStdString();
+        EXPECT_EQ(module->Categories(), given);
+        EXPECT_EQ(asked, 1);
+        ASSERT_GT(given->Count(), 0);
+        const int code = given->GetItem(0)->Code();
+        module->MostUsedCategories()->UseCategory(code);
+        ASSERT_TRUE(module->MostUsedCategories()->RecentCodes().contains(code));
+        given->DeleteCategory(given->GetItem(0));
+        EXPECT_FALSE(module->MostUsedCategories()->RecentCodes().contains(code)) << "told as its own tree";
+    }
+    {
+        TdmMainHooks hooks;
+        hooks.LoadedCategories = [] { return std::unique_ptr<TCategories>(); };
+        auto module = Start(std::move(hooks));
+        ASSERT_TRUE(module->IsInitialized());
+        EXPECT_GT(module->Categories()->Count(), 0) << "loaded by the module";
+    }
+    TdmMainHooks hooks;
+    hooks.LoadedCategories = []() -> std::unique_ptr<TCategories> {
+        throw EDatabaseError(u"the tree could not be read"_s, 1);
+    };
+    auto module = Start(std::move(hooks));
+    EXPECT_FALSE(module->IsInitialized());
+    EXPECT_TRUE(module->InitializationError().contains(u"the tree could not be read"_s))
+        << module->InitializationError().toStdString();
+}
+
 namespace {
 // A store whose key opening fails on demand, so that the settings save at the end raises.
 class TFailingStore final : public TDatabaseSettingsManager

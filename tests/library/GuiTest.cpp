@@ -8,8 +8,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QIcon>
 #include <QPainter>
 #include <QPixmap>
+#include <QResource>
+#include <QScopeGuard>
 #include <QScreen>
 
 #include <gtest/gtest.h>
@@ -114,6 +117,31 @@ TEST(GuiGradient, HorizontalGradientRunsLeftToRightIncludingTheRightColumn)
     EXPECT_EQ(PixelAt(image, 8, 0), RGB(90, 90, 90));
     EXPECT_EQ(PixelAt(image, 9, 0), clWhite);
     EXPECT_EQ(PixelAt(image, 4, 3), clWhite) << "the bottom edge is exclusive";
+}
+
+// On a scaled painter (a high-density screen) each line still covers its own device pixels in its own
+// colour, whatever the painter's hints, and the hints stay as they were.
+TEST(GuiGradient, AScaledPainterGetsWholeLinesOfEachColour)
+{
+    QImage image = FilledImage(24, 12, clWhite);
+    image.setDevicePixelRatio(2);
+    {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        FillGradient(p, MakeRect(0, 0, 8, 3), RGB(0, 0, 0), RGB(90, 90, 90), true);
+        EXPECT_TRUE(p.testRenderHint(QPainter::SmoothPixmapTransform));
+    }
+    for (int column = 0; column <= 8; ++column) {
+        SCOPED_TRACE(column);
+        const TColor expected =
+            column < 2 ? RGB(0, 0, 0) : RGB(10 * (column + 1), 10 * (column + 1), 10 * (column + 1));
+        for (const int x : {2 * column, 2 * column + 1})
+            for (const int y : {0, 3, 5}) {
+                EXPECT_EQ(PixelAt(image, x, y), expected) << x << "," << y;
+            }
+        EXPECT_EQ(PixelAt(image, 2 * column, 6), clWhite);
+    }
+    EXPECT_EQ(PixelAt(image, 18, 0), clWhite);
 }
 
 TEST(GuiGradient, EqualColoursFillSolidIncludingTheBottomRow)
@@ -352,6 +380,70 @@ TEST(GuiResources, ProgramPicturesAreCompiledIn)
     EXPECT_EQ(LoadBitmapResource(QStringLiteral("CUR_PROHIBITED")).size(), QSize(32, 32));
     EXPECT_TRUE(LoadBitmapResource(QStringLiteral("BMP_NO_SUCH_PICTURE")).isNull());
     EXPECT_EQ(ProhibitedCursor().pixmap().size(), QSize(32, 32));
+}
+
+TEST(GuiResources, APictureReadAgainIsTheSameAndPaintingACopyLeavesIt)
+{
+    const QString name = QStringLiteral("BMP_SIZE_HANDLE");
+    const QImage decoded(QStringLiteral(":/") + name);
+    ASSERT_FALSE(decoded.isNull());
+    QImage first = LoadBitmapResource(name);
+    EXPECT_EQ(first, decoded);
+    {
+        QPainter painter(&first);
+        painter.fillRect(first.rect(), Qt::red);
+    }
+    EXPECT_EQ(LoadBitmapResource(name), decoded) << "a caller's copy is its own";
+    EXPECT_NE(first, decoded);
+}
+
+TEST(GuiResources, PicturesOfOtherFormatsAndLaterResourceFilesAreRead)
+{
+    // JPG_SMALL is a JPEG, in a resource file registered only now: not found before, read after.
+    const QString name = QStringLiteral("JPG_SMALL");
+    EXPECT_TRUE(LoadBitmapResource(name).isNull());
+    ASSERT_TRUE(QResource::registerResource(TestPictures));
+    const auto release = qScopeGuard([] { QResource::unregisterResource(TestPictures); });
+    const QImage picture = LoadBitmapResource(name);
+    ASSERT_EQ(picture.size(), QSize(8, 6));
+    EXPECT_TRUE(Near(PixelAt(picture, 4, 3), RGB(40, 80, 200), 8));
+}
+
+TEST(GuiResources, LazyFileIconGivesEachSizeItsFileWhenAsked)
+{
+    const QList<std::pair<QString, QSize>> files{{QStringLiteral(":/BMP_CHECK_GREEN_12X12"), QSize(12, 12)},
+                                                 {QStringLiteral(":/CUR_PROHIBITED"), QSize(32, 32)}};
+    QIcon eager;
+    for (const auto& [file, size] : files)
+        eager.addFile(file, size);
+    const QIcon lazy = LazyFileIcon(files);
+    const QIcon copy = lazy; // made before any picture is read
+    EXPECT_FALSE(lazy.isNull());
+    EXPECT_EQ(lazy.availableSizes(), (QList<QSize>{QSize(12, 12), QSize(32, 32)}));
+    for (const QSize size : {QSize(12, 12), QSize(32, 32), QSize(16, 16), QSize(64, 64)})
+        for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled}) {
+            SCOPED_TRACE(QStringLiteral("%1 mode %2").arg(size.width()).arg(int(mode)).toStdString());
+            EXPECT_EQ(lazy.actualSize(size, mode), eager.actualSize(size, mode));
+            EXPECT_EQ(lazy.pixmap(size, mode).toImage(), eager.pixmap(size, mode).toImage());
+            EXPECT_EQ(copy.pixmap(size, mode).toImage(), eager.pixmap(size, mode).toImage());
+        }
+    EXPECT_EQ(lazy.pixmap(QSize(32, 32)).toImage(),
+              QImage(QStringLiteral(":/CUR_PROHIBITED"))
+                  .convertToFormat(lazy.pixmap(QSize(32, 32)).toImage().format()));
+    QImage drawn(32, 32, QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    {
+        QPainter painter(&drawn);
+        lazy.paint(&painter, drawn.rect());
+    }
+    QImage expected(32, 32, QImage::Format_ARGB32_Premultiplied);
+    expected.fill(Qt::transparent);
+    {
+        QPainter painter(&expected);
+        eager.paint(&painter, expected.rect());
+    }
+    EXPECT_EQ(drawn, expected);
+    EXPECT_TRUE(LazyFileIcon({}).isNull());
 }
 
 TEST(GuiJpegResource, MissingResourceFileLeavesThePictureAlone)

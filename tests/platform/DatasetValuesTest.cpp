@@ -11,6 +11,7 @@
 #include <functional>
 #include <limits>
 #include <numeric>
+#include <optional>
 
 namespace {
 QString S(const char16_t* text)
@@ -116,6 +117,52 @@ TEST(DatasetValuesTest, EveryValueComesBackExactlyAsItWasGiven)
     copy.replace(2, comparable[2]);
     EXPECT_TRUE(copy == original);
     EXPECT_FALSE(copy == TRowValues({1LL}));
+}
+
+// A field's text and integer are those of its value, whatever its kind (texts and integers are read
+// without a QVariant made, the rest through one), and while a record is edited, those of the edit.
+TEST(DatasetValuesTest, TextsAndIntegersAreThoseOfTheValueAndOfAnEdit)
+{
+    const QList<QVariant>& given = EveryKind();
+    TDataPacket packet;
+    for (int i = 0; i < given.size(); ++i)
+        packet.Fields.append({QStringLiteral("F%1").arg(i), TFieldType::Memo, 0});
+    packet.Rows = {{QVariantList(given.begin(), given.end()), TUpdateStatus::Unmodified, {}, 0}};
+    TClientDataSet ds;
+    ds.SetData(packet);
+    ds.First();
+    for (int i = 0; i < given.size(); ++i) {
+        SCOPED_TRACE(i);
+        const QVariant& v = given[i];
+        QString text;
+        if (!v.isNull())
+            text = v.typeId() == QMetaType::QDateTime    ? DataValues::DateTimeText(v.toDateTime())
+                   : v.typeId() == QMetaType::QByteArray ? QString::fromUtf8(v.toByteArray())
+                                                         : v.toString();
+        const QString read = ds.Fields(i)->AsString();
+        EXPECT_EQ(read, text);
+        EXPECT_EQ(read.isNull(), text.isNull());
+
+        std::optional<qlonglong> integer;
+        try {
+            integer = DataValues::Convert(v, TFieldType::Integer).toLongLong();
+        } catch (const EConvertError&) {
+        }
+        if (integer && *integer >= std::numeric_limits<int>::min() &&
+            *integer <= std::numeric_limits<int>::max())
+            EXPECT_EQ(ds.Fields(i)->AsInteger(), *integer);
+        else
+            EXPECT_THROW(ds.Fields(i)->AsInteger(), EConvertError);
+    }
+    const int code = 1, name = int(given.indexOf(QVariant(S(u"Straße, Łódź, 가, 😀"))));
+    ds.Edit();
+    ds.Fields(code)->SetAsInteger(77);
+    ds.Fields(name)->SetAsString(QStringLiteral("edited"));
+    EXPECT_EQ(ds.Fields(code)->AsInteger(), 77);
+    EXPECT_EQ(ds.Fields(name)->AsString(), QStringLiteral("edited"));
+    ds.Cancel();
+    EXPECT_EQ(ds.Fields(code)->AsInteger(), 0);
+    EXPECT_EQ(ds.Fields(name)->AsString(), S(u"Straße, Łódź, 가, 😀"));
 }
 
 // An order is a stable sort of the records by DataValues::Compare, whatever the values are: texts that

@@ -79,6 +79,32 @@ TEST_F(DatabaseCreatorTest, CreatesTheFoldersAndAStampedCompleteDatabase)
     EXPECT_TRUE(check.Problem.isEmpty());
 }
 
+// The shape worked out when the program was built is the one the creation script makes now, and that
+// of a database made by the creation routine.
+TEST_F(DatabaseCreatorTest, TheBuiltSchemaShapeIsTheScriptsAndADatabasesShape)
+{
+    const TSchemaShape& built = DatabaseCreator::LatestSchemaShape();
+    const TSchemaShape script = DatabaseCreator::ScriptSchemaShape();
+    ASSERT_EQ(built.size(), script.size());
+    EXPECT_GT(built.size(), 10);
+    for (qsizetype i = 0; i < built.size(); ++i) {
+        SCOPED_TRACE(built[i].Name.toStdString());
+        EXPECT_EQ(built[i].Name, script[i].Name);
+        EXPECT_EQ(built[i].Kind, script[i].Kind);
+        EXPECT_EQ(built[i].Columns, script[i].Columns);
+    }
+    const QString fileName = NewFileName();
+    DatabaseCreator::CreateDatabase(fileName);
+    SqlDatabase db;
+    db.Open(fileName);
+    const TSchemaShape made = SchemaShapeOf(db);
+    ASSERT_EQ(made.size(), built.size());
+    for (qsizetype i = 0; i < made.size(); ++i) {
+        EXPECT_EQ(made[i].Name, built[i].Name);
+        EXPECT_EQ(made[i].Columns, built[i].Columns);
+    }
+}
+
 TEST_F(DatabaseCreatorTest, BatchesEndAtLinesHoldingOnlyGo)
 {
     const struct

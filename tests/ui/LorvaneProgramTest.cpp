@@ -17,6 +17,7 @@
 #include "fSelectEntry.h"
 #include "fSplash.h"
 #include "fTaskAssistant.h"
+#include "uFontSetUp.h"
 #include "uMainLayout.h"
 
 #include "EngineVL.h"
@@ -175,7 +176,7 @@ TEST_F(LorvaneProgramTest, WithTheFlagSetAMissingOrUnusableDatabaseIsToldAndNoth
         {"not a database", "this is not an SQLite file, only some text", 0, "file is not a database"},
         {"a damaged database", pristine.left(4096) + QByteArray(4096, 'x'), 0, "malformed"},
         {"another program's database", {}, 0x12345678, "is not a Lorvane database"},
-        // The schema it is compared with is made beside the splash: it still holds every table.
+        // The schema it is compared with is the one the program was built with: it holds every table.
         {"our database without one of its tables", {}, 0, "missing tables: Bookmarks", "Bookmarks"},
     };
     for (const auto& c : cases) {
@@ -385,6 +386,28 @@ TEST_F(LorvaneProgramTest, TheSplashShowsWhileTheModulesLoadAndGoesByItselfTwoSe
     };
     EXPECT_EQ(RunStartup(steps).Outcome, TStartupOutcome::Ran);
     EXPECT_TRUE(shownWhileLoading);
+}
+
+// The connection is tested on another thread while the splash is made and painted (after the font
+// set-up it waits for); a program that ends before its test step waits for that test first.
+TEST_F(LorvaneProgramTest, AProgramEndingBeforeItsConnectionTestStepWaitsForTheTest)
+{
+    ConfigKeys::SetDatabaseInitialized(true);
+    TestDatabase::MakeFresh();
+    {
+        TFontSetUp fonts;
+        TLorvaneProgram program(Runtime.path());
+        program.SetFontSetUp(&fonts);
+        TStartupSteps steps = program.Steps();
+        ASSERT_FALSE(steps.CheckSingleInstance());
+        steps.ShowSplash();
+        ASSERT_TRUE(frmSplash && frmSplash->isVisible());
+    }
+    EXPECT_EQ(frmSplash, nullptr);
+    // The test left nothing behind: the file opens and takes a write.
+    SqlDatabase db;
+    db.Open(AppPaths::DatabaseFileName(), SqlDatabase::OpenMode::Existing);
+    db.Execute(u"BEGIN IMMEDIATE; COMMIT"_s);
 }
 
 TEST_F(LorvaneProgramTest, TheMainWindowOpensWhereTheLastRunLeftIt)

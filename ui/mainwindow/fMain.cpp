@@ -65,13 +65,14 @@ constexpr int FirstHeight = 720;
 
 const QString ToolbarLogo = u"BMP_TOOLBAR_LOGO"_s;
 
-// The program's icon, at the sizes the resources hold.
+// The program's icon, at the sizes the resources hold; each picture is read when it is first shown (on
+// some desktops never: the desktop entry names the icon).
 QIcon ProgramIcon()
 {
-    QIcon icon;
+    QList<std::pair<QString, QSize>> files;
     for (const int size : {16, 24, 32, 48, 64, 128, 256})
-        icon.addFile(u":/A_ICO/%1.png"_s.arg(size), QSize(size, size));
-    return icon;
+        files.append({u":/A_ICO/%1.png"_s.arg(size), QSize(size, size)});
+    return LazyFileIcon(files);
 }
 
 // Text cut to at most Length code units, without splitting a character of two.
