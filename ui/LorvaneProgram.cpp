@@ -219,7 +219,7 @@ bool TLorvaneProgram::CreateMainModule()
             std::rethrow_exception(work.CategoriesFailure);
         return std::move(work.Categories);
     };
-    FMainModule = std::make_unique<TdmMain>(*FConnection, std::move(hooks));
+    FMainModule = std::make_unique<TdmMain>(*FConnection, *FStorage, std::move(hooks));
     FMainModuleGlobals.emplace(*FMainModule);
     FMainModuleRun.emplace(*FMainModule);
     if (!FMainModule->IsInitialized())

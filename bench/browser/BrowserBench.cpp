@@ -8,6 +8,7 @@
 #include "DBOwnerDrawnGrid.h"
 #include "WidgetBenchFigures.h"
 #include "dConnectionVL.h"
+#include "dDB.h"
 #include "dMainVL.h"
 #include "dSearch.h"
 #include "fEntryBrowser.h"
@@ -42,7 +43,8 @@ struct World
         Gateway = std::make_unique<TdmConnection>(nullptr, Made.FileName);
         Gateway->OpenDatabase();
         Services.emplace(std::make_shared<TUiServices>());
-        Main = std::make_unique<TdmMain>(*Gateway);
+        Storage = std::make_unique<TdmDB>(*Gateway);
+        Main = std::make_unique<TdmMain>(*Gateway, *Storage);
         MainGlobals.emplace(*Main);
         MainRun.emplace(*Main);
         Main->FAutoExpandSearchEntries = false;
@@ -56,6 +58,7 @@ struct World
         MainRun.reset();
         MainGlobals.reset();
         Main.reset();
+        Storage.reset();
     }
 
     std::unique_ptr<TfrmEntryBrowser> MakeBrowser(bool All)
@@ -88,6 +91,7 @@ struct World
     Kb::Made Made;
     std::unique_ptr<TdmConnection> Gateway;
     std::optional<TUiServicesScope> Services;
+    std::unique_ptr<TdmDB> Storage;
     std::unique_ptr<TdmMain> Main;
     std::optional<TdmMainGlobals> MainGlobals;
     std::optional<TdmMainRun> MainRun;

@@ -107,7 +107,7 @@ struct TProgram
         Gateway = std::make_unique<TdmConnection>();
         Storage = std::make_unique<TdmDB>(*Gateway);
         StorageGlobal.emplace(Storage.get());
-        Main = std::make_unique<TdmMain>(*Gateway);
+        Main = std::make_unique<TdmMain>(*Gateway, *Storage);
         MainGlobals.emplace(*Main);
         MainRun.emplace(*Main);
         if (!Main->IsInitialized())

@@ -333,7 +333,7 @@ BENCHMARK(BM_TwoKeysIndexed)->Unit(benchmark::kMillisecond)->Iterations(2 * Benc
 void BM_TwoKeysRequest(benchmark::State& state)
 {
     for (auto _ : state)
-        benchmark::DoNotOptimize(TheWorld->Gateway->SearchEntries(TwoKeys(), nullptr));
+        benchmark::DoNotOptimize(TheWorld->Gateway->SearchEntries(0, TwoKeys(), nullptr));
 }
 BENCHMARK(BM_TwoKeysRequest)->Unit(benchmark::kMillisecond)->Iterations(20);
 
@@ -383,7 +383,7 @@ std::string ScanStatement()
         },
         &text);
     TheWorld->Gateway->SetSearchIndexUsed(false);
-    TheWorld->Gateway->SearchEntries(TwoKeys(), nullptr);
+    TheWorld->Gateway->SearchEntries(0, TwoKeys(), nullptr);
     TheWorld->Gateway->SetSearchIndexUsed(true);
     sqlite3_trace_v2(db.Handle(), 0, nullptr, nullptr);
     return text;

@@ -11,8 +11,9 @@ class TEntryData;
 class TEntryFiles;
 
 // Stores an entry into and extracts it from the database: the archive of its files in the Items
-// column of its row, with its rows, through the gateway it is given. One instance (dmDB) lives from
-// start-up to exit.
+// column of its row, with its rows, through the gateway it is given. One instance lives from start-up to
+// exit: made by the composition root after the gateway and handed to the main data module, through which
+// the entry engine reaches it (TdmMain::Storage).
 class TdmDB final
 {
 public:
@@ -54,6 +55,6 @@ private:
 };
 
 // The storage module while it exists: set and cleared by a TdmDBScope where the module is made (the
-// program's start-up, a test's world).
+// program's start-up, a test's world). The core does not read it.
 extern TdmDB* dmDB;
 using TdmDBScope = TGlobalScope<dmDB>;

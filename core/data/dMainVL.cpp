@@ -537,10 +537,11 @@ const QList<TAppSettingDef>& AppSettingsCatalogue()
 
 // ---- TdmMain ---------------------------------------------------------------------------------------
 
-TdmMain::TdmMain(TdmConnection& Connection, TdmMainHooks Hooks, QObject* Parent)
-    : QObject(Parent), FConnection(Connection), FHooks(std::move(Hooks)), FColours(ColourSchemeColours(0)),
-      FSearchOptions(std::make_unique<TVeltraneSearchOptions>()), FCurrentUser(std::make_unique<TUser>()),
-      FMRUProvider(std::make_shared<TMRUListProvider>(FConnection, FColours))
+TdmMain::TdmMain(TdmConnection& Connection, TdmDB& Storage, TdmMainHooks Hooks, QObject* Parent)
+    : QObject(Parent), FConnection(Connection), FStorage(Storage), FHooks(std::move(Hooks)),
+      FColours(ColourSchemeColours(0)), FSearchOptions(std::make_unique<TVeltraneSearchOptions>()),
+      FCurrentUser(std::make_unique<TUser>()),
+      FMRUProvider(std::make_shared<TMRUListProvider>(FConnection, FColours, *FCurrentUser))
 {
     setObjectName(u"dmMain"_s);
     try {

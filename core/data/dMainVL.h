@@ -35,6 +35,7 @@ class TImageList;
 class TMRUList;
 class TSystemImageList;
 class TdmConnection;
+class TdmDB;
 class TdmMain;
 class TMonitoringSuspension;
 
@@ -256,10 +257,10 @@ struct TdmMainHooks
     std::function<std::unique_ptr<TCategories>()> LoadedCategories;
 };
 
-// The main data module. Created once at start-up (after the database gateway) and destroyed after the
-// main window. It is made in two steps and goes in two, so that the composition root that makes it sets
-// and clears its globals (dmMain, CurrentUser, SettingsManager, MRUListProvider: TdmMainGlobals) between
-// them; TdmMainRun pairs the second step of each.
+// The main data module. Created once at start-up (after the database gateway and the storage module it
+// is given, which both outlive it) and destroyed after the main window. It is made in two steps and goes in
+// two, so that the composition root that makes it sets and clears its globals (dmMain, CurrentUser,
+// SettingsManager, MRUListProvider: TdmMainGlobals) between them; TdmMainRun pairs the second step of each.
 //
 // Construction touches no global: the search options, the current user, the settings store (it downloads
 // the settings) and the MRU-list provider, the objects the globals refer to. Start, once the globals are
@@ -284,7 +285,7 @@ class TdmMain final : public QObject
     Q_OBJECT
 
 public:
-    explicit TdmMain(TdmConnection& Connection, TdmMainHooks Hooks = {}, QObject* Parent = nullptr);
+    TdmMain(TdmConnection& Connection, TdmDB& Storage, TdmMainHooks Hooks = {}, QObject* Parent = nullptr);
     ~TdmMain() override;
     TdmMain(const TdmMain&) = delete;
     TdmMain& operator=(const TdmMain&) = delete;
@@ -304,6 +305,8 @@ public:
     // when the database failed; empty after a creation that succeeded.
     const QString& InitializationError() const noexcept { return FInitializationError; }
     TdmConnection& Connection() const noexcept { return FConnection; }
+    // The storage module, through which the entry engine stores and extracts entries.
+    TdmDB& Storage() const noexcept { return FStorage; }
 
     // Writes what the run holds for the database as the end of the run does: the recent categories
     // (not after a restore), the application settings, and the settings store's change log, uploaded.
@@ -445,6 +448,7 @@ private:
     QString& FolderField(TAppFolder Which);
 
     TdmConnection& FConnection;
+    TdmDB& FStorage;
     TdmMainHooks FHooks;
     bool FInitialized = false;
     QString FInitializationError;

@@ -55,7 +55,7 @@ TSearchOutcome TdmSearch::RunSearch(const TVeltraneSearchOptions& Options, const
                                     TFileReading Files)
 {
     const bool onDemand = Files == TFileReading::OnDemand;
-    QVariantList reply = FConnection.SearchEntries(Options, Tree, !onDemand);
+    QVariantList reply = FConnection.SearchEntries(FUserCode, Options, Tree, !onDemand);
     if (reply.value(0).toInt() != SearchParseOk) {
         UiServices().MessageDlg(StringResources::SSearchKeysCannotBeParsed(), TMsgDlgType::mtWarning,
                                 TMsgDlgBtn::mbOK);

@@ -66,6 +66,8 @@ public:
     // the owner; without it, the default order).
     void SetBookmarkSetsShown(std::function<bool()> Shown) { FBookmarkSetsShown = std::move(Shown); }
     void SetEntriesSortOrder(std::function<int()> Order) { FEntriesSortOrder = std::move(Order); }
+    // The code of the user the searches run for, set by the owner (without it, 0: no user).
+    void SetUserCode(int Code) noexcept { FUserCode = Code; }
 
     // Options that browse the bookmark set Code: the defaults, with statement parts that select the
     // set's entries with their "Ordering". The parts are the program's own, the code an integer.
@@ -78,6 +80,7 @@ private:
     TdmConnection& FConnection;
     std::function<bool()> FBookmarkSetsShown;
     std::function<int()> FEntriesSortOrder;
+    int FUserCode = 0;
     // The entries of the result whose files are not all read yet, and those read on demand so far.
     QList<int> FFilesPending;
     QList<int> FFilesRead;

@@ -1,6 +1,5 @@
 #include "engine/EngineSupport.h"
 
-#include "dDB.h"
 #include "dMainVL.h"
 
 #include "shell/FileOperations.h"
@@ -17,13 +16,6 @@ TEventAssistant& DropCapture(TdmMain& Main)
     if (!assistant)
         throw Exception(QStringLiteral("The drop and paste capture does not exist."));
     return *assistant;
-}
-
-TdmDB& Storage()
-{
-    if (!dmDB)
-        throw Exception(QStringLiteral("The entry storage module does not exist."));
-    return *dmDB;
 }
 
 QString PathInFolder(const QString& Folder, const QString& Name)

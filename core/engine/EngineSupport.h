@@ -7,15 +7,12 @@
 #include <QString>
 #include <QStringList>
 
-class TdmDB;
 class TdmMain;
 class TEventAssistant;
 
 namespace EngineSupport {
 // The main module's capture of drops and pastes; raises Exception when it does not exist.
 TEventAssistant& DropCapture(TdmMain& Main);
-// The entry storage module; raises Exception when it does not exist.
-TdmDB& Storage();
 // Folder/Name, for a name that is one path component; raises Exception for any other name.
 QString PathInFolder(const QString& Folder, const QString& Name);
 QString WithTrailingSlash(const QString& Folder);

@@ -245,9 +245,7 @@ bool TEntryData::HasFilesToStore() const
 
 bool TEntryData::Save()
 {
-    if (!dmDB)
-        throw Exception(QStringLiteral("The entry storage module does not exist."));
-    const bool stored = dmDB->StoreEntry(*this);
+    const bool stored = FMain.Storage().StoreEntry(*this);
     if (stored) {
         ClearModified();
         MergeChangeLogs();

@@ -87,7 +87,7 @@ bool TEntryManager::CanMergeEntries(const QList<int>& Codes) const
 
 bool TEntryManager::CanCreateEntries() const
 {
-    return CurrentUser && CurrentUser->HasRight(RightCreateEntries);
+    return FMain.User().HasRight(RightCreateEntries);
 }
 
 std::unique_ptr<TEntryData> TEntryManager::NewEntryData(bool WatchFolder, int Code)
@@ -128,7 +128,7 @@ std::unique_ptr<TEntryData> TEntryManager::LoadEntry(int Code)
     const std::unique_ptr<ICursorRestore> busy = UiServices().BusyCursor(crHourGlass);
     auto entry = NewEntryData(true, Code);
     entry->FolderFiles().SuspendWatching();
-    Storage().ExtractEntry(*entry);
+    FMain.Storage().ExtractEntry(*entry);
     entry->FolderFiles().ResumeWatching();
     return entry;
 }
@@ -136,7 +136,7 @@ std::unique_ptr<TEntryData> TEntryManager::LoadEntry(int Code)
 std::unique_ptr<TEntryData> TEntryManager::LoadEntryRecord(int Code)
 {
     auto entry = NewEntryData(true, Code);
-    Storage().LoadEntryPackets(*entry);
+    FMain.Storage().LoadEntryPackets(*entry);
     return entry;
 }
 
@@ -253,7 +253,7 @@ void TEntryManager::OpenEntryFile(int Code, const QString& FileName, quint8 Kind
         return;
     }
     const auto entry = NewEntryData(true, Code);
-    Storage().ExtractEntry(*entry, FileName, nullptr, Kind);
+    FMain.Storage().ExtractEntry(*entry, FileName, nullptr, Kind);
     // The extracted file stays in the working folder.
     ShellOpenFile(PathInFolder(entry->GetFolder(), FileName));
 }
@@ -310,7 +310,7 @@ void TEntryManager::ExtractSelectedFiles(int Code, TEntryFiles& Files)
         return;
     }
     const auto entry = NewEntryData(true, Code);
-    Storage().ExtractEntry(*entry, {}, &Files);
+    FMain.Storage().ExtractEntry(*entry, {}, &Files);
 }
 
 bool TEntryManager::DeleteEntries(const QList<int>& Codes)

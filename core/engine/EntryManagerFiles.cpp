@@ -274,7 +274,7 @@ bool TEntryManager::AddClipboardToEntry(int Code, quint8 PasteMode)
         }
         entry->SetCode(Code);
         entry->DeleteExtractedFiles();
-        Storage().ExtractEntry(*entry);
+        FMain.Storage().ExtractEntry(*entry);
         PasteClipboardInto(entry->GetFolder(), PasteMode);
         if (open) {
             open->FolderFiles().RescanFolder();

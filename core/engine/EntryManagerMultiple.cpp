@@ -53,7 +53,7 @@ bool TEntryManager::MergeEntries(const QList<int>& Codes)
             source->DeleteExtractedFiles();
             sources.push_back(std::move(source));
             TEntryData& entry = *sources.back();
-            Storage().ExtractEntry(entry);
+            FMain.Storage().ExtractEntry(entry);
             entry.FolderFiles().ScanFolder(entry.GetFolder());
             entry.FolderFiles().SelectAll();
             anyProtected = anyProtected || entry.PasswordProtected();
@@ -132,7 +132,7 @@ bool TEntryManager::PrepareMail(int Code, QStringList& Attachments, QStringList&
         // Only the stored files go: the working folder is emptied before they are extracted into it.
         entry = NewEntryData(false, Code);
         entry->EmptyWorkingFolder();
-        Storage().ExtractEntry(*entry);
+        FMain.Storage().ExtractEntry(*entry);
         if (entry->PasswordProtected() &&
             UiServices().MessageDlg(
                 StringResources::SConfirmMailDecryptedFiles().arg(Code).arg(entry->Title()),

@@ -39,14 +39,14 @@ QString PrefixPattern(const QString& Prefix)
 }
 } // namespace
 
-TMRUListProvider::TMRUListProvider(TdmConnection& Connection, const TColourScheme& Colours)
-    : FConnection(Connection), FColours(Colours)
+TMRUListProvider::TMRUListProvider(TdmConnection& Connection, const TColourScheme& Colours, const TUser& User)
+    : FConnection(Connection), FColours(Colours), FUserCode(User.Code())
 {
 }
 
 void TMRUListProvider::AddItem(int /*UserCode*/, int ListCode, const QString& Text)
 {
-    FConnection.AddMRUItem(ListCode, Text);
+    FConnection.AddMRUItem(FUserCode, ListCode, Text);
 }
 
 void TMRUListProvider::StyleListForm(QObject* Form)
@@ -83,7 +83,5 @@ int TMRUListProvider::LoadItems(const QString& ListName, const QString& Prefix, 
 
 int TMRUListProvider::GetUserCode()
 {
-    if (!CurrentUser)
-        throw Exception(QStringLiteral("There is no current user."));
-    return CurrentUser->Code();
+    return FUserCode;
 }

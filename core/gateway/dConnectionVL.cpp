@@ -1,6 +1,5 @@
 #include "dConnectionVL.h"
 
-#include "UserMgrVL.h"
 #include "dMainVL.h"
 #include "dServerDataVL.h"
 
@@ -126,11 +125,9 @@ void TdmConnection::SetEntriesCategory(const QString& CodeList, int CategoryCode
     Call([&](TdmServerData& s) { s.SetEntriesCategory(CodeList, CategoryCode); });
 }
 
-void TdmConnection::AddMRUItem(int ListCode, const QString& Text)
+void TdmConnection::AddMRUItem(int UserCode, int ListCode, const QString& Text)
 {
-    if (!CurrentUser)
-        throw Exception(QStringLiteral("There is no current user."));
-    const QVariantList request{CurrentUser->Code(), ListCode, Text};
+    const QVariantList request{UserCode, ListCode, Text};
     Call([&](TdmServerData& s) { s.AddMRUItem(request); });
 }
 
@@ -219,13 +216,12 @@ void TdmConnection::FetchQueries(const QList<TQueryRequest>& Sql, const QList<TC
 
 // --- the search -------------------------------------------------------------------------------------------
 
-QVariantList TdmConnection::SearchEntries(const TVeltraneSearchOptions& Options, const TCategories* Tree,
-                                          bool WithFiles)
+QVariantList TdmConnection::SearchEntries(int UserCode, const TVeltraneSearchOptions& Options,
+                                          const TCategories* Tree, bool WithFiles)
 {
     const QVariantList request = Options.BuildSearchRequest(Tree);
-    const int user = CurrentUser ? CurrentUser->Code() : 0;
     return Call(
-        [&](TdmServerData& s) { return s.SearchEntries(user, request, FSearchIndexUsed, WithFiles); });
+        [&](TdmServerData& s) { return s.SearchEntries(UserCode, request, FSearchIndexUsed, WithFiles); });
 }
 
 TDataPacket TdmConnection::FetchEntryFiles(const QList<int>& Codes)

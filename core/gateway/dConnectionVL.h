@@ -86,9 +86,9 @@ public:
     // Moves the entries of CodeList to the category; raises EConvertError for a list that is not one of
     // integers.
     void SetEntriesCategory(const QString& CodeList, int CategoryCode);
-    // Adds Text to the MRU list for the current user, unless the list holds it already in any letter
+    // Adds Text to the MRU list as the user UserCode's, unless the list holds it already in any letter
     // case or accents, whoever typed it.
-    void AddMRUItem(int ListCode, const QString& Text);
+    void AddMRUItem(int UserCode, int ListCode, const QString& Text);
 
     // --- record codes ----------------------------------------------------------------------------------
     // The counters of s_TableIDs: "Entries", "EntryFiles", "Categories", "BookmarkSets" (letter case does
@@ -123,11 +123,11 @@ public:
     void FetchQueries(const QList<TQueryRequest>& Sql, const QList<TClientDataSet*>& DataSets);
 
     // --- the search ------------------------------------------------------------------------------------
-    // Runs the search of Options (sub-categories from Tree, when given) with the code of CurrentUser:
+    // Runs the search of Options (sub-categories from Tree, when given) for the user UserCode (0: none):
     // [0, entries packet, entry-files packet], or [2, Null, Null] when the keys cannot be parsed
     // (TdmServerData::SearchEntries).
     // Without WithFiles the entry files are not read (Null in their place); FetchEntryFiles reads them.
-    QVariantList SearchEntries(const TVeltraneSearchOptions& Options, const TCategories* Tree,
+    QVariantList SearchEntries(int UserCode, const TVeltraneSearchOptions& Options, const TCategories* Tree,
                                bool WithFiles = true);
     // The packet of the entry files of the entries Codes.
     TDataPacket FetchEntryFiles(const QList<int>& Codes);

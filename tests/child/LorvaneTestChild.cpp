@@ -156,7 +156,7 @@ int Store(const QString& FileName, const QString& Folder)
     TdmConnection connection(nullptr, FileName);
     TdmDB storage(connection);
     const TdmDBScope storageGlobal(&storage);
-    TdmMain main(connection);
+    TdmMain main(connection, storage);
     const TdmMainGlobals mainGlobals(main);
     const TdmMainRun run(main);
     if (!main.IsInitialized())

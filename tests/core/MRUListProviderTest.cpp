@@ -18,7 +18,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -31,7 +30,6 @@ protected:
     void SetUp() override
     {
         GatewayTest::SetUp();
-        UserGlobal.emplace(&User);
         Exec(u"INSERT INTO Users (GUID, Name, Password, IsAdmin, Permit_Entry_List, Permit_Entry_View, "
              u"Permit_Entry_Edit, Permit_Entry_Add, Permit_Entry_Delete, Permit_Book_List, Permit_Book_View, "
              u"Permit_Book_Edit, Permit_Book_Add, Permit_Book_Delete) "
@@ -45,8 +43,6 @@ protected:
         }
         Exec(u"INSERT INTO MRUListItems (MRUList, aUser, Text) VALUES (3, 1, 'last search')"_s);
     }
-    void TearDown() override { UserGlobal.reset(); }
-
     // The texts of the loaded record set in its order.
     static QStringList Texts(TClientDataSet& DataSet)
     {
@@ -56,10 +52,10 @@ protected:
         return texts;
     }
 
+    // The provider's user; the current-user global stays empty, as the provider never reads it.
     TUser User;
-    std::optional<TCurrentUserScope> UserGlobal;
     TColourScheme Colours = ColourSchemeColours(2);
-    TMRUListProvider Provider{Gateway, Colours};
+    TMRUListProvider Provider{Gateway, Colours, User};
 };
 
 // A drop-down as the provider sees it.
@@ -122,7 +118,7 @@ TEST_F(MRUListProviderTest, LoadItemsGivesTheTextsThatBeginWithThePrefixInAlphab
 
 TEST_F(MRUListProviderTest, AListAddsThroughTheProviderAndStaysUsableWhenTheDatabaseRefusesAText)
 {
-    const TMRUListProviderScope provider(std::make_shared<TMRUListProvider>(Gateway, Colours));
+    const TMRUListProviderScope provider(std::make_shared<TMRUListProvider>(Gateway, Colours, User));
     TMRUList list(u"keywords"_s);
     list.Add(u"alpha"_s);
     EXPECT_EQ(list.ListCode(), 2);
@@ -137,11 +133,15 @@ TEST_F(MRUListProviderTest, AListAddsThroughTheProviderAndStaysUsableWhenTheData
     EXPECT_EQ(Scalar(u"SELECT count(*) FROM MRUListItems WHERE MRUList = 2 AND aUser = 1"_s).toInt(), 3);
 }
 
-TEST_F(MRUListProviderTest, TheUserCodeIsTheCurrentUsers)
+TEST_F(MRUListProviderTest, TheUserCodeIsTheGivenUsersWithoutACurrentUser)
 {
+    ASSERT_EQ(CurrentUser, nullptr);
     EXPECT_EQ(Provider.GetUserCode(), 1);
-    const TCurrentUserScope none(nullptr);
-    EXPECT_THROW(Provider.GetUserCode(), Exception);
+    // The code is kept: the user may go before the provider.
+    auto user = std::make_unique<TUser>();
+    TMRUListProvider provider(Gateway, Colours, *user);
+    user.reset();
+    EXPECT_EQ(provider.GetUserCode(), 1);
 }
 
 TEST_F(MRUListProviderTest, TheDropDownTakesTheHighlightAndBackgroundColoursInForce)

@@ -64,7 +64,7 @@ protected:
         options.FSearchAllCategories = true;
         QList<int> codes;
         for (const QVariant& code :
-             ColumnValues(PacketAt(Gateway.SearchEntries(options, nullptr), 1), u"Code"_s))
+             ColumnValues(PacketAt(Gateway.SearchEntries(0, options, nullptr), 1), u"Code"_s))
             codes.append(code.toInt());
         return codes;
     }

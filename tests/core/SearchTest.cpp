@@ -78,7 +78,7 @@ protected:
     {
         Gateway.SetSearchIndexUsed(useIndex);
         StatementTrace trace(Gateway.GetConnection());
-        const QVariantList reply = Gateway.SearchEntries(options, nullptr);
+        const QVariantList reply = Gateway.SearchEntries(0, options, nullptr);
         Outcome outcome;
         EXPECT_EQ(reply.size(), 3);
         outcome.Result = reply.value(0).toInt();
@@ -319,7 +319,7 @@ TEST_F(SearchTest, AsManyKeysAsTheSearchBarTakesMakeAStatementThatRunsInEveryMod
 TEST_F(SearchTest, TheReplyHoldsTheStandardFieldsAndTheFilesOfTheEntriesFound)
 {
     StatementTrace trace(Gateway.GetConnection());
-    const QVariantList reply = Gateway.SearchEntries(Options(QStringLiteral("alpha")), nullptr);
+    const QVariantList reply = Gateway.SearchEntries(0, Options(QStringLiteral("alpha")), nullptr);
     ASSERT_EQ(reply.value(0).toInt(), 0);
     const TDataPacket entries = PacketAt(reply, 1);
     EXPECT_EQ(FieldNames(entries),

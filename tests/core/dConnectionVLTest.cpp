@@ -627,12 +627,6 @@ TEST_F(GatewayTest, CategoryCountsFollowEveryWriteAndEqualARecount)
 
 TEST_F(GatewayTest, AddMRUItemIgnoresCaseAccentsAndTheUserWhoTypedIt)
 {
-    TUser user;
-    {
-        const TCurrentUserScope none(nullptr);
-        EXPECT_THROW(Gateway.AddMRUItem(1, QStringLiteral("x")), Exception);
-    }
-    const TCurrentUserScope current(&user);
     Exec(QStringLiteral(
         "INSERT INTO Users (GUID, Name, Password, IsAdmin, Permit_Entry_List, Permit_Entry_View, "
         "Permit_Entry_Edit, Permit_Entry_Add, Permit_Entry_Delete, Permit_Book_List, "
@@ -642,30 +636,33 @@ TEST_F(GatewayTest, AddMRUItemIgnoresCaseAccentsAndTheUserWhoTypedIt)
 
     struct Case
     {
+        int user;
         int list;
         const char* text; // UTF-8
         bool inserted;
     };
     const Case cases[] = {
-        {1, "Café Müller", false},
-        {1, "CAFE MULLER", false},
-        {1, "café müller  ", false},
-        {2, "Café Müller", true},
-        {1, "Café Müllers", true},
-        {1, "it's; DROP TABLE MRUListItems", true},
-        {1, "IT'S; drop table mrulistitems", false},
+        {1, 1, "Café Müller", false},
+        {1, 1, "CAFE MULLER", false},
+        {1, 1, "café müller  ", false},
+        {1, 2, "Café Müller", true},
+        {1, 1, "Café Müllers", true},
+        {1, 1, "it's; DROP TABLE MRUListItems", true},
+        {1, 1, "IT'S; drop table mrulistitems", false},
+        {2, 1, "the other user's", true},
+        {1, 1, "THE OTHER USER'S", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         const int before = Scalar(QStringLiteral("SELECT count(*) FROM MRUListItems")).toInt();
-        Gateway.AddMRUItem(c.list, QString::fromUtf8(c.text));
+        Gateway.AddMRUItem(c.user, c.list, QString::fromUtf8(c.text));
         EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM MRUListItems")).toInt(),
                   before + (c.inserted ? 1 : 0));
         if (c.inserted) {
             EXPECT_EQ(Scalar(QStringLiteral("SELECT aUser || '/' || MRUList || '/' || Text FROM MRUListItems "
                                             "ORDER BY code DESC LIMIT 1"))
                           .toString(),
-                      QStringLiteral("1/%1/%2").arg(c.list).arg(QString::fromUtf8(c.text)));
+                      QStringLiteral("%1/%2/%3").arg(c.user).arg(c.list).arg(QString::fromUtf8(c.text)));
         }
     }
 }

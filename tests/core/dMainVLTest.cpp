@@ -13,6 +13,7 @@
 #include "UserMgrVL.h"
 #include "bClasses.h"
 #include "dConnectionVL.h"
+#include "dDB.h"
 #include "uSystemImageList.h"
 
 #include "dataset/ClientDataSet.h"
@@ -683,7 +684,8 @@ TEST_F(MainModuleTest, TheModuleMakesTheMRUListProviderAndTheThreeListsOnIt)
 
 TEST_F(MainModuleTest, ItsRootSetsItsGlobalsAroundItsRunWhoseShutDownSavesWhileTheyAreSet)
 {
-    TdmMain module(Gateway);
+    TdmDB storage(Gateway);
+    TdmMain module(Gateway, storage);
     EXPECT_FALSE(module.IsInitialized());
     EXPECT_EQ(module.Categories(), nullptr) << "nothing is loaded before the start";
     for (const bool set :

@@ -141,6 +141,7 @@ TfrmEntryBrowser::TfrmEntryBrowser(TdmMain& Main, QWidget* Parent, IEntryBrowser
 {
     setObjectName(u"frmEntryBrowser"_s);
     FSearchModule->SetEntriesSortOrder([this] { return int(FMain.FEntriesSortOrder); });
+    FSearchModule->SetUserCode(FMain.User().Code());
     OnRefreshActionStates = [this] {
         if (FHost)
             FHost->RefreshWindowActionStates();

@@ -1,10 +1,16 @@
 #include "TestMainModule.h"
 
+#include "dDB.h"
+
 // Made and gone in the order of the program's composition root.
 struct TestMainModule::TParts
 {
-    TParts(TdmConnection& Gateway, TdmMainHooks Hooks) : Module(Gateway, std::move(Hooks)) {}
+    TParts(TdmConnection& Gateway, TdmMainHooks Hooks)
+        : Storage(Gateway), Module(Gateway, Storage, std::move(Hooks))
+    {
+    }
 
+    TdmDB Storage;
     TdmMain Module;
     TdmMainGlobals Globals{Module};
     TdmMainRun Run{Module};

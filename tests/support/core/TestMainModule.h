@@ -6,9 +6,10 @@
 
 class TdmConnection;
 
-// A main data module held as the program's composition root holds it: Make builds the module, sets its
-// globals (TdmMainGlobals) and starts it (TdmMainRun); reset, a later Make and the destructor shut it
-// down while its globals are set, clear them and free it. Used as a std::unique_ptr<TdmMain> would be.
+// A main data module held as the program's composition root holds it: Make builds a storage module of
+// its own over the gateway and the module with it, sets its globals (TdmMainGlobals) and starts it
+// (TdmMainRun); reset, a later Make and the destructor shut it down while its globals are set, clear
+// them and free it, the storage module last. Used as a std::unique_ptr<TdmMain> would be.
 class TestMainModule final
 {
 public:
