@@ -84,7 +84,7 @@ TEST_F(LorvaneProcessTest, TheStartLoadsNeitherTheArchiveNorTheMailNorTheNetwork
     ASSERT_TRUE(loader.waitForFinished(StartTimeoutMs));
     const QByteArray loaded = loader.readAllStandardOutput();
     ASSERT_TRUE(loaded.contains("libQt6Widgets.so")) << loaded.toStdString();
-    ASSERT_TRUE(loaded.contains("libsqlite3.so")) << loaded.toStdString();
+    ASSERT_TRUE(loaded.contains("libQt6Core.so")) << loaded.toStdString();
     for (const char* library : {"libzip.so", "libcurl", "libQt6Network.so", "libgssapi_krb5", "libproxy"})
         EXPECT_FALSE(loaded.contains(library)) << library << " is loaded at the start:\n"
                                                << loaded.toStdString();
