@@ -1,5 +1,6 @@
 #include "Gui.h"
 
+#include "graphics/PictureDecoder.h"
 #include "system/Exceptions.h"
 
 #include <QAction>
@@ -208,10 +209,12 @@ QImage LoadBitmapResource(const QString& Name)
         if (const auto found = read.constFind(Name); found != read.constEnd())
             return *found;
     }
-    // Nearly all of them are PNG: named so, the reader goes straight to it instead of asking every
-    // reader it knows; anything else is recognised by its contents.
+    // Nearly all of them are PNG, decoded without Qt's image readers; anything else they recognise.
     const QString path = QStringLiteral(":/") + Name;
-    QImage picture(path, "PNG");
+    const QResource resource(path);
+    QImage picture;
+    if (resource.isValid())
+        picture = PictureDecoder::Decode(resource.uncompressedData());
     if (picture.isNull())
         picture = QImage(path);
     if (!picture.isNull()) {
@@ -586,6 +589,11 @@ void LoadJpegResource(QImage& Picture, const QString& ResourceName, const QStrin
             throw Exception(QStringLiteral("Resource ") + ResourceName + QStringLiteral(" not found"));
         data = resource.readAll();
     }
+    if (QImage decoded = PictureDecoder::Decode(data); !decoded.isNull()) {
+        Picture = std::move(decoded);
+        return;
+    }
+    // What libjpeg cannot turn into colour lines itself (CMYK pictures, for one).
     QBuffer buffer(&data);
     QImageReader reader(&buffer, "jpeg");
     const QImage image = reader.read();

@@ -397,6 +397,25 @@ TEST(GuiResources, APictureReadAgainIsTheSameAndPaintingACopyLeavesIt)
     EXPECT_NE(first, decoded);
 }
 
+// The pictures are decoded without Qt's readers: each must come out as they read it.
+TEST(GuiResources, EveryCompiledInPictureIsReadAsQtsReaderReadsIt)
+{
+    InitLibraryResources();
+    int pictures = 0;
+    for (const QString& name : QDir(QStringLiteral(":/")).entryList(QDir::Files)) {
+        const QImage expected(QStringLiteral(":/") + name);
+        if (expected.isNull())
+            continue;
+        SCOPED_TRACE(name.toStdString());
+        ++pictures;
+        const QImage read = LoadBitmapResource(name);
+        EXPECT_EQ(read.format(), expected.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+        EXPECT_EQ(read.convertToFormat(QImage::Format_ARGB32),
+                  expected.convertToFormat(QImage::Format_ARGB32));
+    }
+    EXPECT_GE(pictures, 10);
+}
+
 TEST(GuiResources, PicturesOfOtherFormatsAndLaterResourceFilesAreRead)
 {
     // JPG_SMALL is a JPEG, in a resource file registered only now: not found before, read after.
