@@ -212,11 +212,10 @@ QImage LoadBitmapResource(const QString& Name)
     // Nearly all of them are PNG, decoded without Qt's image readers; anything else they recognise.
     const QString path = QStringLiteral(":/") + Name;
     const QResource resource(path);
-    QImage picture;
-    if (resource.isValid())
-        picture = PictureDecoder::Decode(resource.uncompressedData());
-    if (picture.isNull())
-        picture = QImage(path);
+    const QByteArray data = resource.isValid() ? resource.uncompressedData() : QByteArray();
+    QImage picture = PictureDecoder::Decode(data);
+    if (picture.isNull() && !data.isEmpty())
+        picture = QImage::fromData(data);
     if (!picture.isNull()) {
         const std::lock_guard lock(guard);
         read.insert(Name, picture);

@@ -69,8 +69,8 @@ struct TJpegError
 
 void JpegWarning(j_common_ptr, int) {}
 
-// Kept free of objects with destructors: a damaged picture leaves by longjmp. The lines go into
-// Target, which the caller has made once the size is known (through Size).
+// Kept free of objects with destructors: a damaged picture leaves by longjmp. Target is made here once
+// the size is known; the caller's object, so that no destructor of this frame is skipped.
 bool ReadJpeg(const QByteArray& Data, QImage& Target)
 {
     jpeg_decompress_struct info{};
@@ -107,9 +107,7 @@ bool ReadJpeg(const QByteArray& Data, QImage& Target)
 QImage DecodeJpeg(const QByteArray& Data)
 {
     QImage result;
-    if (!ReadJpeg(Data, result))
-        return {};
-    return result;
+    return ReadJpeg(Data, result) ? result : QImage();
 }
 } // namespace
 
