@@ -3,6 +3,7 @@
 
 #include "GuardedApplication.h"
 #include "MessageBoxes.h"
+#include "ProgramStyle.h"
 #include "system/ConfigKeys.h"
 #include "system/Exceptions.h"
 

@@ -1,10 +1,10 @@
 #include "BPageControl.h"
 
-#include <QApplication>
+#include "ProgramStyle.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProxyStyle>
-#include <QStyleFactory>
 #include <QStyleOption>
 #include <QTabBar>
 
@@ -23,11 +23,7 @@ int Bottom(const QRect& Rect)
 class TBPageControlStyle final : public QProxyStyle
 {
 public:
-    explicit TBPageControlStyle(QObject* Owner)
-        : QProxyStyle(QStyleFactory::create(QApplication::style()->name()))
-    {
-        setParent(Owner);
-    }
+    explicit TBPageControlStyle(QObject* Owner) : QProxyStyle(NewControlBaseStyle()) { setParent(Owner); }
 
     QRect subElementRect(SubElement Element, const QStyleOption* Option, const QWidget* Widget) const override
     {

@@ -1,12 +1,14 @@
 #include "CoolMenu.h"
 
+#include "ProgramStyle.h"
+
 #include <QAction>
-#include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QSet>
-#include <QStyleFactory>
 #include <QStyleOption>
 
 #include <cmath>
@@ -25,8 +27,7 @@ class TCoolMenuStyle final : public QProxyStyle
 {
 public:
     TCoolMenuStyle(TPaintItem Paint, TMeasureItem Measure, QObject* Owner)
-        : QProxyStyle(QStyleFactory::create(QApplication::style()->name())), FPaint(std::move(Paint)),
-          FMeasure(std::move(Measure))
+        : QProxyStyle(NewControlBaseStyle()), FPaint(std::move(Paint)), FMeasure(std::move(Measure))
     {
         setParent(Owner);
     }

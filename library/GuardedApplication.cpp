@@ -34,8 +34,3 @@ bool TGuardedApplication::DeliverGuarded(const std::function<bool()>& Deliver) n
     }
     return false;
 }
-
-void SetProgramStyle()
-{
-    QApplication::setStyle(QStringLiteral("Fusion"));
-}

@@ -18,8 +18,3 @@ public:
     // above and answers false.
     static bool DeliverGuarded(const std::function<bool()>& Deliver) noexcept;
 };
-
-// Gives the application's widgets the programs' one look, the Fusion style, so the colours the programs
-// set show the same on every desktop and in offscreen pictures. Called by each program after its
-// application object is made.
-void SetProgramStyle();

@@ -2,6 +2,7 @@
 // then the start-up in its fixed order.
 #include "GuardedApplication.h"
 #include "LorvaneProgram.h"
+#include "ProgramStyle.h"
 #include "uFontSetUp.h"
 
 #include "MessageBoxes.h"

@@ -4,6 +4,7 @@
 
 #include "GuardedApplication.h"
 #include "MessageBoxes.h"
+#include "ProgramStyle.h"
 #include "StrLib.h"
 #include "system/ConfigKeys.h"
 #include "system/SingleInstance.h"

@@ -89,3 +89,26 @@ TEST_F(LorvaneProcessTest, TheStartLoadsNeitherTheArchiveNorTheMailNorTheNetwork
         EXPECT_FALSE(loaded.contains(library)) << library << " is loaded at the start:\n"
                                                << loaded.toStdString();
 }
+
+// Qt's image reader loads every image format plugin installed before it reads its first picture. The
+// start reads its own pictures with the program's decoders, and the menu bar's arrow comes from the
+// program's style, so the start to the first paint of the main window loads none. The dynamic loader
+// names each file it loads (LD_DEBUG=files); the platform plugin shows that the list is whole.
+TEST_F(LorvaneProcessTest, TheStartToItsFirstPaintLoadsNoImageFormatPlugin)
+{
+    ConfigKeys::SetDatabaseInitialized(true);
+    TestDatabase::MakeFresh();
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"XDG_RUNTIME_DIR"_s, Runtime.path());
+    environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    environment.insert(u"LORVANE_FIRST_PAINT"_s, u"1"_s);
+    environment.insert(u"LD_DEBUG"_s, u"files"_s);
+    program.setProcessEnvironment(environment);
+    program.start(Program(), {});
+    ASSERT_TRUE(program.waitForFinished(StartTimeoutMs));
+    ASSERT_TRUE(program.readAllStandardOutput().contains("first-paint "));
+    const QByteArray loaded = program.readAllStandardError();
+    ASSERT_TRUE(loaded.contains("/platforms/libqoffscreen.so")) << loaded.toStdString();
+    EXPECT_FALSE(loaded.contains("/imageformats/")) << loaded.toStdString();
+}

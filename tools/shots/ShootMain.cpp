@@ -1,5 +1,6 @@
 // shoot FOLDER: writes pictures of the programs' windows, rendered offscreen, into FOLDER.
 #include "GuardedApplication.h"
+#include "ProgramStyle.h"
 #include "Shots.h"
 
 #include "system/ConfigKeys.h"

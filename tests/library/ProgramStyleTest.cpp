@@ -1,0 +1,79 @@
+// The programs' style draws the arrows of a bar's hidden-items button from Qt's own pictures, decoded by
+// the programs' PNG decoder: they must come out as Qt's style gives them, in every size and direction.
+#include "ProgramStyle.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QImage>
+#include <QStyle>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+// The application's style for one test; the one before comes back after it.
+class ProgramStyleTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        FPrevious = QApplication::style()->name();
+        SetProgramStyle();
+    }
+    void TearDown() override
+    {
+        QApplication::setLayoutDirection(Qt::LeftToRight);
+        QApplication::setStyle(FPrevious);
+    }
+
+private:
+    QString FPrevious;
+};
+
+QImage Picture(const QIcon& Icon, const QSize& Size)
+{
+    return Icon.pixmap(Size).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+} // namespace
+
+TEST_F(ProgramStyleTest, TheExtensionArrowsAreQtsOwnInEverySizeAndDirection)
+{
+    const std::unique_ptr<QStyle> qts(NewControlBaseStyle());
+    ASSERT_TRUE(qts);
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        QApplication::setLayoutDirection(direction);
+        for (const QStyle::StandardPixmap arrow :
+             {QStyle::SP_ToolBarHorizontalExtensionButton, QStyle::SP_ToolBarVerticalExtensionButton}) {
+            SCOPED_TRACE(testing::Message() << "direction " << direction << ", pixmap " << arrow);
+            const QIcon ours = QApplication::style()->standardIcon(arrow);
+            const QIcon expected = qts->standardIcon(arrow);
+            ASSERT_FALSE(expected.availableSizes().isEmpty());
+            ASSERT_EQ(ours.availableSizes(), expected.availableSizes());
+            for (const QSize& size : expected.availableSizes())
+                EXPECT_EQ(Picture(ours, size), Picture(expected, size))
+                    << size.width() << "x" << size.height();
+        }
+    }
+    // The mirrored horizontal arrow is another picture, so the direction was taken.
+    const QSize size(16, 10);
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+    const QImage leftToRight =
+        Picture(QApplication::style()->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton), size);
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    EXPECT_NE(Picture(QApplication::style()->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton), size),
+              leftToRight);
+}
+
+TEST_F(ProgramStyleTest, OtherIconsAndTheLookAreFusions)
+{
+    const std::unique_ptr<QStyle> fusion(NewControlBaseStyle());
+    ASSERT_EQ(fusion->name(), QStringLiteral("fusion"));
+    const QIcon ours = QApplication::style()->standardIcon(QStyle::SP_DialogOkButton);
+    const QIcon expected = fusion->standardIcon(QStyle::SP_DialogOkButton);
+    ASSERT_FALSE(expected.availableSizes().isEmpty());
+    EXPECT_EQ(Picture(ours, QSize(16, 16)), Picture(expected, QSize(16, 16)));
+    EXPECT_EQ(QApplication::style()->standardPalette(), fusion->standardPalette());
+    EXPECT_EQ(QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent),
+              fusion->pixelMetric(QStyle::PM_ScrollBarExtent));
+}
