@@ -105,17 +105,25 @@ void TFancyItemLook::PaintItem(QWidget* Control, const QString& Text, QPainter& 
 
 // --- combo box ------------------------------------------------------------------------------------
 
-TFancyComboBox::TFancyComboBox(QWidget* Parent) : QComboBox(Parent)
+TFancyComboBox::TFancyComboBox(QWidget* Parent) : QComboBox(Parent) {}
+
+void TFancyComboBox::showPopup()
 {
-    setItemDelegate(
-        new TFancyItemDelegate([this](QPainter& Canvas, int Index, const QRect& Rect,
-                                      TOwnerDrawState State) { DrawItem(Canvas, Index, Rect, State); },
-                               [this] { return ItemHeight(); }, this));
+    // The drop-down list is made with its painter when it first opens: a window's start makes every
+    // combo box it has, and most of them stay closed.
+    if (!FListPainted) {
+        setItemDelegate(
+            new TFancyItemDelegate([this](QPainter& Canvas, int Index, const QRect& Rect,
+                                          TOwnerDrawState State) { DrawItem(Canvas, Index, Rect, State); },
+                                   [this] { return ItemHeight(); }, this));
+        FListPainted = true;
+    }
+    QComboBox::showPopup();
 }
 
 void TFancyComboBox::LookChanged(bool Relayout)
 {
-    if (Relayout)
+    if (Relayout && FListPainted)
         view()->doItemsLayout();
     update();
 }

@@ -59,9 +59,14 @@ public:
     // Paints item Index (-1: no item) in Rect.
     void DrawItem(QPainter& Canvas, int Index, const QRect& Rect, TOwnerDrawState State);
 
+    void showPopup() override;
+
 protected:
     void paintEvent(QPaintEvent* Event) override;
     void LookChanged(bool Relayout) override;
+
+private:
+    bool FListPainted = false;
 };
 
 class TFancyListBox final : public QListWidget, public TFancyItemLook

@@ -2,8 +2,10 @@
 
 #include "GuiTestSupport.h"
 
+#include <QAbstractItemView>
 #include <QPainter>
 #include <QStyleOptionComboBox>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -100,9 +102,6 @@ TEST(FancyComboBox, ItemsOfTheListAreSixteenPixelsAndPaintedAsTheListBoxDoes)
     TFancyComboBox box;
     box.addItems({QStringLiteral("Alpha"), QStringLiteral("Beta")});
     EXPECT_EQ(box.ItemHeight(), 16);
-    QStyleOptionViewItem option;
-    option.rect = QRect(0, 0, 100, 16);
-    EXPECT_EQ(box.itemDelegate()->sizeHint(option, box.model()->index(0, 0)).height(), 16);
 
     QImage image = FilledImage(100, 16, clFuchsia);
     QPainter painter(&image);
@@ -110,4 +109,25 @@ TEST(FancyComboBox, ItemsOfTheListAreSixteenPixelsAndPaintedAsTheListBoxDoes)
     painter.end();
     EXPECT_EQ(PixelAt(image, 0, 15), RGB(209, 222, 220));
     EXPECT_TRUE(Near(PixelAt(image, 0, 0), RGB(248, 250, 250), 3));
+}
+
+// The list is made when it first opens, with the control's painter and item height.
+TEST(FancyComboBox, ItsListOpensAtAClickWithTheItemsPaintedAsTheListBoxDoes)
+{
+    TFancyComboBox box;
+    box.addItems({QStringLiteral("Alpha"), QStringLiteral("Beta")});
+    box.resize(160, box.sizeHint().height());
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    QTest::mouseClick(&box, Qt::LeftButton, {}, box.rect().center());
+    QAbstractItemView* list = box.view();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
+    const QRect first = list->visualRect(box.model()->index(0, 0));
+    const QRect second = list->visualRect(box.model()->index(1, 0));
+    EXPECT_EQ(first.height(), 16);
+    EXPECT_EQ(second.top(), first.bottom() + 1);
+    const QImage image = list->viewport()->grab().toImage();
+    EXPECT_EQ(PixelAt(image, first.left(), first.bottom()), RGB(209, 222, 220)) << "the current item's bar";
+    EXPECT_EQ(PixelAt(image, second.left(), second.bottom()), ColorToRGB(clWindow));
+    box.hidePopup();
 }
