@@ -1,5 +1,5 @@
-// The programs' style draws the arrows of a bar's hidden-items button from Qt's own pictures, decoded by
-// the programs' PNG decoder: they must come out as Qt's style gives them, in every size and direction.
+// The programs' style hands out the arrows of a bar's hidden-items button itself, Qt's own pictures read
+// only when first drawn: they must come out as Qt's style gives them, in every size and direction.
 #include "ProgramStyle.h"
 
 #include <QApplication>
