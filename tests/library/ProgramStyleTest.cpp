@@ -3,9 +3,17 @@
 #include "ProgramStyle.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QIcon>
 #include <QImage>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QStyle>
+#include <QTabBar>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -63,6 +71,36 @@ TEST_F(ProgramStyleTest, TheExtensionArrowsAreQtsOwnInEverySizeAndDirection)
     QApplication::setLayoutDirection(Qt::RightToLeft);
     EXPECT_NE(Picture(QApplication::style()->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton), size),
               leftToRight);
+}
+
+// A window of the common controls looks the same under the programs' style as under Fusion itself.
+TEST_F(ProgramStyleTest, ControlsAreDrawnAsFusionDrawsThem)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* bar = new QMenuBar(&window);
+    bar->addMenu(QStringLiteral("&File"));
+    bar->addMenu(QStringLiteral("&Edit"));
+    layout->setMenuBar(bar);
+    layout->addWidget(new QPushButton(QStringLiteral("Button"), &window));
+    auto* check = new QCheckBox(QStringLiteral("Check"), &window);
+    check->setChecked(true);
+    layout->addWidget(check);
+    auto* combo = new QComboBox(&window);
+    combo->addItems({QStringLiteral("One"), QStringLiteral("Two")});
+    layout->addWidget(combo);
+    layout->addWidget(new QLineEdit(QStringLiteral("Text"), &window));
+    auto* tabs = new QTabBar(&window);
+    tabs->addTab(QStringLiteral("First"));
+    tabs->addTab(QStringLiteral("Second"));
+    layout->addWidget(tabs);
+    layout->addWidget(new QScrollBar(Qt::Horizontal, &window));
+    window.resize(240, 260);
+    const QImage ours = window.grab().toImage();
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    const QImage fusions = window.grab().toImage();
+    ASSERT_EQ(ours.size(), fusions.size());
+    EXPECT_EQ(ours, fusions);
 }
 
 TEST_F(ProgramStyleTest, OtherIconsAndTheLookAreFusions)
