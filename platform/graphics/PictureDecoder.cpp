@@ -18,8 +18,7 @@ bool IsPlainPng(const QByteArray& Data)
     qsizetype at = 8;
     while (at + 8 <= Data.size()) {
         const auto* chunk = reinterpret_cast<const unsigned char*>(Data.constData() + at);
-        const quint32 length =
-            quint32(chunk[0]) << 24 | quint32(chunk[1]) << 16 | quint32(chunk[2]) << 8 | chunk[3];
+        const quint32 length = qFromBigEndian<quint32>(chunk);
         const QByteArrayView type(Data.constData() + at + 4, 4);
         // The bit depth is the ninth byte of the header's data.
         if (type == "IHDR" && (length < 13 || at + 8 + 9 > Data.size() || chunk[8 + 8] != 8))
