@@ -46,8 +46,6 @@ public:
     void End()
     {
 #ifdef LORVANE_MIMALLOC
-        if (std::exchange(FEnded, true))
-            return;
         mi_option_set(mi_option_eager_commit_delay, FCommitDelay);
         mi_option_set_enabled(mi_option_large_os_pages, FLargePages);
 #endif
@@ -58,7 +56,6 @@ private:
     // As they were, from the environment or mimalloc's defaults.
     const long FCommitDelay = mi_option_get(mi_option_eager_commit_delay);
     const bool FLargePages = mi_option_is_enabled(mi_option_large_os_pages);
-    bool FEnded = false;
 #endif
 };
 } // namespace
