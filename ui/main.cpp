@@ -7,62 +7,79 @@
 
 #include "MessageBoxes.h"
 #include "system/ConfigKeys.h"
-#include "system/HeapPages.h"
 
-#include <cstdlib>
 #include <utility>
 
 #ifdef LORVANE_MIMALLOC
 #include <mimalloc.h>
+
+#include <cstring>
 #endif
 
 namespace {
 // The memory of the start on huge pages: in a virtual machine each first write to a 4 KiB page of fresh
 // memory is a page fault of some microseconds, and the start writes to thousands of them.
-class TStartHeap final
+//
+// mimalloc serves each thread's blocks from segments of 32 MiB aligned to their size: the main thread's
+// first one holds nearly every block of the start (the main window's backing store among them), the
+// threads of the start (fontconfig's set-up, the connection test with the category tree) have their
+// own. With "large OS pages" mimalloc asks for transparent huge pages for each new segment, and with no
+// "eager commit delay" it commits a thread's first segment whole rather than piece by piece, so that
+// the huge pages can be used. Both are set before the process's first allocation, by the executable's
+// pre-initialisation function, which runs before any library's constructor: the libraries take their
+// first blocks in their constructors, and the 2 MiB they write to before main would stay on small pages
+// (some 230 page faults of the main thread). The main thread takes about 1 100 page faults to the first
+// paint where it took 2 450 on small pages, for some 6 MB more resident memory, and the category tree
+// of 1 000 000 entries loads in half the time.
+#ifdef LORVANE_MIMALLOC
+struct TStartHeapOptions
 {
-public:
-    // mimalloc serves the main thread's blocks from segments of 32 MiB aligned to their size, and the
-    // first one holds nearly every block of the start (the main window's backing store among them): on
-    // huge pages the start to the first paint takes about 1 300 page faults fewer (of some 3 000), for
-    // about 6 MB more resident memory. The threads of the start (fontconfig's set-up, the connection
-    // test with the category tree) have segments of their own, which mimalloc commits piece by piece,
-    // and so on small pages, unless asked to commit them whole and on huge pages: the category tree of
-    // 1 000 000 entries then loads with some 650 page faults fewer, in half the time.
-    TStartHeap()
-    {
-#ifdef LORVANE_MIMALLOC
-        constexpr std::size_t SegmentSize = std::size_t(32) << 20;
-        void* block = std::calloc(1, 1);
-        HeapPages::AdviseHugePages(block, SegmentSize);
-        std::free(block);
-        mi_option_set(mi_option_eager_commit_delay, 0);
-        mi_option_enable(mi_option_large_os_pages);
-#endif
-    }
-
-    // From here on, segments are made as mimalloc makes them: memory on huge pages is never given back
-    // while its segment lives, which suits the start's threads and blocks but not a long session's.
-    void End()
-    {
-#ifdef LORVANE_MIMALLOC
-        mi_option_set(mi_option_eager_commit_delay, FCommitDelay);
-        mi_option_set_enabled(mi_option_large_os_pages, FLargePages);
-#endif
-    }
-
-private:
-#ifdef LORVANE_MIMALLOC
-    // As they were, from the environment or mimalloc's defaults.
-    const long FCommitDelay = mi_option_get(mi_option_eager_commit_delay);
-    const bool FLargePages = mi_option_is_enabled(mi_option_large_os_pages);
-#endif
+    bool Changed = false;
+    long CommitDelay = 0;
+    bool LargePages = false;
 };
+TStartHeapOptions GStartHeapOptions;
+
+bool NamesOption(char** Environment, const char* Name)
+{
+    const std::size_t length = std::strlen(Name);
+    for (char** entry = Environment; entry && *entry; ++entry)
+        if (std::strncmp(*entry, Name, length) == 0 && (*entry)[length] == '=')
+            return true;
+    return false;
+}
+
+// The C library has not set its environment yet (mimalloc, which reads its options from there, answers
+// its defaults): the environment is the argument. Options the user set for mimalloc hold from the start.
+void BeginStartHeap(int, char**, char** Environment)
+{
+    if (NamesOption(Environment, "MIMALLOC_EAGER_COMMIT_DELAY") ||
+        NamesOption(Environment, "MIMALLOC_LARGE_OS_PAGES"))
+        return;
+    GStartHeapOptions = {true, mi_option_get(mi_option_eager_commit_delay),
+                         mi_option_is_enabled(mi_option_large_os_pages)};
+    mi_option_set(mi_option_eager_commit_delay, 0);
+    mi_option_enable(mi_option_large_os_pages);
+}
+using TPreinitFunction = void (*)(int, char**, char**);
+[[gnu::section(".preinit_array"), gnu::used]] const TPreinitFunction GBeginStartHeap = BeginStartHeap;
+#endif
+
+// From here on, segments are made as mimalloc makes them: memory on huge pages is never given back
+// while its segment lives, which suits the start's threads and blocks but not a long session's.
+void EndStartHeap()
+{
+#ifdef LORVANE_MIMALLOC
+    if (!GStartHeapOptions.Changed)
+        return;
+    mi_option_set(mi_option_eager_commit_delay, GStartHeapOptions.CommitDelay);
+    mi_option_set_enabled(mi_option_large_os_pages, GStartHeapOptions.LargePages);
+#endif
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
-    TStartHeap heap;
     // Set up while the application object and the splash are made.
     TFontSetUp fonts;
     TGuardedApplication app(argc, argv);
@@ -77,8 +94,8 @@ int main(int argc, char** argv)
     program.SetFontSetUp(&fonts);
     TStartupSteps steps = program.Steps();
     // The start's threads have taken their memory once the main window is made.
-    steps.RunMessageLoop = [&heap, run = std::move(steps.RunMessageLoop)] {
-        heap.End();
+    steps.RunMessageLoop = [run = std::move(steps.RunMessageLoop)] {
+        EndStartHeap();
         return run();
     };
     const int exitCode = RunStartup(steps).ExitCode;
