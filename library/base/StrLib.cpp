@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLocale>
-#include <QRegularExpression>
 #include <QSysInfo>
 #include <QTime>
 
@@ -107,12 +106,21 @@ QString JoinWithSemicolons(const QStringList& List)
 
 QStringList TextToLines(const QString& Text)
 {
-    if (Text.isEmpty())
-        return {};
-    static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
-    QStringList lines = Text.split(breaks);
-    if (Text.endsWith(QLatin1Char('\n')) || Text.endsWith(QLatin1Char('\r')))
-        lines.removeLast();
+    // A line ends at CR LF, CR or LF; a break at the very end opens no empty last line. Read by hand:
+    // the settings split every key's values with it, and a regular expression's first match compiles it.
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < Text.size(); ++i) {
+        const QChar c = Text.at(i);
+        if (c != u'\r' && c != u'\n')
+            continue;
+        lines.append(Text.mid(start, i - start));
+        if (c == u'\r' && i + 1 < Text.size() && Text.at(i + 1) == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < Text.size())
+        lines.append(Text.mid(start));
     return lines;
 }
 

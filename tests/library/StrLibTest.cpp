@@ -91,6 +91,30 @@ TEST(StrLibSplit, FillStringListAndJoin)
     EXPECT_EQ(JoinWithSemicolons({S("a"), QString(), S("b")}), S("a;;b"));
 }
 
+TEST(StrLibSplit, TextToLinesEndsLinesAtEveryKindOfBreak)
+{
+    const struct
+    {
+        const char* Text;
+        QStringList Lines;
+    } cases[] = {
+        {"", {}},
+        {"a", {S("a")}},
+        {"a\r\nb\nc\rd", {S("a"), S("b"), S("c"), S("d")}},
+        // A break at the very end opens no line; one before it leaves an empty line.
+        {"a\r\n", {S("a")}},
+        {"a\n\n", {S("a"), QString()}},
+        {"\n", {QString()}},
+        // CR LF is one break, LF CR two.
+        {"a\r\r\nb", {S("a"), QString(), S("b")}},
+        {"\n\r", {QString(), QString()}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TextToLines(S(c.Text)), c.Lines) << c.Text;
+    const QStringList lines = {S("x"), QString(), S("y")};
+    EXPECT_EQ(TextToLines(LinesToText(lines)), lines);
+}
+
 // ---- Replacing, counting, removing -----------------------------------------------------------------
 
 TEST(StrLibReplace, ReplaceAllTextAndCountOccurrences)
