@@ -112,3 +112,36 @@ TEST_F(LorvaneProcessTest, TheStartToItsFirstPaintLoadsNoImageFormatPlugin)
     ASSERT_TRUE(loaded.contains("/platforms/libqoffscreen.so")) << loaded.toStdString();
     EXPECT_FALSE(loaded.contains("/imageformats/")) << loaded.toStdString();
 }
+
+// The program's memory allocator, mimalloc, puts the start's memory on huge pages: the options are set
+// before the process's first allocation, so mimalloc's own set-up, which tells its options with
+// MIMALLOC_VERBOSE, already finds them. An option the user names in the environment holds instead.
+TEST_F(LorvaneProcessTest, TheStartsHeapOptionsAreSetBeforeTheAllocatorStartsUnlessTheUserSetThem)
+{
+    ConfigKeys::SetDatabaseInitialized(true);
+    TestDatabase::MakeFresh();
+    const auto optionsTold = [this](const QString& Name, const QString& Value) {
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"XDG_RUNTIME_DIR"_s, Runtime.path());
+        environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        environment.insert(u"LORVANE_FIRST_PAINT"_s, u"1"_s);
+        environment.insert(u"MIMALLOC_VERBOSE"_s, u"1"_s);
+        if (!Name.isEmpty())
+            environment.insert(Name, Value);
+        program.setProcessEnvironment(environment);
+        program.start(Program(), {});
+        EXPECT_TRUE(program.waitForFinished(StartTimeoutMs));
+        EXPECT_TRUE(program.readAllStandardOutput().contains("first-paint "));
+        return program.readAllStandardError();
+    };
+    const QByteArray told = optionsTold({}, {});
+    if (!told.contains("option 'large_os_pages'"))
+        GTEST_SKIP() << "the program is built without mimalloc";
+    EXPECT_TRUE(told.contains("option 'large_os_pages': 1")) << told.toStdString();
+    EXPECT_TRUE(told.contains("option 'eager_commit_delay': 0")) << told.toStdString();
+
+    const QByteArray own = optionsTold(u"MIMALLOC_LARGE_OS_PAGES"_s, u"0"_s);
+    EXPECT_TRUE(own.contains("option 'large_os_pages': 0")) << own.toStdString();
+    EXPECT_FALSE(own.contains("option 'eager_commit_delay': 0")) << own.toStdString();
+}
