@@ -14,6 +14,7 @@
 #include "fSelectEntry.h"
 #include "fSplash.h"
 #include "fStatusBar.h"
+#include "uFirstPaintThreads.h"
 #include "uFontSetUp.h"
 #include "uMainLayout.h"
 #include "uUiServices.h"
@@ -324,6 +325,7 @@ int TLorvaneProgram::RunMessageLoop()
                      Qt::QueuedConnection);
     if (!qEnvironmentVariableIsEmpty("LORVANE_FIRST_PAINT"))
         FMainWindow->installEventFilter(new TFirstPaintReport(FMainWindow.get()));
+    new TFirstPaintThreads(FMainWindow.get());
     FMainWindow->show();
     return QApplication::exec();
 }
