@@ -22,6 +22,7 @@
 #include "system/ConfigKeys.h"
 #include "system/Processes.h"
 #include "system/SingleInstance.h"
+#include "system/Threads.h"
 
 #include <QApplication>
 #include <QStyle>
@@ -137,10 +138,10 @@ bool TLorvaneProgram::CheckSingleInstance()
 
 void TLorvaneProgram::PrepareDatabaseCheck()
 {
-    // The gateway, made here, is tested on another thread, which then loads the category tree; the
-    // test step takes the outcome.
+    // The gateway, made here, is tested on a thread beside this one, which then loads the category tree;
+    // the test step takes the outcome.
     FConnection = std::make_unique<TdmConnection>();
-    FConnectionTest = std::async(std::launch::async, [Connection = FConnection.get()] {
+    FConnectionTest = Threads::RunBeside([Connection = FConnection.get()] {
         TConnectionWork work;
         work.Tested = Connection->TestConnection();
         if (work.Tested) {

@@ -1,5 +1,7 @@
 #include "uFontSetUp.h"
 
+#include "system/Threads.h"
+
 #include <dlfcn.h>
 
 namespace {
@@ -16,7 +18,7 @@ void SetUpFontconfig()
 }
 } // namespace
 
-TFontSetUp::TFontSetUp() : FDone(std::async(std::launch::async, SetUpFontconfig)) {}
+TFontSetUp::TFontSetUp() : FDone(Threads::RunBeside(SetUpFontconfig)) {}
 
 TFontSetUp::~TFontSetUp()
 {
