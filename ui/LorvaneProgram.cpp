@@ -141,7 +141,11 @@ void TLorvaneProgram::PrepareDatabaseCheck()
     // The gateway, made here, is tested on a thread beside this one, which then loads the category tree;
     // the test step takes the outcome.
     FConnection = std::make_unique<TdmConnection>();
-    FConnectionTest = Threads::RunBeside([Connection = FConnection.get()] {
+    const std::shared_future<void> fonts = FFontSetUp ? FFontSetUp->Done() : std::shared_future<void>();
+    FConnectionTest = Threads::RunBeside([Connection = FConnection.get(), fonts] {
+        // After fontconfig's set-up, which the splash waits for: the two would share a processor.
+        if (fonts.valid())
+            fonts.wait();
         TConnectionWork work;
         work.Tested = Connection->TestConnection();
         if (work.Tested) {

@@ -18,7 +18,7 @@ void SetUpFontconfig()
 }
 } // namespace
 
-TFontSetUp::TFontSetUp() : FDone(Threads::RunBeside(SetUpFontconfig)) {}
+TFontSetUp::TFontSetUp() : FDone(Threads::RunBeside(SetUpFontconfig).share()) {}
 
 TFontSetUp::~TFontSetUp()
 {

@@ -19,7 +19,9 @@ public:
     TFontSetUp& operator=(const TFontSetUp&) = delete;
 
     void Wait();
+    // Finished once the set-up has: for other threads that wait for it.
+    std::shared_future<void> Done() const { return FDone; }
 
 private:
-    std::future<void> FDone;
+    std::shared_future<void> FDone;
 };
