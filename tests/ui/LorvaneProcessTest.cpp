@@ -9,6 +9,8 @@
 #include <QProcess>
 #include <QTest>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -26,6 +28,31 @@ protected:
     bool WaitUntilRunning(const QProcess* Process) const
     {
         return WaitUntilHolding(Process, TSingleInstance::Name());
+    }
+
+    struct TFirstPaintRun
+    {
+        bool Painted = false;
+        QByteArray Errors;
+    };
+    // The program offscreen to the first paint of its main window, which it reports before it ends, with
+    // Extra in its environment; what it wrote to standard error.
+    TFirstPaintRun RunToFirstPaint(const QList<std::pair<QString, QString>>& Extra) const
+    {
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"XDG_RUNTIME_DIR"_s, Runtime.path());
+        environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        environment.insert(u"LORVANE_FIRST_PAINT"_s, u"1"_s);
+        for (const auto& [name, value] : Extra)
+            environment.insert(name, value);
+        program.setProcessEnvironment(environment);
+        program.start(Program(), {});
+        TFirstPaintRun run;
+        run.Painted = program.waitForFinished(StartTimeoutMs) &&
+                      program.readAllStandardOutput().contains("first-paint ");
+        run.Errors = program.readAllStandardError();
+        return run;
     }
 };
 } // namespace
@@ -98,17 +125,9 @@ TEST_F(LorvaneProcessTest, TheStartToItsFirstPaintLoadsNoImageFormatPlugin)
 {
     ConfigKeys::SetDatabaseInitialized(true);
     TestDatabase::MakeFresh();
-    QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"XDG_RUNTIME_DIR"_s, Runtime.path());
-    environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-    environment.insert(u"LORVANE_FIRST_PAINT"_s, u"1"_s);
-    environment.insert(u"LD_DEBUG"_s, u"files"_s);
-    program.setProcessEnvironment(environment);
-    program.start(Program(), {});
-    ASSERT_TRUE(program.waitForFinished(StartTimeoutMs));
-    ASSERT_TRUE(program.readAllStandardOutput().contains("first-paint "));
-    const QByteArray loaded = program.readAllStandardError();
+    const TFirstPaintRun run = RunToFirstPaint({{u"LD_DEBUG"_s, u"files"_s}});
+    ASSERT_TRUE(run.Painted);
+    const QByteArray& loaded = run.Errors;
     ASSERT_TRUE(loaded.contains("/platforms/libqoffscreen.so")) << loaded.toStdString();
     EXPECT_FALSE(loaded.contains("/imageformats/")) << loaded.toStdString();
 }
@@ -120,28 +139,18 @@ TEST_F(LorvaneProcessTest, TheStartsHeapOptionsAreSetBeforeTheAllocatorStartsUnl
 {
     ConfigKeys::SetDatabaseInitialized(true);
     TestDatabase::MakeFresh();
-    const auto optionsTold = [this](const QString& Name, const QString& Value) {
-        QProcess program;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(u"XDG_RUNTIME_DIR"_s, Runtime.path());
-        environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-        environment.insert(u"LORVANE_FIRST_PAINT"_s, u"1"_s);
-        environment.insert(u"MIMALLOC_VERBOSE"_s, u"1"_s);
-        if (!Name.isEmpty())
-            environment.insert(Name, Value);
-        program.setProcessEnvironment(environment);
-        program.start(Program(), {});
-        EXPECT_TRUE(program.waitForFinished(StartTimeoutMs));
-        EXPECT_TRUE(program.readAllStandardOutput().contains("first-paint "));
-        return program.readAllStandardError();
-    };
-    const QByteArray told = optionsTold({}, {});
+    const std::pair<QString, QString> verbose{u"MIMALLOC_VERBOSE"_s, u"1"_s};
+    const TFirstPaintRun started = RunToFirstPaint({verbose});
+    EXPECT_TRUE(started.Painted);
+    const QByteArray& told = started.Errors;
     if (!told.contains("option 'large_os_pages'"))
         GTEST_SKIP() << "the program is built without mimalloc";
     EXPECT_TRUE(told.contains("option 'large_os_pages': 1")) << told.toStdString();
     EXPECT_TRUE(told.contains("option 'eager_commit_delay': 0")) << told.toStdString();
 
-    const QByteArray own = optionsTold(u"MIMALLOC_LARGE_OS_PAGES"_s, u"0"_s);
+    const TFirstPaintRun startedOwn = RunToFirstPaint({verbose, {u"MIMALLOC_LARGE_OS_PAGES"_s, u"0"_s}});
+    EXPECT_TRUE(startedOwn.Painted);
+    const QByteArray& own = startedOwn.Errors;
     EXPECT_TRUE(own.contains("option 'large_os_pages': 0")) << own.toStdString();
     EXPECT_FALSE(own.contains("option 'eager_commit_delay': 0")) << own.toStdString();
 }
