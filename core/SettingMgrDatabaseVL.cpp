@@ -177,6 +177,7 @@ bool StatOf(const QString& FileName, struct stat& Info)
 
 void TDatabaseSettingsManager::NoteFileHolds(const TDataPacket& Packet)
 {
+    FIdleCache.reset();
     struct stat info
     {
     };
@@ -220,14 +221,19 @@ std::unique_ptr<TClientDataSet> TDatabaseSettingsManager::LoadCacheFile()
         throw Exception(
             StringResources::SSettingsCacheNotAFile().arg(FCacheFileName, QStringLiteral("a link")));
     RefuseOtherKinds();
-    std::unique_ptr<TClientDataSet> cache = CreateCache();
     // Untouched since the store last read or wrote it, the file holds the rows noted then: they are
-    // taken as they are instead of being read again.
+    // taken as they are instead of being read again, in the record set released last when there is one
+    // (its order is built already).
     if (FileUnchanged()) {
+        if (FIdleCache)
+            return std::move(FIdleCache);
+        std::unique_ptr<TClientDataSet> cache = CreateCache();
         cache->SetData(FOnDisk->Packet);
         return cache;
     }
+    std::unique_ptr<TClientDataSet> cache = CreateCache();
     FOnDisk.reset();
+    FIdleCache.reset();
     cache->LoadFromFile(FCacheFileName);
     NoteFileHolds(cache->Data());
     return cache;
@@ -240,6 +246,7 @@ void TDatabaseSettingsManager::SaveCacheFile(const TClientDataSet& Cache)
     if (FileHolds(packet))
         return;
     FOnDisk.reset();
+    FIdleCache.reset();
     // A link in the file's place is replaced, never written through.
     if (QFileInfo(FCacheFileName).isSymLink() && !QFile::remove(FCacheFileName))
         throw Exception(
@@ -299,7 +306,7 @@ void TDatabaseSettingsManager::SaveAndReleaseCache()
     // A failing save (a full disk) keeps the cache loaded, so its changes are saved by the next
     // bracket or uploaded by FlushSettings; the file stays as the last save left it.
     SaveCacheFile(*FCache);
-    FCache.reset();
+    FIdleCache = std::move(FCache);
     FKeyChanged = true;
 }
 
@@ -365,16 +372,9 @@ void TDatabaseSettingsManager::OpenKey(const QString& Key)
 
 bool TDatabaseSettingsManager::FindKeyRow(const QString& Key)
 {
-    // Walked here rather than with Locate: the three names compare as the database compares.
-    const QString fullKey = FRootKey + Key;
-    TField* user = FCache->FieldByName(UserField);
-    TField* computer = FCache->FieldByName(ComputerField);
-    TField* key = FCache->FieldByName(KeyField);
-    for (FCache->First(); !FCache->Eof(); FCache->Next())
-        if (TextFold::Same(key->AsString(), fullKey) && TextFold::Same(user->AsString(), FUserName) &&
-            TextFold::Same(computer->AsString(), FComputerName))
-            return true;
-    return false;
+    // The cache is ordered by the three names, which compare there as the database compares them: a
+    // binary search finds the first row of them, as a walk through the rows in that order would.
+    return FCache->FindKey(QVariantList{FUserName, FComputerName, QString(FRootKey + Key)});
 }
 
 bool TDatabaseSettingsManager::LocateKey(QString Key)
