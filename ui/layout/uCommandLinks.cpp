@@ -7,27 +7,33 @@
 #include <QWidget>
 
 namespace {
-bool InsideEntryBrowser(const QObject* Object, const QObject* Top)
+// The first object of type T named Name below Parent, in the order of findChildren (each child before
+// its own children). With OutsideBrowsers the walk does not enter an entry browser. It stops at the
+// first one: the window holds thousands of objects, and a refresh of the command states looks up
+// dozens of names.
+template <typename T> T* FirstNamed(const QObject& Parent, const QString& Name, bool OutsideBrowsers)
 {
-    for (const QObject* parent = Object->parent(); parent && parent != Top; parent = parent->parent())
-        if (qobject_cast<const TfrmEntryBrowser*>(parent))
-            return true;
-    return false;
+    for (QObject* child : Parent.children()) {
+        if (auto* found = qobject_cast<T*>(child); found && child->objectName() == Name)
+            return found;
+        if (OutsideBrowsers && qobject_cast<const TfrmEntryBrowser*>(child))
+            continue;
+        if (T* found = FirstNamed<T>(*child, Name, OutsideBrowsers))
+            return found;
+    }
+    return nullptr;
 }
 
 // The item named Name under Root: an action of that name, else the own item of a submenu of that name.
 // With OutsideBrowsers, items inside an entry browser under Root do not count.
-QAction* FindNamed(QObject& Root, const QString& Name, bool OutsideBrowsers)
+QAction* FindNamed(const QObject& Root, const QString& Name, bool OutsideBrowsers)
 {
     if (Name.isEmpty())
         return nullptr;
-    for (QAction* item : Root.findChildren<QAction*>(Name))
-        if (!OutsideBrowsers || !InsideEntryBrowser(item, &Root))
-            return item;
-    for (QMenu* menu : Root.findChildren<QMenu*>(Name))
-        if (!OutsideBrowsers || !InsideEntryBrowser(menu, &Root))
-            return menu->menuAction();
-    return nullptr;
+    if (QAction* item = FirstNamed<QAction>(Root, Name, OutsideBrowsers))
+        return item;
+    QMenu* menu = FirstNamed<QMenu>(Root, Name, OutsideBrowsers);
+    return menu ? menu->menuAction() : nullptr;
 }
 } // namespace
 
