@@ -144,7 +144,8 @@ private:
     // Takes the rows that reached the database out of the change log and saves the file.
     void ForgetSentChanges(TClientDataSet& Cache, const TApplyResult& Result);
     void SetScope(const QString& User, const QString& Computer);
-    // Saves the loaded cache (rows and change log) and releases it.
+    // Saves the loaded cache (rows and change log) and releases it: FIdleCache keeps it for the next
+    // bracket.
     void SaveAndReleaseCache();
     // Runs Body inside its own update bracket, closed also when Body raises. A read passes
     // SaveFailureRaises false: a failing save of the file at the bracket's end (a full disk) keeps the
