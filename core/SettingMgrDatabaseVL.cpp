@@ -233,7 +233,6 @@ std::unique_ptr<TClientDataSet> TDatabaseSettingsManager::LoadCacheFile()
     }
     std::unique_ptr<TClientDataSet> cache = CreateCache();
     FOnDisk.reset();
-    FIdleCache.reset();
     cache->LoadFromFile(FCacheFileName);
     NoteFileHolds(cache->Data());
     return cache;
@@ -246,7 +245,6 @@ void TDatabaseSettingsManager::SaveCacheFile(const TClientDataSet& Cache)
     if (FileHolds(packet))
         return;
     FOnDisk.reset();
-    FIdleCache.reset();
     // A link in the file's place is replaced, never written through.
     if (QFileInfo(FCacheFileName).isSymLink() && !QFile::remove(FCacheFileName))
         throw Exception(

@@ -156,7 +156,7 @@ private:
     std::unique_ptr<TClientDataSet> FCache; // none while no update is open
     // The cache released last, whose rows and change log the file holds as FOnDisk notes them: the next
     // bracket takes it, with its order, while the file stays as it is (a start opens some twenty keys,
-    // each in a bracket of its own). None once the file or the note changes.
+    // each in a bracket of its own). Taken only while FileUnchanged(); every new note drops it.
     std::unique_ptr<TClientDataSet> FIdleCache;
     // What the cache file held when the store last read or wrote it, and the file's device, inode, size
     // and change time then; none when unknown.
