@@ -224,13 +224,27 @@ QImage LoadBitmapResource(const QString& Name)
 }
 
 namespace {
-// The engine of LazyFileIcon: the sizes at hand, the icon of QIcon::addFile made on the first use of
-// a picture and shared by the copies made before and after it.
+// A picture file read with the program's decoders (a resource once, as LoadBitmapResource reads it);
+// what they do not decode, Qt's readers recognise by its contents.
+QImage ReadPicture(const QString& File)
+{
+    if (File.startsWith(QLatin1String(":/")))
+        return LoadBitmapResource(File.mid(2));
+    QFile file(File);
+    if (!file.open(QIODevice::ReadOnly))
+        return QImage();
+    const QByteArray data = file.readAll();
+    QImage picture = PictureDecoder::Decode(data);
+    return picture.isNull() ? QImage::fromData(data) : picture;
+}
+
+// The engine of LazyFileIcon: the sizes at hand, the icon of the pictures made on the first use of one
+// and shared by the copies made before and after it.
 class TLazyFileIconEngine final : public QIconEngine
 {
 public:
-    explicit TLazyFileIconEngine(QList<std::pair<QString, QSize>> Files)
-        : FFiles(std::make_shared<TFiles>(std::move(Files)))
+    TLazyFileIconEngine(QList<std::pair<QString, QSize>> Files, QList<std::pair<QString, QSize>> OnFiles)
+        : FFiles(std::make_shared<TFiles>(std::move(Files), std::move(OnFiles)))
     {
     }
 
@@ -260,24 +274,33 @@ public:
             sizes.append(file.second);
         return sizes;
     }
-    bool isNull() override { return FFiles->Files.isEmpty(); }
+    bool isNull() override { return FFiles->Files.isEmpty() && FFiles->OnFiles.isEmpty(); }
     QString key() const override { return QStringLiteral("TLazyFileIconEngine"); }
     QIconEngine* clone() const override { return new TLazyFileIconEngine(*this); }
 
 private:
     struct TFiles
     {
-        explicit TFiles(QList<std::pair<QString, QSize>> Of) : Files(std::move(Of)) {}
+        TFiles(QList<std::pair<QString, QSize>> Off, QList<std::pair<QString, QSize>> On)
+            : Files(std::move(Off)), OnFiles(std::move(On))
+        {
+        }
         const QList<std::pair<QString, QSize>> Files;
+        const QList<std::pair<QString, QSize>> OnFiles;
         std::once_flag Once;
         QIcon Icon;
     };
 
+    // Qt's readers, asked for a picture by its name, would first load every image format plugin there
+    // is to ask it about the format.
     const QIcon& Loaded() const
     {
         std::call_once(FFiles->Once, [this] {
-            for (const auto& [file, size] : FFiles->Files)
-                FFiles->Icon.addFile(file, size);
+            for (const auto& [files, state] :
+                 {std::pair{&FFiles->Files, QIcon::Off}, std::pair{&FFiles->OnFiles, QIcon::On}})
+                for (const auto& file : *files)
+                    if (const QImage picture = ReadPicture(file.first); !picture.isNull())
+                        FFiles->Icon.addPixmap(QPixmap::fromImage(picture), QIcon::Normal, state);
         });
         return FFiles->Icon;
     }
@@ -286,9 +309,10 @@ private:
 };
 } // namespace
 
-QIcon LazyFileIcon(const QList<std::pair<QString, QSize>>& Files)
+QIcon LazyFileIcon(const QList<std::pair<QString, QSize>>& Files,
+                   const QList<std::pair<QString, QSize>>& OnFiles)
 {
-    return QIcon(new TLazyFileIconEngine(Files));
+    return QIcon(new TLazyFileIconEngine(Files, OnFiles));
 }
 
 void DrawHLine(QPainter& DC, int X1, int X2, int Y, const QColor& Color)

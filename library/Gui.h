@@ -56,9 +56,11 @@ void InitLibraryResources();
 // resource file has gone.
 QImage LoadBitmapResource(const QString& Name);
 // An icon of picture files (resources or files on disk), each the picture of its size, as QIcon::addFile
-// of each file with its size would make it; a file is read only when a pixmap of the icon is first
-// drawn or asked for, not when the icon is made. Its sizes are known without reading any.
-QIcon LazyFileIcon(const QList<std::pair<QString, QSize>>& Files);
+// of each file with its size would make it (OnFiles those of its on state); a file is read, with the
+// program's decoders, only when a pixmap of the icon is first drawn or asked for, not when the icon is
+// made. Its sizes are known without reading any.
+QIcon LazyFileIcon(const QList<std::pair<QString, QSize>>& Files,
+                   const QList<std::pair<QString, QSize>>& OnFiles = {});
 
 // The state of an owner-drawn item.
 enum class TOwnerDrawStateFlag : unsigned

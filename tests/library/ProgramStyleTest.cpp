@@ -73,6 +73,33 @@ TEST_F(ProgramStyleTest, TheExtensionArrowsAreQtsOwnInEverySizeAndDirection)
               leftToRight);
 }
 
+// Without an icon theme the file and folder icons are Qt's own pictures, the folder's open one too, as
+// Qt's style gives them (the program reads them with its own decoders).
+TEST_F(ProgramStyleTest, TheFileAndFolderIconsAreQtsOwnInEverySizeAndState)
+{
+    ASSERT_TRUE(QIcon::themeName().isEmpty()) << "the tests run without an icon theme";
+    const std::unique_ptr<QStyle> qts(NewControlBaseStyle());
+    ASSERT_TRUE(qts);
+    for (const QStyle::StandardPixmap kind : {QStyle::SP_FileIcon, QStyle::SP_DirIcon})
+        for (const QIcon::State state : {QIcon::Off, QIcon::On}) {
+            SCOPED_TRACE(testing::Message() << "pixmap " << kind << ", state " << state);
+            const QIcon ours = QApplication::style()->standardIcon(kind);
+            const QIcon expected = qts->standardIcon(kind);
+            ASSERT_EQ(ours.availableSizes(QIcon::Normal, state),
+                      expected.availableSizes(QIcon::Normal, state));
+            for (const QSize& size : expected.availableSizes(QIcon::Normal, state))
+                for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled})
+                    EXPECT_EQ(
+                        ours.pixmap(size, mode, state).toImage().convertToFormat(QImage::Format_ARGB32),
+                        expected.pixmap(size, mode, state).toImage().convertToFormat(QImage::Format_ARGB32))
+                        << size.width() << " mode " << mode;
+        }
+    EXPECT_FALSE(QApplication::style()
+                     ->standardIcon(QStyle::SP_DirIcon)
+                     .availableSizes(QIcon::Normal, QIcon::On)
+                     .isEmpty());
+}
+
 // A window of the common controls looks the same under the programs' style as under Fusion itself.
 TEST_F(ProgramStyleTest, ControlsAreDrawnAsFusionDrawsThem)
 {
