@@ -1,6 +1,7 @@
 // The real Lorvane executable, started as its own process with fresh data, config and runtime folders.
 #include "TestDatabase.h"
 #include "TestProcesses.h"
+#include "db/SqlDatabase.h"
 #include "system/ConfigKeys.h"
 #include "system/SingleInstance.h"
 
@@ -118,18 +119,31 @@ TEST_F(LorvaneProcessTest, TheStartLoadsNeitherTheArchiveNorTheMailNorTheNetwork
 }
 
 // Qt's image reader loads every image format plugin installed before it reads its first picture. The
-// start reads its own pictures with the program's decoders, and the menu bar's arrow comes from the
-// program's style, so the start to the first paint of the main window loads none. The dynamic loader
-// names each file it loads (LD_DEBUG=files); the platform plugin shows that the list is whole.
+// start reads its own pictures with the program's decoders, the menu bar's arrow and the icon of a file
+// without a theme's icon come from the program's style, so the start to the first paint of the main
+// window loads none, also when the entry shown first has a file. The dynamic loader names each file it
+// loads (LD_DEBUG=files); the platform plugin shows that the list is whole.
 TEST_F(LorvaneProcessTest, TheStartToItsFirstPaintLoadsNoImageFormatPlugin)
 {
     ConfigKeys::SetDatabaseInitialized(true);
-    TestDatabase::MakeFresh();
-    const TFirstPaintRun run = RunToFirstPaint({{u"LD_DEBUG"_s, u"files"_s}});
-    ASSERT_TRUE(run.Painted);
-    const QByteArray& loaded = run.Errors;
-    ASSERT_TRUE(loaded.contains("/platforms/libqoffscreen.so")) << loaded.toStdString();
-    EXPECT_FALSE(loaded.contains("/imageformats/")) << loaded.toStdString();
+    for (const bool withFile : {false, true}) {
+        SCOPED_TRACE(withFile ? "an entry with a file" : "no entry");
+        {
+            SqlDatabase db;
+            db.Open(TestDatabase::MakeFresh());
+            if (withFile) {
+                db.Execute(u"INSERT INTO Entries (Code, GUID, Title, Category, DateCreated, DateModified) "
+                           "VALUES (1, 'G', 'One', 1, '2024-03-01 10:00:00', '2024-03-01 10:00:00')"_s);
+                db.Execute(
+                    u"INSERT INTO EntryFiles (Code, Entry, Type, Name) VALUES (11, 1, 1, 'notes.odt')"_s);
+            }
+        }
+        const TFirstPaintRun run = RunToFirstPaint({{u"LD_DEBUG"_s, u"files"_s}});
+        ASSERT_TRUE(run.Painted);
+        const QByteArray& loaded = run.Errors;
+        ASSERT_TRUE(loaded.contains("/platforms/libqoffscreen.so")) << loaded.toStdString();
+        EXPECT_FALSE(loaded.contains("/imageformats/")) << loaded.toStdString();
+    }
 }
 
 // The program's memory allocator, mimalloc, puts the start's memory on huge pages: the options are set
