@@ -196,6 +196,17 @@ void InitLibraryResources()
     std::call_once(once, InitLibraryResourcesOnce);
 }
 
+namespace {
+// PNG and JPEG decoded without Qt's image readers; anything else they recognise by its contents.
+QImage DecodePicture(const QByteArray& Data)
+{
+    QImage picture = PictureDecoder::Decode(Data);
+    if (picture.isNull() && !Data.isEmpty())
+        picture = QImage::fromData(Data);
+    return picture;
+}
+} // namespace
+
 QImage LoadBitmapResource(const QString& Name)
 {
     InitLibraryResources();
@@ -209,13 +220,9 @@ QImage LoadBitmapResource(const QString& Name)
         if (const auto found = read.constFind(Name); found != read.constEnd())
             return *found;
     }
-    // Nearly all of them are PNG, decoded without Qt's image readers; anything else they recognise.
-    const QString path = QStringLiteral(":/") + Name;
-    const QResource resource(path);
-    const QByteArray data = resource.isValid() ? resource.uncompressedData() : QByteArray();
-    QImage picture = PictureDecoder::Decode(data);
-    if (picture.isNull() && !data.isEmpty())
-        picture = QImage::fromData(data);
+    // Nearly all of them are PNG.
+    const QResource resource(QStringLiteral(":/") + Name);
+    const QImage picture = DecodePicture(resource.isValid() ? resource.uncompressedData() : QByteArray());
     if (!picture.isNull()) {
         const std::lock_guard lock(guard);
         read.insert(Name, picture);
@@ -224,18 +231,13 @@ QImage LoadBitmapResource(const QString& Name)
 }
 
 namespace {
-// A picture file read with the program's decoders (a resource once, as LoadBitmapResource reads it);
-// what they do not decode, Qt's readers recognise by its contents.
+// A picture file read as the program reads its pictures (a resource once, as LoadBitmapResource reads it).
 QImage ReadPicture(const QString& File)
 {
     if (File.startsWith(QLatin1String(":/")))
         return LoadBitmapResource(File.mid(2));
     QFile file(File);
-    if (!file.open(QIODevice::ReadOnly))
-        return QImage();
-    const QByteArray data = file.readAll();
-    QImage picture = PictureDecoder::Decode(data);
-    return picture.isNull() ? QImage::fromData(data) : picture;
+    return file.open(QIODevice::ReadOnly) ? DecodePicture(file.readAll()) : QImage();
 }
 
 // The engine of LazyFileIcon: the sizes at hand, the icon of the pictures made on the first use of one

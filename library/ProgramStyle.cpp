@@ -59,11 +59,9 @@ public:
             return ExtensionIcon("v", {QSize(5, 8), QSize(10, 16), QSize(20, 32)});
         // Without the desktop's icon theme Qt's style gives its own pictures of a file and a folder, read
         // when the icon is made; the program's icons of file types fall back to them.
-        const bool themed = QGuiApplication::desktopSettingsAware() && !QIcon::themeName().isEmpty();
-        if (Icon == SP_FileIcon && !themed)
-            return FileIcon(u"file"_s);
-        if (Icon == SP_DirIcon && !themed)
-            return FileIcon(u"dirclosed"_s, u"diropen"_s);
+        if ((Icon == SP_FileIcon || Icon == SP_DirIcon) &&
+            !(QGuiApplication::desktopSettingsAware() && !QIcon::themeName().isEmpty()))
+            return Icon == SP_FileIcon ? FileIcon(u"file"_s) : FileIcon(u"dirclosed"_s, u"diropen"_s);
         return QProxyStyle::standardIcon(Icon, Option, Widget);
     }
 };
