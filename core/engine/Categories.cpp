@@ -8,6 +8,7 @@
 #include "engine/EngineSupport.h"
 
 #include "dataset/ClientDataSet.h"
+#include "db/TextFold.h"
 
 #include <algorithm>
 
@@ -23,8 +24,6 @@ const QString Parent = Schema::Categories::Parent;
 const QString Occurences = Schema::Categories::Occurences;
 } // namespace CategoryFields
 
-// The order in which a level's categories are read: by parent, then by name.
-const QString LoadOrder = QStringLiteral("%1;%2").arg(CategoryFields::Parent, CategoryFields::Name);
 // The counter of category codes.
 const QString CategoriesTable = QStringLiteral("categories");
 
@@ -179,7 +178,6 @@ TCategories::TRowsByParent TCategories::ReadRowsByParent(TClientDataSet& DataSet
     TRowsByParent rows;
     if (!DataSet.Active())
         return rows;
-    DataSet.SetIndexFieldNames(LoadOrder);
     const TField* code = DataSet.FieldByName(CategoryFields::Code);
     const TField* parent = DataSet.FieldByName(CategoryFields::Parent);
     const TField* name = DataSet.FieldByName(CategoryFields::Name);
@@ -190,6 +188,11 @@ TCategories::TRowsByParent TCategories::ReadRowsByParent(TClientDataSet& DataSet
         rows[parent->AsInteger()].push_back({code->AsInteger(), name->AsString(), description->AsString(),
                                              occurences ? occurences->AsInteger() : 0});
     DataSet.First();
+    // Each level by name, letter case and accents ignored; equal names keep the records' order. Sorted
+    // level by level: the levels are small, an index over the whole record set costs more.
+    for (std::vector<TRow>& level : rows)
+        std::stable_sort(level.begin(), level.end(),
+                         [](const TRow& A, const TRow& B) { return TextFold::Compare(A.Name, B.Name) < 0; });
     return rows;
 }
 
