@@ -165,9 +165,10 @@ void BM_Startup(benchmark::State& State)
     if (painted.count("1m"))
         State.counters["1m_paint_ratio"] = ratio("1m", "empty");
 }
-// A start takes a few tens of milliseconds, and its time swings with what else the machine runs: more
-// rounds than the least make the medians steady (a run takes about five seconds more).
-constexpr int Rounds = 21;
+// A start takes a few tens of milliseconds, and its time swings with what else the machine runs: on a
+// busy virtual machine three runs of 21 rounds read 1.32, 1.59 and 1.44 for the same program at
+// 1 000 000 entries, three of 61 rounds 1.53, 1.47 and 1.52 (a run takes some 25 seconds).
+constexpr int Rounds = 61;
 BENCHMARK(BM_Startup)->Unit(benchmark::kMillisecond)->Iterations(Rounds);
 } // namespace
 
