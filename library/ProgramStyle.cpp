@@ -60,7 +60,7 @@ public:
         // Without the desktop's icon theme Qt's style gives its own pictures of a file and a folder, read
         // when the icon is made; the program's icons of file types fall back to them.
         if ((Icon == SP_FileIcon || Icon == SP_DirIcon) &&
-            !(QGuiApplication::desktopSettingsAware() && !QIcon::themeName().isEmpty()))
+            (!QGuiApplication::desktopSettingsAware() || QIcon::themeName().isEmpty()))
             return Icon == SP_FileIcon ? FileIcon(u"file"_s) : FileIcon(u"dirclosed"_s, u"diropen"_s);
         return QProxyStyle::standardIcon(Icon, Option, Widget);
     }
