@@ -9,10 +9,11 @@
 #include "fStatusBar.h"
 #include "uStartup.h"
 
+#include "system/Threads.h"
+
 #include <QPointer>
 #include <QString>
 
-#include <future>
 #include <memory>
 #include <optional>
 
@@ -108,7 +109,7 @@ private:
         std::unique_ptr<TCategories> Categories;
         std::exception_ptr CategoriesFailure;
     };
-    std::future<TConnectionWork> FConnectionTest;
+    Threads::TWorkBeside<TConnectionWork> FConnectionTest;
     std::optional<TConnectionWork> FConnectionWork;
     std::optional<TdmConnectionScope> FConnectionGlobal;
     std::unique_ptr<TdmDB> FStorage;

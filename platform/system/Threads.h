@@ -1,6 +1,10 @@
 #pragma once
 
+#include <chrono>
+#include <exception>
 #include <future>
+#include <optional>
+#include <thread>
 #include <type_traits>
 #include <utility>
 
@@ -17,13 +21,62 @@ int CurrentProcessor();
 // processor, or -1) it does nothing.
 void KeepOff(int Processor);
 
-// Runs Work on a thread of its own, as std::async with std::launch::async does, kept off the processor
-// the caller runs on when it is called.
-template <typename TWork> std::future<std::invoke_result_t<TWork&>> RunBeside(TWork Work)
+// Work running on a thread of its own (RunBeside). Its result, or what it threw, is there as soon as
+// the work has returned and its captures are gone; the thread's own end (its thread-local clean-up,
+// half a millisecond with a heap of its own) runs on after that, so taking the result never waits
+// for it. The thread is joined when the object goes or is assigned another work.
+template <typename TResult> class TWorkBeside
 {
-    return std::async(std::launch::async, [Work = std::move(Work), beside = CurrentProcessor()]() mutable {
-        KeepOff(beside);
-        return Work();
-    });
+public:
+    TWorkBeside() = default;
+    TWorkBeside(std::future<TResult> Result, std::jthread Thread)
+        : FResult(std::move(Result)), FThread(std::move(Thread))
+    {
+    }
+
+    // False for an object made empty, or once the result has been taken.
+    bool valid() const { return FResult.valid(); }
+    // Whether the result is there (taking it would not wait).
+    bool is_ready() const { return FResult.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }
+    // Waits for the result and takes it; what the work threw is thrown here.
+    TResult get() { return FResult.get(); }
+    // The result for several waiters; the thread stays with this object.
+    std::shared_future<TResult> share() { return FResult.share(); }
+
+private:
+    std::future<TResult> FResult;
+    std::jthread FThread; // after the result: joined before it goes
+};
+
+// Runs Work on a thread of its own, kept off the processor the caller runs on when it is called.
+template <typename TWork> TWorkBeside<std::invoke_result_t<TWork&>> RunBeside(TWork Work)
+{
+    using TResult = std::invoke_result_t<TWork&>;
+    std::promise<TResult> promise;
+    std::future<TResult> result = promise.get_future();
+    std::jthread thread(
+        [Work = std::move(Work), promise = std::move(promise), beside = CurrentProcessor()]() mutable {
+            KeepOff(beside);
+            try {
+                // The work and its captures go before the result is handed over.
+                if constexpr (std::is_void_v<TResult>) {
+                    {
+                        auto work = std::move(Work);
+                        work();
+                    }
+                    promise.set_value();
+                } else {
+                    std::optional<TResult> value;
+                    {
+                        auto work = std::move(Work);
+                        value.emplace(work());
+                    }
+                    promise.set_value(std::move(*value));
+                }
+            } catch (...) {
+                promise.set_exception(std::current_exception());
+            }
+        });
+    return {std::move(result), std::move(thread)};
 }
 } // namespace Threads

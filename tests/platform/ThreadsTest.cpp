@@ -6,6 +6,11 @@
 
 #include <sched.h>
 
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <memory>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -69,13 +74,14 @@ TEST(Threads, WorkRunBesideRunsOffTheCallersProcessorAndHandsBackItsResult)
         GTEST_SKIP() << "the process may use one processor";
     OnAThread([&] {
         AllowOnly({processors[0], processors[1]});
-        // The caller may move between the two processors at any time: a round counts when it was on
-        // the same one before and after.
+        // The caller may move between the two processors at any time (waking up, it often goes to the
+        // one the work ran on): a round counts when it was on the same one before and after the start.
         for (int round = 0; round < 20; ++round) {
             const int caller = Threads::CurrentProcessor();
-            const std::vector<int> beside = Threads::RunBeside([] { return AllowedProcessors(); }).get();
+            auto work = Threads::RunBeside([] { return AllowedProcessors(); });
             if (Threads::CurrentProcessor() != caller)
                 continue;
+            const std::vector<int> beside = work.get();
             ASSERT_EQ(beside.size(), 1U);
             EXPECT_NE(beside[0], caller);
             EXPECT_EQ(AllowedProcessors().size(), 2U) << "the caller keeps its processors";
@@ -83,4 +89,44 @@ TEST(Threads, WorkRunBesideRunsOffTheCallersProcessorAndHandsBackItsResult)
         }
         FAIL() << "the caller never stayed on one processor";
     });
+}
+
+namespace {
+// Set by the thread-local object's end, which waits (at most ten seconds) for Released first.
+struct TSlowThreadEnd
+{
+    std::shared_future<void> Released;
+    std::atomic<bool>* SawRelease = nullptr;
+    ~TSlowThreadEnd()
+    {
+        if (SawRelease)
+            *SawRelease = Released.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    }
+};
+thread_local TSlowThreadEnd SlowThreadEnd;
+} // namespace
+
+TEST(Threads, WorkBesideHandsItsResultOverBeforeItsThreadEnds)
+{
+    std::promise<void> release;
+    std::atomic<bool> sawRelease = false;
+    auto capture = std::make_shared<int>(7);
+    std::weak_ptr<int> captured = capture;
+    {
+        auto work = Threads::RunBeside(
+            [capture = std::move(capture), released = release.get_future().share(), &sawRelease] {
+                // The thread's end waits for the caller to have taken the result.
+                SlowThreadEnd.Released = released;
+                SlowThreadEnd.SawRelease = &sawRelease;
+                return *capture * 6;
+            });
+        EXPECT_EQ(work.get(), 42);
+        EXPECT_TRUE(captured.expired()) << "the work's captures go before its result is handed over";
+        release.set_value();
+    } // joined here
+    EXPECT_TRUE(sawRelease) << "taking the result waited for the thread's end";
+
+    auto failing = Threads::RunBeside([]() -> int { throw std::runtime_error("no connection"); });
+    EXPECT_THROW(failing.get(), std::runtime_error);
+    Threads::RunBeside([] {}).get();
 }

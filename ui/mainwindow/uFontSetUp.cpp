@@ -1,7 +1,5 @@
 #include "uFontSetUp.h"
 
-#include "system/Threads.h"
-
 #include <dlfcn.h>
 
 namespace {
@@ -18,7 +16,7 @@ void SetUpFontconfig()
 }
 } // namespace
 
-TFontSetUp::TFontSetUp() : FDone(Threads::RunBeside(SetUpFontconfig).share()) {}
+TFontSetUp::TFontSetUp() : FWork(Threads::RunBeside(SetUpFontconfig)), FDone(FWork.share()) {}
 
 TFontSetUp::~TFontSetUp()
 {

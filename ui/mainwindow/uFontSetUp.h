@@ -1,5 +1,7 @@
 #pragma once
 
+#include "system/Threads.h"
+
 #include <future>
 
 // fontconfig's set-up, its configuration files parsed and its font caches read (a few milliseconds),
@@ -23,5 +25,6 @@ public:
     std::shared_future<void> Done() const { return FDone; }
 
 private:
+    Threads::TWorkBeside<void> FWork;
     std::shared_future<void> FDone;
 };
