@@ -14,6 +14,7 @@
 #include "fSelectEntry.h"
 #include "fSplash.h"
 #include "fStatusBar.h"
+#include "uFirstPaintPreparation.h"
 #include "uFirstPaintThreads.h"
 #include "uFontSetUp.h"
 #include "uMainLayout.h"
@@ -194,6 +195,10 @@ bool TLorvaneProgram::TestConnection()
 {
     if (!FConnectionTest.valid())
         return dmConnection->TestConnection();
+    // The category tree of a large knowledge base may still be loading: meanwhile the main thread sets up
+    // what the main window will need.
+    if (!FConnectionTest.is_ready())
+        Threads::RunWhileBusy(FConnectionTest, FirstPaintPreparations());
     FConnectionWork = FConnectionTest.get();
     return FConnectionWork->Tested;
 }

@@ -79,4 +79,17 @@ template <typename TWork> TWorkBeside<std::invoke_result_t<TWork&>> RunBeside(TW
         });
     return {std::move(result), std::move(thread)};
 }
+
+// Runs Steps (callables taking nothing, in their order) while Work is busy: for a thread that would
+// otherwise wait for the work, with what it will need after it. Returns once the work has finished or
+// the steps have run out; a step that has begun runs to its end, so each should be short.
+template <typename TResult, typename TSteps>
+void RunWhileBusy(const TWorkBeside<TResult>& Work, const TSteps& Steps)
+{
+    for (const auto& step : Steps) {
+        if (!Work.valid() || Work.is_ready())
+            return;
+        step();
+    }
+}
 } // namespace Threads

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <memory>
 #include <stdexcept>
@@ -129,4 +130,33 @@ TEST(Threads, WorkBesideHandsItsResultOverBeforeItsThreadEnds)
     auto failing = Threads::RunBeside([]() -> int { throw std::runtime_error("no connection"); });
     EXPECT_THROW(failing.get(), std::runtime_error);
     Threads::RunBeside([] {}).get();
+}
+
+TEST(Threads, StepsRunWhileTheWorkIsBusyAndNoneAfterIt)
+{
+    std::promise<void> go;
+    auto work = Threads::RunBeside([started = go.get_future()]() mutable {
+        started.wait();
+        return 1;
+    });
+    std::vector<int> ran;
+    const std::vector<std::function<void()>> steps{
+        [&] { ran.push_back(0); },
+        [&] {
+            ran.push_back(1);
+            go.set_value();
+            while (!work.is_ready())
+                std::this_thread::yield();
+        },
+        [&] { ran.push_back(2); },
+    };
+    Threads::RunWhileBusy(work, steps);
+    EXPECT_EQ(ran, (std::vector<int>{0, 1})) << "the steps stop once the work has finished";
+
+    ran.clear();
+    Threads::RunWhileBusy(work, steps);
+    EXPECT_TRUE(ran.empty()) << "finished work";
+    EXPECT_EQ(work.get(), 1);
+    Threads::RunWhileBusy(work, steps);
+    EXPECT_TRUE(ran.empty()) << "a result already taken";
 }

@@ -1,0 +1,78 @@
+#include "uFirstPaintPreparation.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QFontMetrics>
+#include <QImage>
+#include <QMimeDatabase>
+#include <QPainter>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <utility>
+
+namespace {
+// The application's font as the lists size it: larger by Delta points (or pixels), bold or not.
+QFont ListFont(int Delta, bool Bold)
+{
+    QFont font = QApplication::font();
+    if (font.pointSize() > 0)
+        font.setPointSize(font.pointSize() + Delta);
+    else if (font.pixelSize() > 0)
+        font.setPixelSize(font.pixelSize() + Delta);
+    font.setBold(Bold);
+    font.setResolveMask(QFont::AllPropertiesResolved);
+    return font;
+}
+
+// The letters and digits of the Latin script in pieces of at most 16: the basic ones first, then the
+// letters of Latin-1 and of Latin Extended-A.
+QStringList LatinPieces()
+{
+    QStringList pieces;
+    QString piece;
+    const auto add = [&](char16_t From, char16_t To) {
+        for (char16_t c = From; c <= To; ++c) {
+            if (!QChar(c).isLetterOrNumber())
+                continue;
+            piece += QChar(c);
+            if (piece.size() == 16)
+                pieces.append(std::exchange(piece, QString()));
+        }
+        if (!piece.isEmpty())
+            pieces.append(std::exchange(piece, QString()));
+    };
+    add(u'a', u'z');
+    add(u'A', u'Z');
+    add(u'0', u'9');
+    add(u'\u00C0', u'\u00FF');
+    add(u'\u0100', u'\u017F');
+    return pieces;
+}
+} // namespace
+
+std::vector<std::function<void()>> FirstPaintPreparations()
+{
+    std::vector<std::function<void()>> steps;
+    steps.emplace_back([] {
+        const QMimeDatabase types;
+        (void)types.mimeTypeForFile(QStringLiteral("a.txt"), QMimeDatabase::MatchExtension);
+    });
+    const QFont fonts[] = {ListFont(0, false), ListFont(1, true), ListFont(0, true)};
+    for (const QFont& font : fonts)
+        steps.emplace_back([font] { (void)QFontMetrics(font).height(); });
+    // Drawn where the window's lists are: an image of the format of the window's back buffer.
+    auto canvas = std::make_shared<QImage>();
+    const QStringList pieces = LatinPieces();
+    for (const QFont& font : fonts)
+        for (const QString& piece : pieces)
+            steps.emplace_back([canvas, font, piece] {
+                if (canvas->isNull())
+                    *canvas = QImage(400, 32, QImage::Format_ARGB32_Premultiplied);
+                QPainter painter(canvas.get());
+                painter.setFont(font);
+                painter.drawText(QPointF(0, 24), piece);
+            });
+    return steps;
+}
