@@ -19,6 +19,7 @@
 #include "system/Exceptions.h"
 
 #include <algorithm>
+#include <vector>
 
 using namespace EngineSupport;
 namespace {
@@ -131,12 +132,22 @@ void TMostUsedCategories::RebuildMostUsed()
     const TCategories* tree = CategoryTree();
     if (!tree)
         return;
+    // The leaves most used first, those used as often in the tree's order, as many as the list holds:
+    // one sort of the leaves, where adding them one by one would walk the list for each.
+    std::vector<const TCategory*> leaves;
     TCateroryRecursiveIterator categories(*tree);
     for (categories.First(); !categories.IsDone(); categories.Next()) {
         const TCategory* category = categories.CurrentItem();
         if (category->Children().Count() == 0)
-            AddToMostUsed(*category);
+            leaves.push_back(category);
     }
+    std::stable_sort(leaves.begin(), leaves.end(), [](const TCategory* A, const TCategory* B) {
+        return A->Occurences() > B->Occurences();
+    });
+    leaves.resize(std::min(leaves.size(), size_t(Limit())));
+    for (const TCategory* leaf : leaves)
+        if (!FMostUsed.contains(leaf->Code()))
+            FMostUsed.append(leaf->Code());
     SortMostUsed();
 }
 

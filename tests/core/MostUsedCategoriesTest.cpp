@@ -145,6 +145,11 @@ TEST_F(MostUsedCategoriesTest, CommonListHoldsTheMostUsedLeavesOfTheWholeTree)
         {"met in falling order", {{31, 0, 5}, {32, 0, 4}, {33, 0, 3}}, 2, {31, 32}},
         // A parent counts its own entries only and is never listed; its children are.
         {"parents left out", {{40, 0, 50}, {41, 40, 2}, {42, 40, 1}, {43, 0, 0}}, 3, {41, 42, 43}},
+        // Of those met equally often, the first ones in the tree's order stay.
+        {"ties beyond the limit",
+         {{54, 0, 2}, {51, 0, 2}, {52, 0, 3}, {55, 0, 1}, {53, 0, 2}},
+         3,
+         {52, 51, 53}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
