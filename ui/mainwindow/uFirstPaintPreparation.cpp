@@ -55,13 +55,14 @@ QStringList LatinPieces()
 std::vector<std::function<void()>> FirstPaintPreparations()
 {
     std::vector<std::function<void()>> steps;
+    // The fonts first: the window's making needs them over an empty database too.
+    const QFont fonts[] = {ListFont(0, false), ListFont(1, true), ListFont(0, true)};
+    for (const QFont& font : fonts)
+        steps.emplace_back([font] { (void)QFontMetrics(font).height(); });
     steps.emplace_back([] {
         const QMimeDatabase types;
         (void)types.mimeTypeForFile(QStringLiteral("a.txt"), QMimeDatabase::MatchExtension);
     });
-    const QFont fonts[] = {ListFont(0, false), ListFont(1, true), ListFont(0, true)};
-    for (const QFont& font : fonts)
-        steps.emplace_back([font] { (void)QFontMetrics(font).height(); });
     // Drawn where the window's lists are: an image of the format of the window's back buffer.
     auto canvas = std::make_shared<QImage>();
     const QStringList pieces = LatinPieces();
