@@ -1,4 +1,5 @@
 #include "fEntryBrowser.h"
+#include "uEntryListFont.h"
 
 #include "CtrlUtil.h"
 #include "DBOwnerDrawnGrid.h"
@@ -24,17 +25,6 @@ namespace {
 namespace Col = EntryResultColumns;
 
 constexpr TColor Olive = RGB(128, 128, 0);
-
-QFont Sized(QFont Font, int Delta, bool Bold)
-{
-    if (Font.pointSize() > 0)
-        Font.setPointSize(Font.pointSize() + Delta);
-    else if (Font.pixelSize() > 0)
-        Font.setPixelSize(Font.pixelSize() + Delta);
-    Font.setBold(Bold);
-    Font.setResolveMask(QFont::AllPropertiesResolved);
-    return Font;
-}
 
 void DrawLine(QPainter& Canvas, const QRect& Rect, const QString& Text, int Align = Qt::AlignLeft)
 {
@@ -112,6 +102,17 @@ struct TDetailColumns
     bool ShowsCreated = false;
 };
 } // namespace
+
+QFont EntryListFont(QFont Base, int Delta, bool Bold)
+{
+    if (Base.pointSize() > 0)
+        Base.setPointSize(Base.pointSize() + Delta);
+    else if (Base.pixelSize() > 0)
+        Base.setPixelSize(Base.pixelSize() + Delta);
+    Base.setBold(Bold);
+    Base.setResolveMask(QFont::AllPropertiesResolved);
+    return Base;
+}
 
 // ---- marks --------------------------------------------------------------------------------------------
 
@@ -259,7 +260,7 @@ void TfrmEntryBrowser::GridDrawCell(int ARow, QPainter& Canvas, const QRect& Rec
 {
     const TColourScheme& colours = FMain.Colours();
     const QFont base = gr->font();
-    Canvas.setFont(Sized(base, 0, false));
+    Canvas.setFont(EntryListFont(base, 0, false));
     const bool selected = State.testFlag(TGridDrawStateFlag::gdSelected);
     const bool gradients = ScreenBitsPerPixel() > 23;
     const QRect back(Rect.left(), Rect.top(), Rect.width(), std::max(0, Rect.height() - 1));
@@ -281,7 +282,7 @@ void TfrmEntryBrowser::GridDrawCell(int ARow, QPainter& Canvas, const QRect& Rec
     }
     const int L = Rect.left(), T = Rect.top(), R = Rect.right() + 1;
     if (!gr->HasRecords()) {
-        Canvas.setFont(Sized(base, 0, true));
+        Canvas.setFont(EntryListFont(base, 0, true));
         Canvas.setPen(ToQColor(colours.FColourNoticeText));
         DrawLine(Canvas, MakeRect(L + FTextLeft, T + 1, R - 23, T + 16),
                  StringResources::SNoMatchingEntries());
@@ -292,7 +293,7 @@ void TfrmEntryBrowser::GridDrawCell(int ARow, QPainter& Canvas, const QRect& Rec
         return;
     clone->SetRecNo(ARow + 1);
     const int code = clone->FieldByName(Col::Code)->AsInteger();
-    Canvas.setFont(Sized(base, selected ? 1 : 0, selected));
+    Canvas.setFont(EntryListFont(base, selected ? 1 : 0, selected));
     Canvas.setPen(selected ? QColor(Qt::black) : QColor(128, 128, 128));
     DrawLine(Canvas, MakeRect(L + 5, T + 1, L + FTextLeft - 10, T + 16), QString::number(code),
              Qt::AlignRight);
@@ -308,7 +309,7 @@ void TfrmEntryBrowser::GridDrawCell(int ARow, QPainter& Canvas, const QRect& Rec
     if (FMarkedSet.contains(code) && !FMarkBitmap.isNull())
         DrawTransparentBitmap(Canvas, FMarkBitmap, L + 10, T, Olive);
     if (selected && ARow == FExpandedRow) {
-        Canvas.setFont(Sized(base, 0, false));
+        Canvas.setFont(EntryListFont(base, 0, false));
         DrawDetail(Canvas, Rect, *clone);
     }
 }
@@ -318,8 +319,8 @@ void TfrmEntryBrowser::DrawDetail(QPainter& Canvas, const QRect& Rect, TClientDa
     const TColourScheme& colours = FMain.Colours();
     const int L = Rect.left(), T = Rect.top(), R = Rect.right() + 1, B = Rect.bottom() + 1;
     const int TL = FTextLeft;
-    const QFont normal = Sized(gr->font(), 0, false);
-    const QFont bold = Sized(gr->font(), 0, true);
+    const QFont normal = EntryListFont(gr->font(), 0, false);
+    const QFont bold = EntryListFont(gr->font(), 0, true);
     const QString date = ShownDate(Row.FieldByName(Col::DateCreated)->AsDateTime().date());
     const TDetailColumns at(normal, bold, TL, R - L, date);
     const auto line = [L](int Left, int Top, int Right, int Bottom) {
@@ -356,7 +357,7 @@ void TfrmEntryBrowser::DrawDetail(QPainter& Canvas, const QRect& Rect, TClientDa
 int TfrmEntryBrowser::WholeRowWidth(const QFont& Font)
 {
     // With auto-expand off the text starts at 100, further right than with it on.
-    return TDetailColumns::WholeRowWidth(Sized(Font, 0, false), Sized(Font, 0, true), 100);
+    return TDetailColumns::WholeRowWidth(EntryListFont(Font, 0, false), EntryListFont(Font, 0, true), 100);
 }
 
 int TfrmEntryBrowser::GetExpandedRowHeight(int Row) const
@@ -369,7 +370,7 @@ int TfrmEntryBrowser::GetExpandedRowHeight(int Row) const
     if (comments.isEmpty())
         return 70;
     const QRect start = MakeRect(FTextLeft, 67, gr->viewport()->width() - 3, 70);
-    const QFontMetrics metrics(Sized(gr->font(), 0, false));
+    const QFontMetrics metrics(EntryListFont(gr->font(), 0, false));
     const QRect measured =
         metrics.boundingRect(start, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, comments);
     return measured.top() + measured.height() + 6;

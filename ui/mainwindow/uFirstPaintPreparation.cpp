@@ -1,5 +1,7 @@
 #include "uFirstPaintPreparation.h"
 
+#include "uEntryListFont.h"
+
 #include <QApplication>
 #include <QFont>
 #include <QFontMetrics>
@@ -13,19 +15,6 @@
 #include <utility>
 
 namespace {
-// The application's font as the lists size it: larger by Delta points (or pixels), bold or not.
-QFont ListFont(int Delta, bool Bold)
-{
-    QFont font = QApplication::font();
-    if (font.pointSize() > 0)
-        font.setPointSize(font.pointSize() + Delta);
-    else if (font.pixelSize() > 0)
-        font.setPixelSize(font.pixelSize() + Delta);
-    font.setBold(Bold);
-    font.setResolveMask(QFont::AllPropertiesResolved);
-    return font;
-}
-
 // The letters and digits of the Latin script in pieces of at most 16: the basic ones first, then the
 // letters of Latin-1 and of Latin Extended-A.
 QStringList LatinPieces()
@@ -55,8 +44,11 @@ QStringList LatinPieces()
 std::vector<std::function<void()>> FirstPaintPreparations()
 {
     std::vector<std::function<void()>> steps;
-    // The fonts first: the window's making needs them over an empty database too.
-    const QFont fonts[] = {ListFont(0, false), ListFont(1, true), ListFont(0, true)};
+    // The fonts first (the list's own is the application's): the window's making needs them over an
+    // empty database too.
+    const QFont fonts[] = {EntryListFont(QApplication::font(), 0, false),
+                           EntryListFont(QApplication::font(), 1, true),
+                           EntryListFont(QApplication::font(), 0, true)};
     for (const QFont& font : fonts)
         steps.emplace_back([font] { (void)QFontMetrics(font).height(); });
     steps.emplace_back([] {
